@@ -1,0 +1,16 @@
+# Every .cpp of a folder (not its subfolders) belongs to that folder's target,
+# so adding a module needs no edit here.
+function(tvo_glob out dir)
+  file(GLOB files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+# Libraries a subsystem folder needs beyond the game's own code.
+# Set TVO_EXTRA_LIBS_<folder> here when a folder starts using one.
+set(TVO_EXTRA_LIBS_platform)
+set(TVO_EXTRA_LIBS_stage)
+set(TVO_EXTRA_LIBS_battle)
+set(TVO_EXTRA_LIBS_adventure)
+set(TVO_EXTRA_LIBS_battle_modes)
+set(TVO_EXTRA_LIBS_screens)
+set(TVO_EXTRA_LIBS_debug)

@@ -1,0 +1,5 @@
+#include "battle_modes/skill_up.h"
+
+#include "platform/pending.h"
+
+void SkillUp_Step() { PENDING(); }

@@ -1,0 +1,17 @@
+// Plain host-path file helpers shared by the host's own modules.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace host::posix {
+
+bool ReadAll(const std::string& path, std::vector<uint8_t>* out);
+// Writes "path.tmp.<pid>", flushes it to disk and renames it over `path`.
+bool WriteAtomic(const std::string& path, const void* data, size_t size);
+// Creates `path` and every missing folder above it.
+bool MakeDirectories(const std::string& path);
+
+}  // namespace host::posix

@@ -1,0 +1,21 @@
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/headless/state.h"
+#include "host/message_box.h"
+#include "host/text.h"
+
+namespace host {
+
+void ShowMessageBox(const std::string& text_sjis, const std::string& caption_sjis) {
+  headless::GetState().boxes.push_back({text_sjis, caption_sjis});
+}
+
+// Kept for the test to read; echoed to standard error when TVO_TRACE is set.
+void WriteTrace(const std::string& text_sjis) {
+  headless::GetState().traces.push_back(text_sjis);
+  static const bool echo = std::getenv("TVO_TRACE") != nullptr;
+  if (echo) std::fprintf(stderr, "%s\n", SjisToUtf8(text_sjis).c_str());
+}
+
+}  // namespace host

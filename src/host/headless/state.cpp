@@ -1,0 +1,20 @@
+#include "host/headless/state.h"
+
+namespace host::headless {
+
+State& GetState() {
+  static State state;
+  return state;
+}
+
+void Reset() { GetState() = State{}; }
+
+const std::vector<MessageBoxRecord>& MessageBoxes() { return GetState().boxes; }
+const std::vector<std::string>& TraceLines() { return GetState().traces; }
+
+void ClearRecords() {
+  GetState().boxes.clear();
+  GetState().traces.clear();
+}
+
+}  // namespace host::headless

@@ -1,0 +1,15 @@
+// What the SDL backend's modules share. Never included outside src/host/sdl/.
+#pragma once
+
+#include <SDL.h>
+
+namespace host::sdl {
+
+// The game window, or null before WindowCreate and after WindowDestroy.
+SDL_Window* Window();
+
+// Whether SDL's video subsystem came up with a real driver (not "dummy"
+// or "offscreen"); message boxes fall back to standard error without one.
+bool HasRealDisplay();
+
+}  // namespace host::sdl

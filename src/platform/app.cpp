@@ -1,0 +1,766 @@
+#include "platform/app.h"
+
+#include <cstring>
+#include <deque>
+#include <vector>
+
+#include "adventure/adv_startup.h"
+#include "adventure/scene_services.h"
+#include "adventure/scheduler.h"
+#include "battle/battle_script.h"
+#include "battle/meka.h"
+#include "battle/progress.h"
+#include "battle_modes/bat_menu.h"
+#include "battle_modes/hell.h"
+#include "battle_modes/skill_up.h"
+#include "battle_modes/wave.h"
+#include "debug/dbg.h"
+#include "debug/edit.h"
+#include "host/clock.h"
+#include "host/message_box.h"
+#include "host/window.h"
+#include "platform/battle_sound.h"
+#include "platform/display.h"
+#include "platform/fixed_math.h"
+#include "platform/random.h"
+#include "platform/registry.h"
+#include "platform/util.h"
+#include "stage/camera.h"
+#include "stage/cursor.h"
+#include "stage/draw.h"
+#include "stage/effect.h"
+#include "stage/evr.h"
+#include "stage/font.h"
+#include "stage/map.h"
+#include "stage/se.h"
+#include "stage/sprite.h"
+#include "stage/task.h"
+
+int32_t CurMainMode = MAIN_MODE_START;
+int32_t PrevMainMode = MAIN_MODE_START;
+
+const int32_t FramePeriodTable[4] = {66, 50, 33, 16};
+int32_t FramePeriodMs = 33;
+uint32_t LastStepTime = 0;
+int8_t FrameSkipCount = 0;
+int8_t FrameSkipRequest = 0;
+int8_t MaxFrameSkip = 0;
+uint32_t FrameCount = 0;
+int8_t FastForwardPasses = 8;
+
+int32_t DebugModeFlag = 0;
+int32_t AppActive = 0;
+int32_t AppInactive = 0;
+int32_t FirstDisplaySetup = 1;
+std::string TypedKeys;
+int32_t FunctionKeyDelay = 0;
+
+VirtualPad GamePad = {};
+int32_t MouseX = 0;
+int32_t MouseY = 0;
+uint32_t MouseButtonState = 0;
+
+uint8_t BatMenuOptions[5] = {};
+uint8_t HudOptions[6] = {};
+uint16_t HudOptionWords[2] = {};
+
+FrameHooks gFrameHooks = {};
+
+namespace {
+
+constexpr char kTitle[] = "TARVO VEKKE ORBE";
+constexpr char kDataKey[] = "Data";
+constexpr char kDefaultDebugKeys[] = "velquorbint";
+// "DirectDrawの初期化に失敗しました" (the display switch failure).
+constexpr char kDisplaySwitchFailed[] =
+    "DirectDraw\x82\xcc\x8f\x89\x8a\xfa\x89\xbb\x82\xc9\x8e\xb8\x94s\x82\xb5\x82\xdc\x82\xb5\x82"
+    "\xbd";
+// " ( 終了 ) "
+constexpr char kQuitTrace[] = " ( \x8fI\x97\xb9 ) ";
+
+struct AppMessage {
+  uint32_t message;
+  uint32_t wparam;
+  int32_t lparam;
+};
+std::deque<AppMessage> g_posted;
+
+struct AppTimer {
+  uint32_t id;
+  uint32_t elapse_ms;
+  uint32_t last_ms;
+  AppTimerProc proc;
+};
+std::vector<AppTimer> g_timers;
+uint32_t g_next_timer_id = 1;
+
+// The two sounds of the shell are loaded once and kept until shut-down,
+// rather than loading a new buffer at every press.
+SoundBufferHandle* g_debug_on_sound = nullptr;
+SoundBufferHandle* g_f5_sound = nullptr;
+
+void PlayOnce(SoundBufferHandle** cache, const char* path) {
+  if (!*cache) *cache = LoadSoundBuffer(path);
+  if (!*cache) return;
+  SetSoundBufferPosition(*cache, 0);
+  PlaySoundBuffer(*cache, 0);
+}
+
+void ReleaseShellSounds() {
+  ReleaseSoundBuffer(g_debug_on_sound);
+  ReleaseSoundBuffer(g_f5_sound);
+  g_debug_on_sound = nullptr;
+  g_f5_sound = nullptr;
+}
+
+bool WindowIsFullscreenMode() { return FullscreenFlag != 0; }
+
+void SaveWindowRect() {
+  host::WindowRect r = host::WindowGetRect();
+  int32_t values[4] = {r.left, r.top, r.right, r.bottom};
+  uint8_t bytes[16];
+  for (int i = 0; i < 4; ++i) {
+    uint32_t v = static_cast<uint32_t>(values[i]);
+    for (int b = 0; b < 4; ++b) bytes[i * 4 + b] = static_cast<uint8_t>(v >> (8 * b));
+  }
+  RegWriteValue(kDataKey, "WndRect", REG_TYPE_BINARY, bytes, sizeof bytes);
+}
+
+bool ReadWindowRect(int32_t out[4]) {
+  uint8_t bytes[16];
+  if (!RegReadValue(kDataKey, "WndRect", bytes, sizeof bytes)) return false;
+  for (int i = 0; i < 4; ++i) {
+    uint32_t v = 0;
+    for (int b = 0; b < 4; ++b) v |= static_cast<uint32_t>(bytes[i * 4 + b]) << (8 * b);
+    out[i] = static_cast<int32_t>(v);
+  }
+  return true;
+}
+
+// Places the window for full screen: the client area covers the screen
+// from (0, 0).
+void PlaceFullscreen(int32_t width, int32_t height) {
+  host::WindowSetFullscreen(true);
+  host::WindowPlace(0, 0, width, height);
+}
+
+void ActivationRule(uint32_t wparam) {
+  int32_t active = (wparam & 0xFFFF) != 0 ? 1 : 0;
+  AppActive = active;
+  AppInactive = active ? 0 : 1;
+  if (active) {
+    AcquireInput();
+    ResumeBgm();
+  } else {
+    UnacquireInput();
+    PauseBgm();
+  }
+}
+
+// Turns host events into the window messages the game's procedure knows.
+void DispatchHostEvent(const host::Event& e) {
+  switch (e.type) {
+    case host::EVENT_QUIT:
+    case host::EVENT_CLOSE:
+      MainWndProc(MSG_CLOSE, 0, 0);
+      break;
+    case host::EVENT_EXPOSE:
+      MainWndProc(MSG_PAINT, 0, 0);
+      break;
+    case host::EVENT_FOCUS:
+      if (e.value) {
+        MainWndProc(MSG_ACTIVATEAPP, 1, 0);
+        MainWndProc(MSG_NCACTIVATE, 1, 0);
+        MainWndProc(MSG_ACTIVATE, 1, 0);
+      } else {
+        MainWndProc(MSG_NCACTIVATE, 0, 0);
+        MainWndProc(MSG_ACTIVATE, 0, 0);
+        MainWndProc(MSG_ACTIVATEAPP, 0, 0);
+      }
+      break;
+    case host::EVENT_KEY_DOWN:
+      MainWndProc(MSG_KEYDOWN, static_cast<uint32_t>(e.value), 0);
+      break;
+    case host::EVENT_CHAR:
+      MainWndProc(MSG_CHAR, static_cast<uint32_t>(e.value), 0);
+      break;
+    default:
+      break;
+  }
+}
+
+// Takes the next message: posted ones first, then the host's events. A
+// quit message is only taken when `take_quit` is set.
+bool NextMessage(AppMessage* out, bool take_quit) {
+  if (!g_posted.empty()) {
+    if (g_posted.front().message == MSG_QUIT && !take_quit) return false;
+    *out = g_posted.front();
+    g_posted.pop_front();
+    return true;
+  }
+  host::Event e;
+  if (host::PollEvent(&e)) {
+    DispatchHostEvent(e);
+    out->message = 0;
+    return true;
+  }
+  return false;
+}
+
+void Dispatch(const AppMessage& m) {
+  if (m.message == 0) return;  // a host event, already handled
+  if (m.message == MSG_TIMER) {
+    for (const AppTimer& t : g_timers) {
+      if (t.id == m.wparam) {
+        t.proc(t.id);
+        break;
+      }
+    }
+    return;
+  }
+  MainWndProc(m.message, m.wparam, m.lparam);
+}
+
+// Window-less timers fire when the queue is empty, at most once per due time.
+bool PostDueTimers() {
+  uint32_t now = host::ClockNowMs();
+  bool posted = false;
+  for (AppTimer& t : g_timers) {
+    if (now - t.last_ms >= t.elapse_ms) {
+      t.last_ms = now;
+      PostAppMessage(MSG_TIMER, t.id, 0);
+      posted = true;
+    }
+  }
+  return posted;
+}
+
+int32_t RunModeStep(int32_t (*hook)(), int32_t (*step)()) { return hook ? hook() : step(); }
+
+void CallFrameTasks() {
+  if (gFrameHooks.run_frame_tasks) {
+    gFrameHooks.run_frame_tasks();
+  } else {
+    RunFrameTasks();
+  }
+}
+
+void CallBattleWaitPoll() {
+  if (gFrameHooks.battle_wait_poll) {
+    gFrameHooks.battle_wait_poll();
+  } else {
+    Battle_Wait_Poll();
+  }
+}
+
+void CallAdvFrameUpdate() {
+  if (gFrameHooks.adv_frame_update) {
+    gFrameHooks.adv_frame_update();
+  } else {
+    AdvFrameUpdate();
+  }
+}
+
+// F6/F7: every live mecha of a team loses one bar.
+void DropBars(int32_t team, bool floor_at_zero) {
+  for (int32_t i = 0; i < MEKA_SLOT_COUNT; ++i) {
+    MekaActor* actor = MEKA_Live_Actor(i);
+    if (!actor || actor->team != team) continue;
+    actor->bars = static_cast<int16_t>(actor->bars - 1);
+    if (floor_at_zero && actor->bars < 0) {
+      actor->bars = 0;
+      actor->bar_remainder = 0;
+    }
+  }
+}
+
+}  // namespace
+
+void ResetAppState() {
+  CurMainMode = PrevMainMode = MAIN_MODE_START;
+  FramePeriodMs = 33;
+  LastStepTime = 0;
+  FrameSkipCount = FrameSkipRequest = MaxFrameSkip = 0;
+  FrameCount = 0;
+  FastForwardPasses = 8;
+  DebugModeFlag = 0;
+  AppActive = AppInactive = 0;
+  FirstDisplaySetup = 1;
+  TypedKeys.clear();
+  FunctionKeyDelay = 0;
+  GamePad = VirtualPad{};
+  MouseX = MouseY = 0;
+  MouseButtonState = 0;
+  g_posted.clear();
+  g_timers.clear();
+  g_next_timer_id = 1;
+  g_debug_on_sound = g_f5_sound = nullptr;
+  gFrameHooks = FrameHooks{};
+}
+
+std::string DebugKeySequence() {
+  char buffer[64];
+  if (RegReadString(kDataKey, "DebugKeys", buffer, sizeof buffer) && buffer[0] != '\0') {
+    return buffer;
+  }
+  return kDefaultDebugKeys;
+}
+
+void PostAppMessage(uint32_t message, uint32_t wparam, int32_t lparam) {
+  g_posted.push_back(AppMessage{message, wparam, lparam});
+}
+
+void PostQuitMessage(int32_t code) {
+  PostAppMessage(MSG_QUIT, static_cast<uint32_t>(code), 0);
+}
+
+void PumpMessages() {
+  AppMessage m;
+  while (NextMessage(&m, false)) Dispatch(m);
+}
+
+uint32_t SetAppTimer(uint32_t elapse_ms, AppTimerProc proc) {
+  uint32_t id = g_next_timer_id++;
+  g_timers.push_back(AppTimer{id, elapse_ms, host::ClockNowMs(), proc});
+  return id;
+}
+
+void KillAppTimer(uint32_t id) {
+  for (size_t i = 0; i < g_timers.size(); ++i) {
+    if (g_timers[i].id == id) {
+      g_timers.erase(g_timers.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
+  }
+}
+
+void DestroyMainWindow() {
+  if (!host::WindowExists()) return;
+  MainWndProc(MSG_DESTROY, 0, 0);
+  host::WindowDestroy();
+}
+
+void AbandonStartup() { DestroyMainWindow(); }
+
+bool RunLoopTurn(int32_t* quit_code) {
+  AppMessage m;
+  if (NextMessage(&m, true) || (PostDueTimers() && NextMessage(&m, true))) {
+    if (m.message == MSG_QUIT) {
+      if (quit_code) *quit_code = static_cast<int32_t>(m.wparam);
+      return false;
+    }
+    Dispatch(m);
+    return true;
+  }
+  if (AppInactive != 1) FrameStep();
+  // Give the processor back only while the next frame is more than a
+  // millisecond away, so frames still start within a millisecond of due.
+  uint32_t since = host::ClockNowMs() - LastStepTime;
+  if (AppInactive == 1 || since + 1 < static_cast<uint32_t>(FramePeriodMs)) {
+    host::ClockSleepMs(1);
+  }
+  return true;
+}
+
+int WinMain() {
+  if (!CreateMainWindow()) return 0;
+  InitSystems();
+  int32_t code = 0;
+  while (RunLoopTurn(&code)) {
+  }
+  ShutdownSystems();
+  return code;
+}
+
+int32_t CreateMainWindow() {
+  if (!host::WindowCreate(kTitle, 640, 480)) return 0;
+  host::WindowShow();
+  int32_t fullscreen = RegReadDword(kDataKey, "WndMode") == 0 ? 1 : 0;
+  if (host::KeyHeldNow(host::VK_CODE_NONCONVERT)) fullscreen = 1;
+  if (!SetupDisplayWindow(640, 480, 16, fullscreen)) return 0;
+  AppActive = 1;
+  AppInactive = 0;
+  return 1;
+}
+
+int32_t SetupDisplayWindow(int32_t width, int32_t height, int32_t bpp, int32_t fullscreen) {
+  if (FirstDisplaySetup) {
+    int32_t flag = fullscreen;
+    if (!InitDisplay(width, height, bpp, &flag, 0, 0)) {
+      DestroyMainWindow();
+      return 0;
+    }
+    fullscreen = flag;
+    FirstDisplaySetup = 0;
+  } else {
+    if (!WindowIsFullscreenMode() && !host::WindowIsMinimized()) SaveWindowRect();
+    BackupAllSurfaces();
+    if (!RecreateDisplay(width, height, bpp, fullscreen, 0, 0)) {
+      host::ShowMessageBox(kDisplaySwitchFailed, "");
+      DestroyMainWindow();
+    }
+    RestoreAllSurfaces();
+    if (!host::WindowExists()) return 0;
+  }
+
+  if (fullscreen) {
+    PlaceFullscreen(width, height);
+    PumpMessages();
+    host::WindowShow();
+    PumpMessages();
+    return 1;
+  }
+
+  host::WindowSetFullscreen(false);
+  host::ScreenMetrics m = host::GetScreenMetrics();
+  int32_t x = 0, y = 0;
+  int32_t rect[4];
+  if (ReadWindowRect(rect)) {
+    if (rect[0] >= 0) {
+      x = rect[0];
+      int32_t limit = m.screen_width - 2 * m.frame_width;
+      if (x + width > limit) x = limit - width;
+    }
+    if (rect[1] >= 0) {
+      y = rect[1];
+      int32_t limit = m.screen_height - 2 * m.frame_width - m.caption_height;
+      if (y + height > limit) y = limit - height;
+    }
+  }
+  host::WindowPlace(x, y, width, height);
+  PumpMessages();
+  host::WindowShow();
+  PumpMessages();
+  return 1;
+}
+
+int32_t MainWndProc(uint32_t message, uint32_t wparam, int32_t lparam) {
+  (void)lparam;
+  switch (message) {
+    case MSG_CLOSE:
+      DestroyMainWindow();
+      return 0;
+    case MSG_DESTROY:
+      if (!WindowIsFullscreenMode() && !host::WindowIsMinimized()) SaveWindowRect();
+      RegWriteDword(kDataKey, "WndMode", WindowIsFullscreenMode() ? 0 : 1);
+      PostQuitMessage(0);
+      return 0;
+    case MSG_PAINT:
+      if (DisplayHasSurfaces()) PresentFrame();
+      return 0;
+    case MSG_ACTIVATE:
+      // The display is re-created only when the window becomes active; on a
+      // deactivation the surfaces are backed up by the application message.
+      if (WindowIsFullscreenMode() && (wparam & 0xFFFF) != 0) {
+        if (!RecreateDisplay(ScreenWidth, ScreenHeight, ScreenBpp, 1, 0, 0)) {
+          DestroyMainWindow();
+          return 0;
+        }
+        RestoreAllSurfaces();
+        PlaceFullscreen(ScreenWidth, ScreenHeight);
+      }
+      ActivationRule(wparam);
+      return 0;
+    case MSG_ACTIVATEAPP:
+      if (wparam == 0 && WindowIsFullscreenMode()) {
+        AppActive = 0;
+        AppInactive = 1;
+        BackupAllSurfaces();
+      }
+      return 0;
+    case MSG_NCACTIVATE:
+      if (!WindowIsFullscreenMode()) ActivationRule(wparam);
+      return 0;
+    case MSG_KEYDOWN:
+      if (wparam == static_cast<uint32_t>(host::VK_CODE_F4)) {
+        bool allowed = !WindowIsFullscreenMode() || ScreenBpp == DesktopBpp;
+        if (allowed && gCurrentScreens.movie == nullptr) {
+          SetupDisplayWindow(ScreenWidth, ScreenHeight, ScreenBpp, WindowIsFullscreenMode() ? 0 : 1);
+        }
+      }
+      return 0;
+    case MSG_CHAR: {
+      const std::string sequence = DebugKeySequence();
+      TypedKeys.push_back(static_cast<char>(wparam & 0xFF));
+      if (TypedKeys == sequence) {
+        PlayOnce(&g_debug_on_sound, "Wav\\Ganbare.wav");
+        DebugModeFlag = 1;
+      }
+      // The first typed character that differs from the sequence empties
+      // the buffer (a character past a full match differs from its end).
+      for (size_t i = 0; i < TypedKeys.size(); ++i) {
+        if (i >= sequence.size() || TypedKeys[i] != sequence[i]) {
+          TypedKeys.clear();
+          break;
+        }
+      }
+      return 0;
+    }
+    case MSG_CREATE:
+    case MSG_COMMAND:
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+void ResetOptionGlobals() {
+  std::memset(BatMenuOptions, 0, sizeof BatMenuOptions);
+  std::memset(HudOptions, 0, sizeof HudOptions);
+  std::memset(HudOptionWords, 0, sizeof HudOptionWords);
+  HudOptions[0] = 1;
+  FastForwardPasses = 8;
+}
+
+void InitSoundSystems() {
+  InitSound();
+  SE_Init();
+  SE_Set_Stream_Volume(100);
+  SE_Set_Volume(50);
+}
+
+void ReleaseSoundSystems() {
+  SE_Release_All();
+  ReleaseShellSounds();
+  ReleaseSound();
+}
+
+void BackupAllSurfaces() { SPR_Surf_Backup_All(); }
+void RestoreAllSurfaces() { SPR_Surf_Restore_All(); }
+
+void ReleaseAllSurfaces(int32_t no_backup) {
+  if (no_backup == 0) BackupAllSurfaces();
+  SPR_Surf_Release_All();
+}
+
+void InitSystems() {
+  ResetOptionGlobals();
+  ResetPlayerProgress(PlayerProgressBlock(0));
+  ResetPlayerProgress(PlayerProgressBlock(1));
+  RememberWorkingDirectory();
+  GameSrand(host::ClockNowMs());
+  host::ClockBeginPeriod(1);
+  SetFramePeriod(2);
+  // The input method is never switched on for the game window on this host.
+  InitSoundSystems();
+  InitInput();
+  SetFixedPointShift(16);
+  TASK_Init();
+  SPR_Init();
+
+  TaskRecord* root = DRAW_Create();
+  static const TaskFunc kRows[6] = {DRAW_Zoom_Step,    DRAW_Clear,         DRAW_Battle_Scene,
+                                    DRAW_Adv_Overlay,  DRAW_Front_Sprites, DRAW_Present};
+  for (int32_t row = 0; row < 6; ++row) {
+    TASK_Exec_Create(root, row);
+    TASK_Func_Set(root, row, 0, TASK_Func_Nop, nullptr);
+    TASK_Func_Set(root, row, 1, kRows[row], nullptr);
+    if (row == 1) TASK_Func_Set(root, row, 2, DRAW_Back_Image, nullptr);
+    TASK_Func_Change(root, row, 1);
+  }
+
+  TaskRecord* cursor = CreateMouseCursor("Bmp\\Cursor\\Cursor.spr");
+  TASK_Exec_Create(cursor, 0);
+  TASK_Func_Set(cursor, 0, 0, MouseCursorTask, nullptr);
+  TASK_Func_Set(cursor, 0, 1, TASK_Func_Nop, nullptr);
+  TASK_Func_Change(cursor, 0, 0);
+  SetMouseCursorAnim(0);
+
+  DBG_Init();
+  EVR_Init();
+  InitVirtualPad(&GamePad, nullptr, nullptr);
+
+  FONT_Init();
+  FONT_Load(0, MakePath("Dat\\Fnt10x10.fnt").c_str());
+  FONT_Load(2, MakePath("Dat\\Fnt12x12.fnt").c_str());
+
+  AdvStartup();
+
+  EFT_Init();
+  Edit_Init();
+  BatMenu_Reset();
+  MEKA_Init();
+  Map_Init();
+  Hell_Init();
+}
+
+void ShutdownSystems() {
+  AdvShutdown();
+  Battle_End();
+  EFT_Release();
+  DBG_Release();
+  DBG_Release_Sheet();
+  SPR_Release_All();
+  FONT_Reset();
+  TASK_Release();
+  ReleaseAllSurfaces(1);
+  ReleaseSoundSystems();
+  ReleaseInput();
+  ReleaseDisplay();
+}
+
+void SetFramePeriod(int32_t index) {
+  if (index < 0 || index > 3) return;
+  FramePeriodMs = FramePeriodTable[index];
+}
+
+int32_t GetFramePeriodIndex() {
+  for (int32_t i = 0; i < 4; ++i) {
+    if (FramePeriodTable[i] == FramePeriodMs) return i;
+  }
+  return -1;
+}
+
+int32_t SetMainMode(int32_t mode) {
+  int32_t before = PrevMainMode;
+  PrevMainMode = CurMainMode;
+  CurMainMode = mode;
+  return before;
+}
+
+void FrameStep() {
+  uint32_t now = host::ClockNowMs();
+  if (FrameSkipRequest > 0) {
+    FrameSkipCount = FrameSkipRequest;
+    FrameSkipRequest = 0;
+  }
+  if (now - LastStepTime <= static_cast<uint32_t>(FramePeriodMs)) return;
+  LastStepTime = now;
+
+  switch (CurMainMode) {
+    case MAIN_MODE_START:
+      Battle_Reset();
+      SetMainMode(MAIN_MODE_ADVENTURE);
+      SetWaitKind(WAIT_RUN);
+      break;
+    case MAIN_MODE_BATTLE_PREP:
+      StepBattlePrepMode();
+      break;
+    case MAIN_MODE_ADVENTURE:
+      StepAdventureMode();
+      break;
+    case MAIN_MODE_BATTLE:
+      StepBattleMode();
+      break;
+    case MAIN_MODE_SKILL_UP:
+      StepSkillUpMode();
+      break;
+    case MAIN_MODE_WAVE:
+      if (RunModeStep(gFrameHooks.wave_step, Wave_Step) == MODE_STEP_BACK_TO_ADVENTURE) {
+        Battle_Script_Resume();
+        SetMainMode(MAIN_MODE_ADVENTURE);
+      }
+      break;
+    case MAIN_MODE_HELL:
+      if (RunModeStep(gFrameHooks.hell_step, Hell_Step) == MODE_STEP_BACK_TO_ADVENTURE) {
+        Battle_Script_Resume();
+        SetMainMode(MAIN_MODE_ADVENTURE);
+      }
+      break;
+    case MAIN_MODE_QUIT:
+      QuitGame();
+      SetMainMode(MAIN_MODE_START);
+      return;
+    default:
+      break;
+  }
+  FrameSkipCount = 0;
+  FrameCount += 1;
+}
+
+void UpdateInput() {
+  ReadMouse();
+  UpdateVirtualPad(&GamePad, 1, 0xFFFF);
+  GetMouseState(&MouseX, &MouseY, &MouseButtonState);
+  TASK_Mouse_Hit(MouseX, MouseY);
+}
+
+void RunFrameTasks() {
+  int32_t advance_actors = 1, advance_effects = 1;
+  if (TaskRunMask & TASK_GROUP_BATTLE) {
+    CAM_Hit_Stop_Tick(&advance_actors, &advance_effects);
+    MEKA_Dist_Update();
+  }
+  TASK_Run_All();
+  DRAW_Anim_Update(advance_actors, advance_effects);
+  SE_Ch_Update();
+  FunctionKeys();
+  DBG_Keys();
+}
+
+void StepAdventureMode() {
+  UpdateInput();
+  CallAdvFrameUpdate();
+  if (FrameSkipCount != 0) {
+    CallFrameTasks();
+    CallBattleWaitPoll();
+    return;
+  }
+  int32_t passes = gSkipActive ? FastForwardPasses : 1;
+  for (int32_t i = 0; i < passes; ++i) {
+    FrameSkipCount = i < passes - 1 ? 1 : 0;
+    CallFrameTasks();
+    CallBattleWaitPoll();
+  }
+}
+
+void StepBattleMode() {
+  UpdateInput();
+  CallAdvFrameUpdate();
+  CallFrameTasks();
+  if (RunModeStep(gFrameHooks.battle_clock, Battle_Clock)) {
+    DRAW_Capture(10);
+    FrameSkipRequest = 1;
+    Battle_Stop();
+  }
+}
+
+void StepBattlePrepMode() {
+  UpdateInput();
+  EVR_Hit_Test(MouseX, MouseY);
+  EVR_Update();
+  EVR_Input(GamePad, MouseX, MouseY, MouseButtonState);
+  BatMenu_Exec();
+  CallFrameTasks();
+}
+
+void StepSkillUpMode() {
+  UpdateInput();
+  CallAdvFrameUpdate();
+  SkillUp_Step();
+  CallFrameTasks();
+}
+
+void QuitGame() {
+  DebugTrace("%s", kQuitTrace);
+  DestroyMainWindow();
+}
+
+void FunctionKeys() {
+  if (FunctionKeyDelay > 0) {
+    --FunctionKeyDelay;
+    if (FunctionKeyDelay > 0) return;
+  }
+  if (IsKeyDown(DIK_F5)) {
+    MekaActor* player = MEKA_Live_Actor(0);
+    if (player && player->bars >= 0) player->bars = static_cast<int16_t>(player->bars - 1);
+    PlayOnce(&g_f5_sound, "Se\\Ganbare.wav");
+    FunctionKeyDelay = 5;
+  }
+  if (!DebugModeFlag) return;
+  if (IsKeyDown(DIK_F6)) {
+    DropBars(0, false);
+    FunctionKeyDelay = 3;
+  }
+  if (IsKeyDown(DIK_F7)) {
+    DropBars(1, true);
+    FunctionKeyDelay = 3;
+  }
+  // The editors open on the press, not again every frame while held.
+  static bool f9_was_down = false, f10_was_down = false;
+  bool f9 = IsKeyDown(DIK_F9) != 0, f10 = IsKeyDown(DIK_F10) != 0;
+  if (f9 && !f9_was_down) Edit_OpenMekaList();
+  if (f10 && !f10_was_down) Edit_OpenTamaEditor();
+  f9_was_down = f9;
+  f10_was_down = f10;
+}

@@ -1,0 +1,2 @@
+// The adventure's screens and menus.
+#pragma once

@@ -1,0 +1,41 @@
+#include "stage/draw.h"
+
+#include "platform/pending.h"
+
+TaskRecord* DRAW_Create() {
+  PENDING();
+  return nullptr;
+}
+int32_t DRAW_Zoom_Step(TaskRecord*) {
+  PENDING();
+  return -1;
+}
+int32_t DRAW_Clear(TaskRecord*) {
+  PENDING();
+  return -1;
+}
+int32_t DRAW_Back_Image(TaskRecord*) {
+  PENDING();
+  return -1;
+}
+int32_t DRAW_Battle_Scene(TaskRecord*) {
+  PENDING();
+  return -1;
+}
+int32_t DRAW_Adv_Overlay(TaskRecord*) {
+  PENDING();
+  return -1;
+}
+int32_t DRAW_Front_Sprites(TaskRecord*) {
+  PENDING();
+  return -1;
+}
+int32_t DRAW_Present(TaskRecord*) {
+  PENDING();
+  return -1;
+}
+void DRAW_Anim_Update(int32_t, int32_t) { PENDING(); }
+int32_t DRAW_Capture(int32_t) {
+  PENDING();
+  return 0;
+}

@@ -1,0 +1,6 @@
+// Battle maps.
+#pragma once
+
+#include <cstdint>
+
+void Map_Init();

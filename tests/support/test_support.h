@@ -1,0 +1,24 @@
+// Shared fixture pieces: a clean headless host, a fresh shell state, and a
+// temporary game folder and settings folder for each test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tvo_test {
+
+// Makes a new empty folder under the test temp directory.
+std::string MakeTempDir(const std::string& name);
+
+// Resets the headless host and the shell's globals, points the game folder
+// and the settings store at fresh temporary folders.
+class HostTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::string game_dir_;
+  std::string config_dir_;
+};
+
+}  // namespace tvo_test
