@@ -1,5 +1,7 @@
 #include "host/headless/state.h"
 
+#include "host/headless/display_control.h"
+
 namespace host::headless {
 
 State& GetState() {
@@ -7,7 +9,10 @@ State& GetState() {
   return state;
 }
 
-void Reset() { GetState() = State{}; }
+void Reset() {
+  GetState() = State{};
+  ResetDisplay();
+}
 
 const std::vector<MessageBoxRecord>& MessageBoxes() { return GetState().boxes; }
 const std::vector<std::string>& TraceLines() { return GetState().traces; }

@@ -12,4 +12,7 @@ SDL_Window* Window();
 // or "offscreen"); message boxes fall back to standard error without one.
 bool HasRealDisplay();
 
+// Drops the display's renderer before its window goes away.
+void DisplayWindowClosing();
+
 }  // namespace host::sdl

@@ -101,6 +101,7 @@ bool WindowCreate(const char* title_sjis, int32_t client_width, int32_t client_h
 
 void WindowDestroy() {
   if (!g_window) return;
+  sdl::DisplayWindowClosing();
   SDL_DestroyWindow(g_window);
   g_window = nullptr;
 }

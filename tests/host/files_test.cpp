@@ -1,0 +1,94 @@
+// Game paths mapped onto the host's folders.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "host/files.h"
+#include "host/text.h"
+#include "support/test_support.h"
+
+namespace {
+
+class GamePaths : public tvo_test::HostTest {
+ protected:
+  void Touch(const std::string& rel) {
+    std::filesystem::path p = std::filesystem::path(game_dir_) / rel;
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p) << rel;
+  }
+};
+
+TEST_F(GamePaths, ComponentsMatchWithoutRegardToCase) {
+  Touch("Se/Voice/v001.wav");
+  Touch("Se/shot.wav");
+  struct Case {
+    const char* game_path;
+    const char* host_rel;
+  };
+  const Case cases[] = {
+      {"Se\\Voice\\v001.wav", "Se/Voice/v001.wav"},
+      {"SE\\VOICE\\V001.WAV", "Se/Voice/v001.wav"},
+      {"se/voice/V001.wav", "Se/Voice/v001.wav"},
+      {"SE\\SHOT.wav", "Se/shot.wav"},
+      {"Se\\missing\\x.wav", "Se/missing/x.wav"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.game_path);
+    EXPECT_EQ(host::ResolvePath(c.game_path), game_dir_ + "/" + c.host_rel);
+  }
+  EXPECT_TRUE(host::FileExists("se\\VOICE\\v001.WAV"));
+}
+
+TEST_F(GamePaths, AbsolutePathsAndWorkingDirectoryPrefix) {
+  Touch("Dat/Fnt10x10.fnt");
+  // What MakePath builds: the game folder, a backslash, the game path.
+  EXPECT_EQ(host::ResolvePath(game_dir_ + "\\dat\\FNT10X10.FNT"), game_dir_ + "/Dat/Fnt10x10.fnt");
+  EXPECT_EQ(host::ResolvePath("C:\\tmp"), "/tmp");
+}
+
+TEST_F(GamePaths, ShiftJisTrailBackslashIsNotASeparator) {
+  // "表" is 0x95 0x5C in Shift-JIS: the second byte is a backslash.
+  const std::string name = "\x95\x5c.txt";
+  std::string resolved = host::ResolvePath("Dat\\" + name);
+  EXPECT_EQ(resolved, game_dir_ + "/Dat/" + name);
+  // A file stored under its UTF-8 name is found too.
+  Touch("Dat/" + host::SjisToUtf8(name));
+  EXPECT_EQ(host::ResolvePath("dat\\" + name), game_dir_ + "/Dat/" + host::SjisToUtf8(name));
+}
+
+TEST_F(GamePaths, AtomicWriteReplacesWholeAndLeavesNoTemporary) {
+  ASSERT_TRUE(host::CreateDirectory("Save"));
+  ASSERT_TRUE(host::WriteFileAtomic("save\\Config.dat", "first", 5));
+  ASSERT_TRUE(host::WriteFileAtomic("SAVE\\config.dat", "second!", 7));
+  std::vector<uint8_t> back;
+  ASSERT_TRUE(host::ReadWholeFile("Save\\Config.dat", &back));
+  EXPECT_EQ(std::string(back.begin(), back.end()), "second!");
+  EXPECT_EQ(host::ListDirectory("Save"), std::vector<std::string>{"Config.dat"});
+}
+
+TEST_F(GamePaths, FileReadSeekAndSize) {
+  Touch("a.bin");
+  host::File* f = host::FileOpen("A.BIN", host::FILE_READ);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(host::FileSize(f), 5);
+  EXPECT_EQ(host::FileSeek(f, 2, host::SEEK_FROM_START), 2);
+  char buf[8] = {};
+  EXPECT_EQ(host::FileRead(f, buf, sizeof buf), 3u);
+  EXPECT_EQ(std::string(buf), "bin");
+  EXPECT_EQ(host::FileSeek(f, -10, host::SEEK_FROM_START), -1);
+  host::FileClose(f);
+  EXPECT_EQ(host::FileOpen("nothing.bin", host::FILE_READ), nullptr);
+  EXPECT_EQ(host::FileOpen(".", host::FILE_READ), nullptr);  // a folder is not a file
+}
+
+TEST(TextConversion, ShiftJisToUtf8AndBack) {
+  const std::string sjis = "\x93`\x92\x42\x8e\x96\x8d\x80";  // 伝達事項
+  EXPECT_EQ(host::SjisToUtf8(sjis), "伝達事項");
+  EXPECT_EQ(host::Utf8ToSjis("伝達事項"), sjis);
+  EXPECT_EQ(host::SjisToUtf8("ok\x81"), "ok\xEF\xBF\xBD");  // a cut character
+  EXPECT_EQ(host::Utf8ToSjis("a\xF0\x9F\x98\x80" "b"), "a?b");
+}
+
+}  // namespace
