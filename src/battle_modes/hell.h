@@ -1,8 +1,117 @@
 // The stage challenge mode (main mode 8) and its battle modifiers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+struct TaskRecord;
+
+enum : int32_t { HELL_STAGE_COUNT = 35, HELL_PORTRAIT_COUNT = 6 };
+enum : int32_t { HELL_GUEST_FIRST = 75, HELL_GUEST_COUNT = 5 };
+
+enum HellTopState : int32_t {
+  HELL_TOP_IDLE = 0,
+  HELL_TOP_ENTER = 1,
+  HELL_TOP_SELECT = 2,
+  HELL_TOP_BATTLE = 3,
+  HELL_TOP_POWERUP = 4,
+  HELL_TOP_AFTER_POWERUP = 5,
+};
+
+enum HellBattleStep : int32_t {
+  HELL_BT_START = 0,
+  HELL_BT_SETUP = 1,
+  HELL_BT_INTRO = 2,
+  HELL_BT_FIGHT = 3,
+  HELL_BT_END = 4,
+};
+
+// Indices of the four factor groups of the speed and vertical factors.
+enum : int32_t {
+  HELL_FACTOR_PLAYER_MEKA = 0,  // every mecha whose kind is not 4
+  HELL_FACTOR_CPU_MEKA = 1,     // mecha kind 4
+  HELL_FACTOR_TEAM0_TAMA = 2,
+  HELL_FACTOR_OTHER_TAMA = 3,
+};
+
+struct HellCtrl {
+  int32_t top_state;  // a HellTopState
+  int32_t frame_counter;
+  int32_t selected_stage;  // 0-34, -1 when the player leaves the stage select
+};
+
+// The battle record: cleared at every battle start, the factors copied in
+// from the stage table when the stage is set up.
+struct HellState {
+  int32_t step;  // a HellBattleStep
+  uint8_t points;
+  int32_t speed_factors[4];  // 8.8, indexed by HELL_FACTOR_*
+  int32_t vertical_factors[4];
+  int32_t heat_divisor;
+  int32_t force_factor;
+  int32_t guest_flags[HELL_GUEST_COUNT];  // 1 while guest type 75 + i is loaded
+};
+
+// Stage status bytes of the save file.
+enum : uint8_t {
+  HELL_STAGE_OPEN = 0,
+  HELL_STAGE_LOCKED = 1,
+  HELL_STAGE_NEW = 2,
+  HELL_STAGE_CLEARED = 3,
+  HELL_STAGE_JUST_CLEARED = 4,
+};
+
+// "Save\Hell.dat": 48 bytes, no header, little-endian.
+struct HellSave {
+  int32_t battle_count;
+  uint8_t stage_status[HELL_STAGE_COUNT];
+  int8_t gauges[HELL_PORTRAIT_COUNT];  // 0-100
+  uint8_t reserved[3];
+};
+static_assert(sizeof(HellSave) == 48);
+enum : size_t { HELL_SAVE_SIZE = 48 };
+
+extern HellCtrl gHellCtrl;
+extern HellState gHellState;
+extern HellSave gHellSave;
+
+// The one reader and writer of the save file's layout. Decoding needs the
+// whole 48 bytes (false otherwise, *out untouched); bytes past them are
+// ignored.
+bool Hell_Save_Decode(const uint8_t* data, size_t size, HellSave* out);
+void Hell_Save_Encode(const HellSave& save, uint8_t out[HELL_SAVE_SIZE]);
+// Reads "Save\Hell.dat" into gHellSave; false when it is missing or short.
+bool Hell_Save_Read();
+// Writes gHellSave to "Save\Hell.dat"; false when it cannot be written.
+bool WriteHellSave();
 
 void Hell_Init();
 void Hell_Enter();
 int32_t Hell_Step();
+
+int32_t Hell_Guest_Claim(int32_t type);
+int32_t Hell_Guest_Release(int32_t type);
+
+// What the modifiers need to know of a task.
+enum HellSubject : int32_t {
+  HELL_SUBJECT_NONE = 0,  // neither a mecha nor a bullet
+  HELL_SUBJECT_MEKA = 1,
+  HELL_SUBJECT_TAMA = 2,
+};
+struct HellTaskClass {
+  int32_t subject;       // a HellSubject
+  int32_t kind_or_team;  // the mecha's kind, or the bullet's team
+};
+
+// The modifier rules over a classified task, for the battle kind given.
+int32_t Hell_Apply_Motion(uint8_t battle_kind, HellTaskClass task, int32_t slot,
+                          const int32_t factors[4], int32_t value);
+int32_t Hell_Apply_Heat(uint8_t battle_kind, HellTaskClass task, int32_t divisor, int32_t amount);
+int32_t Hell_Apply_Force(uint8_t battle_kind, HellTaskClass task, int32_t factor, int32_t amount);
+
+// Hooks of the battle rules; they leave the value unchanged outside the
+// challenge mode's battles.
+void Hell_Mod_Speed(TaskRecord* task, int32_t slot, int32_t* value);
+void Hell_Mod_Vertical(TaskRecord* task, int32_t slot, int32_t* value);
+void Hell_Mod_Heat(TaskRecord* task, int32_t* amount);
+void Hell_Mod_Force(TaskRecord* task, int32_t* amount);

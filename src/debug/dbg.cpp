@@ -1,18 +1,227 @@
 #include "debug/dbg.h"
 
+#include "host/clock.h"
+#include "platform/app.h"
+#include "platform/battle_sound.h"
+#include "platform/display.h"
+#include "platform/input.h"
 #include "platform/pending.h"
 
-void DBG_Init() { PENDING(); }
+uint8_t DebugSwitches[DBG_SWITCH_COUNT] = {};
+int32_t DebugSwitchLevels[DBG_SWITCH_COUNT] = {};
+IntervalTimer DebugKeyTimer = {};
+int32_t DebugFontSlot = -1;
+
+namespace {
+
+const char kKeySoundPath[] = "Se\\Ganbare.wav";
+constexpr uint32_t kKeyRepeatMs = 300;
+
+// Loaded on the first key action and kept until DBG_Release, so holding a
+// key never piles up buffers.
+SoundBufferHandle* gKeySound = nullptr;
+
+// Hot keys in the order they are tested.
+enum HotKeyAction { HOTKEY_SWITCH, HOTKEY_WAZA_LEVEL, HOTKEY_CPU_THINK, HOTKEY_CPU_COMBO };
+struct HotKey {
+  int32_t dik;
+  HotKeyAction action;
+  int32_t switch_index;
+};
+constexpr HotKey kHotKeys[] = {
+    {0x02, HOTKEY_SWITCH, 0},       // 1
+    {0x03, HOTKEY_SWITCH, 1},       // 2
+    {0x04, HOTKEY_SWITCH, 2},       // 3
+    {0x05, HOTKEY_SWITCH, 3},       // 4
+    {0x10, HOTKEY_SWITCH, 4},       // Q
+    {0x11, HOTKEY_SWITCH, 5},       // W
+    {0x12, HOTKEY_SWITCH, 6},       // E
+    {0x14, HOTKEY_SWITCH, 7},       // T
+    {0x15, HOTKEY_SWITCH, 9},       // Y
+    {0x16, HOTKEY_SWITCH, 10},      // U
+    {0x17, HOTKEY_SWITCH, 11},      // I
+    {0x18, HOTKEY_SWITCH, 12},      // O
+    {0x19, HOTKEY_SWITCH, 8},       // P
+    {0x7D, HOTKEY_WAZA_LEVEL, -1},  // Yen
+    {0x42, HOTKEY_CPU_THINK, -1},   // F8
+    {0x57, HOTKEY_CPU_COMBO, -1},   // F11
+};
+
+// The interval timer's start and progress, kept here until the shared
+// timer functions exist.
+void StartKeyTimer(IntervalTimer* timer, uint32_t duration_ms) {
+  timer->active = 1;
+  timer->duration_ms = duration_ms;
+  timer->start_ms = host::ClockNowMs();
+}
+
+int32_t KeyTimerProgress(const IntervalTimer* timer, int32_t max) {
+  if (!timer->active) return 0;
+  if (timer->duration_ms == 0) return max;
+  uint32_t elapsed = host::ClockNowMs() - timer->start_ms;
+  return static_cast<int32_t>(elapsed * static_cast<uint32_t>(max) / timer->duration_ms);
+}
+
+int32_t LoadDebugFont() {
+  // "Bmp\DebugEft.grp" as digit font 0, once the surface table loads pictures.
+  PENDING();
+  return -1;
+}
+
+void ReleaseDebugFont() {
+  if (DebugFontSlot < 0) return;
+  PENDING();
+  DebugFontSlot = -1;
+}
+
+void OpenDebugWindows() {
+  PENDING();
+}
+void ShowDebugWindow(int32_t, bool) {
+  PENDING();
+}
+void DeleteDebugWindows() {
+  PENDING();
+}
+
+// The first mecha's technique level choice steps 0, 1, 2, automatic.
+void StepFirstMekaWazaLevel() {
+  PENDING();
+}
+void ToggleCpuThinking() {
+  PENDING();
+}
+void ToggleCpuCombos() {
+  PENDING();
+}
+
+void PlayKeySound() {
+  if (!gKeySound) gKeySound = LoadSoundBuffer(kKeySoundPath);
+  if (!gKeySound) return;
+  SetSoundBufferPosition(gKeySound, 0);
+  PlaySoundBuffer(gKeySound, 0);
+}
+
+bool ValidSwitch(int32_t index) {
+  return index >= 0 && index < DBG_SWITCH_COUNT;
+}
+
+// An 8-bit channel value placed in channel c (0 blue, 1 green, 2 red).
+uint32_t PackChannel(int32_t value, int32_t c) {
+  const PixelFormatInfo& f = ScreenPixelFormat;
+  uint32_t v = static_cast<uint32_t>(value & 0xFF) >> f.loss[c];
+  if (v > f.max[c]) v = f.max[c];
+  return v << f.shift[c];
+}
+
+int32_t PackColor(int32_t r, int32_t g, int32_t b) {
+  return static_cast<int32_t>((PackChannel(r, 2) | PackChannel(g, 1) | PackChannel(b, 0)) & 0xFFFF);
+}
+
+}  // namespace
+
+void DBG_Init() {
+  DebugFontSlot = LoadDebugFont();
+  if (!DebugModeFlag) return;
+  StartKeyTimer(&DebugKeyTimer, 1);
+  OpenDebugWindows();
+  for (int32_t i = 0; i < 4; ++i) DebugSwitches[i] = 0;
+}
+
 int32_t DBG_Release() {
-  PENDING();
-  return 0;
+  ReleaseDebugFont();
+  if (DebugModeFlag) DeleteDebugWindows();
+  if (gKeySound) {
+    ReleaseSoundBuffer(gKeySound);
+    gKeySound = nullptr;
+  }
+  return 1;
 }
-void DBG_Release_Sheet() { PENDING(); }
+
+// Nothing ever loads the second sheet slot, so there is nothing to release.
+void DBG_Release_Sheet() {}
+
 int32_t DBG_Keys() {
-  PENDING();
-  return 0;
+  return DBG_Keys_Poll(IsKeyDown);
 }
-int32_t DBG_Switch_Get(int32_t) {
-  PENDING();
-  return 0;
+
+int32_t DBG_Keys_Poll(int32_t (*key_down)(int32_t dik)) {
+  if (!DebugModeFlag || !key_down) return 0;
+  // Debug mode comes on after start-up, when DBG_Init has already passed
+  // over the timer; start it here so that the keys work.
+  if (!DebugKeyTimer.active) StartKeyTimer(&DebugKeyTimer, 1);
+  if (KeyTimerProgress(&DebugKeyTimer, 1) == 0) return 0;
+
+  DBG_Switch_Cycle();
+  bool acted = false;
+  // Held state, not edges: every held key acts, several in one frame.
+  for (const HotKey& key : kHotKeys) {
+    if (!key_down(key.dik)) continue;
+    acted = true;
+    switch (key.action) {
+      case HOTKEY_SWITCH:
+        DBG_Switch_Set(key.switch_index, 2);
+        break;
+      case HOTKEY_WAZA_LEVEL:
+        StepFirstMekaWazaLevel();
+        break;
+      case HOTKEY_CPU_THINK:
+        ToggleCpuThinking();
+        break;
+      case HOTKEY_CPU_COMBO:
+        ToggleCpuCombos();
+        break;
+    }
+  }
+  if (!acted) return 0;
+  PlayKeySound();
+  StartKeyTimer(&DebugKeyTimer, kKeyRepeatMs);
+  return 1;
+}
+
+int32_t DBG_Switch_Get(int32_t index) {
+  return ValidSwitch(index) ? DebugSwitches[index] : 0;
+}
+
+void DBG_Switch_Set(int32_t index, int32_t value) {
+  if (!ValidSwitch(index)) return;
+  uint8_t& s = DebugSwitches[index];
+  if (value == 0 || value == 1) {
+    s = static_cast<uint8_t>(value);
+  } else {
+    s = s ? 0 : 1;
+  }
+  if (index < 4) ShowDebugWindow(index, s != 0);
+}
+
+void DBG_Switch_Cycle() {
+  for (int32_t& level : DebugSwitchLevels) {
+    level += 16;
+    if (level >= 256) level = 128;
+  }
+}
+
+int32_t DBG_Switch_Color(int32_t index) {
+  if (!ValidSwitch(index)) return 0;
+  int32_t a = DebugSwitchLevels[index];
+  switch (index) {
+    case 4:
+      return PackColor(a, 0, 0);
+    case 5:
+      return PackColor(a, a, 0);
+    case 6:
+      return PackColor(0, a, a);
+    case 7:
+      return PackColor(255, 0, 0);
+    case 9:
+      return PackColor(a, 0, a);
+    case 10:
+      return PackColor(128, a, 128);
+    case 11:
+      return PackColor(0, a, 0);
+    case 12:
+      return PackColor(0, 0, a);
+    default:
+      return 0;
+  }
 }
