@@ -1,0 +1,287 @@
+#include "platform/archive.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "host/text.h"
+#include "platform/path_sjis.h"
+
+namespace {
+
+inline unsigned char AsciiLower(unsigned char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
+uint32_t GetU32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// Names orders the way the folder search of the game's platform lists them:
+// without regard to ASCII case, ties by bytes.
+bool NameLess(const std::string& a, const std::string& b) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char x = AsciiLower(static_cast<unsigned char>(a[i]));
+    unsigned char y = AsciiLower(static_cast<unsigned char>(b[i]));
+    if (x != y) return x < y;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+bool IsUtf8WithNonAscii(const std::string& s) {
+  bool non_ascii = false;
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t n = c < 0x80             ? 1
+               : (c & 0xE0) == 0xC0 ? 2
+               : (c & 0xF0) == 0xE0 ? 3
+               : (c & 0xF8) == 0xF0 ? 4
+                                    : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    for (size_t k = 1; k < n; ++k) {
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    }
+    non_ascii |= n > 1;
+    i += n;
+  }
+  return non_ascii;
+}
+
+// A folder's names come from the host, which keeps Shift-JIS names in UTF-8;
+// members are named in the game's Shift-JIS.
+std::string GameName(const std::string& host_name) {
+  return IsUtf8WithNonAscii(host_name) ? host::Utf8ToSjis(host_name) : host_name;
+}
+
+// The host's file size of a resolved path; -1 when it is missing or a folder.
+int64_t PlainFileSize(const std::string& host_path) {
+  if (!host::FileExists(host_path) || host::IsDirectory(host_path)) return -1;
+  host::File* f = host::FileOpen(host_path, host::FILE_READ);
+  if (!f) return -1;
+  int64_t size = host::FileSize(f);
+  host::FileClose(f);
+  return size;
+}
+
+}  // namespace
+
+bool ArchiveNameEquals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (AsciiLower(static_cast<unsigned char>(a[i])) !=
+        AsciiLower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+ArchiveFileSystem::ArchiveFileSystem() {
+  Init();
+}
+
+ArchiveFileSystem::~ArchiveFileSystem() {
+  Free();
+}
+
+bool ArchiveFileSystem::Init() {
+  Free();
+  lzss_.Reset();
+  huffman_.Reset();
+  return true;
+}
+
+void ArchiveFileSystem::Free() {
+  for (void* p = entries_.First(); p; p = entries_.Next()) delete static_cast<ArchiveEntry*>(p);
+  entries_.Clear();
+}
+
+bool ArchiveFileSystem::MountPac(const std::string& path) {
+  host::File* file = host::FileOpen(path, host::FILE_READ);
+  if (!file) return false;
+  const int64_t file_size = host::FileSize(file);
+  uint8_t header[kPacHeaderSize];
+  bool ok = file_size >= 0 && host::FileRead(file, header, sizeof header) == sizeof header &&
+            std::memcmp(header, "PAC", 3) == 0;
+  int32_t count = ok ? static_cast<int32_t>(GetU32(header + 4)) : 0;
+  uint32_t method = ok ? GetU32(header + 8) : 0;
+  ok = ok && count >= 0 && method <= PAC_HUFFMAN &&
+       kPacHeaderSize + static_cast<uint64_t>(count) * kPacEntrySize <=
+           static_cast<uint64_t>(file_size);
+  std::vector<uint8_t> table;
+  if (ok) {
+    table.resize(static_cast<size_t>(count) * kPacEntrySize);
+    ok = host::FileRead(file, table.data(), table.size()) == table.size();
+  }
+  host::FileClose(file);
+  if (!ok) return false;
+
+  // Every entry is checked before any is added, so a damaged archive adds
+  // nothing rather than members that read garbage.
+  std::vector<ArchiveEntry> entries(static_cast<size_t>(count));
+  const std::string container = host::ResolvePath(path);
+  for (int32_t i = 0; i < count; ++i) {
+    const uint8_t* raw = table.data() + static_cast<size_t>(i) * kPacEntrySize;
+    const void* nul = std::memchr(raw, 0, kPacNameSize);
+    if (!nul) return false;
+    ArchiveEntry& e = entries[static_cast<size_t>(i)];
+    e.name.assign(reinterpret_cast<const char*>(raw), static_cast<const uint8_t*>(nul) - raw);
+    e.container_path = container;
+    e.offset = GetU32(raw + 64);
+    e.unpacked_size = GetU32(raw + 68);
+    e.packed_size = GetU32(raw + 72);
+    e.method = method;
+    uint64_t stored = method == PAC_STORED ? e.unpacked_size : e.packed_size;
+    if (static_cast<uint64_t>(e.offset) + stored > static_cast<uint64_t>(file_size)) return false;
+    // A group of 17 bytes expands to at most 144, so more than 9 bytes per
+    // packed byte cannot come out of a method-1 member.
+    if (method == PAC_LZSS && e.unpacked_size > static_cast<uint64_t>(e.packed_size) * 9)
+      return false;
+  }
+  for (ArchiveEntry& e : entries) entries_.Append(new ArchiveEntry(std::move(e)));
+  return true;
+}
+
+bool ArchiveFileSystem::AddDirectory(const std::string& folder) {
+  if (!host::IsDirectory(folder)) return false;
+  const std::string base = host::ResolvePath(folder);
+  std::vector<std::string> names = host::ListDirectory(folder);
+  std::vector<std::pair<std::string, std::string>> files;  // game name, host name
+  for (const std::string& name : names) {
+    std::string host_path = base + "/" + name;
+    if (host::IsDirectory(host_path)) continue;
+    files.emplace_back(GameName(name), name);
+  }
+  std::sort(files.begin(), files.end(),
+            [](const auto& a, const auto& b) { return NameLess(a.first, b.first); });
+  for (const auto& [game_name, host_name] : files) {
+    std::string host_path = base + "/" + host_name;
+    int64_t size = PlainFileSize(host_path);
+    if (size < 0) continue;
+    ArchiveEntry* e = new ArchiveEntry;
+    e->name = game_name;
+    e->container_path = host_path;
+    e->unpacked_size = e->packed_size = static_cast<uint32_t>(size);
+    entries_.Append(e);
+  }
+  return true;
+}
+
+bool ArchiveFileSystem::AddFile(const std::string& path) {
+  std::string host_path = host::ResolvePath(path);
+  int64_t size = PlainFileSize(host_path);
+  if (size < 0) return false;
+  // A slash separates too (as in the host's path layer); it is never the
+  // second byte of a Shift-JIS character, so it can be turned into a
+  // backslash safely.
+  std::string game_path = path;
+  std::replace(game_path.begin(), game_path.end(), '/', '\\');
+  ArchiveEntry* e = new ArchiveEntry;
+  e->name = PathFilePart(game_path);
+  e->container_path = host_path;
+  e->unpacked_size = e->packed_size = static_cast<uint32_t>(size);  // low 32 bits
+  entries_.Append(e);
+  return true;
+}
+
+const ArchiveEntry* ArchiveFileSystem::Find(std::string_view name) {
+  for (void* p = entries_.First(); p; p = entries_.Next()) {
+    const ArchiveEntry* e = static_cast<const ArchiveEntry*>(p);
+    if (ArchiveNameEquals(e->name, name)) return e;
+  }
+  return nullptr;
+}
+
+const ArchiveEntry* ArchiveFileSystem::FindStored(std::string_view name) {
+  for (void* p = entries_.First(); p; p = entries_.Next()) {
+    const ArchiveEntry* e = static_cast<const ArchiveEntry*>(p);
+    if (e->method == PAC_STORED && ArchiveNameEquals(e->name, name)) return e;
+  }
+  return nullptr;
+}
+
+uint32_t ArchiveFileSystem::GetSize(std::string_view name) {
+  const ArchiveEntry* e = Find(name);
+  return e ? e->unpacked_size : 0;
+}
+
+bool ArchiveFileSystem::OpenStored(std::string_view name, host::File** out) {
+  return OpenEntryFile(Find(name), out);
+}
+
+bool ArchiveFileSystem::OpenEntryFile(const ArchiveEntry* entry, host::File** out) {
+  if (!out) return false;
+  *out = nullptr;
+  if (!entry || entry->method != PAC_STORED) return false;
+  host::File* f = host::FileOpen(entry->container_path, host::FILE_READ);
+  if (!f) return false;
+  if (host::FileSeek(f, entry->offset, host::SEEK_FROM_START) != entry->offset) {
+    host::FileClose(f);
+    return false;
+  }
+  *out = f;
+  return true;
+}
+
+bool ArchiveFileSystem::ReadMember(std::string_view name, uint8_t* dst, uint32_t capacity) {
+  return ReadEntry(Find(name), dst, capacity);
+}
+
+bool ArchiveFileSystem::ReadEntry(const ArchiveEntry* entry, uint8_t* dst, uint32_t capacity) {
+  if (!entry || entry->unpacked_size > capacity || entry->method > PAC_HUFFMAN) return false;
+  const uint32_t size = entry->unpacked_size;
+  if (size == 0) return true;
+  if (!dst) return false;
+  host::File* f = host::FileOpen(entry->container_path, host::FILE_READ);
+  if (!f) return false;
+  bool ok = host::FileSeek(f, entry->offset, host::SEEK_FROM_START) == entry->offset;
+  if (ok && entry->method == PAC_STORED) {
+    ok = host::FileRead(f, dst, size) == size;
+  } else if (ok) {
+    std::vector<uint8_t> packed;
+    // The packed size was checked against the file when it was mounted; the
+    // file may have shrunk since, so the read is checked again.
+    int64_t file_size = host::FileSize(f);
+    ok = file_size >= 0 && static_cast<uint64_t>(entry->offset) + entry->packed_size <=
+                               static_cast<uint64_t>(file_size);
+    if (ok) {
+      packed.resize(entry->packed_size);
+      ok = host::FileRead(f, packed.data(), packed.size()) == packed.size();
+    }
+    // A short decode is a damaged member, not a success with a part of the
+    // destination left as it was.
+    if (ok && entry->method == PAC_LZSS) {
+      ok = lzss_.Decode(dst, size, packed.data(), entry->packed_size) == size;
+    } else if (ok) {
+      ok = huffman_.Decode(dst, size, packed.data(), entry->packed_size) == size;
+    }
+  }
+  host::FileClose(f);
+  return ok;
+}
+
+bool ArchiveFileSystem::GetStoredPath(std::string_view name, std::string* out) {
+  const ArchiveEntry* e = FindStored(name);
+  if (!e || !out) return false;
+  *out = e->container_path;
+  return true;
+}
+
+bool ArchiveFileSystem::GetStoredRange(std::string_view name, StoredRange* out) {
+  const ArchiveEntry* e = FindStored(name);
+  if (!e || !out) return false;
+  out->path = e->container_path;
+  out->offset = e->offset;
+  out->size = e->unpacked_size;
+  return true;
+}
+
+const ArchiveEntry* ArchiveFileSystem::FirstEntry() {
+  return static_cast<const ArchiveEntry*>(entries_.First());
+}
+
+const ArchiveEntry* ArchiveFileSystem::NextEntry() {
+  return static_cast<const ArchiveEntry*>(entries_.Next());
+}

@@ -1,0 +1,33 @@
+#include "platform/path_sjis.h"
+
+#include "host/text.h"
+
+namespace {
+
+// Length of the character at `i`: 2 for a lead byte with a byte after it.
+inline size_t CharLength(std::string_view s, size_t i) {
+  return host::IsSjisLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
+}
+
+}  // namespace
+
+std::string PathFilePart(std::string_view path) {
+  if (path.empty()) return std::string();
+  size_t start = 0;
+  for (size_t i = CharLength(path, 0); i < path.size(); i += CharLength(path, i)) {
+    if (path[i] == '\\') start = i + 1;
+  }
+  return std::string(path.substr(start));
+}
+
+std::string PathAddBackslash(std::string_view path) {
+  std::string out(path);
+  size_t characters = 0;
+  bool ends_in_backslash = false;
+  for (size_t i = 0; i < path.size(); i += CharLength(path, i)) {
+    ++characters;
+    ends_in_backslash = path[i] == '\\' && i + 1 == path.size();
+  }
+  if (characters > 1 && !ends_in_backslash) out.push_back('\\');
+  return out;
+}
