@@ -1,28 +1,160 @@
-// The 640 x 480 x 16 display: back buffer, presentation, pixel format.
+// The 640 x 480 x 16 display (back buffer, work surface, presentation), the
+// 16-bit memory surfaces every drawing module works on, blit clipping, and
+// the loaders that turn .grp and .bmp pictures into surfaces.
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "platform/util.h"
 
 struct PixelFormatInfo {
-  uint8_t max[3];    // 0 blue, 1 green, 2 red
+  uint8_t max[3];  // 0 blue, 1 green, 2 red
   uint8_t loss[3];
   uint8_t shift[3];
   uint16_t red_mask, green_mask, blue_mask;
 };
 
-extern PixelFormatInfo ScreenPixelFormat;
+// Surface caps.
+constexpr uint32_t SURFACE_CAPS_OFFSCREEN = 0x40;       // video memory allowed
+constexpr uint32_t SURFACE_CAPS_SYSTEM_MEMORY = 0x800;  // with 0x40: 0x840
+constexpr uint32_t SURFACE_CAPS_SYSTEM = 0x840;
+
+// Results of the surface operations.
+constexpr int32_t SURFACE_OK = 0;
+constexpr int32_t SURFACE_ERR_INVALID = -1;  // null surface or bad argument
+
+// Masks of the two layouts.
+constexpr uint16_t GREEN_MASK_565 = 0x07E0;
+constexpr uint16_t GREEN_MASK_555 = 0x03E0;
+
+// A 16-bit surface in system memory. Its pixels are reached through
+// LockSurface; the fields are read-only outside display.cpp.
+struct DisplaySurface {
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t pitch = 0;  // bytes between rows
+  uint32_t caps = 0;
+  bool has_color_key = false;
+  uint16_t color_key = 0;
+  uint16_t red_mask = 0, green_mask = 0, blue_mask = 0;
+  int32_t lock_count = 0;
+  std::vector<uint16_t> storage;
+};
+
+// What LockSurface and ReadSurfaceDesc report. `pixels` is set by
+// LockSurface only (null from ReadSurfaceDesc).
+struct SurfaceDesc {
+  int32_t width;
+  int32_t height;
+  int32_t pitch;  // bytes
+  uint16_t* pixels;
+  uint32_t caps;
+  bool has_color_key;
+  uint16_t color_key;
+  uint16_t red_mask, green_mask, blue_mask;
+};
+
+// 565 when bit 10 of the green mask is set, else 555.
+inline bool DescIs565(const SurfaceDesc& desc) {
+  return (desc.green_mask & 0x400) != 0;
+}
+
+// Memory copy of a surface that carries it across a display re-creation.
+struct SurfaceBackup {
+  int32_t width;
+  int32_t height;
+  int32_t system_memory;       // 1 when the surface had system-memory caps
+  int32_t color_key;           // -1 when the surface had none
+  std::vector<uint16_t> rows;  // height rows of width pixels
+};
+
+// A .grp picture in memory. `data` holds width x height pixels in the file's
+// depth, then for 8 bpp the 768-byte (R, G, B) palette.
+struct GrpImage {
+  uint16_t bpp = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint8_t> data;
+  const uint8_t* palette() const {
+    return bpp == 8 ? data.data() + static_cast<size_t>(width) * static_cast<size_t>(height)
+                    : nullptr;
+  }
+};
+
+extern int32_t LiveSurfaceCount;
 extern uint16_t DesktopBpp;
 extern uint16_t ScreenBpp;
 extern int32_t ScreenWidth;
 extern int32_t ScreenHeight;
 extern int32_t FullscreenFlag;
 extern int32_t FlipChainFlag;
+extern Rect ScreenClipRect;
+extern PixelFormatInfo ScreenPixelFormat;
+extern DisplaySurface* BackBuffer;
+extern DisplaySurface* WorkSurface;
 
+// The display lives in the one game window; the window argument of the
+// original calls is implied.
 int32_t InitDisplay(int32_t width, int32_t height, int32_t bpp, int32_t* fullscreen,
                     int32_t flip_chain, int32_t hardware);
+int32_t CreateDisplayObjects(int32_t width, int32_t height, int32_t bpp, int32_t fullscreen,
+                             int32_t flip_chain, int32_t hardware);
 int32_t RecreateDisplay(int32_t width, int32_t height, int32_t bpp, int32_t fullscreen,
                         int32_t flip_chain, int32_t hardware);
 void ReleaseDisplay();
+int32_t ShowDisplayError();
 void PresentFrame();
-// Whether the primary surface or the back buffer exists (a paint presents then).
+// Whether the back buffer exists (a paint presents then).
 bool DisplayHasSurfaces();
+
+int32_t GetSurfaceCount();
+void SetScreenClipRect(int32_t x, int32_t y, int32_t width, int32_t height);
+
+// New surface filled with 0, in the display's layout; null on failure.
+DisplaySurface* CreateSurface(int32_t width, int32_t height, uint32_t caps);
+int32_t ReleaseSurface(DisplaySurface* surface);
+int32_t SetSurfaceColorKey(DisplaySurface* surface, uint16_t color);
+// rect null = the whole surface; the rect is cut to the surface.
+int32_t FillSurfaceRect(DisplaySurface* surface, const Rect* rect, uint16_t color);
+// SURFACE_OK when locked; the caller unlocks. Locks nest.
+int32_t LockSurface(DisplaySurface* surface, SurfaceDesc* desc);
+int32_t UnlockSurface(DisplaySurface* surface);
+int32_t ReadSurfaceDesc(const DisplaySurface* surface, SurfaceDesc* desc);
+
+// The caller owns the backup (delete drops it unused).
+SurfaceBackup* SaveSurfaceBackup(DisplaySurface* surface);
+// Makes a new surface from *slot, frees the backup and clears the slot.
+DisplaySurface* RestoreSurfaceBackup(SurfaceBackup** slot);
+
+// Cuts a blit of *src placed at (*x, *y) to the clip rect (null = the whole
+// destination) and to the destination. Mirror bit 1 horizontal, 2 vertical:
+// a mirrored image loses the source columns (rows) from the other end.
+// Non-zero when something is left to copy.
+int32_t ClipBlit(const SurfaceDesc* dst_desc, const Rect* clip, int32_t* x, int32_t* y, Rect* src,
+                 int32_t mirror);
+// The same for a stretched blit of *src onto *dst; the source is cut in
+// proportion (signed integer division). 1/0.
+int32_t ClipStretchBlit(const SurfaceDesc* dst_desc, const Rect* clip, Rect* dst, Rect* src,
+                        int32_t mirror);
+
+// Fills `info` from the surface's masks (ScreenPixelFormat for the back
+// buffer). 1/0.
+int32_t ReadPixelFormat(const DisplaySurface* surface, PixelFormatInfo* info);
+int32_t ReadPixelFormat(const DisplaySurface* surface);
+
+// A .bmp (name ending in ".bmp", case-sensitive) or else a .grp picture as a
+// new surface; out (may be null) receives width and height. Palette start and
+// count are unused (always 0).
+DisplaySurface* LoadImageSurface(const char* path, int32_t palette_start, int32_t palette_count,
+                                 int32_t video_memory, int32_t out[2]);
+int32_t ReadGrp(const char* path, GrpImage* image);
+void FreeGrpImage(GrpImage* image);
+// The bytes after the 14-byte file header, checked to hold a drawable
+// bitmap; the file may be LZ-expansion compressed. 1/0.
+int32_t LoadBmpLz(const char* path, std::vector<uint8_t>* block);
+// Both return the unlock result, SURFACE_ERR_INVALID on bad arguments.
+int32_t DrawGrpToSurface(DisplaySurface* surface, int32_t x, int32_t y, const GrpImage* image,
+                         const Rect* src);
+int32_t DrawBmpToSurface(DisplaySurface* surface, int32_t x, int32_t y,
+                         const std::vector<uint8_t>* block, const Rect* src);

@@ -32,9 +32,15 @@ bool DisplayOpen(int32_t width, int32_t height) {
   return true;
 }
 
-void DisplayClose() { State().open = false; }
-bool DisplayIsOpen() { return State().open; }
-PixelLayout DisplayPixelLayout() { return State().layout; }
+void DisplayClose() {
+  State().open = false;
+}
+bool DisplayIsOpen() {
+  return State().open;
+}
+PixelLayout DisplayPixelLayout() {
+  return State().layout;
+}
 
 void DisplayPresent(const uint16_t* pixels, int32_t pitch_bytes, int32_t width, int32_t height,
                     PixelLayout layout) {
@@ -56,11 +62,21 @@ void DisplayPresent(const uint16_t* pixels, int32_t pitch_bytes, int32_t width, 
 
 namespace headless {
 
-const PresentedFrame& LastPresentedFrame() { return State().last; }
-uint32_t PresentCount() { return State().presents; }
-void SetDisplayPixelLayout(PixelLayout layout) { State().layout = layout; }
-void SetDisplayOpenFails(bool fails) { State().open_fails = fails; }
-void ResetDisplay() { State() = DisplayState{}; }
+const PresentedFrame& LastPresentedFrame() {
+  return State().last;
+}
+uint32_t PresentCount() {
+  return State().presents;
+}
+void SetDisplayPixelLayout(PixelLayout layout) {
+  State().layout = layout;
+}
+void SetDisplayOpenFails(bool fails) {
+  State().open_fails = fails;
+}
+void ResetDisplay() {
+  State() = DisplayState{};
+}
 
 }  // namespace headless
 }  // namespace host

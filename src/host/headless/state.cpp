@@ -1,6 +1,9 @@
 #include "host/headless/state.h"
 
+#include "host/headless/audio_control.h"
 #include "host/headless/display_control.h"
+#include "host/headless/drives_control.h"
+#include "host/headless/input_control.h"
 
 namespace host::headless {
 
@@ -12,6 +15,9 @@ State& GetState() {
 void Reset() {
   GetState() = State{};
   ResetDisplay();
+  ResetDrives();
+  ResetInput();
+  ResetAudio();
 }
 
 const std::vector<MessageBoxRecord>& MessageBoxes() { return GetState().boxes; }

@@ -63,7 +63,9 @@ bool EnsureTexture(int32_t width, int32_t height, PixelLayout layout) {
 }  // namespace
 
 namespace sdl {
-void DisplayWindowClosing() { DropRenderer(); }
+void DisplayWindowClosing() {
+  DropRenderer();
+}
 }  // namespace sdl
 
 bool DisplayOpen(int32_t width, int32_t height) {
@@ -81,8 +83,12 @@ void DisplayClose() {
   g_open = false;
 }
 
-bool DisplayIsOpen() { return g_open; }
-PixelLayout DisplayPixelLayout() { return PIXEL_LAYOUT_565; }
+bool DisplayIsOpen() {
+  return g_open;
+}
+PixelLayout DisplayPixelLayout() {
+  return PIXEL_LAYOUT_565;
+}
 
 void DisplayPresent(const uint16_t* pixels, int32_t pitch_bytes, int32_t width, int32_t height,
                     PixelLayout layout) {
