@@ -132,24 +132,27 @@ inline bool BuildPac(uint32_t method, const std::vector<Member>& members, std::v
   for (const auto& p : packed) total += p.size();
   if (total > UINT32_MAX || members.size() > INT32_MAX) return fail("archive larger than 4 GiB");
 
-  out->clear();
-  out->reserve(static_cast<size_t>(total));
+  out->assign(static_cast<size_t>(total), 0);
+  uint8_t* w = out->data();
   auto put32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) out->push_back(static_cast<uint8_t>(v >> (8 * i)));
+    for (int i = 0; i < 4; ++i) *w++ = static_cast<uint8_t>(v >> (8 * i));
   };
-  out->insert(out->end(), {'P', 'A', 'C', 0});
+  std::memcpy(w, "PAC", 3);  // the fourth byte is not examined; 0
+  w += 4;
   put32(static_cast<uint32_t>(members.size()));
   put32(method);
   for (size_t i = 0; i < members.size(); ++i) {
-    uint8_t name[kPacNameSize] = {};
-    std::memcpy(name, members[i].name.data(), members[i].name.size());
-    out->insert(out->end(), name, name + kPacNameSize);
+    std::memcpy(w, members[i].name.data(), members[i].name.size());
+    w += kPacNameSize;
     put32(static_cast<uint32_t>(offset));
     put32(static_cast<uint32_t>(members[i].data.size()));
     put32(static_cast<uint32_t>(packed[i].size()));
     offset += packed[i].size();
   }
-  for (const auto& p : packed) out->insert(out->end(), p.begin(), p.end());
+  for (const auto& p : packed) {
+    if (!p.empty()) std::memcpy(w, p.data(), p.size());
+    w += p.size();
+  }
   return true;
 }
 
