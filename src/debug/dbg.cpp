@@ -1,6 +1,5 @@
 #include "debug/dbg.h"
 
-#include "host/clock.h"
 #include "platform/app.h"
 #include "platform/battle_sound.h"
 #include "platform/display.h"
@@ -29,38 +28,15 @@ struct HotKey {
   int32_t switch_index;
 };
 constexpr HotKey kHotKeys[] = {
-    {0x02, HOTKEY_SWITCH, 0},       // 1
-    {0x03, HOTKEY_SWITCH, 1},       // 2
-    {0x04, HOTKEY_SWITCH, 2},       // 3
-    {0x05, HOTKEY_SWITCH, 3},       // 4
-    {0x10, HOTKEY_SWITCH, 4},       // Q
-    {0x11, HOTKEY_SWITCH, 5},       // W
-    {0x12, HOTKEY_SWITCH, 6},       // E
-    {0x14, HOTKEY_SWITCH, 7},       // T
-    {0x15, HOTKEY_SWITCH, 9},       // Y
-    {0x16, HOTKEY_SWITCH, 10},      // U
-    {0x17, HOTKEY_SWITCH, 11},      // I
-    {0x18, HOTKEY_SWITCH, 12},      // O
-    {0x19, HOTKEY_SWITCH, 8},       // P
-    {0x7D, HOTKEY_WAZA_LEVEL, -1},  // Yen
-    {0x42, HOTKEY_CPU_THINK, -1},   // F8
-    {0x57, HOTKEY_CPU_COMBO, -1},   // F11
+    {DIK_1, HOTKEY_SWITCH, 0},      {DIK_2, HOTKEY_SWITCH, 1},
+    {DIK_3, HOTKEY_SWITCH, 2},      {DIK_4, HOTKEY_SWITCH, 3},
+    {DIK_Q, HOTKEY_SWITCH, 4},      {DIK_W, HOTKEY_SWITCH, 5},
+    {DIK_E, HOTKEY_SWITCH, 6},      {DIK_T, HOTKEY_SWITCH, 7},
+    {DIK_Y, HOTKEY_SWITCH, 9},      {DIK_U, HOTKEY_SWITCH, 10},
+    {DIK_I, HOTKEY_SWITCH, 11},     {DIK_O, HOTKEY_SWITCH, 12},
+    {DIK_P, HOTKEY_SWITCH, 8},      {DIK_YEN, HOTKEY_WAZA_LEVEL, -1},
+    {DIK_F8, HOTKEY_CPU_THINK, -1}, {DIK_F11, HOTKEY_CPU_COMBO, -1},
 };
-
-// The interval timer's start and progress, kept here until the shared
-// timer functions exist.
-void StartKeyTimer(IntervalTimer* timer, uint32_t duration_ms) {
-  timer->active = 1;
-  timer->duration_ms = duration_ms;
-  timer->start_ms = host::ClockNowMs();
-}
-
-int32_t KeyTimerProgress(const IntervalTimer* timer, int32_t max) {
-  if (!timer->active) return 0;
-  if (timer->duration_ms == 0) return max;
-  uint32_t elapsed = host::ClockNowMs() - timer->start_ms;
-  return static_cast<int32_t>(elapsed * static_cast<uint32_t>(max) / timer->duration_ms);
-}
 
 int32_t LoadDebugFont() {
   // "Bmp\DebugEft.grp" as digit font 0, once the surface table loads pictures.
@@ -123,7 +99,7 @@ int32_t PackColor(int32_t r, int32_t g, int32_t b) {
 void DBG_Init() {
   DebugFontSlot = LoadDebugFont();
   if (!DebugModeFlag) return;
-  StartKeyTimer(&DebugKeyTimer, 1);
+  StartIntervalTimer(&DebugKeyTimer, 1);
   OpenDebugWindows();
   for (int32_t i = 0; i < 4; ++i) DebugSwitches[i] = 0;
 }
@@ -149,8 +125,8 @@ int32_t DBG_Keys_Poll(int32_t (*key_down)(int32_t dik)) {
   if (!DebugModeFlag || !key_down) return 0;
   // Debug mode comes on after start-up, when DBG_Init has already passed
   // over the timer; start it here so that the keys work.
-  if (!DebugKeyTimer.active) StartKeyTimer(&DebugKeyTimer, 1);
-  if (KeyTimerProgress(&DebugKeyTimer, 1) == 0) return 0;
+  if (!DebugKeyTimer.active) StartIntervalTimer(&DebugKeyTimer, 1);
+  if (GetTimerProgress(&DebugKeyTimer, 1, 0) == 0) return 0;
 
   DBG_Switch_Cycle();
   bool acted = false;
@@ -175,7 +151,7 @@ int32_t DBG_Keys_Poll(int32_t (*key_down)(int32_t dik)) {
   }
   if (!acted) return 0;
   PlayKeySound();
-  StartKeyTimer(&DebugKeyTimer, kKeyRepeatMs);
+  StartIntervalTimer(&DebugKeyTimer, kKeyRepeatMs);
   return 1;
 }
 

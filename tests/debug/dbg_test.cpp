@@ -8,6 +8,7 @@
 #include "host/headless/headless.h"
 #include "platform/app.h"
 #include "platform/display.h"
+#include "platform/input.h"
 #include "support/test_support.h"
 
 namespace {
@@ -17,8 +18,7 @@ constexpr PixelFormatInfo kFormat565 = {{31, 63, 31}, {3, 2, 3}, {0, 5, 11},
 constexpr PixelFormatInfo kFormat555 = {{31, 31, 31}, {3, 3, 3}, {0, 5, 10},
                                         0x7C00,       0x03E0,    0x001F};
 
-// DirectInput codes of the keys the tests hold.
-constexpr int32_t kKey1 = 0x02, kKeyT = 0x14, kKeyP = 0x19, kKeyO = 0x18, kKeyYen = 0x7D;
+constexpr int32_t kKey1 = DIK_1, kKeyT = DIK_T, kKeyP = DIK_P, kKeyO = DIK_O, kKeyYen = DIK_YEN;
 
 std::set<int32_t> gHeld;
 int32_t FakeKeyDown(int32_t dik) {
