@@ -12,7 +12,8 @@
 int main() {
   if (!host::Startup()) return 1;
   uint32_t run_ms = 1000;
-  if (const char* ms = std::getenv("TVO_HEADLESS_MS")) run_ms = static_cast<uint32_t>(std::atoi(ms));
+  if (const char* ms = std::getenv("TVO_HEADLESS_MS"))
+    run_ms = static_cast<uint32_t>(std::atoi(ms));
   if (!CreateMainWindow()) return 0;
   InitSystems();
   int32_t code = 0;

@@ -12,7 +12,7 @@
 namespace host {
 
 enum SettingType : uint32_t {
-  SETTING_STRING = 1,        // bytes including the terminating zero
+  SETTING_STRING = 1,  // bytes including the terminating zero
   SETTING_BINARY = 3,
   SETTING_DWORD = 4,         // 4 bytes, little-endian
   SETTING_MULTI_STRING = 7,  // strings each ending in zero, closed by a second zero
@@ -22,8 +22,8 @@ enum SettingType : uint32_t {
 bool SettingsRead(const std::string& key, const std::string& name, uint32_t* type,
                   std::vector<uint8_t>* data);
 // Writes a value and saves the store at once. False when it cannot be saved.
-bool SettingsWrite(const std::string& key, const std::string& name, uint32_t type,
-                   const void* data, size_t size);
+bool SettingsWrite(const std::string& key, const std::string& name, uint32_t type, const void* data,
+                   size_t size);
 
 // The file the store lives in: $TVO_CONFIG_DIR/settings.txt when set, else
 // $XDG_CONFIG_HOME/tvo/settings.txt, else ~/.config/tvo/settings.txt.

@@ -13,6 +13,8 @@ std::string SjisToUtf8(std::string_view sjis);
 std::string Utf8ToSjis(std::string_view utf8);
 
 // A lead byte of a Shift-JIS double-byte character (0x80-0x9F, 0xE0-0xFF).
-inline bool IsSjisLeadByte(unsigned char c) { return (c >= 0x80 && c <= 0x9F) || c >= 0xE0; }
+inline bool IsSjisLeadByte(unsigned char c) {
+  return (c >= 0x80 && c <= 0x9F) || c >= 0xE0;
+}
 
 }  // namespace host

@@ -113,7 +113,9 @@ void ReleaseShellSounds() {
   g_f5_sound = nullptr;
 }
 
-bool WindowIsFullscreenMode() { return FullscreenFlag != 0; }
+bool WindowIsFullscreenMode() {
+  return FullscreenFlag != 0;
+}
 
 void SaveWindowRect() {
   host::WindowRect r = host::WindowGetRect();
@@ -235,7 +237,9 @@ bool PostDueTimers() {
   return posted;
 }
 
-int32_t RunModeStep(int32_t (*hook)(), int32_t (*step)()) { return hook ? hook() : step(); }
+int32_t RunModeStep(int32_t (*hook)(), int32_t (*step)()) {
+  return hook ? hook() : step();
+}
 
 void CallFrameTasks() {
   if (gFrameHooks.run_frame_tasks) {
@@ -340,7 +344,9 @@ void DestroyMainWindow() {
   host::WindowDestroy();
 }
 
-void AbandonStartup() { DestroyMainWindow(); }
+void AbandonStartup() {
+  DestroyMainWindow();
+}
 
 bool RunLoopTurn(int32_t* quit_code) {
   AppMessage m;
@@ -475,7 +481,8 @@ int32_t MainWndProc(uint32_t message, uint32_t wparam, int32_t lparam) {
       if (wparam == static_cast<uint32_t>(host::VK_CODE_F4)) {
         bool allowed = !WindowIsFullscreenMode() || ScreenBpp == DesktopBpp;
         if (allowed && gCurrentScreens.movie == nullptr) {
-          SetupDisplayWindow(ScreenWidth, ScreenHeight, ScreenBpp, WindowIsFullscreenMode() ? 0 : 1);
+          SetupDisplayWindow(ScreenWidth, ScreenHeight, ScreenBpp,
+                             WindowIsFullscreenMode() ? 0 : 1);
         }
       }
       return 0;
@@ -525,8 +532,12 @@ void ReleaseSoundSystems() {
   ReleaseSound();
 }
 
-void BackupAllSurfaces() { SPR_Surf_Backup_All(); }
-void RestoreAllSurfaces() { SPR_Surf_Restore_All(); }
+void BackupAllSurfaces() {
+  SPR_Surf_Backup_All();
+}
+void RestoreAllSurfaces() {
+  SPR_Surf_Restore_All();
+}
 
 void ReleaseAllSurfaces(int32_t no_backup) {
   if (no_backup == 0) BackupAllSurfaces();
@@ -549,8 +560,8 @@ void InitSystems() {
   SPR_Init();
 
   TaskRecord* root = DRAW_Create();
-  static const TaskFunc kRows[6] = {DRAW_Zoom_Step,    DRAW_Clear,         DRAW_Battle_Scene,
-                                    DRAW_Adv_Overlay,  DRAW_Front_Sprites, DRAW_Present};
+  static const TaskFunc kRows[6] = {DRAW_Zoom_Step,   DRAW_Clear,         DRAW_Battle_Scene,
+                                    DRAW_Adv_Overlay, DRAW_Front_Sprites, DRAW_Present};
   for (int32_t row = 0; row < 6; ++row) {
     TASK_Exec_Create(root, row);
     TASK_Func_Set(root, row, 0, TASK_Func_Nop, nullptr);

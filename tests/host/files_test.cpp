@@ -28,10 +28,8 @@ TEST_F(GamePaths, ComponentsMatchWithoutRegardToCase) {
     const char* host_rel;
   };
   const Case cases[] = {
-      {"Se\\Voice\\v001.wav", "Se/Voice/v001.wav"},
-      {"SE\\VOICE\\V001.WAV", "Se/Voice/v001.wav"},
-      {"se/voice/V001.wav", "Se/Voice/v001.wav"},
-      {"SE\\SHOT.wav", "Se/shot.wav"},
+      {"Se\\Voice\\v001.wav", "Se/Voice/v001.wav"}, {"SE\\VOICE\\V001.WAV", "Se/Voice/v001.wav"},
+      {"se/voice/V001.wav", "Se/Voice/v001.wav"},   {"SE\\SHOT.wav", "Se/shot.wav"},
       {"Se\\missing\\x.wav", "Se/missing/x.wav"},
   };
   for (const Case& c : cases) {
@@ -88,7 +86,9 @@ TEST(TextConversion, ShiftJisToUtf8AndBack) {
   EXPECT_EQ(host::SjisToUtf8(sjis), "伝達事項");
   EXPECT_EQ(host::Utf8ToSjis("伝達事項"), sjis);
   EXPECT_EQ(host::SjisToUtf8("ok\x81"), "ok\xEF\xBF\xBD");  // a cut character
-  EXPECT_EQ(host::Utf8ToSjis("a\xF0\x9F\x98\x80" "b"), "a?b");
+  EXPECT_EQ(host::Utf8ToSjis("a\xF0\x9F\x98\x80"
+                             "b"),
+            "a?b");
 }
 
 }  // namespace

@@ -23,9 +23,15 @@ void LogTasks() {
   g_log.push_back("T" + std::to_string(FrameSkipCount));
   if (g_during_tasks) g_during_tasks();
 }
-void LogPoll() { g_log.push_back("P"); }
-void LogAdv() { g_log.push_back("A"); }
-int32_t ModeResult() { return g_mode_result; }
+void LogPoll() {
+  g_log.push_back("P");
+}
+void LogAdv() {
+  g_log.push_back("A");
+}
+int32_t ModeResult() {
+  return g_mode_result;
+}
 
 class FrameLoop : public tvo_test::HostTest {
  protected:

@@ -34,13 +34,13 @@ TEST_F(Helpers, StepToward) {
     int32_t out, accumulator_after, result;
   };
   const Case cases[] = {
-      {0, 10, 5, 0, 10, 10, 10},                         // step 0 never clamps
+      {0, 10, 5, 0, 10, 10, 10},  // step 0 never clamps
       {0, -10, 5, 0, -10, -10, -10},
       {1, 18 * 256 + 128 - 1, 100, 1, 18, 18 * 256 + 128, 18},  // 8.8 value
-      {0, 8, 10, 5, 10, 13, 13},                         // clamped going up
-      {0, 12, 10, -5, 10, 7, 7},                         // clamped going down
-      {0, 0, 10, 5, 5, 5, 5},                            // short of the target
-      {1, 0, 2, 256 * 3, 2, 768, 3},                     // accumulator not clamped
+      {0, 8, 10, 5, 10, 13, 13},                                // clamped going up
+      {0, 12, 10, -5, 10, 7, 7},                                // clamped going down
+      {0, 0, 10, 5, 5, 5, 5},                                   // short of the target
+      {1, 0, 2, 256 * 3, 2, 768, 3},                            // accumulator not clamped
   };
   for (const Case& c : cases) {
     int32_t out = -1, acc = c.accumulator;
@@ -61,8 +61,7 @@ TEST_F(Helpers, Rectangles) {
   const Case cases[] = {
       {{10, 0, 20, 10}, 0, {-1, -1, -1, -1}},  // shares the right edge only
       {{0, 10, 10, 20}, 0, {-1, -1, -1, -1}},  // shares the bottom edge only
-      {{5, 5, 20, 20}, 1, {5, 5, 10, 10}},
-      {{-5, 2, 3, 4}, 1, {0, 2, 3, 4}},
+      {{5, 5, 20, 20}, 1, {5, 5, 10, 10}},     {{-5, 2, 3, 4}, 1, {0, 2, 3, 4}},
       {{20, 20, 30, 30}, 0, {-1, -1, -1, -1}},
   };
   for (const Case& c : cases) {

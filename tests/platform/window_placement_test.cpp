@@ -55,11 +55,10 @@ TEST_F(Placement, WindowedPositionComesFromWndRectPulledOntoTheScreen) {
     int32_t x, y;
   };
   const Case cases[] = {
-      {false, 0, 0, 0, 0},
-      {true, 100, 50, 100, 50},
-      {true, -10, -20, 0, 0},        // negative: the screen edge
-      {true, 900, 700, 378, 263},    // past the right and bottom: pulled back
-      {true, 378, 263, 378, 263},    // exactly fits
+      {false, 0, 0, 0, 0},        {true, 100, 50, 100, 50},
+      {true, -10, -20, 0, 0},      // negative: the screen edge
+      {true, 900, 700, 378, 263},  // past the right and bottom: pulled back
+      {true, 378, 263, 378, 263},  // exactly fits
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.left << "," << c.top);

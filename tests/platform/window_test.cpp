@@ -31,7 +31,7 @@ TEST_F(WindowProc, TypedSequenceSwitchesDebugModeOn) {
     size_t buffer_after;
   };
   const Case cases[] = {
-      {"xvelquorbint", 1, 11},           // a wrong letter empties the buffer first
+      {"xvelquorbint", 1, 11},            // a wrong letter empties the buffer first
       {"velquorbinxvelquorbint", 1, 11},  // broken at its last letter, then whole
       {"velquorbinta", 1, 0},             // a character after a full match empties it
       {"vvelquorbint", 0, 0},             // the naive reset drops the second 'v'

@@ -15,8 +15,8 @@ namespace tvo_test {
 
 std::string MakeTempDir(const std::string& name) {
   const char* base = std::getenv("TMPDIR");
-  std::string root = std::string(base && *base ? base : "/tmp") + "/tvo-tests-" +
-                     std::to_string(::getpid());
+  std::string root =
+      std::string(base && *base ? base : "/tmp") + "/tvo-tests-" + std::to_string(::getpid());
   std::filesystem::create_directories(root);
   static int counter = 0;
   std::string dir = root + "/" + name + "-" + std::to_string(++counter);

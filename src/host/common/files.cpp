@@ -153,9 +153,15 @@ File* FileOpen(const std::string& game_path, FileMode mode) {
   std::string path = ResolvePath(game_path);
   int flags = O_CLOEXEC;
   switch (mode) {
-    case FILE_READ: flags |= O_RDONLY; break;
-    case FILE_WRITE: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
-    case FILE_READ_WRITE: flags |= O_RDWR | O_CREAT; break;
+    case FILE_READ:
+      flags |= O_RDONLY;
+      break;
+    case FILE_WRITE:
+      flags |= O_WRONLY | O_CREAT | O_TRUNC;
+      break;
+    case FILE_READ_WRITE:
+      flags |= O_RDWR | O_CREAT;
+      break;
   }
   int fd = ::open(path.c_str(), flags, 0644);
   if (fd < 0) return nullptr;
@@ -201,12 +207,16 @@ size_t FileWrite(File* file, const void* data, size_t size) {
 
 int64_t FileSeek(File* file, int64_t offset, SeekOrigin origin) {
   if (!file) return -1;
-  int whence = origin == SEEK_FROM_START ? SEEK_SET : origin == SEEK_FROM_CURRENT ? SEEK_CUR : SEEK_END;
+  int whence = origin == SEEK_FROM_START     ? SEEK_SET
+               : origin == SEEK_FROM_CURRENT ? SEEK_CUR
+                                             : SEEK_END;
   off_t r = ::lseek(file->fd, static_cast<off_t>(offset), whence);
   return r < 0 ? -1 : static_cast<int64_t>(r);
 }
 
-int64_t FileTell(File* file) { return FileSeek(file, 0, SEEK_FROM_CURRENT); }
+int64_t FileTell(File* file) {
+  return FileSeek(file, 0, SEEK_FROM_CURRENT);
+}
 
 int64_t FileSize(File* file) {
   if (!file) return -1;
@@ -215,9 +225,13 @@ int64_t FileSize(File* file) {
   return static_cast<int64_t>(st.st_size);
 }
 
-bool FileExists(const std::string& game_path) { return Exists(ResolvePath(game_path)); }
+bool FileExists(const std::string& game_path) {
+  return Exists(ResolvePath(game_path));
+}
 
-bool IsDirectory(const std::string& game_path) { return IsDir(ResolvePath(game_path)); }
+bool IsDirectory(const std::string& game_path) {
+  return IsDir(ResolvePath(game_path));
+}
 
 bool DeleteFile(const std::string& game_path) {
   return ::unlink(ResolvePath(game_path).c_str()) == 0;
@@ -255,7 +269,9 @@ bool FileModifiedTime(const std::string& game_path, LocalTime* out) {
   return true;
 }
 
-LocalTime NowLocalTime() { return ToLocal(::time(nullptr)); }
+LocalTime NowLocalTime() {
+  return ToLocal(::time(nullptr));
+}
 
 bool ReadWholeFile(const std::string& game_path, std::vector<uint8_t>* out) {
   return posix::ReadAll(ResolvePath(game_path), out);

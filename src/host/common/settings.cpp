@@ -24,8 +24,10 @@ Store g_store;
 
 std::string DefaultDirectory() {
   if (const char* dir = std::getenv("TVO_CONFIG_DIR"); dir && *dir) return dir;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) return std::string(xdg) + "/tvo";
-  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.config/tvo";
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+    return std::string(xdg) + "/tvo";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::string(home) + "/.config/tvo";
   return ".";
 }
 
@@ -104,7 +106,9 @@ bool Storable(const std::string& s) {
 
 }  // namespace
 
-std::string SettingsFilePath() { return Directory() + "/settings.txt"; }
+std::string SettingsFilePath() {
+  return Directory() + "/settings.txt";
+}
 
 void SettingsSetDirectory(const std::string& dir) {
   g_directory_override = dir;
@@ -122,8 +126,8 @@ bool SettingsRead(const std::string& key, const std::string& name, uint32_t* typ
   return true;
 }
 
-bool SettingsWrite(const std::string& key, const std::string& name, uint32_t type,
-                   const void* data, size_t size) {
+bool SettingsWrite(const std::string& key, const std::string& name, uint32_t type, const void* data,
+                   size_t size) {
   if (!Storable(key) || !Storable(name)) return false;
   Load();
   const uint8_t* bytes = static_cast<const uint8_t*>(data);

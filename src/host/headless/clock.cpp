@@ -3,7 +3,9 @@
 
 namespace host {
 
-uint32_t ClockNowMs() { return headless::GetState().clock_ms; }
+uint32_t ClockNowMs() {
+  return headless::GetState().clock_ms;
+}
 
 void ClockSleepMs(uint32_t ms) {
   if (headless::GetState().sleep_advances) headless::GetState().clock_ms += ms;
@@ -13,9 +15,15 @@ void ClockBeginPeriod(uint32_t) {}
 
 namespace headless {
 
-void SetClock(uint32_t ms) { GetState().clock_ms = ms; }
-void AdvanceClock(uint32_t ms) { GetState().clock_ms += ms; }
-void SetSleepAdvancesClock(bool on) { GetState().sleep_advances = on; }
+void SetClock(uint32_t ms) {
+  GetState().clock_ms = ms;
+}
+void AdvanceClock(uint32_t ms) {
+  GetState().clock_ms += ms;
+}
+void SetSleepAdvancesClock(bool on) {
+  GetState().sleep_advances = on;
+}
 
 }  // namespace headless
 }  // namespace host

@@ -2,8 +2,12 @@
 
 namespace host {
 
-bool Startup() { return true; }
+bool Startup() {
+  return true;
+}
 void Shutdown() {}
-const char* BackendName() { return "headless"; }
+const char* BackendName() {
+  return "headless";
+}
 
 }  // namespace host

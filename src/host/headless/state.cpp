@@ -20,8 +20,12 @@ void Reset() {
   ResetAudio();
 }
 
-const std::vector<MessageBoxRecord>& MessageBoxes() { return GetState().boxes; }
-const std::vector<std::string>& TraceLines() { return GetState().traces; }
+const std::vector<MessageBoxRecord>& MessageBoxes() {
+  return GetState().boxes;
+}
+const std::vector<std::string>& TraceLines() {
+  return GetState().traces;
+}
 
 void ClearRecords() {
   GetState().boxes.clear();

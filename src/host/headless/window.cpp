@@ -16,12 +16,24 @@ bool WindowCreate(const char* title_sjis, int32_t client_width, int32_t client_h
   return true;
 }
 
-void WindowDestroy() { GetState().window.exists = false; }
-bool WindowExists() { return GetState().window.exists; }
-void WindowShow() { GetState().window.shown = true; }
-void WindowSetFullscreen(bool fullscreen) { GetState().window.fullscreen = fullscreen; }
-bool WindowIsFullscreen() { return GetState().window.fullscreen; }
-WindowRect WindowGetRect() { return GetState().window.rect; }
+void WindowDestroy() {
+  GetState().window.exists = false;
+}
+bool WindowExists() {
+  return GetState().window.exists;
+}
+void WindowShow() {
+  GetState().window.shown = true;
+}
+void WindowSetFullscreen(bool fullscreen) {
+  GetState().window.fullscreen = fullscreen;
+}
+bool WindowIsFullscreen() {
+  return GetState().window.fullscreen;
+}
+WindowRect WindowGetRect() {
+  return GetState().window.rect;
+}
 
 void WindowPlace(int32_t x, int32_t y, int32_t client_width, int32_t client_height) {
   auto& s = GetState();
@@ -37,10 +49,16 @@ void WindowPlace(int32_t x, int32_t y, int32_t client_width, int32_t client_heig
   }
 }
 
-bool WindowIsMinimized() { return GetState().minimized; }
-ScreenMetrics GetScreenMetrics() { return GetState().metrics; }
+bool WindowIsMinimized() {
+  return GetState().minimized;
+}
+ScreenMetrics GetScreenMetrics() {
+  return GetState().metrics;
+}
 
-bool KeyHeldNow(int32_t virtual_key) { return GetState().held_keys.count(virtual_key) != 0; }
+bool KeyHeldNow(int32_t virtual_key) {
+  return GetState().held_keys.count(virtual_key) != 0;
+}
 
 bool PollEvent(Event* out) {
   auto& events = GetState().events;
@@ -50,11 +68,15 @@ bool PollEvent(Event* out) {
   return true;
 }
 
-bool PeekEvent() { return !GetState().events.empty(); }
+bool PeekEvent() {
+  return !GetState().events.empty();
+}
 
 namespace headless {
 
-void PushEvent(EventType type, int32_t value) { GetState().events.push_back(Event{type, value}); }
+void PushEvent(EventType type, int32_t value) {
+  GetState().events.push_back(Event{type, value});
+}
 
 void PushText(const std::string& bytes) {
   for (unsigned char c : bytes) PushEvent(EVENT_CHAR, c);
@@ -68,9 +90,15 @@ void SetKeyHeld(int32_t virtual_key, bool held) {
   }
 }
 
-void SetScreenMetrics(const ScreenMetrics& metrics) { GetState().metrics = metrics; }
-void SetMinimized(bool minimized) { GetState().minimized = minimized; }
-WindowState GetWindowState() { return GetState().window; }
+void SetScreenMetrics(const ScreenMetrics& metrics) {
+  GetState().metrics = metrics;
+}
+void SetMinimized(bool minimized) {
+  GetState().minimized = minimized;
+}
+WindowState GetWindowState() {
+  return GetState().window;
+}
 
 }  // namespace headless
 }  // namespace host

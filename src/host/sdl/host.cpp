@@ -16,9 +16,13 @@ bool Startup() {
   return true;
 }
 
-void Shutdown() { SDL_Quit(); }
+void Shutdown() {
+  SDL_Quit();
+}
 
-const char* BackendName() { return "sdl"; }
+const char* BackendName() {
+  return "sdl";
+}
 
 namespace sdl {
 

@@ -17,26 +17,49 @@ int32_t VirtualKeyFromScancode(SDL_Scancode sc) {
   if (sc == SDL_SCANCODE_0) return 0x30;
   if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12) return 0x70 + (sc - SDL_SCANCODE_F1);
   switch (sc) {
-    case SDL_SCANCODE_RETURN: return 0x0D;
-    case SDL_SCANCODE_ESCAPE: return 0x1B;
-    case SDL_SCANCODE_BACKSPACE: return 0x08;
-    case SDL_SCANCODE_TAB: return 0x09;
-    case SDL_SCANCODE_SPACE: return 0x20;
-    case SDL_SCANCODE_LEFT: return 0x25;
-    case SDL_SCANCODE_UP: return 0x26;
-    case SDL_SCANCODE_RIGHT: return 0x27;
-    case SDL_SCANCODE_DOWN: return 0x28;
-    case SDL_SCANCODE_LSHIFT: case SDL_SCANCODE_RSHIFT: return 0x10;
-    case SDL_SCANCODE_LCTRL: case SDL_SCANCODE_RCTRL: return 0x11;
-    case SDL_SCANCODE_LALT: case SDL_SCANCODE_RALT: return 0x12;
-    case SDL_SCANCODE_INTERNATIONAL5: return VK_CODE_NONCONVERT;
-    case SDL_SCANCODE_INSERT: return 0x2D;
-    case SDL_SCANCODE_DELETE: return 0x2E;
-    case SDL_SCANCODE_HOME: return 0x24;
-    case SDL_SCANCODE_END: return 0x23;
-    case SDL_SCANCODE_PAGEUP: return 0x21;
-    case SDL_SCANCODE_PAGEDOWN: return 0x22;
-    default: return 0;
+    case SDL_SCANCODE_RETURN:
+      return 0x0D;
+    case SDL_SCANCODE_ESCAPE:
+      return 0x1B;
+    case SDL_SCANCODE_BACKSPACE:
+      return 0x08;
+    case SDL_SCANCODE_TAB:
+      return 0x09;
+    case SDL_SCANCODE_SPACE:
+      return 0x20;
+    case SDL_SCANCODE_LEFT:
+      return 0x25;
+    case SDL_SCANCODE_UP:
+      return 0x26;
+    case SDL_SCANCODE_RIGHT:
+      return 0x27;
+    case SDL_SCANCODE_DOWN:
+      return 0x28;
+    case SDL_SCANCODE_LSHIFT:
+    case SDL_SCANCODE_RSHIFT:
+      return 0x10;
+    case SDL_SCANCODE_LCTRL:
+    case SDL_SCANCODE_RCTRL:
+      return 0x11;
+    case SDL_SCANCODE_LALT:
+    case SDL_SCANCODE_RALT:
+      return 0x12;
+    case SDL_SCANCODE_INTERNATIONAL5:
+      return VK_CODE_NONCONVERT;
+    case SDL_SCANCODE_INSERT:
+      return 0x2D;
+    case SDL_SCANCODE_DELETE:
+      return 0x2E;
+    case SDL_SCANCODE_HOME:
+      return 0x24;
+    case SDL_SCANCODE_END:
+      return 0x23;
+    case SDL_SCANCODE_PAGEUP:
+      return 0x21;
+    case SDL_SCANCODE_PAGEDOWN:
+      return 0x22;
+    default:
+      return 0;
   }
 }
 
@@ -56,11 +79,20 @@ void Translate(const SDL_Event& e) {
       break;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: g_pending.push_back({EVENT_CLOSE, 0}); break;
-        case SDL_WINDOWEVENT_EXPOSED: g_pending.push_back({EVENT_EXPOSE, 0}); break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: g_pending.push_back({EVENT_FOCUS, 1}); break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: g_pending.push_back({EVENT_FOCUS, 0}); break;
-        default: break;
+        case SDL_WINDOWEVENT_CLOSE:
+          g_pending.push_back({EVENT_CLOSE, 0});
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+          g_pending.push_back({EVENT_EXPOSE, 0});
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          g_pending.push_back({EVENT_FOCUS, 1});
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          g_pending.push_back({EVENT_FOCUS, 0});
+          break;
+        default:
+          break;
       }
       break;
     case SDL_KEYDOWN: {
@@ -87,7 +119,9 @@ void Pump() {
 }  // namespace
 
 namespace sdl {
-SDL_Window* Window() { return g_window; }
+SDL_Window* Window() {
+  return g_window;
+}
 }  // namespace sdl
 
 bool WindowCreate(const char* title_sjis, int32_t client_width, int32_t client_height) {
@@ -106,7 +140,9 @@ void WindowDestroy() {
   g_window = nullptr;
 }
 
-bool WindowExists() { return g_window != nullptr; }
+bool WindowExists() {
+  return g_window != nullptr;
+}
 
 void WindowShow() {
   if (!g_window) return;
