@@ -149,6 +149,9 @@ int32_t ReadPixelFormat(const DisplaySurface* surface);
 DisplaySurface* LoadImageSurface(const char* path, int32_t palette_start, int32_t palette_count,
                                  int32_t video_memory, int32_t out[2]);
 int32_t ReadGrp(const char* path, GrpImage* image);
+// Writes a .grp (tools and fixtures): the header, then the data block as it
+// is or, when packed (version '2'), as one LZSS stream. 1/0.
+int32_t WriteGrp(const char* path, const GrpImage* image, bool packed);
 void FreeGrpImage(GrpImage* image);
 // The bytes after the 14-byte file header, checked to hold a drawable
 // bitmap; the file may be LZ-expansion compressed. 1/0.
