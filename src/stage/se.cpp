@@ -273,8 +273,11 @@ void SE_Release_All() {
     ReleaseSoundBuffer(c.buffer);
     c = SeChannel{};
   }
+  // Back to the static data, so that a later start-up starts as the first.
   std::memcpy(g_table, kSeTableStart, sizeof g_table);
   g_table_ready = true;
+  g_volume = 100;
+  g_stream_volume = 100;
 }
 
 int32_t SE_Load(int32_t n) {

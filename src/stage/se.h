@@ -25,7 +25,8 @@ constexpr int32_t SE_COUNT = 181;
 constexpr int32_t SE_CHANNEL_COUNT = 8;
 
 int32_t SE_Init();
-// Sound shutdown: every buffer released, the table back to its start state.
+// Sound shutdown: every buffer released, the table and the volumes back to
+// their start state.
 void SE_Release_All();
 int32_t SE_Load(int32_t n);
 void SE_Load_One(int32_t n);
