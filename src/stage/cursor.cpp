@@ -7,7 +7,7 @@ TaskRecord* CreateMouseCursor(const char*) {
   return nullptr;
 }
 void SetMouseCursorAnim(int32_t) { PENDING(); }
-int32_t MouseCursorTask(TaskRecord*) {
+int32_t MouseCursorTask(TaskRecord*, int32_t) {
   PENDING();
   return -1;
 }

@@ -7,4 +7,4 @@
 
 TaskRecord* CreateMouseCursor(const char* spr_path);
 void SetMouseCursorAnim(int32_t n);
-int32_t MouseCursorTask(TaskRecord* task);
+int32_t MouseCursorTask(TaskRecord* task, int32_t row);

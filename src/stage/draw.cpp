@@ -6,31 +6,31 @@ TaskRecord* DRAW_Create() {
   PENDING();
   return nullptr;
 }
-int32_t DRAW_Zoom_Step(TaskRecord*) {
+int32_t DRAW_Zoom_Step(TaskRecord*, int32_t) {
   PENDING();
   return -1;
 }
-int32_t DRAW_Clear(TaskRecord*) {
+int32_t DRAW_Clear(TaskRecord*, int32_t) {
   PENDING();
   return -1;
 }
-int32_t DRAW_Back_Image(TaskRecord*) {
+int32_t DRAW_Back_Image(TaskRecord*, int32_t) {
   PENDING();
   return -1;
 }
-int32_t DRAW_Battle_Scene(TaskRecord*) {
+int32_t DRAW_Battle_Scene(TaskRecord*, int32_t) {
   PENDING();
   return -1;
 }
-int32_t DRAW_Adv_Overlay(TaskRecord*) {
+int32_t DRAW_Adv_Overlay(TaskRecord*, int32_t) {
   PENDING();
   return -1;
 }
-int32_t DRAW_Front_Sprites(TaskRecord*) {
+int32_t DRAW_Front_Sprites(TaskRecord*, int32_t) {
   PENDING();
   return -1;
 }
-int32_t DRAW_Present(TaskRecord*) {
+int32_t DRAW_Present(TaskRecord*, int32_t) {
   PENDING();
   return -1;
 }

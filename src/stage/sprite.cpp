@@ -1,12 +1,412 @@
 #include "stage/sprite.h"
 
-#include "platform/pending.h"
+#include <strings.h>
+
+#include <cstring>
+
+#include "host/files.h"
+#include "platform/display.h"
+#include "platform/lzss_stream.h"
+#include "stage/sprite_draw.h"
+
+SurfaceSlot SurfaceTable[SURFACE_SLOT_COUNT];
+SpriteSet SpriteSets[SPRITE_SET_COUNT];
+
+namespace {
+
+const char kBlankName[] = "CREATE !";
+
+bool SlotIndexOk(int32_t slot) {
+  return slot >= 0 && slot < SURFACE_SLOT_COUNT;
+}
+bool SetIndexOk(int32_t set) {
+  return set >= 0 && set < SPRITE_SET_COUNT;
+}
+
+void ClearSlot(SurfaceSlot* slot) {
+  if (slot->surface) ReleaseSurface(slot->surface);
+  delete slot->backup;
+  *slot = SurfaceSlot{};
+}
+
+void ClearSet(SpriteSet* set) {
+  set->loaded = false;
+  set->frame_count = 0;
+  set->image_count = 0;
+  for (int32_t& image : set->images) image = -1;
+  set->frames.clear();
+  set->frames.shrink_to_fit();
+  for (auto& steps : set->sequences) {
+    steps.clear();
+    steps.shrink_to_fit();
+  }
+}
+
+// Reads the body of a .spr file with every count checked against the bytes
+// that are left.
+class BodyReader {
+ public:
+  BodyReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  bool U16(uint16_t* out) {
+    if (size_ - pos_ < 2) return false;
+    *out = static_cast<uint16_t>(data_[pos_] | (data_[pos_ + 1] << 8));
+    pos_ += 2;
+    return true;
+  }
+  bool I32(int32_t* out) {
+    if (size_ - pos_ < 4) return false;
+    uint32_t v = data_[pos_] | (data_[pos_ + 1] << 8) | (data_[pos_ + 2] << 16) |
+                 (static_cast<uint32_t>(data_[pos_ + 3]) << 24);
+    *out = static_cast<int32_t>(v);
+    pos_ += 4;
+    return true;
+  }
+  bool Bytes(uint8_t* out, size_t n) {
+    if (size_ - pos_ < n) return false;
+    std::memcpy(out, data_ + pos_, n);
+    pos_ += n;
+    return true;
+  }
+  bool Skip(size_t n) {
+    if (size_ - pos_ < n) return false;
+    pos_ += n;
+    return true;
+  }
+  bool Rect4(Rect* r) { return I32(&r->left) && I32(&r->top) && I32(&r->right) && I32(&r->bottom); }
+  bool String(std::string* out) {
+    const void* end = std::memchr(data_ + pos_, 0, size_ - pos_);
+    if (!end) return false;
+    size_t n = static_cast<const uint8_t*>(end) - (data_ + pos_);
+    out->assign(reinterpret_cast<const char*>(data_ + pos_), n);
+    pos_ += n + 1;
+    return true;
+  }
+  size_t Left() const { return size_ - pos_; }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t pos_ = 0;
+};
+
+void PutU16(std::vector<uint8_t>* out, uint32_t v) {
+  out->push_back(static_cast<uint8_t>(v));
+  out->push_back(static_cast<uint8_t>(v >> 8));
+}
+void PutI32(std::vector<uint8_t>* out, int32_t value) {
+  uint32_t v = static_cast<uint32_t>(value);
+  for (int32_t i = 0; i < 4; ++i) out->push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+void PutRect(std::vector<uint8_t>* out, const Rect& r) {
+  PutI32(out, r.left);
+  PutI32(out, r.top);
+  PutI32(out, r.right);
+  PutI32(out, r.bottom);
+}
+
+// The base name of a path: after the last separator, cut at the last point.
+std::string BaseName(const char* path) {
+  std::string p(path);
+  size_t sep = p.find_last_of("\\/");
+  std::string name = sep == std::string::npos ? p : p.substr(sep + 1);
+  size_t dot = name.rfind('.');
+  if (dot != std::string::npos) name.resize(dot);
+  return name;
+}
+
+int32_t LoadSet(int32_t n, const char* path, bool with_images, int32_t video_memory) {
+  if (!SetIndexOk(n) || !path) return 0;
+  SprFile file;
+  if (!SprFileRead(path, &file)) return 0;
+  // A set loaded over a loaded index replaces it.
+  SPR_Set_Free(n);
+  SpriteSet& set = SpriteSets[n];
+  ClearSet(&set);
+  std::string folder(path);
+  size_t sep = folder.find_last_of("\\/");
+  folder = sep == std::string::npos ? std::string() : folder.substr(0, sep + 1);
+  set.image_count = static_cast<uint16_t>(file.images.size());
+  for (size_t i = 0; i < file.images.size(); ++i) {
+    set.images[i] =
+        with_images ? SPR_Surf_Load((folder + file.images[i] + ".grp").c_str(), video_memory) : -1;
+  }
+  set.frame_count = static_cast<uint16_t>(file.frames.size());
+  set.frames = std::move(file.frames);
+  set.sequences = std::move(file.sequences);
+  set.loaded = true;
+  return 1;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The .spr format
+
+bool SprBodyDecode(const uint8_t* data, size_t size, SprFile* out) {
+  if (!data || !out) return false;
+  BodyReader in(data, size);
+  *out = SprFile{};
+  uint16_t image_count = 0;
+  if (!in.U16(&image_count) || image_count > SPRITE_SET_MAX_IMAGES) return false;
+  out->images.resize(image_count);
+  for (std::string& name : out->images) {
+    if (!in.String(&name)) return false;
+  }
+  uint16_t frame_count = 0;
+  if (!in.U16(&frame_count)) return false;
+  // Every frame takes at least its header and its boxes.
+  if (in.Left() / (SPR_FRAME_HEADER_SIZE + SPRITE_BOX_COUNT * 16) < frame_count) return false;
+  out->frames.resize(frame_count);
+  for (SpriteFrame& frame : out->frames) {
+    uint16_t part_count = 0;
+    if (!in.U16(&part_count) || !in.U16(&frame.time) || !in.Bytes(frame.spare, 4) ||
+        !in.U16(&frame.mirror)) {
+      return false;
+    }
+    if (in.Left() / SPR_PART_SIZE < part_count) return false;
+    frame.parts.resize(part_count);
+    for (SpritePart& part : frame.parts) {
+      if (!in.U16(&part.image) || !in.Skip(2) || !in.Rect4(&part.dst) || !in.Rect4(&part.src) ||
+          !in.U16(&part.flags) || !in.Skip(2)) {
+        return false;
+      }
+    }
+    for (Rect& box : frame.boxes) {
+      if (!in.Rect4(&box)) return false;
+    }
+  }
+  for (auto& steps : out->sequences) {
+    uint16_t step_count = 0;
+    if (!in.U16(&step_count)) return false;
+    if (in.Left() / SPR_STEP_SIZE < step_count) return false;
+    steps.resize(step_count);
+    for (AnimStep& step : steps) {
+      if (!in.U16(&step.frame) || !in.U16(&step.time) || !in.Bytes(step.spare, 4)) return false;
+    }
+  }
+  return true;
+}
+
+std::vector<uint8_t> SprBodyEncode(const SprFile& file) {
+  std::vector<uint8_t> out;
+  PutU16(&out, static_cast<uint32_t>(file.images.size()));
+  for (const std::string& name : file.images) {
+    out.insert(out.end(), name.begin(), name.end());
+    out.push_back(0);
+  }
+  PutU16(&out, static_cast<uint32_t>(file.frames.size()));
+  for (const SpriteFrame& frame : file.frames) {
+    PutU16(&out, static_cast<uint32_t>(frame.parts.size()));
+    PutU16(&out, frame.time);
+    out.insert(out.end(), frame.spare, frame.spare + 4);
+    PutU16(&out, frame.mirror);
+    for (const SpritePart& part : frame.parts) {
+      PutU16(&out, part.image);
+      PutU16(&out, 0);
+      PutRect(&out, part.dst);
+      PutRect(&out, part.src);
+      PutU16(&out, part.flags);
+      PutU16(&out, 0);
+    }
+    for (const Rect& box : frame.boxes) PutRect(&out, box);
+  }
+  for (const auto& steps : file.sequences) {
+    PutU16(&out, static_cast<uint32_t>(steps.size()));
+    for (const AnimStep& step : steps) {
+      PutU16(&out, step.frame);
+      PutU16(&out, step.time);
+      out.insert(out.end(), step.spare, step.spare + 4);
+    }
+  }
+  return out;
+}
+
+bool SprFileRead(const std::string& game_path, SprFile* out) {
+  host::File* f = host::FileOpen(game_path, host::FILE_READ);
+  if (!f) return false;
+  char magic[3] = {};
+  std::vector<uint8_t> body;
+  bool ok = host::FileRead(f, magic, 3) == 3 && std::memcmp(magic, "SPR", 3) == 0 &&
+            LzssReadAlloc(f, &body, nullptr) && SprBodyDecode(body.data(), body.size(), out);
+  host::FileClose(f);
+  return ok;
+}
+
+bool SprFileWrite(const std::string& game_path, const SprFile& file) {
+  std::vector<uint8_t> body = SprBodyEncode(file);
+  host::File* f = host::FileOpen(game_path, host::FILE_WRITE);
+  if (!f) return false;
+  bool ok = host::FileWrite(f, "SPR", 3) == 3 &&
+            LzssWrite(f, body.data(), static_cast<uint32_t>(body.size()));
+  host::FileClose(f);
+  return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Surface table
+
+int32_t SPR_Surf_Load(const char* path, int32_t video_memory) {
+  if (!path) return -1;
+  std::string name = BaseName(path);
+  // Names are held in 17 characters; a longer one is refused rather than
+  // cut, so two different pictures never share a slot by accident.
+  if (name.empty() || name.size() > SURFACE_NAME_MAX) return -1;
+  for (int32_t i = 0; i < SURFACE_SLOT_COUNT; ++i) {
+    SurfaceSlot& slot = SurfaceTable[i];
+    if (slot.refs > 0 && slot.name[0] && strcasecmp(slot.name, name.c_str()) == 0) {
+      ++slot.refs;
+      return i;
+    }
+  }
+  int32_t index = -1;
+  for (int32_t i = 0; i < SURFACE_SLOT_COUNT && index < 0; ++i) {
+    if (SurfaceTable[i].refs == 0) index = i;
+  }
+  if (index < 0) return -1;
+  DisplaySurface* surface = LoadImageSurface(path, 0, 0, video_memory, nullptr);
+  if (!surface) {
+    std::string p(path);
+    size_t dot = p.rfind('.');
+    if (dot != std::string::npos) p.resize(dot);
+    surface = LoadImageSurface((p + ".bmp").c_str(), 0, 0, video_memory, nullptr);
+  }
+  if (!surface) return -1;
+  SetSurfaceColorKey(surface, 0);
+  SurfaceSlot& slot = SurfaceTable[index];
+  slot = SurfaceSlot{};
+  std::memcpy(slot.name, name.c_str(), name.size() + 1);
+  slot.surface = surface;
+  slot.refs = 1;
+  return index;
+}
+
+int32_t SPR_Surf_Create(int32_t width, int32_t height, int32_t video_memory) {
+  if (width <= 0 || height <= 0) return -1;
+  for (int32_t i = 0; i < SURFACE_SLOT_COUNT; ++i) {
+    SurfaceSlot& slot = SurfaceTable[i];
+    if (slot.refs != 0) continue;
+    DisplaySurface* surface =
+        CreateSurface(width, height, video_memory ? SURFACE_CAPS_OFFSCREEN : SURFACE_CAPS_SYSTEM);
+    if (!surface) return -1;
+    FillSurfaceRect(surface, nullptr, 0);
+    SetSurfaceColorKey(surface, 0);
+    slot = SurfaceSlot{};
+    std::memcpy(slot.name, kBlankName, sizeof(kBlankName));
+    slot.surface = surface;
+    slot.refs = 1;
+    return i;
+  }
+  return -1;
+}
+
+int32_t SPR_Surf_Release(int32_t* slot) {
+  if (!slot || !SlotIndexOk(*slot)) return 0;
+  SurfaceSlot& s = SurfaceTable[*slot];
+  if (s.refs == 0) return 0;
+  if (--s.refs == 0) {
+    ClearSlot(&s);
+    *slot = -1;
+  }
+  return 1;
+}
+
+int32_t SPR_Surf_Size(int32_t slot, int32_t* width, int32_t* height) {
+  DisplaySurface* surface = SPR_Surf_Get(slot);
+  if (!surface) return 0;
+  if (width) *width = surface->width;
+  if (height) *height = surface->height;
+  return 1;
+}
+
+DisplaySurface* SPR_Surf_Get(int32_t slot) {
+  if (!SlotIndexOk(slot) || SurfaceTable[slot].refs == 0) return nullptr;
+  return SurfaceTable[slot].surface;
+}
+
+void SPR_Surf_Release_All() {
+  for (SurfaceSlot& slot : SurfaceTable) {
+    if (slot.refs == 0 || !slot.surface) continue;
+    ReleaseSurface(slot.surface);
+    slot.surface = nullptr;
+  }
+}
+
+void SPR_Surf_Backup_All() {
+  for (SurfaceSlot& slot : SurfaceTable) {
+    if (slot.refs == 0 || !slot.surface) continue;
+    delete slot.backup;
+    slot.backup = SaveSurfaceBackup(slot.surface);
+    ReleaseSurface(slot.surface);
+    slot.surface = nullptr;
+  }
+}
+
+void SPR_Surf_Restore_All() {
+  for (SurfaceSlot& slot : SurfaceTable) {
+    if (slot.refs == 0 || !slot.backup) continue;
+    if (slot.surface) ReleaseSurface(slot.surface);
+    slot.surface = RestoreSurfaceBackup(&slot.backup);
+    if (slot.surface) SetSurfaceColorKey(slot.surface, 0);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Sprite sets
 
 int32_t SPR_Init() {
-  PENDING();
-  return 0;
+  SPR_Release_All();
+  SPR_Set_Target(&BackBuffer);
+  return 1;
 }
-void SPR_Release_All() { PENDING(); }
-void SPR_Surf_Backup_All() { PENDING(); }
-void SPR_Surf_Restore_All() { PENDING(); }
-void SPR_Surf_Release_All() { PENDING(); }
+
+void SPR_Release_All() {
+  for (int32_t i = 0; i < SPRITE_SET_COUNT; ++i) {
+    SPR_Set_Free(i);
+    ClearSet(&SpriteSets[i]);
+  }
+  SPR_Delete_All();
+  SPR_Set_Offset(0, 0);
+  SPR_Set_Target(nullptr);
+}
+
+int32_t SPR_Set_Find_Free() {
+  for (int32_t i = 0; i < SPRITE_SET_COUNT; ++i) {
+    if (!SpriteSets[i].loaded) return i;
+  }
+  return -1;
+}
+
+int32_t SPR_Set_Count() {
+  int32_t count = 0;
+  for (const SpriteSet& set : SpriteSets) count += set.loaded ? 1 : 0;
+  return count;
+}
+
+int32_t SPR_Set_Load(int32_t set, const char* path, int32_t video_memory) {
+  return LoadSet(set, path, true, video_memory);
+}
+
+int32_t SPR_Set_Load_Data(int32_t set, const char* path) {
+  return LoadSet(set, path, false, 0);
+}
+
+void SPR_Set_Free(int32_t n) {
+  if (!SetIndexOk(n) || !SpriteSets[n].loaded) return;
+  SPR_Set_Bake_Users(n);
+  SpriteSet& set = SpriteSets[n];
+  for (int32_t i = 0; i < set.image_count && i < SPRITE_SET_MAX_IMAGES; ++i) {
+    SPR_Surf_Release(&set.images[i]);
+  }
+  ClearSet(&set);
+}
+
+SpriteSet* SPR_Set_Get(int32_t set) {
+  if (!SetIndexOk(set) || !SpriteSets[set].loaded) return nullptr;
+  return &SpriteSets[set];
+}
+
+const SpriteFrame* SPR_Set_Frame(int32_t set, int32_t frame) {
+  SpriteSet* s = SPR_Set_Get(set);
+  if (!s || frame < 0 || frame >= static_cast<int32_t>(s->frames.size())) return nullptr;
+  return &s->frames[frame];
+}

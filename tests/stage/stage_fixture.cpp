@@ -1,0 +1,82 @@
+#include "stage/stage_fixture.h"
+
+#include "host/headless/headless.h"
+#include "platform/app.h"
+#include "platform/random.h"
+
+namespace stage_test {
+
+void ClearSurfaceTable() {
+  for (int32_t i = 0; i < SURFACE_SLOT_COUNT; ++i) {
+    int32_t index = i;
+    while (SurfaceTable[i].refs > 0 && SPR_Surf_Release(&index)) {
+    }
+    if (SurfaceTable[i].surface || SurfaceTable[i].backup) {
+      // A slot left with a surface but no count (released surfaces keep
+      // their names): empty it by hand.
+      if (SurfaceTable[i].surface) ReleaseSurface(SurfaceTable[i].surface);
+      delete SurfaceTable[i].backup;
+      SurfaceTable[i] = SurfaceSlot{};
+    }
+  }
+}
+
+void StageTest::SetUp() {
+  HostTest::SetUp();
+  GameSrand(1);
+  ASSERT_EQ(TASK_Init(), 1);
+  ASSERT_EQ(SPR_Init(), 1);
+  FONT_Init();
+  host::headless::ClearRecords();
+}
+
+void StageTest::TearDown() {
+  TaskRunMask = 0xFF;
+  SPR_Release_All();
+  TASK_Release();
+  FONT_Reset();
+  ClearSurfaceTable();
+  HostTest::TearDown();
+}
+
+std::vector<std::string> Traces() {
+  return host::headless::TraceLines();
+}
+
+bool TraceContains(const std::string& text) {
+  for (const std::string& line : host::headless::TraceLines()) {
+    if (line.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+int32_t MakeFilledSlot(int32_t width, int32_t height, uint16_t colour) {
+  int32_t slot = SPR_Surf_Create(width, height, 0);
+  if (slot >= 0) FillSurfaceRect(SPR_Surf_Get(slot), nullptr, colour);
+  return slot;
+}
+
+uint16_t PixelAt(DisplaySurface* surface, int32_t x, int32_t y) {
+  SurfaceDesc desc;
+  if (LockSurface(surface, &desc) != SURFACE_OK) return 0xDEAD;
+  uint16_t v = desc.pixels[static_cast<size_t>(y) * (desc.pitch / 2) + x];
+  UnlockSurface(surface);
+  return v;
+}
+
+void SetPixel(DisplaySurface* surface, int32_t x, int32_t y, uint16_t colour) {
+  SurfaceDesc desc;
+  if (LockSurface(surface, &desc) != SURFACE_OK) return;
+  desc.pixels[static_cast<size_t>(y) * (desc.pitch / 2) + x] = colour;
+  UnlockSurface(surface);
+}
+
+std::vector<uint16_t> Pixels(DisplaySurface* surface) {
+  std::vector<uint16_t> out;
+  for (int32_t y = 0; y < surface->height; ++y) {
+    for (int32_t x = 0; x < surface->width; ++x) out.push_back(PixelAt(surface, x, y));
+  }
+  return out;
+}
+
+}  // namespace stage_test

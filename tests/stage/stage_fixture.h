@@ -1,0 +1,38 @@
+// Shared pieces of the stage-engine tests: a clean task pool, sprite tables
+// and surface table around every test, and small surface helpers.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/display.h"
+#include "stage/font.h"
+#include "stage/sprite.h"
+#include "stage/sprite_draw.h"
+#include "stage/task.h"
+#include "support/test_support.h"
+
+namespace stage_test {
+
+class StageTest : public tvo_test::HostTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
+
+// Empties every surface slot, whatever its reference count.
+void ClearSurfaceTable();
+
+// The trace lines written since the test began.
+std::vector<std::string> Traces();
+bool TraceContains(const std::string& text_sjis);
+
+// A surface slot of the given size filled with one colour.
+int32_t MakeFilledSlot(int32_t width, int32_t height, uint16_t colour);
+
+uint16_t PixelAt(DisplaySurface* surface, int32_t x, int32_t y);
+void SetPixel(DisplaySurface* surface, int32_t x, int32_t y, uint16_t colour);
+// The pixels of a surface, row by row.
+std::vector<uint16_t> Pixels(DisplaySurface* surface);
+
+}  // namespace stage_test
