@@ -4,6 +4,7 @@
 // readers, or by the battle side's chunk walk when those refuse it) or a
 // .snd file. OUT is 16-bit PCM with the canonical 44-byte header. Errors are
 // one line on standard error and exit status 1.
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>

@@ -24,9 +24,6 @@ class SoundDevice {
   virtual ~SoundDevice() = default;
   virtual void Nop() {}
   void Init();
-
- private:
-  int32_t spare_ = 0;
 };
 
 // Buffer flags of the battle side's buffers: frequency, pan, volume and

@@ -72,6 +72,9 @@ class MusicStream : public SoundBuffer {
 
   bool Open(ArchiveFileSystem* fs, std::string_view name);
   void Close() override;
+  // The buffer's own plays stay reachable (they play the ring as it is).
+  using SoundBuffer::Play;
+  using SoundBuffer::PlayLooped;
   // Start in hundredths of a second.
   int32_t Play(int32_t start);
   int32_t PlayLooped(int32_t loop_point, int32_t start);
