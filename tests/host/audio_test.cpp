@@ -206,6 +206,19 @@ TEST_F(AudioTest, StatusQueriesCatchUpWithTheClock) {
   EXPECT_EQ(host::headless::MixedFrames(), 4410u);
 }
 
+TEST_F(AudioTest, ClockJumpsMixOnlyTheLastTenSecondsAndAClockGoingBackMixesNothing) {
+  host::headless::SetClock(1000);
+  host::AudioClose();
+  ASSERT_TRUE(host::AudioOpen());
+  host::Voice* v = Make16(Ramp(44100, 1), 1, 44100);
+  host::VoicePlay(v, true);
+  host::headless::SetClock(1000 + 3600 * 1000);  // an hour on
+  EXPECT_NE(host::VoiceGetStatus(v), 0u);
+  EXPECT_EQ(host::headless::MixedFrames(), 3600u * 44100u);
+  host::headless::SetClock(500);
+  EXPECT_TRUE(host::headless::MixAudioToClock().empty());
+}
+
 TEST_F(AudioTest, WithoutADeviceNothingIsMadeAndEveryCallFails) {
   host::AudioClose();
   host::headless::SetAudioDeviceAvailable(false);

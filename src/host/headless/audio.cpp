@@ -34,13 +34,19 @@ std::vector<int16_t> MixFrames(size_t frames) {
   return out;
 }
 
+// A test may set the clock anywhere: a clock that went back mixes nothing,
+// and of a jump forward only the last ten seconds are played.
+constexpr uint64_t kMaxBacklog = 10 * kAudioRate;
+
 uint64_t FramesDue() {
-  uint64_t elapsed = static_cast<uint32_t>(ClockNowMs() - g_open_ms);
-  return elapsed * kAudioRate / 1000;
+  int32_t elapsed = static_cast<int32_t>(ClockNowMs() - g_open_ms);
+  if (elapsed <= 0) return 0;
+  return static_cast<uint64_t>(elapsed) * kAudioRate / 1000;
 }
 
 void CatchUp() {
   uint64_t due = FramesDue();
+  if (due > g_mixed + kMaxBacklog) g_mixed = due - kMaxBacklog;
   // Mix in steps of at most one second, so catching up holds little memory.
   while (g_mixed < due) {
     MixFrames(static_cast<size_t>(std::min<uint64_t>(due - g_mixed, kAudioRate)));
@@ -64,6 +70,7 @@ std::vector<int16_t> MixAudio(size_t frames) {
 
 std::vector<int16_t> MixAudioToClock() {
   uint64_t due = FramesDue();
+  if (due > g_mixed + kMaxBacklog) g_mixed = due - kMaxBacklog;
   return g_mixed < due ? MixFrames(static_cast<size_t>(due - g_mixed)) : std::vector<int16_t>{};
 }
 

@@ -24,7 +24,7 @@ void SetAudioDeviceAvailable(bool available);
 // Mixes `frames` device frames now; returns them interleaved left, right.
 std::vector<int16_t> MixAudio(size_t frames);
 // Mixes the frames between the last mix and the clock (44.1 frames per ms
-// since AudioOpen); returns them.
+// since AudioOpen), at most the last ten seconds of them; returns them.
 std::vector<int16_t> MixAudioToClock();
 // Device frames mixed since AudioOpen.
 uint64_t MixedFrames();
