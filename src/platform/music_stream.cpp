@@ -61,7 +61,10 @@ int32_t StreamRefillThread::Run() {
       stream_->Refill(stream_->half_);
     } else if (which == 1) {
       stream_->Refill(0);
-    } else if (stream_->state_.load() != MUSIC_PAUSED) {
+    } else if (stream_->state_.load() == MUSIC_STOPPED) {
+      // A stop, not a pause. (Checking for the stopped state rather than
+      // for "not paused" keeps a quick pause and resume from ending the
+      // thread before it has seen the pause.)
       return -1;
     }
   }
@@ -164,14 +167,7 @@ uint32_t MusicStream::TimeToOffset(int32_t centiseconds) const {
 
 bool MusicStream::Prepare(int32_t loop, int32_t loop_point, int32_t start) {
   if (!Playable()) return false;
-  // A stream that stopped by itself has lost its refill thread; a new play
-  // needs it back.
-  if (!thread_->Running() && !thread_->Start()) return false;
-  // Notifications from an earlier play must not refill over this one.
-  host::EventReset(events_[0]);
-  host::EventReset(events_[1]);
-  {
-    std::lock_guard<std::mutex> lock(refill_mutex_);
+  auto set_up = [&] {
     last_refill_ = host::ClockNowMs();
     state_ = MUSIC_PLAYING;
     consumed_ = TimeToOffset(start);
@@ -179,6 +175,26 @@ bool MusicStream::Prepare(int32_t loop, int32_t loop_point, int32_t start) {
     loop_ = loop;
     if (loop) loop_point_ = loop_point;
     file_->Seek(static_cast<int32_t>(data_offset_ + consumed_.load()), SEEK_FROM_START);
+  };
+  bool stopped;
+  {
+    std::lock_guard<std::mutex> lock(refill_mutex_);
+    stopped = state_.load() == MUSIC_STOPPED;
+    if (!stopped) set_up();
+  }
+  if (stopped) {
+    // The refill thread of a stopped stream ends (or has ended) at the stop
+    // event; this play gets a fresh one, started with no event pending.
+    host::EventSignal(events_[2]);
+    thread_->Stop();
+    for (host::Event* e : events_) host::EventReset(e);
+    if (!thread_->Start()) return false;
+    std::lock_guard<std::mutex> lock(refill_mutex_);
+    set_up();
+  } else {
+    // Notifications of the play before must not refill over this one.
+    host::EventReset(events_[0]);
+    host::EventReset(events_[1]);
   }
   Refill(0);
   looping_ = 1;
@@ -237,7 +253,6 @@ void MusicStream::FadeOut(int32_t duration_ms) {
 
 void MusicStream::StartFade(int32_t from, int32_t to, int32_t duration_ms) {
   KillFade();
-  last_refill_ = host::ClockNowMs();
   FadingStream = this;
   fade_from_ = from;
   fade_to_ = to;
@@ -324,6 +339,9 @@ void MusicStream::Refill(uint32_t offset) {
       if (thread_->silent_halves_ > 0) {
         --thread_->silent_halves_;
       } else {
+        // Decided under the lock, so that a play started meanwhile on the
+        // main thread either sees the stop or prevents it.
+        state_ = MUSIC_STOPPED;
         stop_now = true;
       }
     } else {
@@ -371,10 +389,7 @@ void MusicStream::Refill(uint32_t offset) {
     }
     host::VoiceWrite(buffer_, offset, half, h);
   }
-  if (stop_now) {
-    // The end of the music: only the voice is stopped here, the main
-    // thread's fade state is left to the main thread, which sees the state.
-    int32_t ending = MUSIC_ENDING;
-    if (state_.compare_exchange_strong(ending, MUSIC_STOPPED)) host::VoiceStop(buffer_);
-  }
+  // The end of the music: only the voice is stopped here; the main thread's
+  // fade state is left to the main thread, which sees the stopped state.
+  if (stop_now) host::VoiceStop(buffer_);
 }

@@ -114,12 +114,16 @@ TEST_F(MusicStreamTest, TrackWithoutLoopEndsInSilenceThenStopsItselfAndItsThread
   EXPECT_EQ(m.State(), MUSIC_STOPPED);
   EXPECT_EQ(host::VoiceGetStatus(m.Buffer()), 0u);
   EXPECT_FALSE(m.ThreadRunning());
-  // Played again, it gets a refill thread again.
-  ASSERT_EQ(m.Play(0), 1);
-  EXPECT_TRUE(m.ThreadRunning());
-  Started();
-  MixTo(1000);
-  EXPECT_EQ(Half(m, 0), Slice(data_, 2 * kH, kH));
+  // Played again, it gets a refill thread again; so after a Stop.
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(m.Play(0), 1);
+    EXPECT_TRUE(m.ThreadRunning());
+    Started();
+    MixTo(1000);
+    EXPECT_EQ(Half(m, 0), Slice(data_, 2 * kH, kH));
+    m.Stop();
+    EXPECT_FALSE(m.ThreadRunning());
+  }
 }
 
 TEST_F(MusicStreamTest, LoopPointGoesOnWithoutAGap) {
