@@ -16,3 +16,6 @@ set(TVO_EXTRA_LIBS_adventure)
 set(TVO_EXTRA_LIBS_battle_modes)
 set(TVO_EXTRA_LIBS_screens)
 set(TVO_EXTRA_LIBS_debug)
+
+# Libraries a benchmark program needs (TVO_BENCH_LIBS_<name> for bench/<name>.cpp).
+set(TVO_BENCH_LIBS_decode z)

@@ -6,12 +6,19 @@ namespace {
 
 // Decoding looks up this many bits at once; longer codes go on bit by bit
 // from the internal node the table stops at.
-constexpr int kTableBits = 11;
+constexpr int kTableBits = 13;
 constexpr uint32_t kTableSize = 1u << kTableBits;
+constexpr int kLookupsPerRefill = 4;
+static_assert(kLookupsPerRefill * kTableBits <= 56, "a refill guarantees 56 bits");
+static_assert(kTableBits <= 15, "bit counts are kept in 4 bits");
 
-// Table entry: bits 0-7 the byte (or node - 256 when bit 15 is set), bits
-// 8-11 the number of bits the entry consumes.
+// One-code entry: bits 0-7 the byte (or node - 256 when bit 15 is set),
+// bits 8-11 the number of bits the entry consumes.
 constexpr uint16_t kEntryInternal = 0x8000;
+// Two-code entry: bits 0-7 the first byte, 8-15 the second, 16-19 the bits
+// consumed, bit 20 set when both bytes are decoded; bit 31 as above.
+constexpr uint32_t kPairTwo = 1u << 20;
+constexpr uint32_t kPairInternal = 1u << 31;
 
 // Bits of the packed codes, most significant first, in a 64-bit window.
 // Past the end of the input every bit is 1.
@@ -31,7 +38,7 @@ struct BitReader {
       pos += static_cast<uint64_t>((63 - count) >> 3);
       count |= 56;
     } else {
-      while (count <= 56) {
+      while (count < 56) {
         uint64_t b = pos < size ? in[pos] : 0xFF;
         ++pos;
         acc |= b << (56 - count);
@@ -246,23 +253,56 @@ uint32_t HuffmanCoder::Decode(uint8_t* out, uint32_t out_size, const uint8_t* in
     stack[sp++] = {left_[f.node], f.prefix << 1, f.depth + 1};
   }
 
+  // Where the first code leaves enough of the looked-up bits for a whole
+  // second code, one lookup gives both bytes.
+  uint32_t pair[kTableSize];
+  for (uint32_t i = 0; i < kTableSize; ++i) {
+    uint16_t e1 = table[i];
+    uint32_t len1 = (e1 >> 8) & 0x0F;
+    if (e1 & kEntryInternal) {
+      pair[i] = kPairInternal | (e1 & 0xFF) | (len1 << 16);
+      continue;
+    }
+    pair[i] = (e1 & 0xFF) | (len1 << 16);
+    uint16_t e2 = table[(i << len1) & (kTableSize - 1)];
+    uint32_t len2 = (e2 >> 8) & 0x0F;
+    if (!(e2 & kEntryInternal) && len1 + len2 <= kTableBits) {
+      pair[i] = (e1 & 0xFF) | ((e2 & 0xFF) << 8) | ((len1 + len2) << 16) | kPairTwo;
+    }
+  }
+
   // The codes start where the tree ended, which may be inside a byte.
   BitReader r{in_, in_size_, in_pos_};
   for (int i = read_bits_ - 1; i >= 0; --i) {
     r.acc |= static_cast<uint64_t>((bit_buffer_ >> i) & 1) << (63 - r.count);
     ++r.count;
   }
-  for (uint32_t o = 0; o < out_size; ++o) {
+  auto walk = [&](uint32_t internal) {
+    int node = 256 + static_cast<int>(internal & 0xFF);
+    while (node > 255) node = r.Bit() ? right_[node] : left_[node];
+    return static_cast<uint8_t>(node < 0 ? 0xFF : node);
+  };
+  uint32_t o = 0;
+  // Each lookup may write a second, provisional byte, hence the margin.
+  while (out_size - o >= 2 * kLookupsPerRefill) {
+    r.Refill();
+    for (int k = 0; k < kLookupsPerRefill; ++k) {
+      uint32_t e = pair[r.Peek(kTableBits)];
+      r.Skip(static_cast<int>((e >> 16) & 0x0F));
+      if (e & kPairInternal) {
+        out[o++] = walk(e);
+        break;
+      }
+      out[o] = static_cast<uint8_t>(e);
+      out[o + 1] = static_cast<uint8_t>(e >> 8);
+      o += 1 + ((e >> 20) & 1);
+    }
+  }
+  for (; o < out_size; ++o) {
     if (r.count < 32) r.Refill();
     uint16_t e = table[r.Peek(kTableBits)];
     r.Skip((e >> 8) & 0x0F);
-    if (!(e & kEntryInternal)) {
-      out[o] = static_cast<uint8_t>(e);
-      continue;
-    }
-    int node = 256 + (e & 0xFF);
-    while (node > 255) node = r.Bit() ? right_[node] : left_[node];
-    out[o] = static_cast<uint8_t>(node < 0 ? 0xFF : node);
+    out[o] = e & kEntryInternal ? walk(e) : static_cast<uint8_t>(e);
   }
   return out_size;
 }
