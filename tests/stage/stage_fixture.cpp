@@ -3,6 +3,7 @@
 #include "host/headless/headless.h"
 #include "platform/app.h"
 #include "platform/random.h"
+#include "platform/util.h"
 
 namespace stage_test {
 
@@ -23,6 +24,8 @@ void ClearSurfaceTable() {
 
 void StageTest::SetUp() {
   HostTest::SetUp();
+  // As at start-up: game paths are made under this test's game folder.
+  RememberWorkingDirectory();
   GameSrand(1);
   ASSERT_EQ(TASK_Init(), 1);
   ASSERT_EQ(SPR_Init(), 1);
