@@ -17,5 +17,11 @@ set(TVO_EXTRA_LIBS_battle_modes)
 set(TVO_EXTRA_LIBS_screens)
 set(TVO_EXTRA_LIBS_debug)
 
+# The script engine benchmark runs the same loop in Lua for comparison.
+if(TVO_BENCH)
+  pkg_check_modules(LUA54 REQUIRED IMPORTED_TARGET lua5.4)
+  set(TVO_BENCH_LIBS_script_engine PkgConfig::LUA54)
+endif()
+
 # Libraries a benchmark program needs (TVO_BENCH_LIBS_<name> for bench/<name>.cpp).
 set(TVO_BENCH_LIBS_decode z)

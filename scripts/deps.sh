@@ -8,6 +8,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   libsdl2-dev libpng-dev libpixman-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  liblua5.4-dev
   zlib1g-dev
 )
 

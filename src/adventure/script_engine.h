@@ -74,7 +74,7 @@ constexpr int32_t SCRIPT_ARG_COUNT = 64;
 constexpr int32_t SCRIPT_GLOBAL_COUNT = 65;
 // Caps against runaway or hostile scripts; valid scenarios stay far below.
 constexpr int32_t SCRIPT_MAX_LOCALS = 65536;
-constexpr size_t SCRIPT_MAX_VALUE_STACK = 65536;
+constexpr size_t SCRIPT_MAX_VALUE_STACK = 16384;
 constexpr size_t SCRIPT_MAX_CALL_STACK = 65536;
 constexpr size_t SCRIPT_MAX_FRAMES = 64;
 
@@ -100,6 +100,30 @@ struct ScriptStackCell {
   uint32_t text_size;
 };
 
+// A frame's value stack, top at the back. Its block holds the whole cap and
+// is left uninitialised, so that a push checks against a constant and the
+// interpreter keeps the top in a register. The block is taken when the frame
+// first runs; the engine hands the blocks of ended frames on to new ones.
+class ScriptValueStack {
+ public:
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const ScriptStackCell& operator[](size_t i) const { return cells_[i]; }
+  void clear() { size_ = 0; }
+  // False (nothing pushed) once SCRIPT_MAX_VALUE_STACK cells are held.
+  bool push_back(const ScriptStackCell& cell) {
+    if (size_ >= SCRIPT_MAX_VALUE_STACK) return false;
+    if (!cells_) cells_.reset(new ScriptStackCell[SCRIPT_MAX_VALUE_STACK]);
+    cells_[size_++] = cell;
+    return true;
+  }
+
+ private:
+  friend class ScriptEngine;
+  std::unique_ptr<ScriptStackCell[]> cells_;
+  size_t size_ = 0;
+};
+
 // One loaded file.
 struct ScriptFrame {
   int32_t header_word = 0;  // not interpreted; kept so tools can write the file back
@@ -113,8 +137,8 @@ struct ScriptFrame {
   std::vector<int32_t> locals;
   std::vector<uint8_t> code;
   std::vector<int32_t> labels;
-  std::vector<int32_t> call_stack;           // return positions, top at the back
-  std::vector<ScriptStackCell> value_stack;  // top at the back
+  std::vector<int32_t> call_stack;  // return positions, top at the back
+  ScriptValueStack value_stack;
 };
 
 class ScriptEngine {
@@ -151,12 +175,13 @@ class ScriptEngine {
   const std::string& FileName() const { return name_; }
 
   // Tools and fuzzing only: Run gives up and returns 0, leaving the frames as
-  // they are, once this many more instructions have run. The game never sets it.
-  void SetInstructionBudget(uint64_t instructions) { budget_ = instructions; }
+  // they are, once this many more jumps, calls and returns have been made
+  // (code between them is bounded by its size). The game never sets it.
+  void SetJumpBudget(uint64_t jumps) { budget_ = jumps; }
 
-  // Reads a whole file into a frame (position 0, label 0, zeroed locals).
-  // False when the header is short or its counts are negative or exceed the
-  // bytes given.
+  // Reads a whole file into a frame (position 0, label 0, zeroed locals,
+  // empty stacks). False, with the frame untouched, when the header is short
+  // or its counts are negative or exceed the bytes given.
   static bool ReadFrame(const char* name, const uint8_t* data, size_t size, ScriptFrame* out);
 
  private:
@@ -164,11 +189,16 @@ class ScriptEngine {
   int32_t Execute();
   bool ReadMember(const char* name, std::vector<uint8_t>* out);
   void Trace(const char* message);
+  int32_t BadValue(const ScriptStackCell& cell);
+  int32_t* BadTarget(const ScriptStackCell& cell);
+  // Frees a frame, keeping its stack block for the next one.
+  void Discard(std::unique_ptr<ScriptFrame> frame);
 
   std::vector<std::unique_ptr<ScriptFrame>> frames_;  // callers, innermost at the back
   std::unique_ptr<ScriptFrame> current_;
   ArchiveFileSystem* fs_ = nullptr;
   std::string name_;
   std::unique_ptr<ScriptCell[]> args_;
+  std::vector<std::unique_ptr<ScriptStackCell[]>> spare_stacks_;
   uint64_t budget_ = UINT64_MAX;
 };

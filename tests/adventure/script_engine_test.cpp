@@ -667,9 +667,9 @@ TEST_F(ScriptEngineTest, GameEngineHandsCommandsToTheExecutor) {
   EXPECT_EQ(engine.Args()[0].value, 1);
 }
 
-TEST_F(ScriptEngineTest, InstructionBudgetStopsAnEndlessLoop) {
+TEST_F(ScriptEngineTest, JumpBudgetStopsAnEndlessLoop) {
   ASSERT_TRUE(engine_.Load("top: jmp top"));
-  engine_.SetInstructionBudget(1000);
+  engine_.SetJumpBudget(1000);
   EXPECT_EQ(engine_.Run(), 0);
 }
 
