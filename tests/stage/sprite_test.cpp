@@ -68,6 +68,8 @@ class SpriteSetTest : public stage_test::StageTest {
     LzssWrite(f, body.data(), static_cast<uint32_t>(body.size()));
     host::FileClose(f);
   }
+  // tests/stage/fixtures/red4x2.bmp, a 24-bit BMP made with
+  // convert -size 4x2 xc:'#ff0000' -type TrueColor BMP3:red4x2.bmp
   void CopyFixture(const char* name, const std::string& to) {
     std::filesystem::copy_file(std::string(TVO_SOURCE_DIR) + "/tests/stage/fixtures/" + name,
                                host::ResolvePath(to));
