@@ -28,7 +28,9 @@ bool LzExpand(const uint8_t* data, size_t size, std::vector<uint8_t>* out, size_
   const uint32_t unpacked =
       static_cast<uint32_t>(data[10]) | (static_cast<uint32_t>(data[11]) << 8) |
       (static_cast<uint32_t>(data[12]) << 16) | (static_cast<uint32_t>(data[13]) << 24);
-  if (unpacked > max_size) return false;
+  // Eight 18-byte copies per 17 input bytes is the most the data can give,
+  // so a larger declared size is refused before anything is allocated.
+  if (unpacked > max_size || unpacked / 9 > size - kHeaderSize) return false;
   out->reserve(unpacked);
   uint8_t ring[kRingSize];
   std::memset(ring, ' ', sizeof(ring));
