@@ -25,3 +25,9 @@ endif()
 
 # Libraries a benchmark program needs (TVO_BENCH_LIBS_<name> for bench/<name>.cpp).
 set(TVO_BENCH_LIBS_decode z)
+
+# The raster benchmark runs its peers: SDL's keyed blit and pixman.
+if(TVO_BENCH)
+  pkg_check_modules(PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
+  set(TVO_BENCH_LIBS_raster PkgConfig::PIXMAN PkgConfig::SDL2)
+endif()

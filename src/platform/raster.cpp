@@ -140,7 +140,12 @@ int32_t MapStretch(DisplaySurface* dst, const Rect* dst_rect, DisplaySurface* sr
   return 0;
 }
 
-// Keyed copy written as a select, so the compiler can vectorise it.
+// Keyed copy written as a select, so the compiler can vectorise it; on x86
+// a build with wider vectors is picked at load time when the processor has
+// them.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void KeyedCopyRow(uint16_t* __restrict d, const uint16_t* __restrict s, int32_t w) {
   for (int32_t k = 0; k < w; ++k) {
     const uint16_t sp = s[k];
