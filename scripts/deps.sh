@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   liblua5.4-dev
   zlib1g-dev
+  libfreetype-dev fonts-ipafont-gothic
 )
 
 missing=()

@@ -1,0 +1,250 @@
+// The settings block and "Save\Config.dat": defaults, the file round trip,
+// rejected and damaged files kept aside, values clamped after loading, and
+// the colour scheme.
+#include "adventure/system_data.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/files.h"
+#include "host/headless/headless.h"
+#include "platform/app.h"
+#include "platform/display.h"
+#include "support/test_support.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void Set565() {
+  ScreenPixelFormat = PixelFormatInfo{{31, 63, 31}, {3, 2, 3}, {0, 5, 11}, 0xF800, 0x07E0, 0x001F};
+}
+
+class SystemDataTest : public tvo_test::HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    Set565();
+    host::CreateDirectory("Save");
+  }
+  void WriteConfig(const Bytes& bytes) {
+    ASSERT_TRUE(host::WriteFileAtomic(CONFIG_PATH, bytes.data(), bytes.size()));
+  }
+  static Bytes Le32(int32_t a, int32_t b) {
+    Bytes out;
+    for (int32_t v : {a, b}) {
+      for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+    }
+    return out;
+  }
+};
+
+TEST_F(SystemDataTest, DefaultsMatchTheSettingsTable) {
+  SetSystemDataDefaults(&gSystemData);
+  const uint16_t keys[20] = {0x50, 0x4F, 0x4B, 0x47, 0x48, 0x49, 0x4D, 0x51,   0x2C,   0x2D,
+                             0x2E, 0x4C, 0x1F, 0x20, 0x02, 0x03, 0x01, 0xFFFF, 0xFFFF, 0xFFFF};
+  const uint16_t pad[20] = {0,   0,   0,    0,    0,    0,    0,     0,      0x1,    0x2,
+                            0x4, 0x8, 0x10, 0x20, 0x40, 0x80, 0x100, 0xFFFF, 0xFFFF, 0xFFFF};
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(gSystemData.key_map[i], keys[i]) << i;
+    EXPECT_EQ(gSystemData.pad_map[i], pad[i]) << i;
+  }
+  struct {
+    const char* name;
+    int32_t value, expected;
+  } fields[] = {
+      {"bgm heard 0", gSystemData.bgm_heard[0], 1},
+      {"bgm heard 1", gSystemData.bgm_heard[1], 0},
+      {"voice switch 16", gSystemData.voice_switches[16], 1},
+      {"screen mode", gSystemData.screen_mode_option, 0},
+      {"menu at edge", gSystemData.menu_at_right_edge, 1},
+      {"battle display", gSystemData.battle_display, 1},
+      {"battle voices", gSystemData.battle_voices, 1},
+      {"punctuation", gSystemData.punctuation_pauses, 1},
+      {"help", gSystemData.help_balloons, 1},
+      {"middle button", gSystemData.middle_button, 2},
+      {"skip read only", gSystemData.skip_read_only, 1},
+      {"text speed", gSystemData.text_speed, 2},
+      {"effect speed", gSystemData.effect_speed, 2},
+      {"backlog", gSystemData.backlog_size, 64},
+      {"bgm volume", gSystemData.bgm_volume, 128},
+      {"voice volume", gSystemData.voice_volume, 128},
+      {"se volume", gSystemData.se_volume, 128},
+      {"difficulty", gSystemData.difficulty, 1},
+      {"movie quality", gSystemData.movie_quality, 0},
+  };
+  for (const auto& f : fields) EXPECT_EQ(f.value, f.expected) << f.name;
+}
+
+TEST_F(SystemDataTest, AnAllZeroBlockIsTheTenByteFile) {
+  auto zero = std::make_unique<SystemData>();
+  std::memset(zero.get(), 0, sizeof *zero);
+  Bytes file = EncodeConfigFile(*zero);
+  Bytes expected = Le32(100, 688640);
+  expected.push_back(0);
+  expected.push_back(0);
+  EXPECT_EQ(file, expected);
+  auto back = std::make_unique<SystemData>();
+  std::memset(back.get(), 0x5A, sizeof *back);
+  ASSERT_TRUE(DecodeConfigFile(file.data(), file.size(), back.get()));
+  EXPECT_EQ(std::memcmp(back.get(), zero.get(), sizeof *zero), 0);
+}
+
+TEST_F(SystemDataTest, SavedSettingsLoadBack) {
+  SetSystemDataDefaults(&gSystemData);
+  gSystemData.key_map[3] = 0x39;
+  gSystemData.cg_seen[179][39] = 1;
+  gSystemData.read_positions[260 * 576 + 575] = 77;
+  gSystemData.reserved_651704[100] = 0xAB;  // kept though nothing here reads it
+  gSystemData.bgm_volume = 40;
+  gSystemData.colour_scheme[5] = 0x1234;
+  ASSERT_EQ(SaveSystemData(), 1);
+  auto saved = std::make_unique<SystemData>(gSystemData);
+
+  SetSystemDataDefaults(&gSystemData);
+  ASSERT_EQ(LoadSystemData(), 1);
+  EXPECT_EQ(std::memcmp(&gSystemData, saved.get(), sizeof gSystemData), 0);
+  // The pad takes the loaded key map.
+  EXPECT_EQ(GamePad.key_map[3], 0x39);
+}
+
+TEST_F(SystemDataTest, NoFileKeepsTheDefaultsAndWritesNothing) {
+  gSystemData.bgm_volume = 3;
+  EXPECT_EQ(LoadSystemData(), 0);
+  EXPECT_EQ(gSystemData.bgm_volume, 128);
+  EXPECT_FALSE(host::FileExists(CONFIG_PATH));
+}
+
+// A settings file that does not read keeps the defaults and is moved aside,
+// so the next save cannot overwrite the player's progress.
+TEST_F(SystemDataTest, RejectedFilesAreKeptAsideAndTheDefaultsUsed) {
+  SetSystemDataDefaults(&gSystemData);
+  gSystemData.key_map[0] = 0x10;
+  gSystemData.cg_seen[0][0] = 1;
+  Bytes good = EncodeConfigFile(gSystemData);
+
+  Bytes wrong_size = good;
+  wrong_size[4] = 0xFF;  // 688639
+  Bytes truncated(good.begin(), good.end() - 1);
+  Bytes extra = good;
+  extra.push_back(0);
+  Bytes header_only = Le32(100, 688640);
+  struct {
+    const char* name;
+    Bytes file;
+  } cases[] = {{"size field 688639", wrong_size},
+               {"last byte cut", truncated},
+               {"a byte too many", extra},
+               {"no packed data", header_only},
+               {"shorter than its header", Bytes{100, 0, 0}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    host::DeleteFile("Save\\Config.dat.bad");
+    WriteConfig(c.file);
+    host::headless::ClearRecords();
+    EXPECT_EQ(LoadSystemData(), 0);
+    EXPECT_EQ(gSystemData.key_map[0], 0x50);
+    EXPECT_EQ(gSystemData.cg_seen[0][0], 0);
+    EXPECT_FALSE(host::FileExists(CONFIG_PATH));
+    Bytes aside;
+    ASSERT_TRUE(host::ReadWholeFile("Save\\Config.dat.bad", &aside));
+    EXPECT_EQ(aside, c.file);
+    EXPECT_FALSE(host::headless::TraceLines().empty());
+  }
+}
+
+TEST_F(SystemDataTest, ASecondBadFileDoesNotReplaceTheFirstKeptAside) {
+  WriteConfig(Bytes{1, 2, 3});
+  LoadSystemData();
+  WriteConfig(Bytes{4, 5, 6});
+  LoadSystemData();
+  Bytes first, second;
+  ASSERT_TRUE(host::ReadWholeFile("Save\\Config.dat.bad", &first));
+  ASSERT_TRUE(host::ReadWholeFile("Save\\Config.dat.bad1", &second));
+  EXPECT_EQ(first, (Bytes{1, 2, 3}));
+  EXPECT_EQ(second, (Bytes{4, 5, 6}));
+}
+
+TEST_F(SystemDataTest, LoadedValuesAreBroughtIntoTheirRanges) {
+  SetSystemDataDefaults(&gSystemData);
+  gSystemData.key_map[2] = 0x1FF;
+  gSystemData.key_map[3] = 0xFF;
+  gSystemData.middle_button = 9;
+  gSystemData.text_speed = 99;
+  gSystemData.effect_speed = -4;
+  gSystemData.backlog_size = 0;
+  gSystemData.bgm_volume = 1000;
+  gSystemData.voice_volume = -1;
+  gSystemData.difficulty = 7;
+  gSystemData.special_item = 40;
+  ASSERT_EQ(SaveSystemData(), 1);
+  ASSERT_EQ(LoadSystemData(), 1);
+  EXPECT_EQ(gSystemData.key_map[2], 0xFFFF);
+  EXPECT_EQ(gSystemData.key_map[3], 0xFF);
+  EXPECT_EQ(gSystemData.middle_button, 2);
+  EXPECT_EQ(gSystemData.text_speed, 4);
+  EXPECT_EQ(gSystemData.effect_speed, 0);
+  EXPECT_EQ(gSystemData.backlog_size, 1);
+  EXPECT_EQ(gSystemData.bgm_volume, 128);
+  EXPECT_EQ(gSystemData.voice_volume, 0);
+  EXPECT_EQ(gSystemData.difficulty, 2);
+  EXPECT_EQ(gSystemData.special_item, 6);
+}
+
+TEST_F(SystemDataTest, AFailedSaveIsReportedAndLeavesTheOldFile) {
+  SetSystemDataDefaults(&gSystemData);
+  ASSERT_EQ(SaveSystemData(), 1);
+  Bytes before;
+  ASSERT_TRUE(host::ReadWholeFile(CONFIG_PATH, &before));
+  // A folder where the temporary file would go makes the write fail.
+  ASSERT_TRUE(
+      host::CreateDirectory(std::string(CONFIG_PATH) + ".tmp." + std::to_string(::getpid())));
+  gSystemData.bgm_volume = 5;
+  EXPECT_EQ(SaveSystemData(), 0);
+  Bytes after;
+  ASSERT_TRUE(host::ReadWholeFile(CONFIG_PATH, &after));
+  EXPECT_EQ(after, before);
+}
+
+TEST_F(SystemDataTest, SchemeColoursSwapElevenAndTwelveAndClampToSixteen) {
+  ResetColourScheme();
+  for (int32_t i = 0; i < SD_SCHEME_COLOURS; ++i) {
+    gSystemData.colour_scheme[i] = static_cast<uint16_t>(1000 + i);
+  }
+  struct {
+    int32_t n, entry;
+  } cases[] = {{0, 0},   {10, 10}, {11, 12}, {12, 11}, {13, 13},
+               {15, 15}, {16, 16}, {17, 16}, {-1, 16}};
+  for (const auto& c : cases) EXPECT_EQ(GetSchemeColour(c.n), 1000 + c.entry) << c.n;
+}
+
+TEST_F(SystemDataTest, DefaultSchemePacksInTheScreenFormat) {
+  ResetColourScheme();
+  // (160, 240, 240) and (240, 204, 0) in 565.
+  EXPECT_EQ(gSystemData.colour_scheme[0], (160 >> 3) << 11 | (240 >> 2) << 5 | (240 >> 3));
+  EXPECT_EQ(gSystemData.colour_scheme[1], (240 >> 3) << 11 | (204 >> 2) << 5);
+  EXPECT_EQ(gSystemData.colour_scheme[16], (240 >> 3) << 11 | (240 >> 2) << 5 | (240 >> 3));
+}
+
+TEST_F(SystemDataTest, ReadPositionEntriesStayInsideTheBlock) {
+  EXPECT_EQ(ReadPositionEntry(0, 0), &gSystemData.read_positions[0]);
+  EXPECT_EQ(ReadPositionEntry(260, 575), &gSystemData.read_positions[260 * 576 + 575]);
+  EXPECT_EQ(ReadPositionEntry(261, 0), nullptr);
+  EXPECT_EQ(ReadPositionEntry(0, 576), nullptr);
+  EXPECT_EQ(ReadPositionEntry(-1, 3), nullptr);
+}
+
+TEST(SoundVolumeLevel, HundredthsOfADecibelFromTheSetting) {
+  EXPECT_EQ(SoundVolumeLevel(0), -10000);
+  EXPECT_EQ(SoundVolumeLevel(128), 0);
+  EXPECT_EQ(SoundVolumeLevel(64), -2500);
+  EXPECT_EQ(SoundVolumeLevel(1), (5000 - 640000) / 128);
+}
+
+}  // namespace
