@@ -300,6 +300,7 @@ void ResetAppState() {
   g_next_timer_id = 1;
   g_debug_on_sound = g_f5_sound = nullptr;
   gFrameHooks = FrameHooks{};
+  WorkingDirectory.clear();
 }
 
 std::string DebugKeySequence() {

@@ -10,6 +10,7 @@
 #include "host/headless/headless.h"
 #include "host/settings.h"
 #include "platform/app.h"
+#include "platform/util.h"
 
 namespace tvo_test {
 
@@ -37,6 +38,7 @@ void HostTest::SetUp() {
   config_dir_ = MakeTempDir(name + "-config");
   host::SetGameFolder(game_dir_);
   host::SettingsSetDirectory(config_dir_);
+  RememberWorkingDirectory();
 }
 
 void HostTest::TearDown() {
