@@ -360,10 +360,11 @@ bool RunLoopTurn(int32_t* quit_code) {
     return true;
   }
   if (AppInactive != 1) FrameStep();
-  // Give the processor back only while the next frame is more than a
-  // millisecond away, so frames still start within a millisecond of due.
+  // While the next frame is not due, give the processor back for 1 ms: a
+  // frame is due once more than the period has passed, so it still starts
+  // within about a millisecond of its due time.
   uint32_t since = host::ClockNowMs() - LastStepTime;
-  if (AppInactive == 1 || since + 1 < static_cast<uint32_t>(FramePeriodMs)) {
+  if (AppInactive == 1 || since <= static_cast<uint32_t>(FramePeriodMs)) {
     host::ClockSleepMs(1);
   }
   return true;

@@ -194,3 +194,20 @@ TEST_F(FrameLoop, InactiveWindowRunsNoFrames) {
 }
 
 }  // namespace
+
+namespace {
+
+// The main loop itself, with the headless clock advanced only by its idle
+// sleeps: frames still come every 34 ms and the loop never stalls.
+TEST_F(FrameLoop, LoopSleepsUntilEachFrameIsDue) {
+  CurMainMode = 9;
+  std::vector<uint32_t> starts;
+  for (int turn = 0; turn < 1000 && host::ClockNowMs() < 200; ++turn) {
+    uint32_t before = FrameCount;
+    ASSERT_TRUE(RunLoopTurn(nullptr));
+    if (FrameCount != before) starts.push_back(LastStepTime);
+  }
+  EXPECT_EQ(starts, (std::vector<uint32_t>{34, 68, 102, 136, 170}));
+}
+
+}  // namespace
