@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   f = host::FileOpen(path, host::FILE_READ);
   bool into = LzssReadInto(f, dst.data(), capacity, nullptr);
   host::FileClose(f);
-  if (into && (!ok || std::memcmp(dst.data(), block.data(), capacity) != 0)) std::abort();
+  if (into && (!ok || (capacity && std::memcmp(dst.data(), block.data(), capacity) != 0)))
+    std::abort();
 
   f = host::FileOpen(path, host::FILE_WRITE);
   bool written = LzssWrite(f, data, static_cast<uint32_t>(size));
