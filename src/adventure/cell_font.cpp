@@ -1,5 +1,6 @@
 #include "adventure/cell_font.h"
 
+#include "adventure/picture_cache.h"
 #include "adventure/surface.h"
 
 CellFont* gCellFont16 = nullptr;
@@ -25,4 +26,24 @@ void CellFont::DrawString(Surface* target, const char* text, int32_t x, int32_t 
     const Rect src = {left, top, left + cell_width_, top + cell_height_};
     sheet_->BlitRect(target, x, y, &src, mode, level);
   }
+}
+
+int32_t LoadCellFonts(ArchiveFileSystem* fs) {
+  struct Spec {
+    CellFont** font;
+    const char* sheet;
+    int32_t size, advance;
+  };
+  const Spec specs[] = {{&gCellFont16, "Font8.bmp", 16, 16}, {&gCellFont8, "Font1.bmp", 8, 7}};
+  int32_t ok = 1;
+  for (const Spec& s : specs) {
+    Surface* sheet = gPictureCache ? gPictureCache->Get(fs, s.sheet, 1) : nullptr;
+    if (!sheet) {
+      ok = 0;
+      continue;
+    }
+    if (!*s.font) *s.font = new CellFont;
+    (*s.font)->Init(sheet, s.size, s.size, s.advance);
+  }
+  return ok;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class ArchiveFileSystem;
 class Surface;
 
 class CellFont {
@@ -34,3 +35,8 @@ class CellFont {
 // "Font8.bmp": 16 x 16 cells advancing 16; "Font1.bmp": 8 x 8 advancing 7.
 extern CellFont* gCellFont16;
 extern CellFont* gCellFont8;
+
+// The start-up's two cell fonts over their sheets from `fs` (keyed, through
+// gPictureCache). 1, or 0 when a sheet cannot be loaded (that font is then
+// left out).
+int32_t LoadCellFonts(ArchiveFileSystem* fs);

@@ -239,6 +239,24 @@ TEST_F(AniTest, CellFontDrawsEachByteFromItsGridCell) {
   EXPECT_EQ(drawn, 3);
 }
 
+TEST_F(AniTest, StartUpCellFontsTakeTheirSheetsKeyed) {
+  ASSERT_EQ(AdvKernelCreate(), 1);
+  WriteMember("Font1.bmp", Bmp24(128, 64, std::vector<uint32_t>(128 * 64, 0x808080)));
+  auto only8 = Mount();
+  EXPECT_EQ(LoadCellFonts(only8.get()), 0);
+  EXPECT_EQ(gCellFont16, nullptr);
+  ASSERT_NE(gCellFont8, nullptr);
+  EXPECT_EQ(gCellFont8->CellWidth(), 8);
+  EXPECT_EQ(gCellFont8->Advance(), 7);
+  EXPECT_EQ(gCellFont8->Sheet()->Keyed(), 1);
+  WriteMember("Font8.bmp", Bmp24(256, 128, std::vector<uint32_t>(256 * 128, 0x808080)));
+  auto both = Mount();
+  EXPECT_EQ(LoadCellFonts(both.get()), 1);
+  ASSERT_NE(gCellFont16, nullptr);
+  EXPECT_EQ(gCellFont16->CellHeight(), 16);
+  EXPECT_EQ(gCellFont16->Advance(), 16);
+}
+
 TEST_F(AniTest, TheToolWritesAndPrintsTheTextForm) {
   const std::string dir = tvo_test::MakeTempDir("tvo-ani");
   const std::string text =
