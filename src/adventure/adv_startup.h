@@ -1,8 +1,53 @@
-// The adventure side's start-up, shut-down and per-frame update.
+// The adventure side's start-up, shut-down, per-frame update and overlay
+// drawing, and the globals the start-up creates.
 #pragma once
 
 #include <cstdint>
 
+class AniSet;
+class GameScriptEngine;
+class SoundBuffer;
+class SoundCache;
+
+extern GameScriptEngine* gScriptEngine;
+extern SoundCache* gSoundCache;
+extern SoundBuffer* gVoiceBuffer;
+// "System01.wav" to "System09.wav", held for the whole run.
+extern SoundBuffer* gSystemSounds[9];
+extern AniSet* gCursorAni;
+extern int32_t gCgCount;
+extern int32_t gExtraPicture4;
+extern int32_t gExtraPicture5;
+
+struct ReplaySummary {
+  int32_t stage;  // the wave reached; -1 for no replay
+  int32_t year, month, day, hour, minute, second;
+};
+extern ReplaySummary gReplaySummaries[100];
+
+// Requests made by this frame's input.
+extern int32_t gMenuRequest;
+extern int32_t gBacklogRequest;
+// 1 in a frame in which the mouse moved within the screen.
+extern int32_t gMouseMoved;
+// The screen shake of this frame.
+extern int32_t gShakeX;
+extern int32_t gShakeY;
+
+// Brings the adventure side up. On a missing archive, table or font it shows
+// the message and ends the program through the normal quit path; nothing of
+// the adventure side runs afterwards. 1/0.
 int32_t AdvStartup();
+// Takes down what the start-up made; writes the settings file when the
+// start-up had completed.
 void AdvShutdown();
+// Once per adventure and battle frame, before the tasks.
 void AdvFrameUpdate();
+// The render root's adventure row.
+void DrawAdvOverlay();
+// 1 once AdvStartup has completed.
+int32_t AdvStarted();
+
+// The shared adventure objects (back buffer, caches, screen-object manager)
+// and the sound cache. 1.
+int32_t CreateAdvCaches();

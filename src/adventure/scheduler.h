@@ -1,11 +1,51 @@
-// The script scheduler's wait kind and skip state.
+// The script scheduler's wait kind, its wait globals and the skip state.
 #pragma once
 
 #include <cstdint>
 
-enum WaitKindValue : int32_t { WAIT_IDLE = 0, WAIT_RUN = 1 };
+enum WaitKindValue : int32_t {
+  WAIT_IDLE = 0,
+  WAIT_RUN = 1,
+  WAIT_MESSAGE = 2,
+  WAIT_EFFECT_GONE = 3,
+  WAIT_WINDOW_OPEN = 4,
+  WAIT_WINDOW_GONE = 5,
+  WAIT_STAND_SHOWN = 6,
+  WAIT_STAND_GONE = 7,
+  WAIT_STAND_POSE = 8,
+  WAIT_CHOICE = 9,
+  WAIT_EFFECT_READY = 10,
+  WAIT_EFFECT_END = 11,
+  WAIT_SOUND = 12,
+  WAIT_FRAMES = 13,
+  WAIT_BGM_POSITION = 14,
+  WAIT_CHAPTER_SCREEN = 15,
+  WAIT_SUSPENDED = 16,
+  WAIT_MOVIE = 17,
+  WAIT_DEMO_LOGO = 18,
+  WAIT_TITLE = 19,
+  WAIT_SAVE_MENU = 37,
+};
+
+// The current wait condition; other modules write it directly.
+extern int32_t WaitKind;
+extern int32_t gWaitCounter;
+extern int32_t gWaitWindow;
+extern int32_t gWaitStandSlot;
+// Skip mode switched on by the game menu; any confirm press ends it.
+extern int32_t gSkipToggle;
+// Skip asked for during this frame.
+extern int32_t gSkipHeld;
+// The adventure's skip mode: tasks run several passes a frame while it is on.
+extern int32_t gSkipActive;
+extern int32_t gSkipAllowed;
+// This frame's press has been used up.
+extern int32_t gClickConsumed;
 
 void SetWaitKind(int32_t kind);
 int32_t GetWaitKind();
-// The adventure's skip mode: tasks run several passes a frame while it is on.
-extern int32_t gSkipActive;
+
+// A left, right or middle mouse press, or pad button 1-3 pressed, this frame.
+int32_t ConfirmPress();
+
+void RunScriptScheduler();
