@@ -293,10 +293,7 @@ int32_t AdvStartup() {
 
   host::CreateDirectory("Replay");
   host::CreateDirectory("Save");
-  gCellFont16 = new CellFont();
-  gCellFont16->Init(gPictureCache->Get(gMainFileSystem, "Font8.bmp", 1), 16, 16, 16);
-  gCellFont8 = new CellFont();
-  gCellFont8->Init(gPictureCache->Get(gMainFileSystem, "Font1.bmp", 1), 8, 8, 7);
+  LoadCellFonts(gMainFileSystem);
 
   LoadSaveSummaries();
   // Replay summaries: Replay_Load of each slot comes with the replay
