@@ -22,3 +22,37 @@ int32_t Battle_Clock();
 void Battle_Stop();
 void Battle_Wait_Poll();
 void Battle_Script_Resume();
+
+// The battle side of the scenario script's commands: life cycle, mode
+// switches, effects, time, kills, waits and events. Results go back to the
+// script; Battle_Event_Get answers -1 without a fired event and
+// Battle_Rest_Time -999 without a time event.
+int32_t Battle_Begin();
+int32_t Battle_Set_Active(int32_t flag);
+int32_t Battle_Start();
+int32_t Battle_Get_Difficulty();
+int32_t Battle_Enemy_Reveal(int32_t type);
+int32_t Battle_Goto_Prepare();
+int32_t Battle_Goto_SkillUp();
+int32_t Battle_Goto_Wave(int32_t start_kind);
+int32_t Battle_Eft_Create(int32_t effect, int32_t x, int32_t y, int32_t z);
+int32_t Battle_Eft_Emit_Start(int32_t slot, int32_t effect, int32_t count, int32_t interval);
+int32_t Battle_Eft_Emit_Stop(int32_t slot);
+int32_t Battle_Eft_Emit_Pos(int32_t slot, int32_t x, int32_t y, int32_t z);
+int32_t Battle_Eft_Emit_Attach(int32_t slot, int32_t meka);
+int32_t Battle_Eft_Emit_Spread(int32_t slot, int32_t spread);
+int32_t Battle_Time_Reset();
+int32_t Battle_Get_Time(int32_t flag);
+int32_t Battle_Get_Kills();
+int32_t Battle_Item_Develop(int32_t item);
+int32_t Battle_Wait_Moves();
+int32_t Battle_Wait_Land(int32_t meka);
+int32_t Battle_Wait_Zoom(int32_t zoom);
+int32_t Battle_Wait_Camera();
+int32_t Battle_Wait_Anime(int32_t object);
+int32_t Battle_Wait_Open(int32_t before, int32_t after);
+int32_t Battle_Wait_Waza(int32_t meka);
+int32_t Battle_Event_Clear();
+int32_t Battle_Event_Set(int32_t slot, int32_t kind, int32_t value, int32_t value2);
+int32_t Battle_Event_Get();
+int32_t Battle_Rest_Time(int32_t flag);

@@ -7,3 +7,7 @@ PlayerProgress* PlayerProgressBlock(int32_t) {
   return nullptr;
 }
 void ResetPlayerProgress(PlayerProgress*) { PENDING(); }
+int32_t SetWazaStatus(PlayerProgress*, int32_t, uint8_t) {
+  PENDING();
+  return 0;
+}

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "adventure/scheduler.h"
+#include "host/clock.h"
 #include "host/headless/headless.h"
 #include "platform/app.h"
 #include "platform/display.h"

@@ -1,0 +1,8 @@
+#include "screens/caption_box.h"
+
+#include "platform/pending.h"
+
+CaptionBox* NewCaptionBox() {
+  PENDING();
+  return nullptr;
+}

@@ -1,0 +1,12 @@
+// The picture gallery; it holds its slot from Create until it is gone.
+#pragma once
+
+#include <cstdint>
+
+#include "adventure/screen_object.h"
+
+class CgGallery : public ScreenObject {};
+
+// A new, unregistered object for AddScreenObject; null when it cannot be
+// made, and the caller then neither registers it nor waits for it.
+CgGallery* NewCgGallery();

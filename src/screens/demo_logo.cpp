@@ -1,0 +1,8 @@
+#include "screens/demo_logo.h"
+
+#include "platform/pending.h"
+
+DemoLogo* NewDemoLogo() {
+  PENDING();
+  return nullptr;
+}

@@ -1,0 +1,8 @@
+#include "screens/diagnosis_screen.h"
+
+#include "platform/pending.h"
+
+DiagnosisScreen* NewDiagnosisScreen() {
+  PENDING();
+  return nullptr;
+}

@@ -1,0 +1,12 @@
+// The download effect; it sets the run wait when done.
+#pragma once
+
+#include <cstdint>
+
+#include "adventure/screen_object.h"
+
+class DownloadEffect : public ScreenObject {};
+
+// A new, unregistered object for AddScreenObject; null when it cannot be
+// made, and the caller then neither registers it nor waits for it.
+DownloadEffect* NewDownloadEffect();

@@ -1,0 +1,8 @@
+#include "screens/drifting_picture.h"
+
+#include "platform/pending.h"
+
+DriftingPicture* NewDriftingPicture() {
+  PENDING();
+  return nullptr;
+}

@@ -1,0 +1,8 @@
+#include "screens/ending_animation.h"
+
+#include "platform/pending.h"
+
+EndingAnimation* NewEndingAnimation() {
+  PENDING();
+  return nullptr;
+}

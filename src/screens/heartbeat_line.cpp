@@ -1,0 +1,8 @@
+#include "screens/heartbeat_line.h"
+
+#include "platform/pending.h"
+
+HeartbeatLine* NewHeartbeatLine() {
+  PENDING();
+  return nullptr;
+}

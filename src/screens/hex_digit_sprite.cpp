@@ -1,0 +1,8 @@
+#include "screens/hex_digit_sprite.h"
+
+#include "platform/pending.h"
+
+HexDigitSprite* NewHexDigitSprite() {
+  PENDING();
+  return nullptr;
+}

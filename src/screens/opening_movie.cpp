@@ -1,0 +1,8 @@
+#include "screens/opening_movie.h"
+
+#include "platform/pending.h"
+
+OpeningMovie* NewOpeningMovie() {
+  PENDING();
+  return nullptr;
+}

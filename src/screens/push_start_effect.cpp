@@ -1,0 +1,8 @@
+#include "screens/push_start_effect.h"
+
+#include "platform/pending.h"
+
+PushStartEffect* NewPushStartEffect() {
+  PENDING();
+  return nullptr;
+}

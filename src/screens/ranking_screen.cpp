@@ -1,0 +1,8 @@
+#include "screens/ranking_screen.h"
+
+#include "platform/pending.h"
+
+RankingScreen* NewRankingScreen() {
+  PENDING();
+  return nullptr;
+}

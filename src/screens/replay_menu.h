@@ -1,0 +1,12 @@
+// The replay menu (word 8); it shares the save-menu slot.
+#pragma once
+
+#include <cstdint>
+
+#include "adventure/screen_object.h"
+
+class ReplayMenu : public ScreenObject {};
+
+// A new, unregistered object for AddScreenObject; null when it cannot be
+// made, and the caller then neither registers it nor waits for it.
+ReplayMenu* NewReplayMenu();

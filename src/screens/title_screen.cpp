@@ -1,0 +1,8 @@
+#include "screens/title_screen.h"
+
+#include "platform/pending.h"
+
+TitleScreen* NewTitleScreen() {
+  PENDING();
+  return nullptr;
+}
