@@ -35,6 +35,9 @@ ScreenMetrics GetScreenMetrics();
 // Whether the key with this virtual-key code is held right now (the start-up
 // full-screen override reads the NONCONVERT key).
 bool KeyHeldNow(int32_t virtual_key);
+// Shows or hides the system's mouse cursor over the window (the game draws
+// its own cursor sprite).
+void WindowShowSystemCursor(bool show);
 
 enum EventType : int32_t {
   EVENT_NONE = 0,

@@ -1,6 +1,7 @@
 #include "host/headless/state.h"
 
 #include "host/headless/audio_control.h"
+#include "host/headless/cursor_control.h"
 #include "host/headless/display_control.h"
 #include "host/headless/drives_control.h"
 #include "host/headless/input_control.h"
@@ -18,6 +19,7 @@ void Reset() {
   ResetDrives();
   ResetInput();
   ResetAudio();
+  ResetSystemCursor();
 }
 
 const std::vector<MessageBoxRecord>& MessageBoxes() {

@@ -1,4 +1,5 @@
 #include "host/window.h"
+#include "host/headless/cursor_control.h"
 #include "host/headless/state.h"
 
 namespace host {
@@ -60,6 +61,16 @@ bool KeyHeldNow(int32_t virtual_key) {
   return GetState().held_keys.count(virtual_key) != 0;
 }
 
+namespace {
+bool g_system_cursor_shown = true;
+int32_t g_system_cursor_changes = 0;
+}  // namespace
+
+void WindowShowSystemCursor(bool show) {
+  if (show != g_system_cursor_shown) ++g_system_cursor_changes;
+  g_system_cursor_shown = show;
+}
+
 bool PollEvent(Event* out) {
   auto& events = GetState().events;
   if (events.empty()) return false;
@@ -98,6 +109,17 @@ void SetMinimized(bool minimized) {
 }
 WindowState GetWindowState() {
   return GetState().window;
+}
+
+bool SystemCursorShown() {
+  return g_system_cursor_shown;
+}
+int32_t SystemCursorChanges() {
+  return g_system_cursor_changes;
+}
+void ResetSystemCursor() {
+  g_system_cursor_shown = true;
+  g_system_cursor_changes = 0;
 }
 
 }  // namespace headless

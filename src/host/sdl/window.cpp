@@ -213,6 +213,14 @@ bool KeyHeldNow(int32_t virtual_key) {
   return state && state[sc] != 0;
 }
 
+void WindowShowSystemCursor(bool show) {
+  // Called every frame; the system is told only of changes.
+  static int shown = -1;
+  if (shown == (show ? 1 : 0)) return;
+  shown = show ? 1 : 0;
+  SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
 bool PollEvent(Event* out) {
   if (g_pending.empty()) Pump();
   if (g_pending.empty()) return false;
