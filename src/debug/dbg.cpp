@@ -201,3 +201,7 @@ int32_t DBG_Switch_Color(int32_t index) {
       return 0;
   }
 }
+
+void DBG_Draw_Links(DisplaySurface*) {
+  PENDING();
+}

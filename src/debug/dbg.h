@@ -35,3 +35,8 @@ void DBG_Switch_Cycle();
 // The switch's outline colour in the screen's 16-bit pixel format (switches
 // 4-12); 0 for the others.
 int32_t DBG_Switch_Color(int32_t index);
+
+struct DisplaySurface;
+// While switch 12 is on: a line from each followed task's sprite to its
+// follower's (the render root's present row).
+void DBG_Draw_Links(DisplaySurface* target);

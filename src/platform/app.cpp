@@ -732,7 +732,7 @@ void StepBattlePrepMode() {
   UpdateInput();
   EVR_Hit_Test(MouseX, MouseY);
   EVR_Update();
-  EVR_Input(GamePad, MouseX, MouseY, MouseButtonState);
+  EVR_Input(GamePad, MouseButtonState);
   BatMenu_Exec();
   CallFrameTasks();
 }

@@ -51,3 +51,15 @@ int32_t Map_AniObj_Stop(int32_t) {
   PENDING();
   return 0;
 }
+int32_t Map_Is_Loaded() {
+  PENDING();
+  return 0;
+}
+const MapArea* Map_Current_Area() {
+  PENDING();
+  return nullptr;
+}
+const MapBackWindow* Map_Back_Window(int32_t) {
+  PENDING();
+  return nullptr;
+}

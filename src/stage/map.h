@@ -18,3 +18,17 @@ int32_t Map_Scroll_Point(int32_t x, int32_t y);
 int32_t Map_Scroll_Stop();
 int32_t Map_AniObj_Play(int32_t object, int32_t entry);
 int32_t Map_AniObj_Stop(int32_t object);
+
+// The map block as the scene pass reads it.
+struct MapArea {
+  int32_t left, top, right, bottom;
+};
+struct MapBackWindow {
+  int32_t left, top, right, bottom;
+};
+// 1 while a map is loaded.
+int32_t Map_Is_Loaded();
+// The current scroll area; null before one is selected.
+const MapArea* Map_Current_Area();
+// Background window 0-7; null outside that range or without a map.
+const MapBackWindow* Map_Back_Window(int32_t index);
