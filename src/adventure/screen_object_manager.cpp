@@ -1,6 +1,10 @@
 #include "adventure/screen_object_manager.h"
 
 #include "adventure/adv_kernel.h"
+#include "adventure/adv_startup.h"
+#include "adventure/game_context.h"
+#include "adventure/scene_services.h"
+#include "adventure/scheduler.h"
 #include "platform/display.h"
 #include "platform/pending.h"
 #include "platform/ptr_list.h"
@@ -10,9 +14,6 @@ namespace {
 
 // The stage renderer's services the captures need; they come with the
 // render root and the battle maps.
-void SetShakeOffsetsZero() {
-  PENDING();
-}
 void ShowSceneRows(int32_t) {
   PENDING();
 }
@@ -38,20 +39,11 @@ void DeleteObject(ScreenObject* object) {
   delete object;
 }
 
-// The game context's fill mode and colour, the current background visual
-// and transition effect, and the title wait come with the game context and
-// the scene services.
-bool FillMode(uint16_t*) {
-  PENDING();
-  return false;
-}
+// The scene case of the capture: a background visual or a transition
+// effect is current, a battle map is loaded, or the title waits.
 bool SceneIsShown() {
-  PENDING();
-  return BattleMapLoaded();
-}
-bool EffectIsCurrent() {
-  PENDING();
-  return false;
+  return gCurrentScreens.visual || gCurrentScreens.effect || BattleMapLoaded() ||
+         WaitKind == WAIT_TITLE;
 }
 
 }  // namespace
@@ -208,11 +200,10 @@ void ScreenObjectManager::Update() {
 }
 
 void ScreenObjectManager::Draw(int32_t flag) {
-  SetShakeOffsetsZero();
+  gShakeX = gShakeY = 0;
   ShowSceneRows(1);
-  uint16_t fill = 0;
-  if (FillMode(&fill)) {
-    FillBackBuffer(fill);
+  if (gGameContext && gGameContext->fill_mode) {
+    FillBackBuffer(gGameContext->fill_colour);
   } else if (SceneIsShown()) {
     if (LayerHasObjects(SCREEN_LAYER_EFFECT)) {
       for (int32_t layer : {12, 9, 10, 11}) DrawLayer(layer);
@@ -228,14 +219,13 @@ void ScreenObjectManager::Draw(int32_t flag) {
 }
 
 void ScreenObjectManager::DrawAll() {
-  SetShakeOffsetsZero();
+  gShakeX = gShakeY = 0;
   ShowSceneRows(1);
-  uint16_t fill = 0;
-  if (FillMode(&fill)) {
-    FillBackBuffer(fill);
+  if (gGameContext && gGameContext->fill_mode) {
+    FillBackBuffer(gGameContext->fill_colour);
   } else if (SceneIsShown()) {
     DRAW_Capture(kCaptureSlot);
-    if (EffectIsCurrent()) ShowSceneRows(0);
+    if (gCurrentScreens.effect) ShowSceneRows(0);
     PutCapturedScreen(kCaptureSlot);
     FreeCapturedScreen(kCaptureSlot);
     for (int32_t layer : {0, 5, 4, 1, 2, 3, 9, 10, 11}) DrawLayer(layer);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "adv_surface_fixture.h"
+#include "adventure/scene_services.h"
 #include "adventure/screen_object.h"
 #include "adventure/screen_object_manager.h"
 #include "adventure/surface.h"
@@ -238,6 +239,28 @@ TEST_F(ScreenObjectTest, DrawFillsBlackWhenNoSceneIsShown) {
   ASSERT_EQ(LockSurface(BackBuffer, &d), SURFACE_OK);
   EXPECT_EQ(d.pixels[0], 0);
   UnlockSurface(BackBuffer);
+}
+
+TEST_F(ScreenObjectTest, CapturesDrawTheSceneLayersWithoutTheMessageWindows) {
+  ASSERT_EQ(AdvKernelCreate(), 1);
+  for (int32_t layer = 0; layer <= 11; ++layer) {
+    m.Add(new Recorder(std::to_string(layer), layer), nullptr);
+  }
+  m.FlushPending();
+  ScreenObject visual;
+  gCurrentScreens.visual = &visual;
+  m.Draw(1);
+  EXPECT_EQ(Only("Draw"), (std::vector<std::string>{"0", "5", "4", "1", "2", "3"}));
+  gLog.clear();
+  m.DrawAll();
+  EXPECT_EQ(Only("Draw"),
+            (std::vector<std::string>{"0", "5", "4", "1", "2", "3", "9", "10", "11"}));
+  gLog.clear();
+  m.Add(new Recorder("12", 12), nullptr);
+  m.FlushPending();
+  m.Draw(0);
+  EXPECT_EQ(Only("Draw"), (std::vector<std::string>{"12", "9", "10", "11"}));
+  gCurrentScreens.visual = nullptr;
 }
 
 }  // namespace
