@@ -21,8 +21,12 @@ namespace {
 constexpr int32_t kSlotLayers[STAND_SLOT_COUNT] = {1, 4, 5, 3, 2};
 constexpr int32_t kAdditiveSlot = 3;
 
-bool ValidSlot(int32_t slot) { return slot >= 0 && slot < STAND_SLOT_COUNT; }
-bool ValidPose(int32_t pose) { return pose >= 0 && pose < STAND_POSE_COUNT; }
+bool ValidSlot(int32_t slot) {
+  return slot >= 0 && slot < STAND_SLOT_COUNT;
+}
+bool ValidPose(int32_t pose) {
+  return pose >= 0 && pose < STAND_POSE_COUNT;
+}
 
 // A record's name field as a terminated string.
 std::string FieldName(const char* field, size_t size) {
@@ -32,8 +36,7 @@ std::string FieldName(const char* field, size_t size) {
 // Copies the back buffer into `snap` (placed at sx, sy) under every non-zero
 // pixel of `picture` (placed at px, py), on screen only. A back-buffer 0 is
 // stored as 1 so that it stays opaque.
-void CaptureUnder(Surface* picture, int32_t px, int32_t py, Surface* snap, int32_t sx,
-                  int32_t sy) {
+void CaptureUnder(Surface* picture, int32_t px, int32_t py, Surface* snap, int32_t sx, int32_t sy) {
   if (!picture || !picture->Lock()) return;
   const int32_t sw = gBackBuffer->Width(), sh = gBackBuffer->Height();
   for (int32_t j = 0; j < picture->Height(); ++j) {
@@ -53,7 +56,9 @@ void CaptureUnder(Surface* picture, int32_t px, int32_t py, Surface* snap, int32
 
 }  // namespace
 
-StandImage* NewStandImage() { return new StandImage(); }
+StandImage* NewStandImage() {
+  return new StandImage();
+}
 
 StandImage::StandImage() = default;
 
@@ -133,8 +138,8 @@ int32_t StandImage::Compose() {
     cell->Draw(composed.get(), 321 - box.left, r0.top - box.top + 1 + cell->HotY(), mode, 256);
     for (int32_t i = 0; i < 4; ++i) {
       if (!parts[i]) continue;
-      parts[i]->Blit(composed.get(), pose.parts[i].x - box.left + 1,
-                     pose.parts[i].y - box.top + 1, mode, 256);
+      parts[i]->Blit(composed.get(), pose.parts[i].x - box.left + 1, pose.parts[i].y - box.top + 1,
+                     mode, 256);
     }
     if (slot != kAdditiveSlot) composed->BuildEdgeAlpha();
   }
