@@ -6,27 +6,11 @@
 #include "adventure/scene_services.h"
 #include "adventure/scheduler.h"
 #include "platform/display.h"
-#include "platform/pending.h"
 #include "platform/ptr_list.h"
 #include "stage/draw.h"
+#include "stage/map.h"
 
 namespace {
-
-// The stage renderer's services the captures need; they come with the
-// render root and the battle maps.
-void ShowSceneRows(int32_t) {
-  PENDING();
-}
-bool BattleMapLoaded() {
-  PENDING();
-  return false;
-}
-void PutCapturedScreen(int32_t) {
-  PENDING();
-}
-void FreeCapturedScreen(int32_t) {
-  PENDING();
-}
 
 constexpr int32_t kCaptureSlot = 10;
 
@@ -42,7 +26,7 @@ void DeleteObject(ScreenObject* object) {
 // The scene case of the capture: a background visual or a transition
 // effect is current, a battle map is loaded, or the title waits.
 bool SceneIsShown() {
-  return gCurrentScreens.visual || gCurrentScreens.effect || BattleMapLoaded() ||
+  return gCurrentScreens.visual || gCurrentScreens.effect || Map_Is_Loaded() ||
          WaitKind == WAIT_TITLE;
 }
 
@@ -201,7 +185,7 @@ void ScreenObjectManager::Update() {
 
 void ScreenObjectManager::Draw(int32_t flag) {
   gShakeX = gShakeY = 0;
-  ShowSceneRows(1);
+  DRAW_Scene_Show(1);
   if (gGameContext && gGameContext->fill_mode) {
     FillBackBuffer(gGameContext->fill_colour);
   } else if (SceneIsShown()) {
@@ -210,8 +194,8 @@ void ScreenObjectManager::Draw(int32_t flag) {
       return;
     }
     if (!flag) DRAW_Capture(kCaptureSlot);
-    PutCapturedScreen(kCaptureSlot);
-    FreeCapturedScreen(kCaptureSlot);
+    DRAW_Capture_Put(BackBuffer);
+    DRAW_Image_Free(kCaptureSlot);
     for (int32_t layer : {0, 5, 4, 1, 2, 3}) DrawLayer(layer);
   } else {
     FillBackBuffer(0);
@@ -220,14 +204,14 @@ void ScreenObjectManager::Draw(int32_t flag) {
 
 void ScreenObjectManager::DrawAll() {
   gShakeX = gShakeY = 0;
-  ShowSceneRows(1);
+  DRAW_Scene_Show(1);
   if (gGameContext && gGameContext->fill_mode) {
     FillBackBuffer(gGameContext->fill_colour);
   } else if (SceneIsShown()) {
     DRAW_Capture(kCaptureSlot);
-    if (gCurrentScreens.effect) ShowSceneRows(0);
-    PutCapturedScreen(kCaptureSlot);
-    FreeCapturedScreen(kCaptureSlot);
+    if (gCurrentScreens.effect) DRAW_Scene_Show(0);
+    DRAW_Capture_Put(BackBuffer);
+    DRAW_Image_Free(kCaptureSlot);
     for (int32_t layer : {0, 5, 4, 1, 2, 3, 9, 10, 11}) DrawLayer(layer);
   } else {
     FillBackBuffer(0);
