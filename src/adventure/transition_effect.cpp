@@ -1,13 +1,27 @@
 #include "adventure/transition_effect.h"
 
+#include "adventure/background_layer.h"
+#include "adventure/cross_fade_effect.h"
+#include "adventure/dimmer_effect.h"
+#include "adventure/fade_effect.h"
 #include "platform/pending.h"
 
-ScreenObject *NewTransitionEffect(TransitionEffectKind) {
-  PENDING();
-  return nullptr;
+ScreenObject* NewTransitionEffect(TransitionEffectKind kind) {
+  switch (kind) {
+    case EFFECT_FADE:
+      return new FadeEffect();
+    case EFFECT_CROSS_FADE:
+      return new CrossFadeEffect();
+    case EFFECT_DIMMER:
+      return new DimmerEffect();
+    default:
+      // The tile, dive, logout and abort effects come with their own
+      // modules.
+      PENDING();
+      return nullptr;
+  }
 }
 
-ScreenObject *NewBackgroundLayer() {
-  PENDING();
-  return nullptr;
+ScreenObject* NewBackgroundLayer() {
+  return new BackgroundLayer();
 }
