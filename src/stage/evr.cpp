@@ -33,7 +33,7 @@ void Clear(EventRangeEntry* e) {
 
 uint32_t PackColor(int32_t r, int32_t g, int32_t b) {
   const PixelFormatInfo& f = ScreenPixelFormat;
-  auto channel = [&f](int32_t v, int32_t c) {
+  auto channel = [&](int32_t v, int32_t c) {
     uint32_t x = static_cast<uint32_t>(v & 0xFF) >> f.loss[c];
     if (x > f.max[c]) x = f.max[c];
     return x << f.shift[c];
