@@ -24,6 +24,8 @@
 #include "adventure/surface.h"
 #include "adventure/system_data.h"
 #include "adventure/text_layout.h"
+#include "adventure/transition.h"
+#include "battle/battle_script.h"
 #include "host/audio.h"
 #include "host/files.h"
 #include "platform/app.h"
@@ -34,6 +36,7 @@
 #include "platform/random.h"
 #include "platform/sound_buffer.h"
 #include "platform/sound_cache.h"
+#include "screens/game_menu.h"
 #include "stage/se.h"
 
 GameScriptEngine* gScriptEngine = nullptr;
@@ -67,10 +70,11 @@ const char* const kPreloadedAni[] = {
     "GameMenu.ani", "Config.ani",    "BackLog.ani", "MenuTitle.ani", "Message.ani",
     "SaveMenu.ani", "ScrollBar.ani", "Flow.ani",    "Cursor.ani",    "SkillUp.ani"};
 
-// Creates the game menu of kind 0 (the menu arrives with the adventure
-// screens).
+// The game menu of kind 0.
 void CreateGameMenu() {
-  PENDING();
+  ScreenObjectParams p{};
+  p.words[1] = 0;
+  if (GameMenu* menu = NewGameMenu()) AddScreenObject(menu, &p);
 }
 
 int32_t Fail() {
@@ -169,8 +173,7 @@ bool GameMenuIdle() {
 
 bool SkipMarkerShown() {
   if (gFlowState != 0 || !gSkipActive || !GameMenuIdle()) return false;
-  // Any wait while a battle map of a script battle is loaded also counts;
-  // that comes with the battle maps.
+  if (BattleMapLoaded() && BattleKind == BKIND_SCRIPT) return true;
   return (WaitKind >= 2 && WaitKind <= 8) || (WaitKind >= 10 && WaitKind <= 13);
 }
 

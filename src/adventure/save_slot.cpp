@@ -14,8 +14,10 @@
 #include "adventure/scheduler.h"
 #include "adventure/screen_object_manager.h"
 #include "adventure/script_executor.h"
+#include "adventure/stand_image.h"
 #include "adventure/surface.h"
 #include "adventure/system_data.h"
+#include "adventure/transition.h"
 #include "host/files.h"
 #include "platform/display.h"
 #include "platform/pending.h"
@@ -331,9 +333,11 @@ int32_t LoadSlot(int32_t slot) {
   RestoreLoop(&gScriptLoopA, r.loop_sound_a);
   RestoreLoop(&gScriptLoopB, r.loop_sound_b);
   for (int32_t s = 0; s < STAND_SLOT_COUNT; ++s) {
-    // A StandImage per slot with a picture (word 1 the slot, word 8 the
-    // picture) comes with the stand images.
-    if (r.stand[s] >= 0) PENDING();
+    if (r.stand[s] < 0) continue;
+    ScreenObjectParams p{};
+    p.words[1] = s;
+    p.words[8] = r.stand[s];
+    AddScreenObject(new StandImage(), &p);
   }
   // Battle_Load: the battle stage from the snapshot.
   PENDING();
@@ -343,8 +347,7 @@ int32_t LoadSlot(int32_t slot) {
   } else if (!r.fill_mode) {
     FadeIn(20);
   }
-  // Battle_Set_Active (0) and DRAW_Scene_Show (0) of the battle side.
-  PENDING();
+  FreezeBattleScene();
   gWaitWindow = r.wait_window;
   gFlowState = 8;
   return 1;

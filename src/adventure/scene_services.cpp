@@ -15,11 +15,11 @@
 #include "adventure/script_executor.h"
 #include "adventure/system_data.h"
 #include "adventure/text_layout.h"
+#include "adventure/transition.h"
 #include "adventure/transition_effect.h"
 #include "host/audio.h"
 #include "platform/display.h"
 #include "platform/music_stream.h"
-#include "platform/pending.h"
 #include "platform/ptr_list.h"
 
 CurrentScreens gCurrentScreens = {};
@@ -36,18 +36,6 @@ int32_t gCurrentBgm = -1;
 PtrList* gPreloadList = nullptr;
 
 namespace {
-
-// The stage renderer's "battle map loaded" comes with the battle maps.
-bool BattleMapLoaded() {
-  PENDING();
-  return false;
-}
-
-// Shows the battle scene again once nothing covers the screen:
-// Battle_Set_Active (1) and DRAW_Scene_Show (1) of the battle side.
-void ShowBattleScene() {
-  PENDING();
-}
 
 void FillBackBuffer(uint16_t colour) {
   if (BackBuffer) FillSurfaceRect(BackBuffer, nullptr, colour);
@@ -124,14 +112,22 @@ void DrawScreenLayers() {
   for (int32_t layer : {9, 10, 6, 7, 8, 11}) gScreenObjects->DrawLayer(layer);
 }
 
+// Without a manager (before the start-up or after the shut-down) nothing
+// can own the object, so it goes at once.
 ScreenObject* AddScreenObject(ScreenObject* object, const ScreenObjectParams* params) {
-  return gScreenObjects ? gScreenObjects->Add(object, params) : nullptr;
+  if (gScreenObjects) return gScreenObjects->Add(object, params);
+  delete object;
+  return nullptr;
 }
 ScreenObject* AddScreenObjectFront(ScreenObject* object, const ScreenObjectParams* params) {
-  return gScreenObjects ? gScreenObjects->AddFront(object, params) : nullptr;
+  if (gScreenObjects) return gScreenObjects->AddFront(object, params);
+  delete object;
+  return nullptr;
 }
 ScreenObject* AddScreenObjectCreated(ScreenObject* object, const ScreenObjectParams* params) {
-  return gScreenObjects ? gScreenObjects->AddCreated(object, params) : nullptr;
+  if (gScreenObjects) return gScreenObjects->AddCreated(object, params);
+  delete object;
+  return nullptr;
 }
 void UpdateScreenObjects() {
   if (gScreenObjects) gScreenObjects->Update();
