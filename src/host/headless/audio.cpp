@@ -4,6 +4,7 @@
 #include "host/common/audio_backend.h"
 #include "host/common/thread_internal.h"
 #include "host/headless/audio_control.h"
+#include "host/headless/audio_record.h"
 
 namespace host {
 namespace headless {
@@ -31,6 +32,7 @@ std::vector<int16_t> MixFrames(size_t frames) {
     }
   }
   g_mixed += frames;
+  RecordMixedAudio(out.data(), frames);
   return out;
 }
 

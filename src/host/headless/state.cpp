@@ -1,6 +1,7 @@
 #include "host/headless/state.h"
 
 #include "host/headless/audio_control.h"
+#include "host/headless/audio_record.h"
 #include "host/headless/cursor_control.h"
 #include "host/headless/display_control.h"
 #include "host/headless/drives_control.h"
@@ -19,6 +20,7 @@ void Reset() {
   ResetDrives();
   ResetInput();
   ResetAudio();
+  ResetAudioRecording();
   ResetSystemCursor();
 }
 

@@ -1,0 +1,384 @@
+// tvo-headless: runs the game's own main loop on the headless host (no
+// window, no sound device, simulated time) on a game folder for a number of
+// frames, with input scripted per frame, and writes what the player would
+// have seen and heard.
+//   tvo-headless --game DIR --frames N [--input FILE]
+//                [--capture FRAME:OUT.png]... [--audio OUT.wav] [--trace OUT.txt]
+// Frame 0 is the first frame step of the loop. A capture writes the picture
+// presented by the end of that frame. The audio is everything the device
+// mixed, 44,100 Hz 16-bit stereo; the trace holds the developer trace lines
+// and the message boxes, in UTF-8. The input file is described in
+// tools/README.md. Errors are one line on standard error and exit status 1.
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/clock.h"
+#include "host/files.h"
+#include "host/headless/audio_control.h"
+#include "host/headless/audio_record.h"
+#include "host/headless/display_control.h"
+#include "host/headless/headless.h"
+#include "host/headless/input_control.h"
+#include "host/host.h"
+#include "host/settings.h"
+#include "host/text.h"
+#include "platform/app.h"
+#include "platform/input.h"
+#include "platform/png_file.h"
+#include "platform/util.h"
+#include "platform/wave_format.h"
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& message) {
+  std::fprintf(stderr, "tvo-headless: %s\n", message.c_str());
+  std::exit(1);
+}
+
+[[noreturn]] void Usage() {
+  Fail(
+      "usage: tvo-headless --game DIR --frames N [--input FILE] [--capture FRAME:OUT.png]... "
+      "[--audio OUT.wav] [--trace OUT.txt]");
+}
+
+enum InputKind { IN_MOUSE, IN_BUTTON_DOWN, IN_BUTTON_UP, IN_KEY_DOWN, IN_KEY_UP, IN_QUIT };
+
+struct InputEvent {
+  int64_t frame;
+  InputKind kind;
+  int32_t a = 0, b = 0;  // x, y; a button bit; a key code
+};
+
+struct Capture {
+  int64_t frame;
+  std::string path;
+  bool written = false;
+};
+
+struct KeyName {
+  const char* name;
+  int32_t code;
+};
+constexpr KeyName kKeyNames[] = {
+    {"ESCAPE", DIK_ESCAPE},
+    {"RETURN", DIK_RETURN},
+    {"ENTER", DIK_RETURN},
+    {"SPACE", DIK_SPACE},
+    {"TAB", DIK_TAB},
+    {"BACK", DIK_BACK},
+    {"LCONTROL", DIK_LCONTROL},
+    {"RCONTROL", DIK_RCONTROL},
+    {"LSHIFT", DIK_LSHIFT},
+    {"RSHIFT", DIK_RSHIFT},
+    {"LMENU", DIK_LMENU},
+    {"RMENU", DIK_RMENU},
+    {"UP", DIK_UP},
+    {"DOWN", DIK_DOWN},
+    {"LEFT", DIK_LEFT},
+    {"RIGHT", DIK_RIGHT},
+    {"HOME", DIK_HOME},
+    {"END", DIK_END},
+    {"PRIOR", DIK_PRIOR},
+    {"NEXT", DIK_NEXT},
+    {"INSERT", DIK_INSERT},
+    {"DELETE", DIK_DELETE},
+    {"F1", DIK_F1},
+    {"F2", DIK_F2},
+    {"F3", DIK_F3},
+    {"F4", DIK_F4},
+    {"F5", DIK_F5},
+    {"F6", DIK_F6},
+    {"F7", DIK_F7},
+    {"F8", DIK_F8},
+    {"F9", DIK_F9},
+    {"F10", DIK_F10},
+    {"F11", DIK_F11},
+    {"F12", DIK_F12},
+};
+// The letters and digits in keyboard order, as their key codes run.
+constexpr const char* kKeyRows[] = {"1234567890", "QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+constexpr int32_t kKeyRowStart[] = {DIK_1, DIK_Q, DIK_A, DIK_Z};
+
+bool ParseInt(const std::string& text, int64_t* out) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  const long long v = std::strtoll(text.c_str(), &end, 0);
+  if (errno != 0 || *end != '\0') return false;
+  *out = v;
+  return true;
+}
+
+bool KeyCode(std::string name, int32_t* code) {
+  int64_t number = 0;
+  if (ParseInt(name, &number) && number >= 0 && number <= 255 && name.size() > 1) {
+    *code = static_cast<int32_t>(number);
+    return true;
+  }
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  if (name.rfind("DIK_", 0) == 0) name = name.substr(4);
+  for (const KeyName& k : kKeyNames) {
+    if (name == k.name) {
+      *code = k.code;
+      return true;
+    }
+  }
+  if (name.size() == 1) {
+    for (size_t row = 0; row < std::size(kKeyRows); ++row) {
+      if (const char* at = std::strchr(kKeyRows[row], name[0])) {
+        *code = kKeyRowStart[row] + static_cast<int32_t>(at - kKeyRows[row]);
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool ButtonBit(const std::string& name, int32_t* bit) {
+  if (name == "left")
+    *bit = host::MOUSE_HELD_LEFT;
+  else if (name == "right")
+    *bit = host::MOUSE_HELD_RIGHT;
+  else if (name == "middle")
+    *bit = host::MOUSE_HELD_MIDDLE;
+  else
+    return false;
+  return true;
+}
+
+std::vector<InputEvent> ReadInput(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) Fail("cannot read " + path);
+  std::vector<InputEvent> events;
+  std::string line;
+  int line_no = 0;
+  while (std::getline(in, line)) {
+    ++line_no;
+    if (size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string word; words >> word;) w.push_back(word);
+    if (w.empty()) continue;
+    auto bad = [&](const std::string& why) {
+      Fail(path + ":" + std::to_string(line_no) + ": " + why);
+    };
+    int64_t frame = 0;
+    if (!ParseInt(w[0], &frame) || frame < 0) bad("a line starts with its frame number");
+    if (w.size() < 2) bad("an event follows the frame number");
+    const std::string& what = w[1];
+    auto number = [&](size_t i) {
+      int64_t v = 0;
+      if (i >= w.size() || !ParseInt(w[i], &v) || v < -100000 || v > 100000) {
+        bad("a number is expected after " + what);
+      }
+      return static_cast<int32_t>(v);
+    };
+    auto args = [&](size_t n) {
+      if (w.size() != n + 2) bad(what + " takes " + std::to_string(n) + " argument(s)");
+    };
+    if (what == "mouse") {
+      args(2);
+      events.push_back({frame, IN_MOUSE, number(2), number(3)});
+    } else if (what == "down" || what == "up" || what == "click") {
+      if (w.size() != 3 && !(what == "click" && w.size() == 5)) {
+        bad(what + " takes a button (left, right or middle)");
+      }
+      int32_t bit = 0;
+      if (!ButtonBit(w[2], &bit)) bad("unknown button " + w[2]);
+      if (what == "click" && w.size() == 5)
+        events.push_back({frame, IN_MOUSE, number(3), number(4)});
+      if (what != "up") events.push_back({frame, IN_BUTTON_DOWN, bit});
+      if (what == "up") events.push_back({frame, IN_BUTTON_UP, bit});
+      if (what == "click") events.push_back({frame + 1, IN_BUTTON_UP, bit});
+    } else if (what == "keydown" || what == "keyup" || what == "key") {
+      args(1);
+      int32_t code = 0;
+      if (!KeyCode(w[2], &code)) bad("unknown key " + w[2]);
+      if (what != "keyup") events.push_back({frame, IN_KEY_DOWN, code});
+      if (what == "keyup") events.push_back({frame, IN_KEY_UP, code});
+      if (what == "key") events.push_back({frame + 1, IN_KEY_UP, code});
+    } else if (what == "quit") {
+      args(0);
+      events.push_back({frame, IN_QUIT});
+    } else {
+      bad("unknown event " + what);
+    }
+  }
+  std::stable_sort(events.begin(), events.end(),
+                   [](const InputEvent& a, const InputEvent& b) { return a.frame < b.frame; });
+  return events;
+}
+
+// The pointer and buttons as the script has left them.
+struct MouseState {
+  int32_t x = 0, y = 0;
+  uint32_t buttons = 0;
+};
+
+void Apply(const InputEvent& e, MouseState* mouse) {
+  switch (e.kind) {
+    case IN_MOUSE:
+      mouse->x = e.a;
+      mouse->y = e.b;
+      break;
+    case IN_BUTTON_DOWN:
+      mouse->buttons |= static_cast<uint32_t>(e.a);
+      break;
+    case IN_BUTTON_UP:
+      mouse->buttons &= ~static_cast<uint32_t>(e.a);
+      break;
+    case IN_KEY_DOWN:
+      host::headless::SetKeyDown(e.a, true);
+      return;
+    case IN_KEY_UP:
+      host::headless::SetKeyDown(e.a, false);
+      return;
+    case IN_QUIT:
+      host::headless::PushEvent(host::EVENT_CLOSE, 0);
+      return;
+  }
+  host::headless::SetMouse(mouse->x, mouse->y, mouse->buttons);
+}
+
+void WriteCapture(Capture* c) {
+  const host::headless::PresentedFrame& f = host::headless::LastPresentedFrame();
+  if (f.pixels.empty()) Fail("nothing was presented by frame " + std::to_string(c->frame));
+  if (!WritePng16(c->path, f.pixels.data(), f.width, f.height, f.width * 2,
+                  f.layout == host::PIXEL_LAYOUT_565)) {
+    Fail("cannot write " + c->path);
+  }
+  c->written = true;
+}
+
+std::string Absolute(const std::string& path) {
+  return std::filesystem::absolute(path).lexically_normal().string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string game, input, audio, trace;
+  int64_t frames = -1;
+  std::vector<Capture> captures;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") Usage();
+    if (i + 1 >= argc) Usage();
+    const std::string value = argv[++i];
+    if (arg == "--game") {
+      game = value;
+    } else if (arg == "--frames") {
+      if (!ParseInt(value, &frames) || frames < 0 || frames > 100000000) Fail("bad --frames");
+    } else if (arg == "--input") {
+      input = value;
+    } else if (arg == "--capture") {
+      const size_t colon = value.find(':');
+      int64_t frame = 0;
+      if (colon == std::string::npos || !ParseInt(value.substr(0, colon), &frame) || frame < 0 ||
+          colon + 1 == value.size()) {
+        Fail("--capture takes FRAME:OUT.png");
+      }
+      captures.push_back({frame, Absolute(value.substr(colon + 1))});
+    } else if (arg == "--audio") {
+      audio = Absolute(value);
+    } else if (arg == "--trace") {
+      trace = Absolute(value);
+    } else {
+      Usage();
+    }
+  }
+  if (game.empty() || frames < 0) Usage();
+  if (!std::filesystem::is_directory(game)) Fail(game + " is not a folder");
+  for (const Capture& c : captures) {
+    if (c.frame >= frames) Fail("capture frame " + std::to_string(c.frame) + " is not run");
+  }
+  const std::vector<InputEvent> events =
+      input.empty() ? std::vector<InputEvent>{} : ReadInput(input);
+
+  // The window settings go to a folder of this run, not the user's.
+  std::string config;
+  for (std::random_device random; config.empty();) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tvo-headless-" + std::to_string(random()));
+    std::error_code ec;
+    if (std::filesystem::create_directory(dir, ec)) config = dir.string();
+    if (ec) Fail("no temporary folder: " + ec.message());
+  }
+
+  host::headless::Reset();
+  host::SetGameFolder(Absolute(game));
+  host::SettingsSetDirectory(config);
+  if (!audio.empty()) host::headless::StartAudioRecording();
+
+  int32_t code = 0;
+  if (host::Startup() && CreateMainWindow()) {
+    InitSystems();
+    MouseState mouse;
+    size_t next = 0;
+    bool running = true;
+    // Frames are due every 34 ms of simulated time; a loop that stops
+    // stepping frames still ends.
+    const uint64_t time_limit = static_cast<uint64_t>(frames) * 200 + 10000;
+    while (running && FrameCount < frames && host::ClockNowMs() < time_limit) {
+      while (next < events.size() && events[next].frame <= FrameCount)
+        Apply(events[next++], &mouse);
+      const uint32_t before = FrameCount;
+      running = RunLoopTurn(&code);
+      if (FrameCount != before) {
+        host::headless::MixAudioToClock();
+        for (Capture& c : captures) {
+          if (c.frame == before) WriteCapture(&c);
+        }
+      }
+    }
+    if (running) {
+      host::headless::PushEvent(host::EVENT_CLOSE, 0);
+      for (int turns = 0; turns < 100000 && RunLoopTurn(&code); ++turns) {
+      }
+    }
+    host::headless::MixAudioToClock();
+    ShutdownSystems();
+  }
+  host::Shutdown();
+
+  bool ok = true;
+  for (const Capture& c : captures) {
+    if (!c.written) {
+      std::fprintf(stderr, "tvo-headless: the game ended before frame %lld\n",
+                   static_cast<long long>(c.frame));
+      ok = false;
+    }
+  }
+  if (!audio.empty()) {
+    const std::vector<int16_t> samples = host::headless::TakeRecordedAudio();
+    const std::vector<uint8_t> wav =
+        BuildPcmWav(Pcm16Format(2, host::headless::kAudioRate), samples.data(), samples.size() * 2);
+    if (!host::WriteFileAtomic(audio, wav.data(), wav.size())) Fail("cannot write " + audio);
+  }
+  if (!trace.empty()) {
+    std::string text;
+    for (const std::string& line : host::headless::TraceLines()) {
+      text += "trace: " + host::SjisToUtf8(line) + "\n";
+    }
+    for (const host::headless::MessageBoxRecord& box : host::headless::MessageBoxes()) {
+      text += "box: " + host::SjisToUtf8(box.caption_sjis) + ": " +
+              host::SjisToUtf8(box.text_sjis) + "\n";
+    }
+    if (!host::WriteFileAtomic(trace, text.data(), text.size())) Fail("cannot write " + trace);
+  }
+  host::SettingsSetDirectory("");
+  std::error_code ec;
+  std::filesystem::remove_all(config, ec);
+  return ok ? code : 1;
+}
