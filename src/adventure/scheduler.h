@@ -1,4 +1,8 @@
-// The script scheduler's wait kind, its wait globals and the skip state.
+// The script scheduler: the script never blocks. A command that starts
+// something the player has to see sets WaitKind and returns; once a frame the
+// scheduler tests that condition and, once it is met, runs the script on
+// until a command sets another wait or the script ends. It also works out
+// whether text may be skipped this frame.
 #pragma once
 
 #include <cstdint>
@@ -53,15 +57,23 @@ enum WaitKindValue : int32_t {
 
 // The current wait condition; other modules write it directly.
 extern int32_t WaitKind;
+// Frames, milliseconds, a voice mark or a step, by kind.
 extern int32_t gWaitCounter;
+// The message window id (0-15) or script sprite id the wait refers to.
 extern int32_t gWaitWindow;
+// The stand slot (0-4) the wait refers to.
 extern int32_t gWaitStandSlot;
+// The last confirmation box's answer, written by the box: 0 is its first
+// button (yes).
+extern int32_t gConfirmAnswer;
 // Skip mode switched on by the game menu; any confirm press ends it.
 extern int32_t gSkipToggle;
 // Skip asked for during this frame.
 extern int32_t gSkipHeld;
 // The adventure's skip mode: tasks run several passes a frame while it is on.
+// Written by the scheduler every frame.
 extern int32_t gSkipActive;
+// Whether skipping is possible now (the game menu shows it).
 extern int32_t gSkipAllowed;
 // This frame's press has been used up.
 extern int32_t gClickConsumed;
@@ -72,4 +84,11 @@ int32_t GetWaitKind();
 // A left, right or middle mouse press, or pad button 1-3 pressed, this frame.
 int32_t ConfirmPress();
 
+// Once per adventure and battle frame, from AdvFrameUpdate.
 void RunScriptScheduler();
+
+// Commands the script may run within one frame before the scheduler gives
+// the frame back (it goes on at the next frame): a script that loops
+// without ever waiting must not freeze the game. Valid scenarios stay far
+// below.
+constexpr int32_t SCRIPT_COMMANDS_PER_FRAME = 100000;

@@ -4,6 +4,7 @@
 #include "adventure/cross_fade_effect.h"
 #include "adventure/dimmer_effect.h"
 #include "adventure/fade_effect.h"
+#include "adventure/quake_effect.h"
 #include "platform/pending.h"
 
 ScreenObject* NewTransitionEffect(TransitionEffectKind kind) {
@@ -14,6 +15,8 @@ ScreenObject* NewTransitionEffect(TransitionEffectKind kind) {
       return new CrossFadeEffect();
     case EFFECT_DIMMER:
       return new DimmerEffect();
+    case EFFECT_QUAKE:
+      return new QuakeEffect();
     default:
       // The tile, dive, logout and abort effects come with their own
       // modules.

@@ -14,9 +14,10 @@ enum TransitionEffectKind {
   EFFECT_DIVE,
   EFFECT_LOGOUT,
   EFFECT_ABORT,
+  EFFECT_QUAKE,
 };
 
 // A new, unregistered effect object of that kind.
-ScreenObject *NewTransitionEffect(TransitionEffectKind kind);
+ScreenObject* NewTransitionEffect(TransitionEffectKind kind);
 // A new, unregistered background layer.
-ScreenObject *NewBackgroundLayer();
+ScreenObject* NewBackgroundLayer();

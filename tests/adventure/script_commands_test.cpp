@@ -1,0 +1,816 @@
+// The script command executor: the counting frame with the read positions
+// and the resume pass-over, the flag, variable and item commands, scripts
+// and labels, scene and sound commands on the headless audio, the index
+// checks, and a save taken mid-script that resumes at its command.
+#include "adventure/script_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "adventure/adv_archives.h"
+#include "adventure/adv_flow.h"
+#include "adventure/adv_startup.h"
+#include "adventure/dib.h"
+#include "adventure/game_context.h"
+#include "adventure/game_script_engine.h"
+#include "adventure/info_tables.h"
+#include "adventure/message_window.h"
+#include "adventure/save_slot.h"
+#include "adventure/scene_services.h"
+#include "adventure/scheduler.h"
+#include "adventure/script_engine.h"
+#include "adventure/script_executor.h"
+#include "adventure/script_fixture.h"
+#include "adventure/stand_image.h"
+#include "adventure/system_data.h"
+#include "host/audio.h"
+#include "host/files.h"
+#include "platform/app.h"
+#include "platform/display.h"
+#include "platform/music_stream.h"
+#include "platform/sound_buffer.h"
+#include "platform/sound_cache.h"
+#include "screens/detail_window.h"
+
+namespace {
+
+uint32_t Status(SoundBuffer* sound) {
+  host::Voice* v = sound ? sound->Buffer() : nullptr;
+  return v ? host::VoiceGetStatus(v) : 0;
+}
+
+// One system call with integer arguments, its result kept in variable 200.
+std::string Call(int32_t command, std::initializer_list<int32_t> args) {
+  std::string s = "  push 200\n";
+  for (int32_t a : args) s += "  push " + std::to_string(a) + "\n";
+  s += "  sys " + std::to_string(command) + ", " + std::to_string(args.size()) + "\n";
+  s += "  sys 97, 2\n  clear\n";
+  return s;
+}
+
+// A plain command: integer and string arguments as written.
+std::string Cmd(int32_t command, const std::vector<std::string>& args) {
+  std::string s;
+  for (const std::string& a : args) s += "  push " + a + "\n";
+  s += "  sys " + std::to_string(command) + ", " + std::to_string(args.size()) + "\n  clear\n";
+  return s;
+}
+
+std::string Quote(const std::string& text) {
+  return "\"" + text + "\"";
+}
+
+class ScriptCommandsTest : public tvo_test::ScriptTest {
+ protected:
+  // Runs the body as label 0 of a new script until the script rests or
+  // ends.
+  void Run(const std::string& body) {
+    const std::string name = "Run" + std::to_string(++runs_) + ".bin";
+    AddScript(name, ".label 0\n" + body);
+    Start(name);
+    Frame();
+  }
+  // A row of ScriptInfo.dat: the script index of that name.
+  void ListScript(int32_t row, const char* name) {
+    std::snprintf(gScriptInfo[row].name, sizeof gScriptInfo[row].name, "%s", name);
+  }
+  int32_t Result() const { return Var(200); }
+
+  int32_t runs_ = 0;
+};
+
+TEST_F(ScriptCommandsTest, ScriptSetsFlagsAndVariablesAndBranchesOnThem) {
+  // Item 14 obtained and variable 10 at 5 take the first way; otherwise the
+  // second.
+  const char* script = R"(
+.label 0
+  push 10
+  push 5
+  sys 97, 2
+  clear
+  push 14
+  sys 32, 1
+  clear
+  push 14
+  sys 34, 1
+  push 10
+  sys 98, 1
+  push 5
+  eq
+  and
+  jz other
+  push 20
+  push 1
+  sys 97, 2
+  clear
+  end
+other:
+  push 20
+  push 2
+  sys 97, 2
+  clear
+)";
+  AddScript("Branch.bin", script);
+  Start("Branch.bin");
+  Frame();
+  EXPECT_EQ(Var(10), 5);
+  EXPECT_EQ(gSystemData.item_obtained[14], 1);
+  EXPECT_EQ(Var(20), 1);
+  EXPECT_EQ(WaitKind, WAIT_IDLE);
+
+  // The other way.
+  AddScript("Branch2.bin", R"(
+.label 0
+  push 10
+  push 4
+  sys 97, 2
+  clear
+  push 10
+  sys 98, 1
+  push 5
+  eq
+  jz other
+  push 20
+  push 1
+  sys 97, 2
+  clear
+  end
+other:
+  push 20
+  push 2
+  sys 97, 2
+  clear
+)");
+  Start("Branch2.bin");
+  Frame();
+  EXPECT_EQ(Var(20), 2);
+}
+
+TEST_F(ScriptCommandsTest, ResumedLabelPassesOverCommandsBelowTheSavedPosition) {
+  gSystemData.item_obtained[3] = 1;
+  gSystemData.item_active[3] = 1;
+  gGameContext->variables[7] = 42;
+  AddScript("Resume.bin", R"(
+.label 0
+  push 1
+  push 11
+  sys 97, 2
+  clear
+  local 0
+  push 3
+  sys 34, 1
+  assign
+  clear
+  local 1
+  push 7
+  sys 98, 1
+  assign
+  clear
+  local 2
+  push 3
+  sys 35, 1
+  assign
+  clear
+  push 2
+  local 0
+  sys 97, 2
+  clear
+  push 3
+  local 1
+  sys 97, 2
+  clear
+  push 4
+  local 2
+  sys 97, 2
+  clear
+)");
+  Start("Resume.bin");
+  // As a load leaves it: the label restarted, the saved position 5.
+  gGameContext->position = 5;
+  Frame();
+  EXPECT_EQ(Var(1), 0);   // command 1: passed over
+  EXPECT_EQ(Var(2), 1);   // command 34 answered while passing over
+  EXPECT_EQ(Var(3), 42);  // so did command 98
+  EXPECT_EQ(Var(4), 0);   // command 35 answered 0
+  // From the fifth command on the position follows the count.
+  EXPECT_EQ(gGameContext->position, 7);
+  EXPECT_EQ(gCommandCount, 7);
+}
+
+TEST_F(ScriptCommandsTest, ExecuteAllCarriesOutCommandsBelowThePosition) {
+  gExecuteAll = 1;
+  AddScript("All.bin", ".label 0\n" + Cmd(97, {"1", "11"}) + Cmd(97, {"2", "12"}));
+  Start("All.bin");
+  gGameContext->position = 5;
+  Frame();
+  EXPECT_EQ(Var(1), 11);
+  EXPECT_EQ(Var(2), 12);
+  // The position is not moved back or forward below it.
+  EXPECT_EQ(gGameContext->position, 5);
+}
+
+TEST_F(ScriptCommandsTest, ReadPositionOnlyGrowsAndIsSkippedOutsideTheTable) {
+  ListScript(9, "Read.bin");
+  AddScript("Read.bin", ".label 0\n" + Cmd(31, {}) + Cmd(31, {}) + Cmd(31, {}) + Cmd(94, {"1000"}) +
+                            Cmd(31, {}));
+  Start("Read.bin");
+  Frame();
+  ASSERT_EQ(gGameContext->script_index, 9);
+  EXPECT_EQ(*ReadPositionEntry(9, 0), 4);
+  WaitKind = WAIT_RUN;
+  Frame();
+  EXPECT_EQ(*ReadPositionEntry(9, 0), 5);
+  // Entering the label again from its start does not lower it.
+  Start("Read.bin");
+  Frame();
+  EXPECT_EQ(gGameContext->position, 4);
+  EXPECT_EQ(*ReadPositionEntry(9, 0), 5);
+
+  // A label or script index outside the table (a damaged save) marks
+  // nothing and breaks nothing.
+  std::vector<int32_t> before(gSystemData.read_positions,
+                              gSystemData.read_positions + SD_SCRIPTS * SD_LABELS);
+  for (auto [script, label] : {std::pair{9, 576}, {9, -1}, {261, 0}, {-1, 0}}) {
+    Start("Read.bin");
+    gGameContext->script_index = script;
+    gGameContext->label = label;
+    Frame();
+    EXPECT_EQ(gGameContext->position, 4);
+  }
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), gSystemData.read_positions));
+}
+
+TEST_F(ScriptCommandsTest, ObtainingAnItemSetsItsFlagsSwitchesAndSpecialSelection) {
+  struct Case {
+    const char* name;
+    int32_t item;
+    int32_t special_before;
+    int32_t active_29;
+    int32_t special_after;
+    int32_t active_after;
+    int32_t switch_index;  // -1: none
+  };
+  const Case cases[] = {
+      {"special, none selected", 14, 0, 0, 2, 1, -1},
+      {"special, the same selected", 14, 2, 0, 2, 1, -1},
+      {"special, another selected", 14, 3, 0, 3, 0, -1},
+      {"first special", 13, 0, 0, 1, 1, -1},
+      {"last special", 18, 0, 0, 6, 1, -1},
+      {"plain item", 12, 0, 0, 0, 1, -1},
+      {"item 24", 24, 0, 0, 0, 1, 0},
+      {"item 25", 25, 0, 0, 0, 1, 2},
+      {"item 26", 26, 0, 0, 0, 1, 1},
+      {"item 27", 27, 0, 0, 0, 1, 3},
+      {"item 28 after 29", 28, 0, 1, 0, 0, -1},
+      {"item 28 alone", 28, 0, 0, 0, 1, -1},
+      {"item 29", 29, 0, 0, 0, 0, -1},
+      {"last flag", 57, 0, 0, 0, 1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    gSystemData.special_item = c.special_before;
+    gSystemData.item_active[29] = c.active_29;
+    Run(Cmd(32, {std::to_string(c.item)}));
+    EXPECT_EQ(gSystemData.item_obtained[c.item], 1);
+    EXPECT_EQ(gSystemData.item_active[c.item], c.active_after);
+    EXPECT_EQ(gSystemData.special_item, c.special_after);
+    for (int32_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(gSystemData.item_switches[i], i == c.switch_index ? 1 : 0);
+    }
+    // Without a detail window the script runs on.
+    EXPECT_EQ(WaitKind, WAIT_IDLE);
+    // The flags are kept at once.
+    EXPECT_TRUE(host::FileExists(CONFIG_PATH));
+  }
+}
+
+TEST_F(ScriptCommandsTest, ObtainingAnItemWithADetailWindowWaitsForAKeyWithTheSystemSound) {
+  AddWav("System09.wav", 300);
+  gSystemSounds[8] = gSoundCache->Get(gMainFileSystem, "System09.wav");
+  std::snprintf(gItemInfo[5].name, sizeof gItemInfo[5].name, "Key");
+  auto* window = new DetailWindow();
+  AddScreenObject(window, nullptr);
+  gCurrentScreens.detail_window = window;
+  Run(Cmd(32, {"5"}) + Cmd(97, {"100", "1"}));
+  EXPECT_EQ(WaitKind, WAIT_KEY);
+  EXPECT_NE(Status(gSystemSounds[8]) & host::VOICE_PLAYING, 0u);
+  EXPECT_EQ(Var(100), 0);
+  Frame(MOUSE_LEFT_PRESSED);
+  EXPECT_EQ(Var(100), 1);
+}
+
+TEST_F(ScriptCommandsTest, ReadingCommandsAnswerFromTheirTables) {
+  gSystemData.item_obtained[6] = 1;
+  gSystemData.item_active[6] = 0;
+  gSystemData.item_active[7] = 1;
+  gGameContext->variables[231] = -8;
+  struct Case {
+    int32_t command;
+    int32_t arg;
+    int32_t result;
+  };
+  const Case cases[] = {
+      {34, 6, 1},
+      {34, 7, 0},
+      {35, 6, 0},
+      {35, 7, 1},
+      {98, 231, -8},
+      {34, 58, 0},
+      {35, -1, 0},
+      {98, 232, 0},
+      {98, -5, 0},
+      // Wave 0 of the wave mode is not above 29.
+      {98, 998, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.command << " " << c.arg);
+    gGameContext->variables[200] = 12345;
+    Run(Call(c.command, {c.arg}));
+    EXPECT_EQ(Result(), c.result);
+  }
+}
+
+TEST_F(ScriptCommandsTest, CommandNinetyEightAnswersTheEndingQuestions) {
+  struct Case {
+    const char* name;
+    int32_t scene_323_reached;
+    std::vector<int32_t> kind_4;   // FlowInfo records of kind 4
+    std::vector<int32_t> reached;  // scene records with [1] set
+    int32_t answer_999, answer_1000;
+  };
+  const Case cases[] = {
+      {"nothing of kind 4", 0, {}, {}, 0, 1},
+      {"all of kind 4 reached", 1, {3, 40, 325}, {3, 40, 325}, 1, 1},
+      {"one of kind 4 not reached", 0, {3, 40}, {3}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    gSystemData.scene_records[323][0] = c.scene_323_reached;
+    for (int32_t i : c.kind_4) gFlowInfo[i].kind = 4;
+    gFlowInfo[7].kind = 3;  // other kinds do not count
+    for (int32_t i : c.reached) gSystemData.scene_records[i][1] = 1;
+    Run(Call(98, {999}));
+    EXPECT_EQ(Result(), c.answer_999);
+    Run(Call(98, {1000}));
+    EXPECT_EQ(Result(), c.answer_1000);
+  }
+}
+
+TEST_F(ScriptCommandsTest, ChaptersAndScenesAreEnteredAndLeftInBothRecords) {
+  Run(Cmd(102, {"5"}) + Cmd(103, {"300"}));
+  const GameContext& c = *gGameContext;
+  EXPECT_EQ(c.map_chapter, 5);
+  EXPECT_EQ(gSystemData.chapter_records[5][0], 1);
+  EXPECT_EQ(gSystemData.chapter_records[5][1], 1);
+  EXPECT_EQ(gSystemData.chapter_records[5][2], 0);
+  EXPECT_EQ(c.chapter_records[5][5], 1);
+  EXPECT_EQ(c.chapter_records[5][6], 1);
+  EXPECT_EQ(c.chapter_records[5][7], 0);
+  EXPECT_EQ(c.map_scene, 300);
+  EXPECT_EQ(gSystemData.scene_records[300][1], 1);
+
+  // The next chapter leaves the current one. A scene beyond the settings
+  // block's records lives in the context only.
+  Run(Cmd(102, {"93"}) + Cmd(103, {"359"}));
+  EXPECT_EQ(gSystemData.chapter_records[5][2], 1);
+  EXPECT_EQ(c.chapter_records[5][7], 1);
+  EXPECT_EQ(c.map_chapter, 93);
+  EXPECT_EQ(gSystemData.scene_records[300][2], 1);
+  EXPECT_EQ(c.scene_records[300][7], 1);
+  EXPECT_EQ(c.map_scene, 359);
+  EXPECT_EQ(c.scene_records[359][5], 1);
+}
+
+TEST_F(ScriptCommandsTest, IndicesOutsideTheirTablesDoNothing) {
+  struct Case {
+    const char* name;
+    std::string body;
+  };
+  const std::string long_text = Quote(std::string(40, 'n'));
+  const Case cases[] = {
+      {"variable 232", Cmd(97, {"232", "1"})},
+      {"variable -1", Cmd(97, {"-1", "1"})},
+      {"item 58", Cmd(32, {"58"})},
+      {"item -3", Cmd(32, {"-3"})},
+      {"hint 58", Cmd(33, {"58"})},
+      {"scene gallery 41", Cmd(101, {"41"})},
+      {"chapter 94", Cmd(102, {"94"})},
+      {"scene 360", Cmd(103, {"360"})},
+      {"speaker 20", Cmd(87, {"20", long_text})},
+      {"choice 5", Cmd(90, {"5", long_text})},
+      {"stand slot 5", Cmd(71, {"5", "3"})},
+      {"stand slot -1", Cmd(75, {"-1"})},
+      {"window 16", Cmd(77, {"16", "0", "0", "0", "10", "10"})},
+      {"window -1", Cmd(83, {"-1", "0", long_text})},
+      {"sprite 128", Cmd(121, {"128", Quote("a.ani"), "0", "0", "0"})},
+      {"choice variable 232", Cmd(88, {"232", "\"a\"", "\"b\"", "\"\"", "\"\"", "\"\""})},
+      {"staff roll entry 16", Cmd(129, {"6", "0", "16", "0", "0", "0", "0"})},
+      {"bgm 30", Cmd(112, {"30"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    gGameContext->script_index = -1;  // no read marks
+    SystemData settings = gSystemData;
+    GameContextRecord before{};
+    gGameContext->ToRecord(&before);
+    AddScript("T.bin", ".label 0\n" + c.body + Cmd(97, {"100", "1"}));
+    LoadScript("T.bin", 0);
+    gGameContext->script_index = -1;
+    WaitKind = WAIT_RUN;
+    Frame();
+    EXPECT_EQ(Var(100), 1);
+    EXPECT_EQ(WaitKind, WAIT_IDLE);
+    gGameContext->variables[100] = 0;
+    gGameContext->position = 0;
+    GameContextRecord after{};
+    gGameContext->ToRecord(&after);
+    std::memset(before.saved_time, 0, sizeof before.saved_time);
+    std::memset(after.saved_time, 0, sizeof after.saved_time);
+    std::memset(before.script_name, 0, sizeof before.script_name);
+    std::memset(after.script_name, 0, sizeof after.script_name);
+    after.script_index = before.script_index;
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+    EXPECT_EQ(std::memcmp(&settings, &gSystemData, sizeof settings), 0);
+  }
+}
+
+TEST_F(ScriptCommandsTest, TextArgumentsAreCutToTheirFieldsAtWholeCharacters) {
+  // 40 double-byte characters: "あ" x 40.
+  std::string sjis;
+  for (int i = 0; i < 40; ++i) sjis += "\\x82\\xa0";
+  Run(Cmd(87, {"3", Quote(sjis)}) + Cmd(90, {"4", Quote(sjis)}) + Cmd(90, {"0", "\"yes\""}));
+  const GameContext& c = *gGameContext;
+  // 31 bytes of room: 15 whole characters.
+  EXPECT_EQ(std::strlen(c.speaker_names[3]), 30u);
+  EXPECT_EQ(std::strlen(c.choices[4]), 62u);
+  EXPECT_STREQ(c.choices[0], "yes");
+  Run(Cmd(89, {}));
+  for (const auto& choice : c.choices) EXPECT_STREQ(choice, "");
+}
+
+TEST_F(ScriptCommandsTest, ScriptAndLabelCommandsMoveTheScript) {
+  ListScript(2, "Other.bin");
+  AddScript("Other.bin", R"(
+.label 0
+  end
+.label 1
+  push 30
+  push 1
+  sys 97, 2
+  clear
+  push 2
+  sys 105, 1
+  clear
+  push 30
+  push 9
+  sys 97, 2
+  clear
+.label 2
+  push 31
+  push 1
+  sys 97, 2
+  clear
+)");
+  AddScript("Replay03.bin", ".label 0\n" + Cmd(97, {"32", "1"}));
+  Run(Cmd(104, {"\"Other.bin\"", "1"}));
+  EXPECT_EQ(Var(30), 1);  // the jump to label 2 passed over the rest of label 1
+  EXPECT_EQ(Var(31), 1);
+  EXPECT_STREQ(gGameContext->script_name, "Other.bin");
+  EXPECT_EQ(gGameContext->script_index, 2);
+  EXPECT_EQ(gGameContext->label, 2);
+
+  Run(Cmd(5, {"2"}));
+  EXPECT_EQ(Var(32), 1);
+  EXPECT_STREQ(gGameContext->script_name, "Replay03.bin");
+
+  Run(Cmd(11, {}) + Cmd(97, {"33", "1"}));
+  EXPECT_EQ(CurMainMode, MAIN_MODE_QUIT);
+  EXPECT_EQ(WaitKind, WAIT_IDLE);
+  EXPECT_EQ(Var(33), 0);
+}
+
+TEST_F(ScriptCommandsTest, UnknownCommandNumbersDoNothingAndAreNotCounted) {
+  Run(Call(211, {1}) + Call(1000, {1}));
+  EXPECT_EQ(Result(), 0);
+  // Only the two commands 97 that store the results are counted.
+  EXPECT_EQ(gCommandCount, 2);
+}
+
+TEST_F(ScriptCommandsTest, SceneCommandsSetTheirWaitsAndContext) {
+  struct Case {
+    const char* name;
+    std::string body;
+    int32_t wait;  // left by the command
+    bool ends;     // by itself within a few seconds (the effect plays out)
+  };
+  const Case cases[] = {
+      {"fade in", Cmd(46, {"20"}), WAIT_EFFECT_GONE, true},
+      {"fade out", Cmd(47, {"20"}), WAIT_EFFECT_GONE, true},
+      {"fade kind 2", Cmd(48, {"9"}), WAIT_EFFECT_GONE, true},
+      {"fade kind 3", Cmd(49, {"9"}), WAIT_EFFECT_GONE, true},
+      {"fade kind 4", Cmd(52, {"9"}), WAIT_EFFECT_GONE, true},
+      {"fade kind 5", Cmd(53, {"9"}), WAIT_EFFECT_GONE, true},
+      {"tile dissolve in", Cmd(54, {"9"}), WAIT_EFFECT_GONE, true},
+      {"tile dissolve out", Cmd(55, {"9"}), WAIT_EFFECT_GONE, true},
+      {"diamond tiles in", Cmd(56, {"9"}), WAIT_EFFECT_GONE, true},
+      {"diamond tiles out", Cmd(57, {"9"}), WAIT_EFFECT_GONE, true},
+      {"no effect", Cmd(58, {"1", "2"}), WAIT_EFFECT_GONE, true},
+      {"cross fade", Cmd(60, {"7", "20"}), WAIT_EFFECT_GONE, true},
+      {"quake", Cmd(61, {"100", "5", "0", "0"}), WAIT_EFFECT_GONE, true},
+      {"dim", Cmd(51, {"0"}), WAIT_EFFECT_READY, true},
+      {"undim", Cmd(50, {"0"}), WAIT_EFFECT_END, true},
+      {"dive", Cmd(65, {}), WAIT_EFFECT_GONE, true},
+      {"logout", Cmd(66, {}), WAIT_EFFECT_GONE, true},
+      {"abort", Cmd(67, {}), WAIT_EFFECT_GONE, true},
+      {"shake", Cmd(62, {"64", "8"}), WAIT_SHAKE, true},
+      {"frames", Cmd(94, {"3"}), WAIT_FRAMES, true},
+      {"message", Cmd(96, {}), WAIT_MESSAGE, false},
+      {"sound", Cmd(111, {}), WAIT_SOUND, true},
+      {"visual and flow", Cmd(12, {}), WAIT_MESSAGE, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    Run(c.body + Cmd(97, {"100", "1"}));
+    EXPECT_EQ(WaitKind, c.wait);
+    EXPECT_EQ(Var(100), 0);
+    FramesWhile(c.wait, 150);
+    EXPECT_EQ(Var(100), c.ends ? 1 : 0);
+  }
+}
+
+TEST_F(ScriptCommandsTest, SceneCommandsKeepTheirStateInTheContext) {
+  Run(Cmd(26, {}) + Cmd(28, {}) + Cmd(63, {"64", "8"}) + Cmd(86, {"12"}) + Cmd(60, {"7", "1"}));
+  const GameContext& c = *gGameContext;
+  EXPECT_EQ(c.mono_filter, 1);
+  EXPECT_EQ(c.colour_shift, 1);
+  EXPECT_EQ(c.shake_amplitude, 64);
+  EXPECT_EQ(c.shake_decay, 8);
+  EXPECT_EQ(c.chapter_screen_no, 12);
+  EXPECT_EQ(c.visual, 7);
+  Run(Cmd(27, {}) + Cmd(29, {}) + Cmd(51, {"0"}));
+  EXPECT_EQ(c.mono_filter, 0);
+  EXPECT_EQ(c.colour_shift, 0);
+  EXPECT_EQ(c.dim_flag, 1);
+  Run(Cmd(46, {"10"}));
+  EXPECT_EQ(c.dim_flag, 0);
+  EXPECT_EQ(gFlowState, 0);
+  Run(Cmd(12, {}));
+  EXPECT_EQ(gFlowState, 17);
+}
+
+TEST_F(ScriptCommandsTest, StandCommandsLeaveAnOccupiedSlotAloneAndWaitOnlyOverAPicture) {
+  GameContext& c = *gGameContext;
+  // An occupied slot: nothing changes, not even the context.
+  auto* image = new StandImage();
+  ScreenObjectParams p{};
+  p.words[1] = 2;
+  AddScreenObject(image, &p);
+  FlushScreenObjects();
+  image->state = 1;
+  gStandSlots[2] = image;
+  c.stand[2] = 5;
+  Run(Cmd(71, {"2", "9"}) + Cmd(72, {"2", "9"}));
+  EXPECT_EQ(c.stand[2], 5);
+  EXPECT_EQ(WaitKind, WAIT_IDLE);
+
+  // An empty slot without a visual: the picture number is kept, no wait.
+  Run(Cmd(71, {"1", "8"}));
+  EXPECT_EQ(c.stand[1], 8);
+  EXPECT_EQ(WaitKind, WAIT_IDLE);
+
+  // With a visual current the script waits for the image to show.
+  Fake(&gCurrentScreens.visual);
+  Run(Cmd(71, {"3", "4"}));
+  EXPECT_EQ(WaitKind, WAIT_STAND_SHOWN);
+  EXPECT_EQ(gWaitStandSlot, 3);
+
+  // A pose change over a visual waits for the pose.
+  Run(Cmd(73, {"2", "6"}));
+  EXPECT_EQ(WaitKind, WAIT_STAND_POSE);
+  EXPECT_EQ(gWaitStandSlot, 2);
+  EXPECT_EQ(c.stand[2], 6);
+  // On an empty slot it does nothing.
+  Run(Cmd(73, {"0", "6"}));
+  EXPECT_EQ(WaitKind, WAIT_IDLE);
+  EXPECT_EQ(c.stand[0], -1);
+
+  // Removal closes the image and waits for the slot to empty.
+  Run(Cmd(75, {"2"}));
+  EXPECT_EQ(WaitKind, WAIT_STAND_GONE);
+  EXPECT_EQ(gWaitStandSlot, 2);
+  EXPECT_EQ(c.stand[2], -1);
+}
+
+TEST_F(ScriptCommandsTest, MessageCommandsWaitOnTheirWindow) {
+  auto* window = new MessageWindow();
+  ScreenObjectParams p{};
+  p.words[1] = 4;
+  AddScreenObject(window, &p);
+  gMessageWindows[4] = window;
+  Run(Cmd(77, {"4", "0", "10", "10", "200", "100"}));
+  EXPECT_EQ(WaitKind, WAIT_WINDOW_OPEN);
+  EXPECT_EQ(gWaitWindow, 4);
+  Run(Cmd(83, {"4", "1", "\"text\""}));
+  EXPECT_EQ(WaitKind, WAIT_MESSAGE);
+  EXPECT_EQ(gWaitWindow, 4);
+  // A voice pause in the text leaves the voice-mark wait the text set.
+  gWaitWindow = 0;
+  Run(Cmd(83, {"4", "1", "\"ab@w300cd\""}));
+  EXPECT_EQ(WaitKind, WAIT_VOICE_MARK);
+  EXPECT_EQ(gWaitWindow, 4);
+  EXPECT_EQ(gWaitCounter, 300);
+  // A message for a window that does not exist would never end: the script
+  // runs on.
+  Run(Cmd(83, {"6", "1", "\"text\""}) + Cmd(97, {"100", "1"}));
+  EXPECT_EQ(Var(100), 1);
+  EXPECT_EQ(WaitKind, WAIT_IDLE);
+  Run(Cmd(79, {"9"}));
+  EXPECT_EQ(WaitKind, WAIT_WINDOW_GONE);
+  EXPECT_EQ(gWaitWindow, 9);
+}
+
+TEST_F(ScriptCommandsTest, SoundCommandsPlayOnTheAudioDeviceAndKeepLoopNames) {
+  AddWav("Once.wav", 500);
+  AddWav("LoopA.wav", 200);
+  AddWav("LoopB.wav", 200);
+  const std::string long_name(40, 'x');
+  Run(Cmd(106, {"\"Once.wav\""}) + Cmd(107, {"\"LoopA.wav\""}) + Cmd(108, {"\"LoopB.wav\""}));
+  const GameContext& c = *gGameContext;
+  EXPECT_EQ(Status(gScriptSound), host::VOICE_PLAYING);
+  EXPECT_EQ(Status(gScriptLoopA), host::VOICE_PLAYING | host::VOICE_LOOPING);
+  EXPECT_EQ(Status(gScriptLoopB), host::VOICE_PLAYING | host::VOICE_LOOPING);
+  EXPECT_STREQ(c.loop_sound_a, "LoopA.wav");
+  EXPECT_STREQ(c.loop_sound_b, "LoopB.wav");
+  // The loops go on after their sound's length.
+  Frames(20);
+  EXPECT_EQ(Status(gScriptSound), 0u);
+  EXPECT_NE(Status(gScriptLoopA) & host::VOICE_PLAYING, 0u);
+
+  Run(Cmd(109, {}));
+  EXPECT_EQ(Status(gScriptLoopA), 0u);
+  EXPECT_STREQ(c.loop_sound_a, "");
+  EXPECT_NE(Status(gScriptLoopB) & host::VOICE_PLAYING, 0u);
+  Run(Cmd(110, {}));
+  EXPECT_EQ(Status(gScriptLoopB), 0u);
+  EXPECT_STREQ(c.loop_sound_b, "");
+
+  // A name longer than the context's field is cut there; the sound of that
+  // name is still asked for in full.
+  Run(Cmd(107, {Quote(long_name)}));
+  EXPECT_EQ(gScriptLoopA, nullptr);
+  EXPECT_EQ(std::strlen(c.loop_sound_a), 31u);
+}
+
+TEST_F(ScriptCommandsTest, MusicCommandsPlayTheTrackAndKeepItInTheContext) {
+  AddWav("Track0.wav", 3000);
+  AddWav("Track1.wav", 3000);
+  std::snprintf(gBgmInfo[0].file, sizeof gBgmInfo[0].file, "Track0.wav");
+  std::snprintf(gBgmInfo[1].file, sizeof gBgmInfo[1].file, "Track1.wav");
+  gBgmInfo[0].loop = -1;
+  gBgmInfo[1].loop = 100;
+  struct Case {
+    int32_t command;
+    int32_t track;
+    int32_t context_bgm;
+    int32_t playing;  // -1: a fade-out, not checked
+  };
+  const Case cases[] = {
+      {112, 0, 0, 1}, {114, 0, -1, 0},  {113, 1, 1, 1},  {117, 0, -1, -1},
+      {115, 0, 0, 1}, {120, 0, -1, -1}, {116, 1, 1, 1},  {114, 0, -1, 0},
+      {118, 0, 0, 1}, {119, 1, 1, 1},   {112, 30, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.command << " " << c.track);
+    const bool takes_track = c.command != 114 && c.command != 117 && c.command != 120;
+    Run(takes_track ? Cmd(c.command, {std::to_string(c.track)}) : Cmd(c.command, {}));
+    EXPECT_EQ(gGameContext->bgm, c.context_bgm);
+    if (c.playing >= 0) {
+      EXPECT_EQ(gBgmStream->State() == MUSIC_PLAYING, c.playing == 1);
+      EXPECT_EQ((Status(gBgmStream) & host::VOICE_PLAYING) != 0, c.playing == 1);
+    }
+  }
+}
+
+TEST_F(ScriptCommandsTest, ScreensThatCannotBeMadeAreNotWaitedFor) {
+  // Each command asks for a screen; none can be made here, so the script
+  // goes on in the same frame instead of resting on a screen that will
+  // never come or go.
+  const std::string body =
+      Cmd(0, {}) + Cmd(1, {}) + Cmd(2, {}) + Cmd(3, {}) + Cmd(4, {}) + Cmd(7, {}) + Cmd(8, {}) +
+      Cmd(9, {"1"}) + Cmd(15, {}) + Cmd(24, {"\"?\""}) + Cmd(25, {"1"}) + Cmd(25, {"0"}) +
+      Cmd(37, {}) + Cmd(68, {}) + Cmd(69, {}) + Cmd(70, {}) + Cmd(81, {}) +
+      Cmd(88, {"5", "\"a\"", "\"b\"", "\"\"", "\"\"", "\"\""}) + Cmd(91, {"5"}) +
+      Cmd(92, {"\"c\""}) + Cmd(131, {"1"}) + Cmd(121, {"3", "\"s.ani\"", "0", "0", "0"}) +
+      Cmd(126, {"3"}) + Cmd(97, {"100", "1"});
+  gGameContext->fill_mode = 1;
+  gGameContext->mono_filter = 1;
+  gExecuteAll = 1;
+  Run(body);
+  EXPECT_EQ(Var(100), 1);
+  EXPECT_EQ(WaitKind, WAIT_IDLE);
+  // What the commands do around their screens still happens.
+  EXPECT_EQ(gGameContext->fill_mode, 0);
+  EXPECT_EQ(gGameContext->mono_filter, 0);
+  EXPECT_EQ(gExecuteAll, 0);
+  EXPECT_EQ(gScriptSprites[3], nullptr);
+}
+
+TEST_F(ScriptCommandsTest, DevelopmentCommandWithoutPendingDevelopmentDoesNothing) {
+  gGameContext->pending_development = -1;
+  Run(Cmd(30, {}) + Cmd(97, {"100", "1"}));
+  EXPECT_EQ(Var(100), 1);
+}
+
+TEST_F(ScriptCommandsTest, BattleCommandsPassTheirResults) {
+  // The fight is saved before it starts.
+  Run(Cmd(135, {}) + Call(208, {}));
+  EXPECT_TRUE(host::FileExists("Save\\Save999.dat"));
+  // No event has fired.
+  EXPECT_EQ(Result(), -1);
+  Run(Call(150, {}));
+  const int32_t kills = Result();
+  Run(Call(179, {}));
+  EXPECT_EQ(Result(), kills);
+}
+
+TEST_F(ScriptCommandsTest, SaveTakenMidScriptResumesAtTheSavedCommand) {
+  ListScript(1, "Story.bin");
+  AddScript("Story.bin", ".label 0\n.label 1\n" + Cmd(97, {"10", "1"}) + Cmd(97, {"11", "2"}) +
+                             Cmd(96, {}) + Cmd(97, {"12", "3"}));
+  Start("Story.bin", 1);
+  Frame();
+  ASSERT_EQ(WaitKind, WAIT_MESSAGE);
+  ASSERT_EQ(gGameContext->position, 3);
+  ASSERT_EQ(SaveSlot(4, 0), 1);
+
+  // The story goes on, then the save is loaded.
+  WaitKind = WAIT_RUN;
+  Frame();
+  EXPECT_EQ(Var(12), 3);
+  gGameContext->variables[10] = gGameContext->variables[11] = gGameContext->variables[12] = 0;
+  ASSERT_EQ(LoadSlot(4), 1);
+  EXPECT_EQ(Var(10), 1);
+  EXPECT_EQ(Var(11), 2);
+  EXPECT_EQ(Var(12), 0);
+  EXPECT_EQ(gFlowState, 8);
+  // The flow machine's rebuild restarts the saved label.
+  gScriptEngine->LoadFile(gMainFileSystem, gGameContext->script_name);
+  gScriptEngine->JumpToLabel(gGameContext->label);
+  gCommandCount = 0;
+  WaitKind = WAIT_RUN;
+  gGameContext->variables[10] = 0;
+  Frame();
+  // The first two commands were passed over; the message command at the
+  // saved position is carried out again.
+  EXPECT_EQ(Var(10), 0);
+  EXPECT_EQ(WaitKind, WAIT_MESSAGE);
+  EXPECT_EQ(gGameContext->position, 3);
+  WaitKind = WAIT_RUN;
+  Frame();
+  EXPECT_EQ(Var(12), 3);
+}
+
+TEST_F(ScriptCommandsTest, ScreenCaptureWritesNumberedPicturesOfTheBackBuffer) {
+  int32_t fullscreen = 0;
+  ASSERT_EQ(InitDisplay(640, 480, 16, &fullscreen, 0, 0), 1);
+  // The scene in fill mode is the fill colour: 565 red and a little blue.
+  gGameContext->fill_mode = 1;
+  gGameContext->fill_colour = 0xF801;
+  Run(Cmd(38, {"999"}) + Cmd(38, {"999"}));
+  std::vector<int32_t> numbers;
+  for (const std::string& name : host::ListDirectory("")) {
+    int32_t n = -1;
+    if (std::sscanf(name.c_str(), "Thum_%03d.bmp", &n) == 1) numbers.push_back(n);
+  }
+  ASSERT_EQ(numbers.size(), 2u);
+  std::sort(numbers.begin(), numbers.end());
+  EXPECT_EQ(numbers[1], numbers[0] + 1);
+  char name[32];
+  std::snprintf(name, sizeof name, "Thum_%03d.bmp", numbers[0]);
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(host::ReadWholeFile(name, &bytes));
+  // A 24-bit picture of the whole screen, each channel widened to 8 bits.
+  ASSERT_EQ(bytes.size(), 54u + 640u * 3u * 480u);
+  EXPECT_EQ(bytes[28], 24);
+  for (size_t at : {size_t{54}, bytes.size() - 3}) {
+    EXPECT_EQ(bytes[at], 0x08);      // blue
+    EXPECT_EQ(bytes[at + 1], 0x00);  // green
+    EXPECT_EQ(bytes[at + 2], 0xF8);  // red
+  }
+  ReleaseDisplay();
+}
+
+}  // namespace
