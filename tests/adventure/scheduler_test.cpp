@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,10 +14,12 @@
 #include "adventure/adv_archives.h"
 #include "adventure/adv_flow.h"
 #include "adventure/adv_startup.h"
+#include "adventure/adv_test_folder.h"
 #include "adventure/game_context.h"
 #include "adventure/info_tables.h"
 #include "adventure/message_window.h"
 #include "adventure/scene_services.h"
+#include "adventure/script_assembler.h"
 #include "adventure/script_executor.h"
 #include "adventure/script_fixture.h"
 #include "adventure/system_data.h"
@@ -610,6 +613,75 @@ TEST_F(SchedulerTest, SkippingStopsAtTextNotYetRead) {
   EXPECT_EQ(gSkipAllowed, 0);
   EXPECT_EQ(WaitKind, WAIT_FRAMES);
   EXPECT_FALSE(Ran());
+}
+
+// The same through the adventure's own start-up and frame update: the
+// title script of a minimal game folder runs, waits its frames, marks what
+// was read and skips it the second time with Ctrl held.
+class AdventureFrameTest : public tvo_test::HostTest {
+ protected:
+  void TearDown() override {
+    AdvShutdown();
+    HostTest::TearDown();
+  }
+};
+
+TEST_F(AdventureFrameTest, TitleScriptRunsWaitsAndSkipsWhatWasRead) {
+  ASSERT_TRUE(tvo_test::WriteMinimalAdventure(game_dir_));
+  std::vector<uint8_t> title;
+  std::string error;
+  ASSERT_TRUE(ScriptAssembler::Assemble(R"(
+.label 0
+  push 10
+  push 1
+  sys 97, 2
+  clear
+  push 30
+  sys 94, 1
+  clear
+  push 11
+  push 2
+  sys 97, 2
+  clear
+  push 30
+  sys 94, 1
+  clear
+  push 12
+  push 3
+  sys 97, 2
+  clear
+)",
+                                        &title, &error))
+      << error;
+  ASSERT_TRUE(tvo_test::WriteTestFile(game_dir_ + "/Script/Title.bin", title));
+  ASSERT_EQ(AdvStartup(), 1);
+  gSystemData.skip_read_only = 1;
+  // Main mode 0 starts the script.
+  WaitKind = WAIT_RUN;
+  AdvFrameUpdate();
+  EXPECT_EQ(gGameContext->variables[10], 1);
+  EXPECT_EQ(WaitKind, WAIT_FRAMES);
+  for (int32_t i = 0; i < 30; ++i) AdvFrameUpdate();
+  EXPECT_EQ(gGameContext->variables[11], 0);
+  AdvFrameUpdate();
+  EXPECT_EQ(gGameContext->variables[11], 2);
+  for (int32_t i = 0; i < 31; ++i) AdvFrameUpdate();
+  EXPECT_EQ(gGameContext->variables[12], 3);
+  EXPECT_EQ(WaitKind, WAIT_IDLE);
+  EXPECT_EQ(*ReadPositionEntry(0, 0), 5);
+
+  // Again, with Ctrl held: the waits of text already read are skipped.
+  std::memset(gGameContext->variables, 0, sizeof gGameContext->variables);
+  LoadScript("Title.bin", 0);
+  WaitKind = WAIT_RUN;
+  KeyboardState[DIK_LCONTROL] = 0x80;
+  AdvFrameUpdate();
+  EXPECT_EQ(gSkipActive, 1);
+  AdvFrameUpdate();
+  AdvFrameUpdate();
+  KeyboardState[DIK_LCONTROL] = 0;
+  EXPECT_EQ(gGameContext->variables[12], 3);
+  EXPECT_EQ(WaitKind, WAIT_IDLE);
 }
 
 }  // namespace
