@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Makes the sample game's pictures, music and voices in sample/media with
+# ImageMagick, sox and espeak-ng. Its output is committed, so neither the
+# build nor the tests need these tools; run it again only to change the
+# media (apt-get install imagemagick sox espeak-ng).
+#
+# Pictures are PNG here; tvo-sample turns them into the game's BMP members.
+# Keyed pictures (the standing figure, the cursor) are drawn on black, the
+# colour the game leaves out.
+set -euo pipefail
+cd "$(dirname "$0")/media"
+export LC_ALL=C
+
+# Visual 0: a room at dusk (640 x 480).
+convert -size 640x480 gradient:'#f0a060-#503868' -posterize 12 \
+  -fill '#2b2238' -draw 'rectangle 0,380 639,479' \
+  -fill '#3c3050' -draw 'rectangle 0,372 639,380' \
+  -fill '#ffd8a0' -draw 'rectangle 60,70 250,300' -draw 'rectangle 390,70 580,300' \
+  -fill '#503868' -draw 'rectangle 150,70 160,300' -draw 'rectangle 480,70 490,300' \
+  -draw 'rectangle 60,180 250,188' -draw 'rectangle 390,180 580,188' \
+  -fill '#6a4a3a' -draw 'rectangle 40,410 300,430' -draw 'rectangle 340,410 600,430' \
+  -strip PNG24:bg_room.png
+
+# Visual 1: the sky outside (640 x 480).
+convert -size 640x480 gradient:'#2050a0-#a0d0f0' -posterize 12 \
+  -fill '#fff4c0' -draw 'circle 480,150 480,200' \
+  -fill '#4a8a50' -draw 'ellipse 160,520 360,160 0,360' \
+  -fill '#3a7040' -draw 'ellipse 520,540 300,150 0,360' \
+  -strip PNG24:bg_sky.png
+
+# The standing figure (220 x 400) on black.
+convert -size 220x400 xc:black \
+  -fill '#283c78' -draw 'polygon 40,399 180,399 160,190 60,190' \
+  -fill '#f0f0f0' -draw 'polygon 80,190 140,190 110,250' \
+  -fill '#c03040' -draw 'polygon 100,200 120,200 110,230' \
+  -fill '#f4d0b8' -draw 'rectangle 98,150 122,195' \
+  -fill '#f4d0b8' -draw 'ellipse 110,105 44,54 0,360' \
+  -fill '#402018' -draw 'ellipse 110,80 50,36 180,360' -draw 'rectangle 60,80 72,170' -draw 'rectangle 148,80 160,170' \
+  -fill '#202040' -draw 'ellipse 94,110 5,7 0,360' -draw 'ellipse 126,110 5,7 0,360' \
+  -fill '#c07070' -draw 'ellipse 110,135 8,3 0,360' \
+  -strip PNG24:st_mina.png
+
+# The message window's frame marks: nine 8 x 8 cells side by side, added
+# onto the window, so black adds nothing.
+convert -size 72x8 xc:black -fill '#30a080' \
+  -draw 'rectangle 0,0 7,1' -draw 'rectangle 0,0 1,7' \
+  -draw 'rectangle 8,0 15,1' -draw 'rectangle 22,0 23,7' \
+  -draw 'rectangle 16,0 23,1' -draw 'rectangle 16,0 17,7' \
+  -draw 'rectangle 24,6 31,7' -draw 'rectangle 24,0 25,7' \
+  -draw 'rectangle 32,0 39,7' -draw 'rectangle 40,0 47,7' \
+  -draw 'rectangle 48,6 55,7' -draw 'rectangle 54,0 55,7' \
+  -draw 'rectangle 56,6 63,7' -draw 'rectangle 62,0 63,7' \
+  -fill '#80f0c0' -draw 'rectangle 66,2 69,5' \
+  -strip PNG24:message.png
+
+# The mouse cursor (16 x 16), its point at the top left, on black.
+convert -size 16x16 xc:black -fill '#f8f8f8' -stroke '#606060' \
+  -draw 'polygon 0,0 0,13 4,10 7,15 9,14 6,9 11,9' -strip PNG24:cursor.png
+
+# The music: a four-second phrase that loops, 11,025 Hz 8-bit mono.
+notes=(262 330 392 523 440 392 330 294)
+parts=()
+for i in "${!notes[@]}"; do
+  sox -n -r 11025 -c 1 -b 16 "note$i.wav" synth 0.5 pluck "${notes[$i]}" \
+    synth 0.5 sine mix "$((notes[i] / 2))" fade 0 0.5 0.2 vol 0.7
+  parts+=("note$i.wav")
+done
+sox "${parts[@]}" -b 8 bgm.wav
+rm -f "${parts[@]}"
+
+# The voices of the two messages, 8,000 Hz 16-bit mono.
+voice() {
+  espeak-ng -v ja -s 140 -w voice.tmp.wav "$2"
+  sox voice.tmp.wav -r 8000 -c 1 -b 16 "$1" norm -1
+  rm -f voice.tmp.wav
+}
+voice 0001.wav "ほうかごのきょうしつは、いつもより しずかだった。"
+voice 0002.wav "そろそろ、かえろうか。あしたも、きっと はれるよ。"

@@ -1,0 +1,333 @@
+// tvo-sample: builds the sample game folder from the sources in sample/
+// with the game's own writers.
+//   tvo-sample [--sources DIR] [--font FONT.ttf] OUT_DIR
+// DIR defaults to the sample/ folder of the source tree this program was
+// built from (found from the program's own place, build/NAME/tvo-sample).
+// The folder gets the seventeen archives as .pac files (pictures as BMP
+// members made from the PNG sources, the .ani layouts, the music and voices,
+// "Title.bin" assembled from title.asm, the ten information tables and four
+// glyph fonts) and the loose battle-side files the start-up reads: the two
+// battle fonts, the cursor sprite set and the resident sound effects. The
+// tables and glyph fonts are made by tvo-infotable and tvo-glyphfont, which
+// must stand beside this program; the glyph fonts hold the characters the
+// sample's texts use, rasterised from FONT (a Japanese font of the system
+// by default). An existing folder is updated in place; saves stay. Errors
+// are one line on standard error and exit status 1.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "adventure/ani_set.h"
+#include "adventure/dib.h"
+#include "adventure/info_tables.h"
+#include "adventure/script_assembler.h"
+#include "host/files.h"
+#include "pac_writer.h"
+#include "platform/display.h"
+#include "platform/png_file.h"
+#include "platform/wave_format.h"
+#include "stage/font.h"
+#include "stage/se.h"
+#include "stage/sprite.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& message) {
+  std::fprintf(stderr, "tvo-sample: %s\n", message.c_str());
+  std::exit(1);
+}
+
+[[noreturn]] void Usage() {
+  Fail("usage: tvo-sample [--sources DIR] [--font FONT.ttf] OUT_DIR");
+}
+
+using Bytes = std::vector<uint8_t>;
+
+const char* const kArchives[] = {"Update", "Voice1",    "Voice2", "Stand", "Face",    "Chapter",
+                                 "Orbe",   "Thumbnail", "Bgm",    "Movie", "Bmp_adv", "Script",
+                                 "Font",   "Visual",    "Table",  "Se",    "Se_Adv"};
+// Sounds are stored as they are, so the music streams straight out of its
+// archive; everything else is packed.
+const char* const kStoredArchives[] = {"Voice1", "Voice2", "Bgm", "Se", "Se_Adv", "Update"};
+
+const char* const kFontFiles[] = {"g0612.fnt", "g0816.fnt", "g1224.fnt", "g1632.fnt"};
+const char* const kFontSizes[] = {"6x12", "8x16", "12x24", "16x32"};
+
+const char* const kSystemFonts[] = {
+    "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
+    "/usr/share/fonts/truetype/fonts-japanese-gothic.ttf",
+};
+
+Bytes ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) Fail("cannot read " + path.string());
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+void Run(const fs::path& tool, const std::vector<std::string>& args) {
+  if (!fs::exists(tool)) Fail(tool.string() + " is missing (build it first)");
+  std::string command = Quote(tool.string());
+  for (const std::string& a : args) command += " " + Quote(a);
+  if (std::system(command.c_str()) != 0) Fail("failed: " + command);
+}
+
+// A picture of the sources as a 24-bit BMP member; the PNG's alpha is not
+// used (keyed pictures are drawn on black).
+Bytes PngToBmp(const fs::path& png) {
+  PngImage image;
+  if (!ReadPng(png.string(), &image)) Fail(png.string() + ": not a readable PNG");
+  Dib dib;
+  dib.Create(image.width, image.height, 24);
+  for (int32_t y = 0; y < image.height; ++y) {
+    uint8_t* row = dib.Row(y);
+    for (int32_t x = 0; x < image.width; ++x) {
+      const uint8_t* p = &image.rgba[(static_cast<size_t>(y) * image.width + x) * 4];
+      row[3 * x] = p[2];
+      row[3 * x + 1] = p[1];
+      row[3 * x + 2] = p[0];
+    }
+  }
+  return dib.EncodeBmp();
+}
+
+Bytes StandLayout() {
+  // The figure's one cell, its hot spot at the middle of its top edge: the
+  // game puts that at the screen's centre line, feet on the bottom edge.
+  AniFile ani;
+  ani.picture = "st_mina.bmp";
+  ani.cells.push_back({0, 0, 220, 400, 110, 0, 0});
+  ani.animations.push_back({{0, 1}});
+  return EncodeAniFile(ani);
+}
+
+Bytes MessageLayout() {
+  // Nine 8 x 8 frame marks; ticks 6 and 7 are drawn at the bottom right
+  // corner, so their hot spot is their own bottom right.
+  AniFile ani;
+  ani.picture = "message.bmp";
+  std::vector<AniKey> keys;
+  for (int32_t i = 0; i < 9; ++i) {
+    const int32_t corner = i == 6 || i == 7 ? 8 : 0;
+    ani.cells.push_back({8 * i, 0, 8, 8, corner, corner, 0});
+    keys.push_back({i, 1});
+  }
+  ani.animations.push_back(keys);
+  return EncodeAniFile(ani);
+}
+
+// A short blip, for the sounds the start-up holds.
+Bytes Blip() {
+  WaveFormat f = Pcm16Format(1, 11025);
+  std::vector<int16_t> samples(1100);
+  for (size_t i = 0; i < samples.size(); ++i) {
+    const int32_t envelope = static_cast<int32_t>(samples.size() - i);
+    samples[i] = static_cast<int16_t>(((i / 8) % 2 ? 1 : -1) * envelope * 4);
+  }
+  return BuildPcmWav(f, samples.data(), samples.size() * 2);
+}
+
+void WriteGamePath(const std::string& game_path, const Bytes& bytes) {
+  if (!host::WriteFileAtomic(game_path, bytes.data(), bytes.size()))
+    Fail("cannot write " + game_path);
+}
+
+// The cursor's picture (.grp, 16-bit, black as the colour key) and its
+// one-frame set with the point at the sprite's origin.
+void WriteCursor(const fs::path& png) {
+  PngImage image;
+  if (!ReadPng(png.string(), &image)) Fail(png.string() + ": not a readable PNG");
+  GrpImage grp;
+  grp.bpp = 16;
+  grp.width = image.width;
+  grp.height = image.height;
+  for (size_t i = 0; i < static_cast<size_t>(image.width) * image.height; ++i) {
+    const uint8_t* p = &image.rgba[i * 4];
+    const uint16_t v =
+        static_cast<uint16_t>(((p[0] >> 3) << 11) | ((p[1] >> 2) << 5) | (p[2] >> 3));
+    grp.data.push_back(static_cast<uint8_t>(v));
+    grp.data.push_back(static_cast<uint8_t>(v >> 8));
+  }
+  host::CreateDirectory("Bmp");
+  host::CreateDirectory("Bmp\\Cursor");
+  if (!WriteGrp(host::ResolvePath("Bmp\\Cursor\\Cursor.grp").c_str(), &grp, true)) {
+    Fail("cannot write Bmp\\Cursor\\Cursor.grp");
+  }
+  SprFile spr;
+  spr.images.push_back("Cursor");
+  SpriteFrame frame{};
+  frame.time = 1;
+  frame.parts.push_back(
+      {0, {0, 0, image.width, image.height}, {0, 0, image.width, image.height}, 0});
+  spr.frames.push_back(frame);
+  spr.sequences[0].push_back({0, 60, {}});
+  if (!SprFileWrite("Bmp\\Cursor\\Cursor.spr", spr)) Fail("cannot write Bmp\\Cursor\\Cursor.spr");
+}
+
+// Blank battle fonts: the start-up loads them; the sample never shows them.
+void WriteBattleFonts() {
+  host::CreateDirectory("Dat");
+  for (auto [name, size] :
+       {std::pair{"Dat\\Fnt10x10.fnt", 10}, std::pair{"Dat\\Fnt12x12.fnt", 12}}) {
+    Bytes glyphs(FontGlyphDataSize(size, size), 0);
+    if (!FontFileWrite(name, size, size, glyphs)) Fail(std::string("cannot write ") + name);
+  }
+}
+
+void WriteResidentSounds() {
+  host::CreateDirectory("SE");
+  const Bytes blip = Blip();
+  for (int32_t n = 0; n < SE_COUNT; ++n) {
+    const SoundEffectEntry* e = SE_Entry(n);
+    if (!e || !e->name[0]) break;
+    if (e->load_count == 1) WriteGamePath(std::string("SE\\") + e->name + ".wav", blip);
+  }
+}
+
+fs::path FindSources(const std::string& given) {
+  std::vector<fs::path> tries;
+  if (!given.empty()) {
+    tries.push_back(given);
+  } else {
+    std::error_code ec;
+    const fs::path self = fs::canonical("/proc/self/exe", ec).parent_path();
+    tries = {self / ".." / ".." / "sample", self / ".." / "sample", fs::current_path() / "sample"};
+  }
+  for (const fs::path& p : tries) {
+    if (fs::exists(p / "title.asm")) return fs::canonical(p);
+  }
+  Fail("no sample sources (title.asm) found; give --sources DIR");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string sources_arg, font, out;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--sources" && i + 1 < argc) {
+      sources_arg = argv[++i];
+    } else if (arg == "--font" && i + 1 < argc) {
+      font = argv[++i];
+    } else if (arg.empty() || arg[0] == '-' || !out.empty()) {
+      Usage();
+    } else {
+      out = arg;
+    }
+  }
+  if (out.empty()) Usage();
+  const fs::path sources = FindSources(sources_arg);
+  const fs::path media = sources / "media";
+  if (font.empty()) {
+    for (const char* f : kSystemFonts) {
+      if (fs::exists(f)) {
+        font = f;
+        break;
+      }
+    }
+    if (font.empty()) Fail("no Japanese font found; give --font FONT.ttf");
+  }
+  std::error_code ec;
+  const fs::path tools = fs::canonical("/proc/self/exe", ec).parent_path();
+  fs::create_directories(out, ec);
+  if (ec) Fail("cannot make " + out + ": " + ec.message());
+  const fs::path game = fs::canonical(out);
+  fs::path work;
+  for (std::random_device random; work.empty();) {
+    const fs::path dir = fs::temp_directory_path() / ("tvo-sample-" + std::to_string(random()));
+    if (fs::create_directory(dir, ec)) work = dir;
+    if (ec) Fail("no temporary folder: " + ec.message());
+  }
+
+  std::map<std::string, std::vector<pac_writer::Member>> archives;
+  for (const char* name : kArchives) archives[name];
+  auto add = [&](const char* archive, const std::string& name, Bytes data) {
+    archives[archive].push_back({name, std::move(data)});
+  };
+
+  add("Visual", "bg_room.bmp", PngToBmp(media / "bg_room.png"));
+  add("Visual", "bg_sky.bmp", PngToBmp(media / "bg_sky.png"));
+  add("Bmp_adv", "message.bmp", PngToBmp(media / "message.png"));
+  add("Bmp_adv", "Message.ani", MessageLayout());
+  add("Stand", "st_mina.bmp", PngToBmp(media / "st_mina.png"));
+  add("Stand", "st_mina.ani", StandLayout());
+  add("Bgm", "bgm.wav", ReadFile(media / "bgm.wav"));
+  add("Voice1", "0001.wav", ReadFile(media / "0001.wav"));
+  add("Voice1", "0002.wav", ReadFile(media / "0002.wav"));
+  for (int i = 1; i <= 9; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "System%02d.wav", i);
+    add("Se_Adv", name, Blip());
+  }
+
+  const Bytes source = ReadFile(sources / "title.asm");
+  Bytes title;
+  std::string error;
+  int line = 0;
+  if (!ScriptAssembler::Assemble(std::string(source.begin(), source.end()), &title, &error,
+                                 &line)) {
+    Fail((sources / "title.asm").string() + ": " + error);
+  }
+  add("Script", "Title.bin", title);
+
+  for (int32_t id = 0; id < INFO_TABLE_COUNT; ++id) {
+    const std::string member = kInfoTableFiles[id].member;
+    const std::string stem = member.substr(0, member.size() - 4);
+    const fs::path dat = work / member;
+    Run(tools / "tvo-infotable",
+        {"write", member, (sources / "tables" / (stem + ".tsv")).string(), dat.string()});
+    add("Table", member, ReadFile(dat));
+  }
+
+  // Every character of the texts and tables, so the fonts hold what the
+  // sample shows and stay small.
+  std::string chars(source.begin(), source.end());
+  for (const auto& entry : fs::directory_iterator(sources / "tables")) {
+    const Bytes t = ReadFile(entry.path());
+    chars.append(t.begin(), t.end());
+  }
+  const fs::path chars_file = work / "chars.txt";
+  std::ofstream(chars_file, std::ios::binary) << chars;
+  for (int i = 0; i < 4; ++i) {
+    const fs::path fnt = work / kFontFiles[i];
+    Run(tools / "tvo-glyphfont", {"--font", font, "--size", kFontSizes[i], "--chars",
+                                  chars_file.string(), "-o", fnt.string()});
+    add("Font", kFontFiles[i], ReadFile(fnt));
+  }
+
+  for (auto& [name, members] : archives) {
+    bool stored = false;
+    for (const char* s : kStoredArchives) stored = stored || name == s;
+    Bytes pac;
+    if (!pac_writer::BuildPac(stored ? PAC_STORED : PAC_LZSS, members, &pac, &error)) {
+      Fail(name + ".pac: " + error);
+    }
+    const fs::path path = game / (name + ".pac");
+    if (!host::WriteFileAtomic(path.string(), pac.data(), pac.size())) {
+      Fail("cannot write " + path.string());
+    }
+  }
+
+  host::SetGameFolder(game.string());
+  WriteCursor(media / "cursor.png");
+  WriteBattleFonts();
+  WriteResidentSounds();
+  fs::remove_all(work, ec);
+  std::printf("tvo-sample: %s\n", game.c_str());
+  return 0;
+}
