@@ -18,8 +18,10 @@
 #include "adventure/line_rule.h"
 #include "adventure/line_trace.h"
 #include "adventure/message_window.h"
+#include "adventure/script_fixture.h"
 #include "adventure/text_fixture.h"
 #include "adventure/wait_marker.h"
+#include "platform/app.h"
 #include "platform/png_file.h"
 #include "screens/game_menu.h"
 
@@ -462,6 +464,71 @@ TEST_F(MessageWindowTest, FrameOfAWindowWithTextMatchesThePicture) {
   size_t differing = 0;
   for (size_t i = 0; i < got.rgba.size(); ++i) differing += got.rgba[i] != want.rgba[i];
   EXPECT_EQ(differing, 0u);
+}
+
+}  // namespace
+}  // namespace tvo_test
+
+namespace tvo_test {
+namespace {
+
+// The script's side: a message with a voice pause waits for the voice to
+// pass its mark, then the rest of the page follows and the message wait
+// takes over.
+class MessageScriptTest : public ScriptTest {
+ protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    gVoiceFileSystem = gMainFileSystem;
+    AddWav("123.wav", 2000);
+  }
+  void TearDown() override {
+    gVoiceFileSystem = nullptr;
+    ScriptTest::TearDown();
+  }
+  void Script(const std::string& text) {
+    AddScript("Voice.bin", ".label 0\n" + Command(77, {"0", "0", "10", "300", "630", "460"}) +
+                               Command(83, {"0", "1", "\"" + text + "\""}) +
+                               Command(97, {"100", "1"}));
+    Start("Voice.bin");
+    Frame();
+    EXPECT_EQ(WaitKind, WAIT_WINDOW_OPEN);
+    FramesWhile(WAIT_WINDOW_OPEN);
+  }
+  static std::string Command(int32_t n, const std::vector<std::string>& args) {
+    std::string s;
+    for (const std::string& a : args) s += "  push " + a + "\n";
+    return s + "  sys " + std::to_string(n) + ", " + std::to_string(args.size()) + "\n  clear\n";
+  }
+};
+
+TEST_F(MessageScriptTest, VoicePauseHoldsThePageUntilTheVoicePassesTheMark) {
+  // 22,050 Hz 16-bit mono: 44 bytes a millisecond; the mark is at 200 ms.
+  Script("ab@v123@w200cd");
+  EXPECT_EQ(WaitKind, WAIT_VOICE_MARK);
+  EXPECT_EQ(gWaitCounter, 200);
+  TextLayout* text = gWindowTexts[0];
+  ASSERT_NE(text, nullptr);
+  EXPECT_STREQ(text->voice_name, "123.wav");
+  EXPECT_EQ(text->Glyphs().size(), 2u);
+  const int32_t frames = FramesWhile(WAIT_VOICE_MARK);
+  EXPECT_GE(frames, 5);
+  EXPECT_LE(frames, 8);
+  EXPECT_EQ(WaitKind, WAIT_MESSAGE);
+  ASSERT_EQ(text->Glyphs().size(), 4u);
+  EXPECT_EQ(text->Glyphs()[0]->state, GLYPH_SHOWN);
+  EXPECT_EQ(text->plain, "abcd");
+  EXPECT_EQ(Var(100), 0);
+}
+
+TEST_F(MessageScriptTest, ClickDuringAVoicePauseCompletesThePage) {
+  Script("ab@v123@w90000cd");
+  EXPECT_EQ(WaitKind, WAIT_VOICE_MARK);
+  Frames(3);
+  EXPECT_EQ(WaitKind, WAIT_VOICE_MARK);
+  Frame(MOUSE_LEFT_PRESSED);
+  EXPECT_EQ(WaitKind, WAIT_MESSAGE);
+  EXPECT_EQ(gWindowTexts[0]->Glyphs().size(), 4u);
 }
 
 }  // namespace
