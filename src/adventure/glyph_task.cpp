@@ -1,4 +1,5 @@
 #include "adventure/glyph_task.h"
+#include "platform/display.h"
 
 #include <cstring>
 
@@ -18,7 +19,7 @@
 namespace {
 
 uint16_t EdgeColour() {
-  return PackScreenRgb(8, 8, 8);
+  return PackScreenColor(8, 8, 8);
 }
 
 void CopyName(char (&dst)[32], const char* src) {

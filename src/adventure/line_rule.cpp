@@ -1,4 +1,5 @@
 #include "adventure/line_rule.h"
+#include "platform/display.h"
 
 #include "adventure/adv_kernel.h"
 #include "adventure/glyph_task.h"
@@ -21,7 +22,7 @@ void LineRule::Create(const ScreenObjectParams* p) {
   right = p->Word(4);
   glyph_ = p->Pointer<GlyphTask>(22);
   if (glyph_) glyph_->SetWatcher(this);
-  colour = PackScreenRgb(57, 178, 132);
+  colour = PackScreenColor(57, 178, 132);
   state = 0;
   counter = 0;
   step = 0;

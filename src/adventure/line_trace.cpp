@@ -8,16 +8,6 @@
 #include "adventure/surface.h"
 #include "platform/display.h"
 
-uint16_t PackScreenRgb(int32_t r, int32_t g, int32_t b) {
-  const PixelFormatInfo& f = ScreenPixelFormat;
-  const uint32_t r8 = static_cast<uint32_t>(std::clamp(r, 0, 255));
-  const uint32_t g8 = static_cast<uint32_t>(std::clamp(g, 0, 255));
-  const uint32_t b8 = static_cast<uint32_t>(std::clamp(b, 0, 255));
-  return static_cast<uint16_t>(((r8 >> f.loss[2]) << f.shift[2]) |
-                               ((g8 >> f.loss[1]) << f.shift[1]) |
-                               ((b8 >> f.loss[0]) << f.shift[0]));
-}
-
 LineTrace* NewLineTrace() {
   return new LineTrace();
 }
@@ -93,7 +83,7 @@ void LineTrace::Create(const ScreenObjectParams* p) {
     for (int32_t i = 0; i < 3; ++i) {
       ch[i] = b > 0 ? static_cast<int32_t>(rgb[i] + (255 - rgb[i]) * c / b) : rgb[i];
     }
-    ramp_[k] = PackScreenRgb(ch[0], ch[1], ch[2]);
+    ramp_[k] = PackScreenColor(ch[0], ch[1], ch[2]);
   }
 }
 

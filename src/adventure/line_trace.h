@@ -22,9 +22,6 @@ struct TracePoint {
 // A trace stops taking points here (a 640 x 480 outline needs 2,240).
 constexpr int32_t TRACE_POINTS_MAX = 1 << 16;
 
-// 8-bit channels packed in the screen's pixel format (top bits kept).
-uint16_t PackScreenRgb(int32_t r, int32_t g, int32_t b);
-
 class LineTrace : public ScreenObject {
  public:
   // Words 8 reveal steps, 9 tail length, 10-12 red, green, blue, 22 the

@@ -6,17 +6,7 @@
 #include "adventure/surface.h"
 #include "platform/display.h"
 
-namespace {
-
-// White in the display's layout.
-uint16_t White() {
-  const PixelFormatInfo& f = ScreenPixelFormat;
-  return static_cast<uint16_t>(((255u >> f.loss[2]) << f.shift[2]) |
-                               ((255u >> f.loss[1]) << f.shift[1]) |
-                               ((255u >> f.loss[0]) << f.shift[0]));
-}
-
-}  // namespace
+namespace {}  // namespace
 
 MenuWidget::~MenuWidget() {
   delete surface;
@@ -50,7 +40,7 @@ void MenuWidget::Create(const ScreenObjectParams* params) {
     surface = new Surface(cell->Width(), cell->Height(), 1);
     cell->Draw(surface, 0, 0, BLEND_COPY, 256);
     white = new Surface(surface->Width(), surface->Height(), 1);
-    surface->Blit(white, 0, 0, BLEND_SILHOUETTE, White());
+    surface->Blit(white, 0, 0, BLEND_SILHOUETTE, PackScreenColor(255, 255, 255));
   }
   if (set) gAniCache->Release(set);
   Compose(params);

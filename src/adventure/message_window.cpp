@@ -1,4 +1,5 @@
 #include "adventure/message_window.h"
+#include "platform/display.h"
 
 #include <cstring>
 
@@ -154,7 +155,7 @@ void MessageWindow::Draw() {
   const int32_t hw = o * width / (2 * t), hh = o * height / (2 * t);
   const int32_t left = x - hw, top = y - hh, right = x + hw, bottom = y + hh;
   const int32_t level = o * 256 / t;
-  const uint16_t even = PackScreenRgb(24, 100, 77), odd = PackScreenRgb(16, 50, 32);
+  const uint16_t even = PackScreenColor(24, 100, 77), odd = PackScreenColor(16, 50, 32);
   if (kind == MSGWIN_FRAMED) {
     if (ani) {
       for (int32_t tick : {4, 5}) ani->Draw(gBackBuffer, left, top, 0, tick, BLEND_ALPHA, level);

@@ -13,14 +13,9 @@
 
 namespace {
 
-// A channel widened to 8 bits (no bit replication) and back.
+// A channel widened to 8 bits (no bit replication).
 inline uint32_t Widen(uint32_t pixel, uint16_t mask, uint8_t shift, uint8_t loss) {
   return ((pixel & mask) >> shift) << loss;
-}
-inline uint32_t Pack8(uint32_t r8, uint32_t g8, uint32_t b8) {
-  const PixelFormatInfo& f = ScreenPixelFormat;
-  return ((r8 >> f.loss[2]) << f.shift[2]) | ((g8 >> f.loss[1]) << f.shift[1]) |
-         ((b8 >> f.loss[0]) << f.shift[0]);
 }
 
 // floor(c x a / 32) + floor(d x (32 - a) / 32) per channel at its full
@@ -408,7 +403,7 @@ void Surface::FillAdd(const Rect& r, uint16_t colour, int32_t level) {
           std::min<uint32_t>(255, Widen(v, f.green_mask, f.shift[1], f.loss[1]) + ag);
       const uint32_t blue =
           std::min<uint32_t>(255, Widen(v, f.blue_mask, f.shift[0], f.loss[0]) + ab);
-      *p = static_cast<uint16_t>(Pack8(red, green, blue));
+      *p = static_cast<uint16_t>(PackScreenColor(red, green, blue));
     }
   }
   Unlock();
@@ -420,7 +415,7 @@ void Surface::FillNoise(const Rect& r, int32_t level) {
     uint16_t* p = RowAt(pixels_, pitch_, y) + r.left;
     for (int32_t n = r.right - r.left; n > 0; --n, ++p) {
       const uint32_t e = static_cast<uint32_t>(GameRand() % 128);
-      *p = static_cast<uint16_t>(Pack8(e, 2 * e, e));
+      *p = static_cast<uint16_t>(PackScreenColor(e, 2 * e, e));
     }
   }
   Unlock();

@@ -27,24 +27,6 @@ inline uint16_t EdgeMix(uint32_t s, uint32_t d, uint32_t t, uint32_t rb, uint32_
                                ((((d & g) * u) >> 5) & g) + ((((s & g) * t) >> 5) & g));
 }
 
-struct Channels8 {
-  uint32_t r, g, b;
-};
-
-inline Channels8 Widen8(uint32_t p) {
-  const PixelFormatInfo& f = ScreenPixelFormat;
-  return {((p & f.red_mask) >> f.shift[2]) << f.loss[2],
-          ((p & f.green_mask) >> f.shift[1]) << f.loss[1],
-          ((p & f.blue_mask) >> f.shift[0]) << f.loss[0]};
-}
-
-inline uint16_t Pack8(uint32_t r8, uint32_t g8, uint32_t b8) {
-  const PixelFormatInfo& f = ScreenPixelFormat;
-  return static_cast<uint16_t>(((r8 >> f.loss[2]) << f.shift[2]) |
-                               ((g8 >> f.loss[1]) << f.shift[1]) |
-                               ((b8 >> f.loss[0]) << f.shift[0]));
-}
-
 // Span scratch of the polygon fill, kept between calls so that a fill
 // allocates only when a taller clip than before is met.
 std::vector<int32_t> gSpanLeft, gSpanRight;
@@ -196,14 +178,14 @@ template <typename Map>
 void TransformRows(uint16_t* sp, int32_t spitch, uint16_t* dp, int32_t dpitch, int32_t w, int32_t h,
                    bool keyed, bool grey_floor, const Map& map) {
   // A keyed mono tint writes black as (8, 8, 8); everything else as 1.
-  const uint16_t keyed_zero = grey_floor ? Pack8(8, 8, 8) : 1;
+  const uint16_t keyed_zero = grey_floor ? PackScreenColor(8, 8, 8) : 1;
   for (int32_t r = 0; r < h; ++r) {
     const uint16_t* s = RowAt(sp, spitch, r);
     uint16_t* d = RowAt(dp, dpitch, r);
     for (int32_t k = 0; k < w; ++k) {
       const uint32_t p = s[k];
       if (keyed && p == 0) continue;
-      uint16_t v = map(Widen8(p));
+      uint16_t v = map(UnpackScreenColor(p));
       if (v == 0) {
         if (keyed) {
           v = keyed_zero;
@@ -226,9 +208,9 @@ void Surface::BlitMonoTint(Surface* target, int32_t x, int32_t y, const Rect& sr
   }
   TransformRows(RowAt(pixels_, pitch_, src.top) + src.left, pitch_,
                 RowAt(target->pixels_, target->pitch_, y) + x, target->pitch_, src.right - src.left,
-                src.bottom - src.top, keyed != 0, true, [](Channels8 c) {
+                src.bottom - src.top, keyed != 0, true, [](ScreenRgb c) {
                   const uint32_t mean = (c.r + c.g + c.b) / 3;
-                  return Pack8(mean, mean, mean * 200 / 256);
+                  return PackScreenColor(mean, mean, mean * 200 / 256);
                 });
   Unlock();
   target->Unlock();
@@ -244,7 +226,7 @@ void Surface::BlitColourShift(Surface* target, int32_t x, int32_t y, const Rect&
   TransformRows(RowAt(pixels_, pitch_, src.top) + src.left, pitch_,
                 RowAt(target->pixels_, target->pitch_, y) + x, target->pitch_, src.right - src.left,
                 src.bottom - src.top, keyed != 0, false,
-                [](Channels8 c) { return Pack8(c.r / 2, c.r / 2, c.b * 160 / 256); });
+                [](ScreenRgb c) { return PackScreenColor(c.r / 2, c.r / 2, c.b * 160 / 256); });
   Unlock();
   target->Unlock();
 }

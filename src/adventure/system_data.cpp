@@ -32,16 +32,10 @@ constexpr Rgb kSchemeDefaults[SD_SCHEME_COLOURS] = {
     {240, 240, 240}, {240, 240, 240}, {240, 240, 240}, {240, 240, 240}, {240, 240, 240},
     {240, 240, 240}, {240, 240, 240}};
 
-uint16_t PackScreenColour(Rgb c) {
-  const PixelFormatInfo& f = ScreenPixelFormat;
-  return static_cast<uint16_t>(((c.r >> f.loss[2]) << f.shift[2]) |
-                               ((c.g >> f.loss[1]) << f.shift[1]) |
-                               ((c.b >> f.loss[0]) << f.shift[0]));
-}
-
 void FillSchemeDefaults(SystemData* data) {
   for (int32_t i = 0; i < SD_SCHEME_COLOURS; ++i) {
-    data->colour_scheme[i] = PackScreenColour(kSchemeDefaults[i]);
+    data->colour_scheme[i] =
+        PackScreenColor(kSchemeDefaults[i].r, kSchemeDefaults[i].g, kSchemeDefaults[i].b);
   }
 }
 

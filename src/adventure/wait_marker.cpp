@@ -1,4 +1,5 @@
 #include "adventure/wait_marker.h"
+#include "platform/display.h"
 
 #include "adventure/adv_kernel.h"
 #include "adventure/line_trace.h"
@@ -12,7 +13,7 @@ void CloseWaitMarker() {
 }
 
 void WaitMarker::Create(const ScreenObjectParams*) {
-  colour = PackScreenRgb(56, 179, 133);
+  colour = PackScreenColor(56, 179, 133);
   state = 0;
   counter = 0;
 }

@@ -82,18 +82,6 @@ bool ValidSwitch(int32_t index) {
   return index >= 0 && index < DBG_SWITCH_COUNT;
 }
 
-// An 8-bit channel value placed in channel c (0 blue, 1 green, 2 red).
-uint32_t PackChannel(int32_t value, int32_t c) {
-  const PixelFormatInfo& f = ScreenPixelFormat;
-  uint32_t v = static_cast<uint32_t>(value & 0xFF) >> f.loss[c];
-  if (v > f.max[c]) v = f.max[c];
-  return v << f.shift[c];
-}
-
-int32_t PackColor(int32_t r, int32_t g, int32_t b) {
-  return static_cast<int32_t>((PackChannel(r, 2) | PackChannel(g, 1) | PackChannel(b, 0)) & 0xFFFF);
-}
-
 }  // namespace
 
 void DBG_Init() {
@@ -182,21 +170,21 @@ int32_t DBG_Switch_Color(int32_t index) {
   int32_t a = DebugSwitchLevels[index];
   switch (index) {
     case 4:
-      return PackColor(a, 0, 0);
+      return PackScreenColor(a, 0, 0);
     case 5:
-      return PackColor(a, a, 0);
+      return PackScreenColor(a, a, 0);
     case 6:
-      return PackColor(0, a, a);
+      return PackScreenColor(0, a, a);
     case 7:
-      return PackColor(255, 0, 0);
+      return PackScreenColor(255, 0, 0);
     case 9:
-      return PackColor(a, 0, a);
+      return PackScreenColor(a, 0, a);
     case 10:
-      return PackColor(128, a, 128);
+      return PackScreenColor(128, a, 128);
     case 11:
-      return PackColor(0, a, 0);
+      return PackScreenColor(0, a, 0);
     case 12:
-      return PackColor(0, 0, a);
+      return PackScreenColor(0, 0, a);
     default:
       return 0;
   }

@@ -91,6 +91,29 @@ extern int32_t FullscreenFlag;
 extern int32_t FlipChainFlag;
 extern Rect ScreenClipRect;
 extern PixelFormatInfo ScreenPixelFormat;
+
+// An 8-bit (red, green, blue) colour in the screen's 16-bit layout: each
+// channel is (value >> loss) << shift; values are taken as 0..255.
+inline uint16_t PackScreenColor(int32_t r, int32_t g, int32_t b) {
+  const PixelFormatInfo& f = ScreenPixelFormat;
+  auto channel = [&](int32_t v, int c) {
+    uint32_t x = static_cast<uint32_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+    return (x >> f.loss[c]) << f.shift[c];
+  };
+  return static_cast<uint16_t>(channel(r, 2) | channel(g, 1) | channel(b, 0));
+}
+
+// A screen colour widened back to 8 bits a channel (no bit replication):
+// ((colour & mask) >> shift) << loss.
+struct ScreenRgb {
+  uint32_t r, g, b;
+};
+inline ScreenRgb UnpackScreenColor(uint32_t colour) {
+  const PixelFormatInfo& f = ScreenPixelFormat;
+  return {((colour & f.red_mask) >> f.shift[2]) << f.loss[2],
+          ((colour & f.green_mask) >> f.shift[1]) << f.loss[1],
+          ((colour & f.blue_mask) >> f.shift[0]) << f.loss[0]};
+}
 extern DisplaySurface* BackBuffer;
 extern DisplaySurface* WorkSurface;
 

@@ -81,17 +81,6 @@ DisplaySurface* Target() {
   return RenderTarget ? *RenderTarget : nullptr;
 }
 
-uint32_t PackChannel(int32_t value, int32_t c) {
-  const PixelFormatInfo& f = ScreenPixelFormat;
-  uint32_t v = static_cast<uint32_t>(value & 0xFF) >> f.loss[c];
-  if (v > f.max[c]) v = f.max[c];
-  return v << f.shift[c];
-}
-
-uint32_t PackColor(int32_t r, int32_t g, int32_t b) {
-  return (PackChannel(r, 2) | PackChannel(g, 1) | PackChannel(b, 0)) & 0xFFFF;
-}
-
 uint32_t SwitchColor(int32_t n) {
   return static_cast<uint32_t>(DBG_Switch_Color(n)) & 0xFFFF;
 }
@@ -172,7 +161,7 @@ void DebugBoxes(DisplaySurface* target, int32_t index, int32_t x, int32_t y) {
   if (owner && owner->category == TASK_CAT_MEKA && owner->sprite) {
     const TaskBodyBox& b = owner->sprite->body[0];
     DrawRectOutline(target, x + b.x, y + b.y, x + b.x + b.width, y + b.y + b.height,
-                    PackColor(255, 255, 255));
+                    PackScreenColor(255, 255, 255));
   }
   for (int32_t box = 1; box < SPRITE_BOX_COUNT; ++box) {
     if (box == 13) continue;
@@ -180,7 +169,8 @@ void DebugBoxes(DisplaySurface* target, int32_t index, int32_t x, int32_t y) {
     if (!SPR_Get_Box(index, box, &r) || r.right <= r.left || r.bottom <= r.top) continue;
     bool raised = (box >= 5 && box <= 8) || box == 14 || box == 15;
     int32_t oy = raised ? y - sp->z : y;
-    uint32_t c = PackColor((box * 97) & 0xFF, (box * 53 + 128) & 0xFF, (box * 151 + 64) & 0xFF);
+    uint32_t c =
+        PackScreenColor((box * 97) & 0xFF, (box * 53 + 128) & 0xFF, (box * 151 + 64) & 0xFF);
     DrawRectOutline(target, x + r.left, oy + r.top, x + r.right, oy + r.bottom, c);
   }
 }
@@ -194,7 +184,7 @@ void DebugTarget(DisplaySurface* target, TaskRecord* camera) {
   if (!sp) return;
   const TaskBodyBox& b = parent->sprite->body[0];
   int32_t x = sp->x - cs->view_left + b.x, y = sp->y - cs->view_top + b.y;
-  DrawRectOutline(target, x, y, x + b.width, y + b.height, PackColor(255, 255, 0));
+  DrawRectOutline(target, x, y, x + b.width, y + b.height, PackScreenColor(255, 255, 0));
 }
 
 void ShadowFrame(TaskRecord* camera, int32_t index, bool flatten) {
@@ -571,7 +561,7 @@ void DRAW_Scene_Render(DisplaySurface* surface) {
 void DRAW_Stripe_Fill(int32_t surface_slot, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   DisplaySurface* surface = SPR_Surf_Get(surface_slot);
   if (!surface) return;
-  uint32_t colour = PackColor(16, 16, 64);
+  uint32_t colour = PackScreenColor(16, 16, 64);
   for (int32_t y = 0; y < y1 - y0; y += 2) DrawHLine(surface, 0, x1 - x0, y, colour);
 }
 

@@ -31,16 +31,6 @@ void Clear(EventRangeEntry* e) {
   }
 }
 
-uint32_t PackColor(int32_t r, int32_t g, int32_t b) {
-  const PixelFormatInfo& f = ScreenPixelFormat;
-  auto channel = [&](int32_t v, int32_t c) {
-    uint32_t x = static_cast<uint32_t>(v & 0xFF) >> f.loss[c];
-    if (x > f.max[c]) x = f.max[c];
-    return x << f.shift[c];
-  };
-  return (channel(r, 2) | channel(g, 1) | channel(b, 0)) & 0xFFFF;
-}
-
 // The event of this frame, in the order of precedence: the mouse's left
 // button, its right button, then pad buttons 1-3. False when there is none.
 bool PickEvent(const VirtualPad& pad, uint32_t mouse, int32_t* kind, int32_t* button) {
@@ -255,8 +245,8 @@ int32_t EVR_Input(VirtualPad pad, uint32_t mouse_buttons) {
 
 void EVR_Debug_Draw(DisplaySurface* surface) {
   if (!surface || !DBG_Switch_Get(11)) return;
-  const uint32_t colours[4] = {PackColor(0, 255, 0), PackColor(255, 0, 255), PackColor(0, 0, 255),
-                               PackColor(255, 0, 0)};
+  const uint32_t colours[4] = {PackScreenColor(0, 255, 0), PackScreenColor(255, 0, 255),
+                               PackScreenColor(0, 0, 255), PackScreenColor(255, 0, 0)};
   for (int32_t i = 0; i < EVR_COUNT; ++i) {
     const EventRangeEntry& e = gRanges[i];
     Rect r;

@@ -108,21 +108,21 @@ TEST_F(LineTraceTest, TailLightsWhiteAndFadesToTheLineColour) {
   for (int32_t k = 0; k <= 8; ++k) {
     const int32_t c = k * (k + 1) / 2;
     EXPECT_EQ(t->Ramp()[k],
-              PackScreenRgb(24 + 231 * c / 36, 100 + 155 * c / 36, 77 + 178 * c / 36));
+              PackScreenColor(24 + 231 * c / 36, 100 + 155 * c / 36, 77 + 178 * c / 36));
   }
-  EXPECT_EQ(t->Ramp()[8], PackScreenRgb(255, 255, 255));
+  EXPECT_EQ(t->Ramp()[8], PackScreenColor(255, 255, 255));
   // One step: the whole line is reached on the second update.
   t->Update();
   t->Update();
   DrawAll();
-  EXPECT_EQ(Pixel(100, 50), PackScreenRgb(255, 255, 255));
-  EXPECT_EQ(Pixel(140, 50), PackScreenRgb(255, 255, 255));
+  EXPECT_EQ(Pixel(100, 50), PackScreenColor(255, 255, 255));
+  EXPECT_EQ(Pixel(140, 50), PackScreenColor(255, 255, 255));
   for (int32_t i = 0; i < 7; ++i) t->Update();
   DrawAll();
-  EXPECT_NE(Pixel(120, 50), PackScreenRgb(24, 100, 77));
+  EXPECT_NE(Pixel(120, 50), PackScreenColor(24, 100, 77));
   t->Update();
   DrawAll();
-  EXPECT_EQ(Pixel(120, 50), PackScreenRgb(24, 100, 77));
+  EXPECT_EQ(Pixel(120, 50), PackScreenColor(24, 100, 77));
   EXPECT_EQ(Pixel(120, 51), 0);
 }
 
@@ -131,8 +131,8 @@ TEST_F(LineTraceTest, PointsOffScreenAreNotDrawnAndOwnersMoveTheLine) {
   LineTrace* t = Trace({-20, -20, 700, 700, -1, 0}, 1, 0);
   for (int32_t i = 0; i < 3; ++i) t->Update();
   DrawAll();
-  EXPECT_EQ(Pixel(0, 0), PackScreenRgb(24, 100, 77));
-  EXPECT_EQ(Pixel(479, 479), PackScreenRgb(24, 100, 77));
+  EXPECT_EQ(Pixel(0, 0), PackScreenColor(24, 100, 77));
+  EXPECT_EQ(Pixel(479, 479), PackScreenColor(24, 100, 77));
   t->Kill();
 
   ScreenObject owner;
@@ -142,7 +142,7 @@ TEST_F(LineTraceTest, PointsOffScreenAreNotDrawnAndOwnersMoveTheLine) {
   owned->Update();
   owned->Update();
   DrawAll();
-  EXPECT_EQ(Pixel(205, 100), PackScreenRgb(24, 100, 77));
+  EXPECT_EQ(Pixel(205, 100), PackScreenColor(24, 100, 77));
   EXPECT_EQ(Pixel(5, 0), 0);
   owned->Kill();
 }
@@ -157,14 +157,14 @@ TEST_F(LineTraceTest, RankingScreenPartsLeaveTheTopRowsAlone) {
   t->Update();
   DrawAll();
   EXPECT_EQ(Pixel(10, 39), 0);
-  EXPECT_EQ(Pixel(10, 40), PackScreenRgb(24, 100, 77));
+  EXPECT_EQ(Pixel(10, 40), PackScreenColor(24, 100, 77));
   // Any other owner draws the whole line.
   ScreenObject other;
   LineTrace* u = Trace({20, 0, 20, 60, -1, 0}, 1, 0, &other);
   u->Update();
   u->Update();
   DrawAll();
-  EXPECT_EQ(Pixel(20, 0), PackScreenRgb(24, 100, 77));
+  EXPECT_EQ(Pixel(20, 0), PackScreenColor(24, 100, 77));
   t->Kill();
   u->Kill();
   gCurrentScreens.ranking_screen = nullptr;
@@ -186,7 +186,7 @@ TEST_F(LineTraceTest, EmptyPolylineAndZeroStepsStillRunTheirStates) {
   t->Update();
   EXPECT_EQ(Lit(t), 10);
   DrawAll();
-  EXPECT_EQ(Pixel(9, 5), PackScreenRgb(24, 100, 77));
+  EXPECT_EQ(Pixel(9, 5), PackScreenColor(24, 100, 77));
 }
 
 TEST_F(LineTraceTest, LongPolylinesAreCappedNotOverrun) {
