@@ -4,7 +4,9 @@ namespace {
 uint32_t g_state = 1;
 }
 
-void GameSrand(uint32_t seed) { g_state = seed; }
+void GameSrand(uint32_t seed) {
+  g_state = seed;
+}
 
 int32_t GameRand() {
   g_state = g_state * 214013u + 2531011u;
@@ -17,4 +19,6 @@ int32_t GameRandRange(int32_t minimum, int32_t maximum) {
   return static_cast<int32_t>(minimum + GameRand() % span);
 }
 
-uint32_t GameRandState() { return g_state; }
+uint32_t GameRandState() {
+  return g_state;
+}

@@ -42,13 +42,18 @@ int32_t RegWriteValue(const char* subkey, const char* name, uint32_t type, const
   if (size == 0) {
     const char* bytes = static_cast<const char*>(data);
     switch (type) {
-      case REG_TYPE_SZ: size = std::strlen(bytes) + 1; break;
-      case REG_TYPE_DWORD: size = 4; break;
+      case REG_TYPE_SZ:
+        size = std::strlen(bytes) + 1;
+        break;
+      case REG_TYPE_DWORD:
+        size = 4;
+        break;
       case REG_TYPE_MULTI_SZ:
         while (bytes[size] != '\0' || bytes[size + 1] != '\0') ++size;
         size += 2;
         break;
-      default: break;
+      default:
+        break;
     }
   }
   return host::SettingsWrite(KeyPath(subkey), name, type, data, size) ? 1 : 0;

@@ -3,8 +3,8 @@
 // and eased steps.
 #pragma once
 
-#include <cstdint>
 #include <cstdarg>
+#include <cstdint>
 #include <string>
 
 struct Rect {
