@@ -251,9 +251,11 @@ void Apply(const InputEvent& e, MouseState* mouse) {
   host::headless::SetMouse(mouse->x, mouse->y, mouse->buttons);
 }
 
+// Nothing is written while no picture has been presented yet (frame 0 only
+// starts the game); the capture is then reported missing at the end.
 void WriteCapture(Capture* c) {
   const host::headless::PresentedFrame& f = host::headless::LastPresentedFrame();
-  if (f.pixels.empty()) Fail("nothing was presented by frame " + std::to_string(c->frame));
+  if (f.pixels.empty()) return;
   if (!WritePng16(c->path, f.pixels.data(), f.width, f.height, f.width * 2,
                   f.layout == host::PIXEL_LAYOUT_565)) {
     Fail("cannot write " + c->path);
@@ -355,8 +357,10 @@ int main(int argc, char** argv) {
   bool ok = true;
   for (const Capture& c : captures) {
     if (!c.written) {
-      std::fprintf(stderr, "tvo-headless: the game ended before frame %lld\n",
-                   static_cast<long long>(c.frame));
+      std::fprintf(
+          stderr,
+          "tvo-headless: no picture for frame %lld (none presented yet, or the game ended)\n",
+          static_cast<long long>(c.frame));
       ok = false;
     }
   }

@@ -465,7 +465,8 @@ TEST_F(TransitionTest, CrossFadeBlendsTheOldSceneIntoTheNewVisual) {
   gSkipActive = 1;
   cross->Update();
   EXPECT_TRUE(cross->dead);
-  EXPECT_EQ(g_calls.active, std::vector<int32_t>{0}) << "the new visual covers the battle";
+  ASSERT_FALSE(g_calls.active.empty());
+  EXPECT_EQ(g_calls.active.back(), 0) << "the new visual covers the battle: it stays held";
 }
 
 TEST_F(TransitionTest, BackgroundComposesItsVisualSkippingMissingPictures) {

@@ -1,0 +1,394 @@
+// The sample scene end to end: the sample folder is built by tvo-sample,
+// played by tvo-headless (and by the real game in a virtual X display), and
+// the frames, the sound and the trace are checked: the room fades in, the
+// figure steps in, the framed window types its first message with the name
+// plate and ruby, the music plays, skip mode fast-forwards the opening.
+//
+// data/e2e_first_message.png is the message window region (600 x 180 at
+// 20, 290) of frame 150, made by
+//   tvo-sample OUT && tvo-headless --game OUT --frames 151 --capture 150:f.png
+//   convert f.png -crop 600x180+20+290 +repage e2e_first_message.png
+// and checked by eye; remake it that way when the window's drawing changes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "adventure/system_data.h"
+#include "host/files.h"
+#include "platform/png_file.h"
+#include "platform/util.h"
+#include "platform/wave_format.h"
+#include "support/test_support.h"
+
+namespace {
+
+const std::string kBin = TVO_BINARY_DIR;
+const std::string kSource = TVO_SOURCE_DIR;
+const std::string kMedia = kSource + "/sample/media/";
+
+struct Box {
+  int32_t x, y, w, h;
+};
+// Regions of the scene: the room right of the figure, above the window; the
+// figure's face and collar; the message window with its name plate.
+constexpr Box kRoomBox = {440, 10, 160, 280};
+constexpr Box kFigureBox = {280, 90, 80, 200};
+constexpr Box kWindowBox = {20, 290, 600, 180};
+// The click-wait marker blinks after the last glyph; a real window is not
+// in step with the headless frame there.
+constexpr Box kMarkerBox = {256, 376, 40, 36};
+
+struct Image {
+  int32_t w = 0, h = 0;
+  std::vector<uint8_t> rgba;
+  const uint8_t* At(int32_t x, int32_t y) const {
+    return &rgba[(static_cast<size_t>(y) * w + x) * 4];
+  }
+};
+
+Image Load(const std::string& path) {
+  PngImage png;
+  EXPECT_TRUE(ReadPng(path, &png)) << path;
+  return Image{png.width, png.height, png.rgba};
+}
+
+Image Crop(const Image& in, Box b) {
+  Image out{b.w, b.h, std::vector<uint8_t>(static_cast<size_t>(b.w) * b.h * 4)};
+  if (in.w < b.x + b.w || in.h < b.y + b.h) return Image{};
+  for (int32_t y = 0; y < b.h; ++y) {
+    std::copy_n(in.At(b.x, b.y + y), b.w * 4, &out.rgba[static_cast<size_t>(y) * b.w * 4]);
+  }
+  return out;
+}
+
+// The picture as the 16-bit display shows it: each channel cut to 5 (green
+// 6) bits and widened again by repeating its top bits.
+Image As565(Image in) {
+  for (size_t i = 0; i < in.rgba.size(); i += 4) {
+    for (int c = 0; c < 3; ++c) {
+      const int bits = c == 1 ? 6 : 5;
+      const int v = in.rgba[i + c] >> (8 - bits);
+      in.rgba[i + c] = static_cast<uint8_t>((v << (8 - bits)) | (v >> (2 * bits - 8)));
+    }
+  }
+  return in;
+}
+
+bool Inside(int32_t x, int32_t y, const Box* mask) {
+  return mask && x >= mask->x && x < mask->x + mask->w && y >= mask->y && y < mask->y + mask->h;
+}
+
+// Pixels of two same-sized pictures whose channels differ by more than
+// `tolerance`; pixels inside `mask` (in the pictures' own coordinates) are
+// left out.
+int32_t Mismatches(const Image& a, const Image& b, int tolerance, const Box* mask = nullptr) {
+  if (a.w != b.w || a.h != b.h || a.rgba.empty()) return -1;
+  int32_t n = 0;
+  for (int32_t y = 0; y < a.h; ++y) {
+    for (int32_t x = 0; x < a.w; ++x) {
+      if (Inside(x, y, mask)) continue;
+      const uint8_t* p = a.At(x, y);
+      const uint8_t* q = b.At(x, y);
+      for (int c = 0; c < 3; ++c) {
+        if (std::abs(p[c] - q[c]) > tolerance) {
+          ++n;
+          break;
+        }
+      }
+    }
+  }
+  return n;
+}
+
+double MeanLevel(const Image& a) {
+  double sum = 0;
+  for (size_t i = 0; i < a.rgba.size(); i += 4) sum += a.rgba[i] + a.rgba[i + 1] + a.rgba[i + 2];
+  return a.rgba.empty() ? 0 : sum / (a.rgba.size() / 4 * 3);
+}
+
+std::string Quote(const std::string& s) {
+  return "'" + s + "'";
+}
+
+int Shell(const std::string& command) {
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream f(path);
+  std::stringstream text;
+  text << f.rdbuf();
+  return text.str();
+}
+
+class SampleScene : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = tvo_test::MakeTempDir("sample-scene");
+    game_ = dir_ + "/game";
+    ASSERT_EQ(Shell(Quote(kBin + "/tvo-sample") + " --sources " + Quote(kSource + "/sample") + " " +
+                    Quote(game_) + " >/dev/null"),
+              0);
+  }
+
+  // Runs the scene headless for `frames`, capturing the listed frames into
+  // the test folder (frame F as F.png), with the input lines given.
+  void Play(int32_t frames, const std::vector<int32_t>& captures,
+            const std::string& input = std::string()) {
+    std::string command = Quote(kBin + "/tvo-headless") + " --game " + Quote(game_) + " --frames " +
+                          std::to_string(frames) + " --audio " + Quote(dir_ + "/run.wav") +
+                          " --trace " + Quote(dir_ + "/trace.txt");
+    if (!input.empty()) {
+      std::ofstream(dir_ + "/input.txt") << input;
+      command += " --input " + Quote(dir_ + "/input.txt");
+    }
+    for (int32_t f : captures) {
+      command += " --capture " + std::to_string(f) + ":" + Quote(Frame(f));
+    }
+    ASSERT_EQ(Shell(command), 0) << ReadText(dir_ + "/trace.txt");
+  }
+  std::string Frame(int32_t f) const { return dir_ + "/" + std::to_string(f) + ".png"; }
+
+  // The figure over the room as the scene composes it.
+  Image FigureOverRoom() const {
+    const Image room = Load(kMedia + "bg_room.png");
+    const Image figure = Load(kMedia + "st_mina.png");
+    Image out = room;
+    for (int32_t y = 0; y < figure.h; ++y) {
+      for (int32_t x = 0; x < figure.w; ++x) {
+        const uint8_t* p = figure.At(x, y);
+        if (p[0] || p[1] || p[2]) std::copy_n(p, 3, &out.rgba[((y + 80) * room.w + x + 210) * 4]);
+      }
+    }
+    return As565(out);
+  }
+
+  std::string dir_, game_;
+};
+
+TEST_F(SampleScene, TheRoomFadesInAndTheFigureAndTheTypedMessageAppear) {
+  Play(151, {8, 150});
+  const Image room = As565(Load(kMedia + "bg_room.png"));
+  const Image early = Load(Frame(8));
+  const double lit = MeanLevel(Crop(room, kRoomBox));
+  const double fading = MeanLevel(Crop(early, kRoomBox));
+  EXPECT_GT(fading, lit * 0.2) << "half way through the fade the room shows";
+  EXPECT_LT(fading, lit * 0.8) << "but not yet at full light";
+
+  const Image shown = Load(Frame(150));
+  EXPECT_EQ(Mismatches(Crop(shown, kRoomBox), Crop(room, kRoomBox), 8), 0);
+  // The figure's soft edge-alpha outline blends with the room.
+  const int32_t figure_off =
+      Mismatches(Crop(shown, kFigureBox), Crop(FigureOverRoom(), kFigureBox), 8);
+  EXPECT_GE(figure_off, 0);
+  EXPECT_LT(figure_off, kFigureBox.w * kFigureBox.h / 20);
+  const Image expected = Load(kSource + "/tests/adventure/data/e2e_first_message.png");
+  EXPECT_EQ(Mismatches(Crop(shown, kWindowBox), expected, 8), 0)
+      << "the framed window, its name plate, the ruby and both lines of text";
+  EXPECT_EQ(ReadText(dir_ + "/trace.txt").find("box: "), std::string::npos)
+      << "no message box was shown";
+}
+
+TEST_F(SampleScene, TheMusicPlaysFromTheFirstSecondOn) {
+  Play(180, {});
+  std::vector<uint8_t> file;
+  ASSERT_TRUE(host::ReadWholeFile(dir_ + "/run.wav", &file));
+  WaveFormat format;
+  std::vector<uint8_t> data;
+  ASSERT_TRUE(ReadWavChunks(file, &format, &data));
+  ASSERT_EQ(format.channels, 2);
+  ASSERT_EQ(format.bits_per_sample, 16);
+  const size_t rate = format.samples_per_sec;
+  const size_t frames = data.size() / 4;
+  ASSERT_GT(frames, rate * 5) << "180 frames are about six seconds";
+  // Every half second from the first second on carries sound.
+  for (size_t start = rate; start + rate / 2 <= frames; start += rate / 2) {
+    double sum = 0;
+    for (size_t i = start; i < start + rate / 2; ++i) {
+      const int16_t left = static_cast<int16_t>(data[4 * i] | (data[4 * i + 1] << 8));
+      sum += static_cast<double>(left) * left;
+    }
+    EXPECT_GT(std::sqrt(sum / (rate / 2)), 500.0) << "silent from " << start << " on";
+  }
+}
+
+TEST_F(SampleScene, SkipHeldFastForwardsTheOpening) {
+  // With skipping of unread text allowed, Ctrl held from the start ends the
+  // fade, the figure's entrance and the window's opening at once.
+  host::SetGameFolder(game_);
+  host::CreateDirectory("Save");
+  SetSystemDataDefaults(&gSystemData);
+  gSystemData.skip_read_only = 0;
+  ASSERT_EQ(SaveSystemData(), 1);
+  SetSystemDataDefaults(&gSystemData);
+  host::SetGameFolder("");
+  Play(12, {3, 11}, "0 keydown LCONTROL\n");
+  const Image frame = Load(Frame(11));
+  EXPECT_EQ(
+      Mismatches(Crop(frame, kRoomBox), Crop(As565(Load(kMedia + "bg_room.png")), kRoomBox), 8), 0);
+  const int32_t figure_off =
+      Mismatches(Crop(frame, kFigureBox), Crop(FigureOverRoom(), kFigureBox), 8);
+  EXPECT_GE(figure_off, 0);
+  EXPECT_LT(figure_off, kFigureBox.w * kFigureBox.h / 20);
+
+  // Without skipping the room is still fading in at that frame.
+  std::remove((game_ + "/Save/Config.dat").c_str());
+  Play(12, {11});
+  EXPECT_GT(Mismatches(Crop(Load(Frame(11)), kRoomBox),
+                       Crop(As565(Load(kMedia + "bg_room.png")), kRoomBox), 8),
+            1000);
+}
+
+// These follow the scene past its first message. A click ends a message
+// through the adventure flow machine, which is not built yet; enable them
+// when it is.
+TEST_F(SampleScene, DISABLED_AClickGoesOnToTheSecondMessageAndTheSkyCrossFadesIn) {
+  std::vector<int32_t> captures = {150, 190};
+  for (int32_t f = 300; f <= 400; f += 4) captures.push_back(f);
+  Play(401, captures, "100 mouse 630 470\n150 click left\n200 click left\n");
+  const Image first = Load(kSource + "/tests/adventure/data/e2e_first_message.png");
+  EXPECT_GT(Mismatches(Crop(Load(Frame(190)), kWindowBox), first, 8), 1000)
+      << "the second message replaced the first";
+  const Image room = Crop(As565(Load(kMedia + "bg_room.png")), kRoomBox);
+  const Image sky = Crop(As565(Load(kMedia + "bg_sky.png")), kRoomBox);
+  bool blending = false, sky_shown = false;
+  for (size_t i = 2; i < captures.size(); ++i) {
+    const Image r = Crop(Load(Frame(captures[i])), kRoomBox);
+    const bool is_room = Mismatches(r, room, 8) == 0;
+    const bool is_sky = Mismatches(r, sky, 8) == 0;
+    if (!is_room && !is_sky && !sky_shown) blending = true;
+    if (is_sky) sky_shown = true;
+  }
+  EXPECT_TRUE(blending) << "the cross-fade shows both pictures for a while";
+  EXPECT_TRUE(sky_shown) << "and ends on the sky";
+}
+
+TEST_F(SampleScene, DISABLED_SkipHeldRunsTheReadSceneToTheSky) {
+  // The second pass has been read: Ctrl held skips its messages.
+  std::vector<int32_t> captures;
+  for (int32_t f = 560; f <= 700; f += 10) captures.push_back(f);
+  Play(701, captures, "150 click left\n200 click left\n500 keydown LCONTROL\n");
+  const Image sky = Crop(As565(Load(kMedia + "bg_sky.png")), kRoomBox);
+  bool sky_shown = false;
+  for (int32_t f : captures)
+    sky_shown = sky_shown || Mismatches(Crop(Load(Frame(f)), kRoomBox), sky, 8) == 0;
+  EXPECT_TRUE(sky_shown);
+}
+
+// A virtual X display of exactly the game's size, so the game's full-screen
+// window shows the picture unscaled.
+class VirtualDisplay {
+ public:
+  bool Start() {
+    for (int n = 90; n < 140 && pid_ <= 0; ++n) {
+      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+      const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+      struct stat st;
+      if (stat(socket.c_str(), &st) == 0 || stat(lock.c_str(), &st) == 0) continue;
+      display_ = ":" + std::to_string(n);
+      pid_ = fork();
+      if (pid_ == 0) {
+        int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+          ::dup2(null, 1);
+          ::dup2(null, 2);
+        }
+        execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      for (int i = 0; i < 100; ++i) {
+        if (stat(socket.c_str(), &st) == 0) return true;
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+          pid_ = -1;
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+    }
+    return false;
+  }
+  ~VirtualDisplay() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  const std::string& Name() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+bool Installed(const char* program) {
+  return Shell(std::string("command -v ") + program + " >/dev/null 2>&1") == 0;
+}
+
+TEST_F(SampleScene, ARealWindowShowsTheSameMessageAsTheHeadlessRun) {
+  ASSERT_TRUE(Installed("Xvfb") && Installed("import"))
+      << "the test needs Xvfb and ImageMagick's import (scripts/deps.sh installs them)";
+  Play(151, {150});
+  const Image headless = Crop(Load(Frame(150)), kWindowBox);
+  ASSERT_FALSE(headless.rgba.empty());
+
+  VirtualDisplay display;
+  ASSERT_TRUE(display.Start()) << "Xvfb did not start";
+  const std::string config = dir_ + "/config";
+  ::mkdir(config.c_str(), 0755);
+  const pid_t game = fork();
+  if (game == 0) {
+    if (chdir(game_.c_str()) != 0) _exit(90);
+    int fd = ::open((dir_ + "/tvo.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) ::dup2(fd, 2);
+    setenv("DISPLAY", display.Name().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("TVO_CONFIG_DIR", config.c_str(), 1);
+    const std::string exe = kBin + "/tvo";
+    execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+    _exit(91);
+  }
+  ASSERT_GT(game, 0);
+  // The game runs in real time: look until the message has typed out.
+  const std::string shot = dir_ + "/screen.png";
+  int32_t best = -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (waitpid(game, nullptr, WNOHANG) == game) break;
+    if (Shell("DISPLAY=" + display.Name() + " import -window root " + Quote(shot) +
+              " >/dev/null 2>&1") != 0) {
+      continue;
+    }
+    PngImage png;
+    if (!ReadPng(shot, &png) || png.width != 640 || png.height != 480) continue;
+    const Box marker = {kMarkerBox.x - kWindowBox.x, kMarkerBox.y - kWindowBox.y, kMarkerBox.w,
+                        kMarkerBox.h};
+    best =
+        Mismatches(Crop(Image{png.width, png.height, png.rgba}, kWindowBox), headless, 8, &marker);
+    if (best == 0) break;
+  }
+  kill(game, SIGTERM);
+  int status = 0;
+  waitpid(game, &status, 0);
+  EXPECT_EQ(best, 0) << "pixels of the message window that differ from the headless frame; "
+                     << ReadText(dir_ + "/tvo.err");
+}
+
+}  // namespace
