@@ -30,6 +30,11 @@
         push "ミナ"
         sys SPEAKER_NAME, 2
         clear
+        ; The scene runs in label 1 from the first pass on, so its second
+        ; pass counts as read and may be skipped.
+        push 1
+        sys GO_TO_LABEL, 1
+        clear
 
 .label 1
         push ROOM

@@ -229,7 +229,8 @@ TEST_F(SampleScene, TheMusicPlaysFromTheFirstSecondOn) {
 
 TEST_F(SampleScene, SkipHeldFastForwardsTheOpening) {
   // With skipping of unread text allowed, Ctrl held from the start ends the
-  // fade, the figure's entrance and the window's opening at once.
+  // fade and the figure's entrance at once: within the first frames the room
+  // is lit with the figure in it, which takes a normal run over 20 frames.
   host::SetGameFolder(game_);
   host::CreateDirectory("Save");
   SetSystemDataDefaults(&gSystemData);
@@ -237,31 +238,34 @@ TEST_F(SampleScene, SkipHeldFastForwardsTheOpening) {
   ASSERT_EQ(SaveSystemData(), 1);
   SetSystemDataDefaults(&gSystemData);
   host::SetGameFolder("");
-  Play(12, {3, 11}, "0 keydown LCONTROL\n");
-  const Image frame = Load(Frame(11));
-  EXPECT_EQ(
-      Mismatches(Crop(frame, kRoomBox), Crop(As565(Load(kMedia + "bg_room.png")), kRoomBox), 8), 0);
-  const int32_t figure_off =
-      Mismatches(Crop(frame, kFigureBox), Crop(FigureOverRoom(), kFigureBox), 8);
-  EXPECT_GE(figure_off, 0);
-  EXPECT_LT(figure_off, kFigureBox.w * kFigureBox.h / 20);
+  const std::vector<int32_t> early = {1, 2, 3, 4, 5, 6, 7, 8};
+  const Image room = Crop(As565(Load(kMedia + "bg_room.png")), kRoomBox);
+  const Image figure = Crop(FigureOverRoom(), kFigureBox);
+  auto shown = [&](int32_t f) {
+    const Image frame = Load(Frame(f));
+    const int32_t figure_off = Mismatches(Crop(frame, kFigureBox), figure, 8);
+    return Mismatches(Crop(frame, kRoomBox), room, 8) == 0 && figure_off >= 0 &&
+           figure_off < kFigureBox.w * kFigureBox.h / 20;
+  };
+  Play(9, early, "0 keydown LCONTROL\n");
+  bool skipped = false;
+  for (int32_t f : early) skipped = skipped || shown(f);
+  EXPECT_TRUE(skipped);
 
-  // Without skipping the room is still fading in at that frame.
   std::remove((game_ + "/Save/Config.dat").c_str());
-  Play(12, {11});
-  EXPECT_GT(Mismatches(Crop(Load(Frame(11)), kRoomBox),
-                       Crop(As565(Load(kMedia + "bg_room.png")), kRoomBox), 8),
-            1000);
+  Play(9, early);
+  for (int32_t f : early) EXPECT_FALSE(shown(f)) << "frame " << f << " without skipping";
 }
 
 // These follow the scene past its first message. A click ends a message
-// through the adventure flow machine, which is not built yet; enable them
-// when it is.
+// through the adventure flow machine (with the game menu idle), neither of
+// which is built yet; enable them when they are.
 TEST_F(SampleScene, DISABLED_AClickGoesOnToTheSecondMessageAndTheSkyCrossFadesIn) {
   std::vector<int32_t> captures = {150, 190};
-  for (int32_t f = 300; f <= 400; f += 4) captures.push_back(f);
-  Play(401, captures, "100 mouse 630 470\n150 click left\n200 click left\n");
+  for (int32_t f = 206; f <= 290; f += 2) captures.push_back(f);
+  Play(291, captures, "100 mouse 630 470\n155 click left\n205 click left\n");
   const Image first = Load(kSource + "/tests/adventure/data/e2e_first_message.png");
+  EXPECT_EQ(Mismatches(Crop(Load(Frame(150)), kWindowBox), first, 8), 0);
   EXPECT_GT(Mismatches(Crop(Load(Frame(190)), kWindowBox), first, 8), 1000)
       << "the second message replaced the first";
   const Image room = Crop(As565(Load(kMedia + "bg_room.png")), kRoomBox);
@@ -279,15 +283,23 @@ TEST_F(SampleScene, DISABLED_AClickGoesOnToTheSecondMessageAndTheSkyCrossFadesIn
 }
 
 TEST_F(SampleScene, DISABLED_SkipHeldRunsTheReadSceneToTheSky) {
-  // The second pass has been read: Ctrl held skips its messages.
+  // The second pass has been read: Ctrl held while its first message waits
+  // skips both messages and the cross-fade; without it the room stays.
   std::vector<int32_t> captures;
-  for (int32_t f = 560; f <= 700; f += 10) captures.push_back(f);
-  Play(701, captures, "150 click left\n200 click left\n500 keydown LCONTROL\n");
+  for (int32_t f = 500; f <= 530; ++f) captures.push_back(f);
+  const std::string clicks = "155 click left\n205 click left\n";
   const Image sky = Crop(As565(Load(kMedia + "bg_sky.png")), kRoomBox);
-  bool sky_shown = false;
-  for (int32_t f : captures)
-    sky_shown = sky_shown || Mismatches(Crop(Load(Frame(f)), kRoomBox), sky, 8) == 0;
-  EXPECT_TRUE(sky_shown);
+  auto sky_shown = [&] {
+    bool shown = false;
+    for (int32_t f : captures) {
+      shown = shown || Mismatches(Crop(Load(Frame(f)), kRoomBox), sky, 8) == 0;
+    }
+    return shown;
+  };
+  Play(531, captures, clicks + "500 keydown LCONTROL\n");
+  EXPECT_TRUE(sky_shown());
+  Play(531, captures, clicks);
+  EXPECT_FALSE(sky_shown());
 }
 
 // A virtual X display of exactly the game's size, so the game's full-screen
