@@ -302,6 +302,52 @@ TEST_F(SampleScene, DISABLED_SkipHeldRunsTheReadSceneToTheSky) {
   EXPECT_FALSE(sky_shown());
 }
 
+TEST(HeadlessTool, RefusesBadInputLinesNamingTheLine) {
+  const std::string dir = tvo_test::MakeTempDir("headless-input");
+  struct Case {
+    const char* line;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"click left", "starts with its frame number"},
+      {"-3 mouse 1 2", "starts with its frame number"},
+      {"12", "an event follows"},
+      {"12 mouse 5", "takes 2 argument"},
+      {"12 down thumb", "unknown button"},
+      {"12 key NOSUCHKEY", "unknown key"},
+      {"12 keydown 300", "unknown key"},
+      {"12 wave hello", "unknown event"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(dir + "/in.txt") << "# a comment\n10 mouse 3 4\n" << c.line << "\n";
+    const int status =
+        Shell(Quote(kBin + "/tvo-headless") + " --game " + Quote(dir) + " --frames 2 --input " +
+              Quote(dir + "/in.txt") + " 2>" + Quote(dir + "/err.txt"));
+    const std::string err = ReadText(dir + "/err.txt");
+    EXPECT_EQ(status, 1) << c.line;
+    EXPECT_NE(err.find("in.txt:3: "), std::string::npos) << c.line << ": " << err;
+    EXPECT_NE(err.find(c.message), std::string::npos) << c.line << ": " << err;
+  }
+  EXPECT_EQ(Shell(Quote(kBin + "/tvo-headless") + " --game " + Quote(dir) +
+                  " --frames 5 --capture 5:x.png 2>/dev/null"),
+            1)
+      << "a capture after the last frame";
+}
+
+TEST(HeadlessTool, WritesTheMessageBoxOfAnEmptyFolderToTheTrace) {
+  const std::string dir = tvo_test::MakeTempDir("headless-empty");
+  ::mkdir((dir + "/game").c_str(), 0755);
+  EXPECT_EQ(Shell(Quote(kBin + "/tvo-headless") + " --game " + Quote(dir + "/game") +
+                  " --frames 30 --trace " + Quote(dir + "/trace.txt")),
+            0)
+      << "the game ends by itself after the message";
+  EXPECT_NE(ReadText(dir + "/trace.txt")
+                .find("box: TARVO VEKKE: Updateが見つかりません。TARVO VEKKEのGAME "
+                      "DISCを入れて起動して下さい"),
+            std::string::npos)
+      << ReadText(dir + "/trace.txt");
+}
+
 // A virtual X display of exactly the game's size, so the game's full-screen
 // window shows the picture unscaled.
 class VirtualDisplay {
