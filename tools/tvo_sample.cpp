@@ -13,15 +13,12 @@
 // sample's texts use, rasterised from FONT (a Japanese font of the system
 // by default). An existing folder is updated in place; saves stay. Errors
 // are one line on standard error and exit status 1.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 

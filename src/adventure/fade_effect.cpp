@@ -1,6 +1,7 @@
 #include "adventure/fade_effect.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "adventure/game_context.h"
 #include "adventure/scene_services.h"
