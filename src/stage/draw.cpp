@@ -94,19 +94,6 @@ TaskRecord* LiveOwner(const SpriteInstance* sp) {
   return t && t->live ? t : nullptr;
 }
 
-Rect MirrorRect(const Rect& r, uint32_t mirror) {
-  Rect out = r;
-  if (mirror & 1) {
-    out.left = -r.right;
-    out.right = -r.left;
-  }
-  if (mirror & 2) {
-    out.top = -r.bottom;
-    out.bottom = -r.top;
-  }
-  return out;
-}
-
 DisplaySurface* PartSurface(int32_t set, const SpritePart& part) {
   const SpriteSet* s = SPR_Set_Get(set);
   if (!s || part.image >= s->image_count || part.image >= SPRITE_SET_MAX_IMAGES) return nullptr;

@@ -69,19 +69,6 @@ DisplaySurface* PartSurface(int32_t set, const SpritePart& part) {
   return SPR_Surf_Get(s->images[part.image]);
 }
 
-Rect MirrorRect(const Rect& r, uint32_t mirror) {
-  Rect out = r;
-  if (mirror & 1) {
-    out.left = -r.right;
-    out.right = -r.left;
-  }
-  if (mirror & 2) {
-    out.top = -r.bottom;
-    out.bottom = -r.top;
-  }
-  return out;
-}
-
 void ScaleRect(Rect* r, int32_t scale_x, int32_t scale_y) {
   int32_t w = r->right - r->left, h = r->bottom - r->top;
   r->left = r->left * scale_x / 256;
@@ -123,6 +110,19 @@ bool TechniqueStepTime(TaskRecord*, SpriteInstance*, int32_t*) {
 }
 
 }  // namespace
+
+Rect MirrorRect(const Rect& r, uint32_t mirror) {
+  Rect out = r;
+  if (mirror & 1) {
+    out.left = -r.right;
+    out.right = -r.left;
+  }
+  if (mirror & 2) {
+    out.top = -r.bottom;
+    out.bottom = -r.top;
+  }
+  return out;
+}
 
 SpriteInstance* SPR_Get(int32_t index) {
   return IndexOk(index) && gUsed[index] ? &gInstances[index] : nullptr;

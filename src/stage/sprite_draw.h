@@ -56,6 +56,10 @@ struct SpriteInstance {
 extern DisplaySurface** RenderTarget;
 extern Point DrawOffset;
 
+// A part rectangle mirrored about the frame's origin: bit 1 horizontally,
+// bit 2 vertically (the draw-mode mirror bits).
+Rect MirrorRect(const Rect& r, uint32_t mirror);
+
 // The instance at the index, or null.
 SpriteInstance* SPR_Get(int32_t index);
 int32_t SPR_Find_Free();
