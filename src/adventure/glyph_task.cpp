@@ -145,11 +145,8 @@ void GlyphTask::ChangeFace() {
       p.words[3] = w->y1 + 32;
       p.SetPointer(17, face_name);
       auto* icon = new FaceIcon();
-      if (AddScreenObject(icon, &p)) {
-        gFaceIcons[index] = icon;
-      } else {
-        delete icon;
-      }
+      // Without a manager AddScreenObject has already deleted the icon.
+      if (AddScreenObject(icon, &p)) gFaceIcons[index] = icon;
     }
   }
   for (ScreenObject* o : gStandSlots) {

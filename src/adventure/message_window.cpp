@@ -30,11 +30,8 @@ constexpr int32_t kPlateField = 184;
 
 template <typename T>
 T* Register(T* object, const ScreenObjectParams* params) {
-  if (!AddScreenObject(object, params)) {
-    delete object;
-    return nullptr;
-  }
-  return object;
+  // Without a manager AddScreenObject has already deleted the object.
+  return static_cast<T*>(AddScreenObject(object, params));
 }
 
 bool ValidId(int32_t id) {

@@ -62,11 +62,8 @@ void CopyName(char* dst, const char* src) {
 
 template <typename T>
 T* Register(T* object, const ScreenObjectParams* params) {
-  if (!AddScreenObject(object, params)) {
-    delete object;
-    return nullptr;
-  }
-  return object;
+  // Without a manager AddScreenObject has already deleted the object.
+  return static_cast<T*>(AddScreenObject(object, params));
 }
 
 int32_t VoiceSwitch(int32_t speaker) {

@@ -260,7 +260,7 @@ TEST_F(SampleScene, SkipHeldFastForwardsTheOpening) {
 // These follow the scene past its first message. A click ends a message
 // through the adventure flow machine (with the game menu idle), neither of
 // which is built yet; enable them when they are.
-TEST_F(SampleScene, DISABLED_AClickGoesOnToTheSecondMessageAndTheSkyCrossFadesIn) {
+TEST_F(SampleScene, AClickGoesOnToTheSecondMessageAndTheSkyCrossFadesIn) {
   std::vector<int32_t> captures = {150, 190};
   for (int32_t f = 206; f <= 290; f += 2) captures.push_back(f);
   Play(291, captures, "100 mouse 630 470\n155 click left\n205 click left\n");
@@ -282,7 +282,7 @@ TEST_F(SampleScene, DISABLED_AClickGoesOnToTheSecondMessageAndTheSkyCrossFadesIn
   EXPECT_TRUE(sky_shown) << "and ends on the sky";
 }
 
-TEST_F(SampleScene, DISABLED_SkipHeldRunsTheReadSceneToTheSky) {
+TEST_F(SampleScene, SkipHeldRunsTheReadSceneToTheSky) {
   // The second pass has been read: Ctrl held while its first message waits
   // skips both messages and the cross-fade; without it the room stays.
   std::vector<int32_t> captures;

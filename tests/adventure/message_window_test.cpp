@@ -533,3 +533,32 @@ TEST_F(MessageScriptTest, ClickDuringAVoicePauseCompletesThePage) {
 
 }  // namespace
 }  // namespace tvo_test
+
+namespace tvo_test {
+namespace {
+
+// Before the start-up or after the shut-down there is no manager: the
+// window's borders cannot be registered and are freed once, by the
+// registration itself.
+TEST_F(MessageWindowTest, AWindowMadeWithoutAManagerFreesItsBordersOnce) {
+  ScreenObjectManager* manager = gScreenObjects;
+  gScreenObjects = nullptr;
+  ScreenObjectParams p{};
+  p.words[0] = MSGWIN_FRAMED;
+  p.words[1] = 0;
+  p.words[8] = kX1;
+  p.words[9] = kY1;
+  p.words[10] = kX2;
+  p.words[11] = kY2;
+  MessageWindow* w = NewMessageWindow();
+  w->Reset();
+  w->Create(&p);
+  for (int32_t i = 0; i < 10; ++i) w->Update();  // opens and traces its borders
+  w->Destroy();
+  delete w;
+  gScreenObjects = manager;
+  EXPECT_EQ(gMessageWindows[0], nullptr);
+}
+
+}  // namespace
+}  // namespace tvo_test
