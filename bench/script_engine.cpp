@@ -11,8 +11,8 @@
 
 #include <lua.hpp>
 
-#include "adventure/script_assembler.h"
-#include "adventure/script_engine.h"
+#include "adventure/script/script_assembler.h"
+#include "adventure/script/script_engine.h"
 
 namespace {
 

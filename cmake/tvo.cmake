@@ -1,7 +1,7 @@
-# Every .cpp of a folder (not its subfolders) belongs to that folder's target,
+# Every .cpp of a folder and its subfolders belongs to that folder's target,
 # so adding a module needs no edit here.
 function(tvo_glob out dir)
-  file(GLOB files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 

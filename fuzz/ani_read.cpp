@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "adventure/ani_set.h"
+#include "adventure/gfx/ani_set.h"
 #include "platform/file_stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

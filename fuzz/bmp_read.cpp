@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "adventure/dib.h"
+#include "adventure/gfx/dib.h"
 #include "platform/display.h"
 #include "platform/file_stream.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "adventure/system_data.h"
+#include "adventure/records/system_data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto block = std::make_unique<SystemData>();

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "adventure/glyph_font.h"
+#include "adventure/text/glyph_font.h"
 #include "platform/display.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

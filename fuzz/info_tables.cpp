@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "adventure/info_tables.h"
+#include "adventure/records/info_tables.h"
 
 namespace {
 

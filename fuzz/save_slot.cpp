@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "adventure/save_slot.h"
+#include "adventure/records/save_slot.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SaveSlotBlocks blocks;

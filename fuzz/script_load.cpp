@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "adventure/script_assembler.h"
-#include "adventure/script_engine.h"
+#include "adventure/script/script_assembler.h"
+#include "adventure/script/script_engine.h"
 #include "host/files.h"
 #include "host/headless/headless.h"
 #include "platform/archive.h"

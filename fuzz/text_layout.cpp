@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "adventure/adv_kernel.h"
-#include "adventure/glyph_font.h"
-#include "adventure/glyph_font_writer.h"
-#include "adventure/glyph_task.h"
-#include "adventure/message_window.h"
-#include "adventure/scene_services.h"
-#include "adventure/scheduler.h"
-#include "adventure/screen_object_manager.h"
-#include "adventure/system_data.h"
-#include "adventure/text_layout.h"
-#include "adventure/wait_marker.h"
+#include "adventure/gfx/screen_object_manager.h"
+#include "adventure/records/system_data.h"
+#include "adventure/run/adv_kernel.h"
+#include "adventure/run/scene_services.h"
+#include "adventure/run/scheduler.h"
+#include "adventure/text/glyph_font.h"
+#include "adventure/text/glyph_font_writer.h"
+#include "adventure/text/glyph_task.h"
+#include "adventure/text/message_window.h"
+#include "adventure/text/text_layout.h"
+#include "adventure/text/wait_marker.h"
 #include "host/headless/headless.h"
 #include "platform/display.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "adventure/ani_set.h"
+#include "adventure/gfx/ani_set.h"
 #include "host/files.h"
 #include "platform/file_stream.h"
 

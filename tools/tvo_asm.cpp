@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "adventure/script_assembler.h"
+#include "adventure/script/script_assembler.h"
 #include "host/files.h"
 
 namespace {

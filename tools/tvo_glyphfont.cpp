@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "adventure/glyph_font_writer.h"
+#include "adventure/text/glyph_font_writer.h"
 #include "host/files.h"
 #include "host/text.h"
 

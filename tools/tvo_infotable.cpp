@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "adventure/info_tables.h"
+#include "adventure/records/info_tables.h"
 #include "host/files.h"
 #include "host/text.h"
 

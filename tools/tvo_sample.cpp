@@ -22,10 +22,10 @@
 #include <string>
 #include <vector>
 
-#include "adventure/ani_set.h"
-#include "adventure/dib.h"
-#include "adventure/info_tables.h"
-#include "adventure/script_assembler.h"
+#include "adventure/gfx/ani_set.h"
+#include "adventure/gfx/dib.h"
+#include "adventure/records/info_tables.h"
+#include "adventure/script/script_assembler.h"
 #include "host/files.h"
 #include "pac_writer.h"
 #include "platform/display.h"

@@ -4,9 +4,9 @@
 #include <deque>
 #include <vector>
 
-#include "adventure/adv_startup.h"
-#include "adventure/scene_services.h"
-#include "adventure/scheduler.h"
+#include "adventure/run/adv_startup.h"
+#include "adventure/run/scene_services.h"
+#include "adventure/run/scheduler.h"
 #include "battle/battle_script.h"
 #include "battle/meka.h"
 #include "battle/progress.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "adventure/screen_object.h"
+#include "adventure/gfx/screen_object.h"
 
 class GameMenu : public ScreenObject {
  public:

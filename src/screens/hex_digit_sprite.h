@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "adventure/screen_object.h"
+#include "adventure/gfx/screen_object.h"
 
 class HexDigitSprite : public ScreenObject {};
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "adventure/adv_startup.h"
+#include "adventure/run/adv_startup.h"
 #include "debug/dbg.h"
 #include "platform/app.h"
 #include "platform/display.h"

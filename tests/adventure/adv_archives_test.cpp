@@ -1,7 +1,7 @@
 // Mounting the data archives into the six file systems: the mount order
 // with the first match winning, .pac files before folders, the data disc
 // found by its label, and the message for an archive found nowhere.
-#include "adventure/adv_archives.h"
+#include "adventure/run/adv_archives.h"
 
 #include <gtest/gtest.h>
 

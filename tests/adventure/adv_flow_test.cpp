@@ -4,7 +4,7 @@
 // and restarts the saved label at once or after its window has opened, the
 // practice stage ignores Escape while a fade runs, and the states' steps as
 // a table.
-#include "adventure/adv_flow.h"
+#include "adventure/run/adv_flow.h"
 
 #include <gtest/gtest.h>
 
@@ -13,23 +13,23 @@
 #include <string>
 #include <vector>
 
-#include "adventure/adv_kernel.h"
-#include "adventure/adv_startup.h"
 #include "adventure/adv_test_folder.h"
-#include "adventure/dimmer_effect.h"
-#include "adventure/game_context.h"
-#include "adventure/info_tables.h"
-#include "adventure/message_window.h"
-#include "adventure/save_slot.h"
-#include "adventure/scene_services.h"
-#include "adventure/scheduler.h"
-#include "adventure/script_assembler.h"
-#include "adventure/script_commands.h"
-#include "adventure/script_executor.h"
+#include "adventure/records/game_context.h"
+#include "adventure/records/info_tables.h"
+#include "adventure/records/save_slot.h"
+#include "adventure/records/system_data.h"
+#include "adventure/run/adv_kernel.h"
+#include "adventure/run/adv_startup.h"
+#include "adventure/run/scene_services.h"
+#include "adventure/run/scheduler.h"
+#include "adventure/scene/dimmer_effect.h"
+#include "adventure/scene/transition.h"
+#include "adventure/script/script_assembler.h"
+#include "adventure/script/script_commands.h"
+#include "adventure/script/script_executor.h"
 #include "adventure/script_fixture.h"
-#include "adventure/system_data.h"
-#include "adventure/text_layout.h"
-#include "adventure/transition.h"
+#include "adventure/text/message_window.h"
+#include "adventure/text/text_layout.h"
 #include "host/files.h"
 #include "host/text.h"
 #include "platform/app.h"

@@ -1,24 +1,24 @@
 // The adventure start-up and its per-frame update: failing cleanly on a
 // missing archive, table or font, a complete start on a minimal folder, the
 // request flags, play time, screen shake and the title's escape.
-#include "adventure/adv_startup.h"
+#include "adventure/run/adv_startup.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "adventure/adv_archives.h"
-#include "adventure/adv_flow.h"
-#include "adventure/adv_kernel.h"
 #include "adventure/adv_test_folder.h"
-#include "adventure/game_context.h"
-#include "adventure/glyph_font.h"
-#include "adventure/info_tables.h"
-#include "adventure/save_slot.h"
-#include "adventure/scene_services.h"
-#include "adventure/scheduler.h"
-#include "adventure/system_data.h"
+#include "adventure/records/game_context.h"
+#include "adventure/records/info_tables.h"
+#include "adventure/records/save_slot.h"
+#include "adventure/records/system_data.h"
+#include "adventure/run/adv_archives.h"
+#include "adventure/run/adv_flow.h"
+#include "adventure/run/adv_kernel.h"
+#include "adventure/run/scene_services.h"
+#include "adventure/run/scheduler.h"
+#include "adventure/text/glyph_font.h"
 #include "host/files.h"
 #include "host/headless/headless.h"
 #include "platform/app.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "adventure/adv_kernel.h"
-#include "adventure/ani_set.h"
-#include "adventure/dib.h"
-#include "adventure/surface.h"
+#include "adventure/gfx/ani_set.h"
+#include "adventure/gfx/dib.h"
+#include "adventure/gfx/surface.h"
+#include "adventure/run/adv_kernel.h"
 #include "host/files.h"
 #include "host/headless/display_control.h"
 #include "platform/archive.h"

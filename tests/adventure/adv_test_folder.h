@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "adventure/glyph_font_writer.h"
-#include "adventure/info_tables.h"
-#include "adventure/script_assembler.h"
+#include "adventure/records/info_tables.h"
+#include "adventure/script/script_assembler.h"
+#include "adventure/text/glyph_font_writer.h"
 
 namespace tvo_test {
 

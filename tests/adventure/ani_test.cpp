@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "adv_surface_fixture.h"
-#include "adventure/ani_cache.h"
-#include "adventure/cell_font.h"
-#include "adventure/picture_cache.h"
-#include "adventure/screen_object.h"
+#include "adventure/gfx/ani_cache.h"
+#include "adventure/gfx/picture_cache.h"
+#include "adventure/gfx/screen_object.h"
+#include "adventure/text/cell_font.h"
 #include "platform/file_stream.h"
 
 namespace {

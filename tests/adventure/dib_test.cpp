@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "adv_surface_fixture.h"
-#include "adventure/dib.h"
+#include "adventure/gfx/dib.h"
 #include "host/files.h"
 #include "platform/file_stream.h"
 

@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-#include "adventure/system_data.h"
+#include "adventure/records/system_data.h"
 #include "host/files.h"
 #include "platform/png_file.h"
 #include "platform/util.h"

@@ -2,7 +2,7 @@
 // both pixel layouts, odd widths, vertical and horizontal clipping, the
 // shades, damaged files, and text drawn from a font the FreeType writer
 // made.
-#include "adventure/glyph_font.h"
+#include "adventure/text/glyph_font.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "adventure/glyph_font_writer.h"
+#include "adventure/text/glyph_font_writer.h"
 #include "host/files.h"
 #include "platform/display.h"
 #include "support/test_support.h"

@@ -2,7 +2,7 @@
 // writer, a short or unterminated member read safely, a missing or empty
 // member stopping the start-up with its own message, and the stand pose
 // ranges built while the stand table is read.
-#include "adventure/info_tables.h"
+#include "adventure/records/info_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "adventure/adv_archives.h"
 #include "adventure/adv_test_folder.h"
+#include "adventure/run/adv_archives.h"
 #include "host/files.h"
 #include "host/headless/headless.h"
 #include "platform/archive.h"

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "adventure/line_trace.h"
+#include "adventure/text/line_trace.h"
 #include "adventure/text_fixture.h"
 #include "screens/ranking_screen.h"
 

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "adv_surface_fixture.h"
-#include "adventure/adv_archives.h"
-#include "adventure/ani_cache.h"
-#include "adventure/menu_widget.h"
-#include "adventure/picture_cache.h"
-#include "adventure/screen_object_manager.h"
+#include "adventure/gfx/ani_cache.h"
+#include "adventure/gfx/picture_cache.h"
+#include "adventure/gfx/screen_object_manager.h"
+#include "adventure/run/adv_archives.h"
+#include "adventure/scene/menu_widget.h"
 
 namespace {
 

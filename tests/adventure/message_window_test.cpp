@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "adventure/adv_archives.h"
-#include "adventure/ani_set.h"
-#include "adventure/face_icon.h"
-#include "adventure/line_rule.h"
-#include "adventure/line_trace.h"
-#include "adventure/message_window.h"
+#include "adventure/gfx/ani_set.h"
+#include "adventure/run/adv_archives.h"
 #include "adventure/script_fixture.h"
+#include "adventure/text/face_icon.h"
+#include "adventure/text/line_rule.h"
+#include "adventure/text/line_trace.h"
+#include "adventure/text/message_window.h"
+#include "adventure/text/wait_marker.h"
 #include "adventure/text_fixture.h"
-#include "adventure/wait_marker.h"
 #include "platform/app.h"
 #include "platform/png_file.h"
 #include "screens/game_menu.h"

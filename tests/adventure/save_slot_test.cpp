@@ -1,7 +1,7 @@
 // The game context and its record, and the save slot files: the format and
 // its validity rule, the round trip, titles, slot names, the companion and
 // checkpoint files, and the rules that never lose a save.
-#include "adventure/save_slot.h"
+#include "adventure/records/save_slot.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "adventure/adv_flow.h"
-#include "adventure/game_context.h"
-#include "adventure/scheduler.h"
-#include "adventure/system_data.h"
+#include "adventure/records/game_context.h"
+#include "adventure/records/system_data.h"
+#include "adventure/run/adv_flow.h"
+#include "adventure/run/scheduler.h"
 #include "host/files.h"
 #include "support/test_support.h"
 

@@ -1,7 +1,7 @@
 // Scene services: effect speed scaling, music through the music stream on
 // the headless device, the backlog, script loading, the seen flags, digit
 // splitting, stand slots and the background rule of the layer drawing.
-#include "adventure/scene_services.h"
+#include "adventure/run/scene_services.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "adventure/adv_archives.h"
-#include "adventure/game_context.h"
-#include "adventure/info_tables.h"
-#include "adventure/scheduler.h"
-#include "adventure/script_executor.h"
-#include "adventure/system_data.h"
+#include "adventure/records/game_context.h"
+#include "adventure/records/info_tables.h"
+#include "adventure/records/system_data.h"
+#include "adventure/run/adv_archives.h"
+#include "adventure/run/scheduler.h"
+#include "adventure/script/script_executor.h"
 #include "host/audio.h"
 #include "host/files.h"
 #include "host/headless/audio_control.h"

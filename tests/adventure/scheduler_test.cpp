@@ -2,7 +2,7 @@
 // sound waits, the voice mark, the development message, the confirmation
 // waits and the skip rules, with scenario scripts run frame by frame through
 // the real script engine.
-#include "adventure/scheduler.h"
+#include "adventure/run/scheduler.h"
 
 #include <gtest/gtest.h>
 
@@ -11,18 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "adventure/adv_archives.h"
-#include "adventure/adv_flow.h"
-#include "adventure/adv_startup.h"
 #include "adventure/adv_test_folder.h"
-#include "adventure/game_context.h"
-#include "adventure/info_tables.h"
-#include "adventure/message_window.h"
-#include "adventure/scene_services.h"
-#include "adventure/script_assembler.h"
-#include "adventure/script_executor.h"
+#include "adventure/records/game_context.h"
+#include "adventure/records/info_tables.h"
+#include "adventure/records/system_data.h"
+#include "adventure/run/adv_archives.h"
+#include "adventure/run/adv_flow.h"
+#include "adventure/run/adv_startup.h"
+#include "adventure/run/scene_services.h"
+#include "adventure/script/script_assembler.h"
+#include "adventure/script/script_executor.h"
 #include "adventure/script_fixture.h"
-#include "adventure/system_data.h"
+#include "adventure/text/message_window.h"
 #include "host/audio.h"
 #include "platform/app.h"
 #include "platform/archive.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "adv_surface_fixture.h"
-#include "adventure/scene_services.h"
-#include "adventure/screen_object.h"
-#include "adventure/screen_object_manager.h"
-#include "adventure/surface.h"
+#include "adventure/gfx/screen_object.h"
+#include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/surface.h"
+#include "adventure/run/scene_services.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "adventure/script_assembler.h"
+#include "adventure/script/script_assembler.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "adventure/script_engine.h"
+#include "adventure/script/script_engine.h"
 #include "platform/random.h"
 #include "support/test_support.h"
 

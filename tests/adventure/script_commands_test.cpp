@@ -2,7 +2,7 @@
 // and the resume pass-over, the flag, variable and item commands, scripts
 // and labels, scene and sound commands on the headless audio, the index
 // checks, and a save taken mid-script that resumes at its command.
-#include "adventure/script_commands.h"
+#include "adventure/script/script_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -12,22 +12,22 @@
 #include <string>
 #include <vector>
 
-#include "adventure/adv_archives.h"
-#include "adventure/adv_flow.h"
-#include "adventure/adv_startup.h"
-#include "adventure/dib.h"
-#include "adventure/game_context.h"
-#include "adventure/game_script_engine.h"
-#include "adventure/info_tables.h"
-#include "adventure/message_window.h"
-#include "adventure/save_slot.h"
-#include "adventure/scene_services.h"
-#include "adventure/scheduler.h"
-#include "adventure/script_engine.h"
-#include "adventure/script_executor.h"
+#include "adventure/gfx/dib.h"
+#include "adventure/records/game_context.h"
+#include "adventure/records/info_tables.h"
+#include "adventure/records/save_slot.h"
+#include "adventure/records/system_data.h"
+#include "adventure/run/adv_archives.h"
+#include "adventure/run/adv_flow.h"
+#include "adventure/run/adv_startup.h"
+#include "adventure/run/scene_services.h"
+#include "adventure/run/scheduler.h"
+#include "adventure/scene/stand_image.h"
+#include "adventure/script/game_script_engine.h"
+#include "adventure/script/script_engine.h"
+#include "adventure/script/script_executor.h"
 #include "adventure/script_fixture.h"
-#include "adventure/stand_image.h"
-#include "adventure/system_data.h"
+#include "adventure/text/message_window.h"
 #include "host/audio.h"
 #include "host/files.h"
 #include "platform/app.h"

@@ -1,4 +1,4 @@
-#include "adventure/script_engine.h"
+#include "adventure/script/script_engine.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "adventure/game_script_engine.h"
-#include "adventure/script_assembler.h"
+#include "adventure/script/game_script_engine.h"
+#include "adventure/script/script_assembler.h"
 #include "host/files.h"
 #include "host/headless/headless.h"
 #include "platform/archive.h"

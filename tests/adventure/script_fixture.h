@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "adventure/screen_object.h"
+#include "adventure/gfx/screen_object.h"
 #include "support/test_support.h"
 
 namespace tvo_test {

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "adventure/adv_archives.h"
-#include "adventure/adv_startup.h"
-#include "adventure/ani_cache.h"
-#include "adventure/info_tables.h"
-#include "adventure/message_window.h"
-#include "adventure/picture_cache.h"
-#include "adventure/stand_image.h"
+#include "adventure/gfx/ani_cache.h"
+#include "adventure/gfx/picture_cache.h"
+#include "adventure/records/info_tables.h"
+#include "adventure/run/adv_archives.h"
+#include "adventure/run/adv_startup.h"
+#include "adventure/scene/stand_image.h"
+#include "adventure/text/message_window.h"
 #include "adventure/text_fixture.h"
 
 namespace tvo_test {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "adv_surface_fixture.h"
-#include "adventure/image_cell.h"
-#include "adventure/picture_cache.h"
-#include "adventure/surface.h"
+#include "adventure/gfx/image_cell.h"
+#include "adventure/gfx/picture_cache.h"
+#include "adventure/gfx/surface.h"
 #include "platform/random.h"
 #include "platform/raster.h"
 #include "platform/raster_mask.h"

@@ -1,7 +1,7 @@
 // The settings block and "Save\Config.dat": defaults, the file round trip,
 // rejected and damaged files kept aside, values clamped after loading, and
 // the colour scheme.
-#include "adventure/system_data.h"
+#include "adventure/records/system_data.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "adventure/adv_archives.h"
-#include "adventure/adv_startup.h"
+#include "adventure/run/adv_archives.h"
+#include "adventure/run/adv_startup.h"
+#include "adventure/text/wait_marker.h"
 #include "adventure/text_fixture.h"
-#include "adventure/wait_marker.h"
 #include "host/audio.h"
 #include "host/files.h"
 #include "host/headless/audio_control.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "adventure/scheduler.h"
+#include "adventure/run/scheduler.h"
 #include "host/clock.h"
 #include "host/headless/headless.h"
 #include "platform/app.h"

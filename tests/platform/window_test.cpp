@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "adventure/scene_services.h"
+#include "adventure/run/scene_services.h"
 #include "host/headless/headless.h"
 #include "host/window.h"
 #include "platform/app.h"

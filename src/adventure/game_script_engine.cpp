@@ -1,7 +1,0 @@
-#include "adventure/game_script_engine.h"
-
-#include "adventure/script_commands.h"
-
-int32_t GameScriptEngine::SystemCall(int32_t command) {
-  return ExecuteScriptCommand(command, Args());
-}

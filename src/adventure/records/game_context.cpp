@@ -1,0 +1,307 @@
+#include "adventure/records/game_context.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "adventure/records/record_io.h"
+#include "adventure/run/scene_services.h"
+#include "adventure/run/scheduler.h"
+#include "adventure/script/script_executor.h"
+#include "adventure/text/message_window.h"
+#include "adventure/text/text_layout.h"
+#include "host/files.h"
+#include "host/text.h"
+#include "platform/pending.h"
+
+GameContext* gGameContext = nullptr;
+
+namespace {
+
+// "？？？"
+constexpr char kUnknownSpeaker[] = "\x81H\x81H\x81H";
+// "…"
+constexpr char kEllipsis[] = "\x81\x63";
+// "【ダイブポイント】"
+constexpr char kDiveTitle[] = "\x81y\x83_\x83\x43\x83u\x83|\x83\x43\x83\x93\x83g\x81z";
+// "【%d周目クリア】"
+constexpr char kClearTitle[] = "\x81y%d\x8e\xfc\x96\xda\x83N\x83\x8a\x83\x41\x81z";
+// "【セーブポイント】"
+constexpr char kSavePointTitle[] = "\x81y\x83Z\x81[\x83u\x83|\x83\x43\x83\x93\x83g\x81z";
+
+// Highest index of each table the record's ids point into.
+constexpr int32_t kVisualCount = 927;
+constexpr int32_t kStandPoseCount = 3010;
+constexpr int32_t kBgmCount = 30;
+constexpr int32_t kScriptCount = 261;
+constexpr int32_t kLabelCount = 576;
+constexpr int32_t kChapterScreens = 62;
+constexpr int32_t kTechniques = 300;
+
+void HostSaveClock(int32_t out[6]) {
+  host::LocalTime t = host::NowLocalTime();
+  out[0] = t.year;
+  out[1] = t.month;
+  out[2] = t.day;
+  out[3] = t.hour;
+  out[4] = t.minute;
+  out[5] = t.second;
+}
+SaveClock g_save_clock = HostSaveClock;
+
+int32_t InRangeOrNone(int32_t v, int32_t count) {
+  return v >= 0 && v < count ? v : -1;
+}
+
+// The record's fields in file order, for the reader and the writer.
+template <typename Io, typename Rec>
+void WalkContextRecord(Io& io, Rec* r) {
+  for (auto& w : r->windows) {
+    io.Text(w.text, sizeof w.text);
+    io.S32s(&w.left, 6);  // left, top, right, bottom, kind, speaker
+  }
+  io.S32s(&r->chapter_records[0][0], CONTEXT_CHAPTERS * 8);
+  io.S32s(&r->scene_records[0][0], CONTEXT_SCENES * 8);
+  for (auto& name : r->speaker_names) io.Text(name, sizeof name);
+  io.Text(r->script_name, sizeof r->script_name);
+  io.Text(r->loop_sound_a, sizeof r->loop_sound_a);
+  io.Text(r->loop_sound_b, sizeof r->loop_sound_b);
+  io.Text(r->title, sizeof r->title);
+  for (auto& choice : r->choices) io.Text(choice, sizeof choice);
+  io.Pad(2);
+  io.S32s(&r->dim_flag, 5);  // dim, dive, fill mode, mono, colour shift
+  io.U16(r->fill_colour);
+  io.Pad(2);
+  io.S32s(&r->chapter_screen_no, 2);  // and visual
+  io.S32s(r->stand, CONTEXT_STANDS);
+  io.S32s(r->variables, CONTEXT_VARIABLES);
+  io.S32s(&r->label, 4);  // label, position, BGM, the value 8
+  io.S32s(r->saved_time, 6);
+  io.S32s(r->play_time, 3);
+  io.S32s(&r->script_index, 10);  // the rest of the record
+}
+
+struct ContextReader {
+  RecordReader r;
+  void Text(char* t, size_t n) {
+    r.Bytes(t, n);
+    TerminateText(t, n);
+  }
+  void S32s(int32_t* v, size_t n) { r.S32s(v, n); }
+  void U16(uint16_t& v) { v = r.U16(); }
+  void Pad(size_t n) { r.Skip(n); }
+};
+struct ContextWriter {
+  RecordWriter w;
+  void Text(const char* t, size_t n) { w.Bytes(t, n); }
+  void S32s(const int32_t* v, size_t n) { w.S32s(v, n); }
+  void U16(const uint16_t& v) { w.U16(v); }
+  void Pad(size_t n) { w.Zeros(n); }
+};
+
+// Indices a loaded record could use to index the game's tables become
+// "none" when they are out of range.
+void SanitizeRecord(GameContextRecord* r) {
+  for (SavedWindow& w : r->windows) {
+    if (w.kind < -1 || w.kind > 3) w.kind = -1;
+    if (w.speaker < 0 || w.speaker >= CONTEXT_SPEAKERS) w.speaker = SPEAKER_NONE;
+  }
+  r->visual = InRangeOrNone(r->visual, kVisualCount);
+  for (int32_t& s : r->stand) s = InRangeOrNone(s, kStandPoseCount);
+  r->bgm = InRangeOrNone(r->bgm, kBgmCount);
+  r->script_index = InRangeOrNone(r->script_index, kScriptCount);
+  r->label = InRangeOrNone(r->label, kLabelCount);
+  r->wait_window = InRangeOrNone(r->wait_window, CONTEXT_WINDOWS);
+  r->chapter_screen_no = InRangeOrNone(r->chapter_screen_no, kChapterScreens);
+  r->map_chapter = InRangeOrNone(r->map_chapter, CONTEXT_CHAPTERS);
+  r->map_scene = InRangeOrNone(r->map_scene, CONTEXT_SCENES);
+  r->pending_development = InRangeOrNone(r->pending_development, kTechniques);
+  if (r->position < 0) r->position = 0;
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeContextRecord(const GameContextRecord& record) {
+  std::vector<uint8_t> out;
+  out.reserve(CONTEXT_RECORD_SIZE);
+  ContextWriter io{RecordWriter(&out)};
+  WalkContextRecord(io, &record);
+  return out;
+}
+
+bool DecodeContextRecord(const uint8_t* bytes, size_t size, GameContextRecord* out) {
+  if (size != CONTEXT_RECORD_SIZE) return false;
+  ContextReader io{RecordReader(bytes, size)};
+  WalkContextRecord(io, out);
+  if (!io.r.ok() || io.r.remaining() != 0) return false;
+  SanitizeRecord(out);
+  return true;
+}
+
+void SetSaveClock(SaveClock clock) {
+  g_save_clock = clock ? clock : HostSaveClock;
+}
+void ReadSaveClock(int32_t out[6]) {
+  g_save_clock(out);
+}
+
+void MakeSaveTitle(char* title, size_t size, const char* shown_text, const GameContext& context,
+                   int32_t wait_kind) {
+  std::string t;
+  if (shown_text) {
+    size_t len = std::strlen(shown_text);
+    if (len < 31) {
+      t = shown_text;
+    } else {
+      // Walk whole characters: a trail byte may look like a lead byte.
+      size_t i = 0;
+      while (i < 34 && shown_text[i] != '\0') {
+        size_t w = host::IsSjisLeadByte(static_cast<unsigned char>(shown_text[i])) ? 2 : 1;
+        if (i + w > 34) break;
+        i += w;
+      }
+      t.assign(shown_text, i);
+      t += kEllipsis;
+    }
+  } else if (context.dive_flag) {
+    t = kDiveTitle;
+  } else if (context.variables[VAR_CLEARED]) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, kClearTitle, context.variables[VAR_CLEAR_COUNT]);
+    t = buf;
+  } else if (wait_kind == WAIT_SAVE_MENU) {
+    t = kSavePointTitle;
+  }
+  CopyText(title, size, t.c_str());
+}
+
+GameContext::GameContext() {
+  Reset();
+}
+GameContext::~GameContext() {}
+
+void GameContext::Reset() {
+  static const GameContextRecord zero{};
+  FromRecord(zero);
+  value8 = 8;
+  bgm = -1;
+  visual = -1;
+  pending_development = -1;
+  map_scene = -1;
+  map_chapter = -1;
+  for (int32_t& s : stand) s = -1;
+  for (int32_t i = 0; i < SPEAKER_NONE; ++i) CopyText(speaker_names[i], 32, kUnknownSpeaker);
+}
+
+void GameContext::ClearFlags() {
+  std::memset(chapter_records, 0, sizeof chapter_records);
+  std::memset(scene_records, 0, sizeof scene_records);
+  std::memset(loop_sound_a, 0, sizeof loop_sound_a);
+  std::memset(loop_sound_b, 0, sizeof loop_sound_b);
+  bgm = -1;
+  visual = -1;
+  for (int32_t& s : stand) s = -1;
+}
+
+void GameContext::ToRecord(GameContextRecord* r) const {
+  std::memset(r, 0, sizeof *r);
+  std::memcpy(r->chapter_records, chapter_records, sizeof chapter_records);
+  std::memcpy(r->scene_records, scene_records, sizeof scene_records);
+  std::memcpy(r->speaker_names, speaker_names, sizeof speaker_names);
+  std::memcpy(r->script_name, script_name, sizeof script_name);
+  std::memcpy(r->loop_sound_a, loop_sound_a, sizeof loop_sound_a);
+  std::memcpy(r->loop_sound_b, loop_sound_b, sizeof loop_sound_b);
+  std::memcpy(r->choices, choices, sizeof choices);
+  r->dim_flag = dim_flag;
+  r->dive_flag = dive_flag;
+  r->fill_mode = fill_mode;
+  r->mono_filter = mono_filter;
+  r->colour_shift = colour_shift;
+  r->fill_colour = fill_colour;
+  r->chapter_screen_no = chapter_screen_no;
+  r->visual = visual;
+  std::memcpy(r->stand, stand, sizeof stand);
+  std::memcpy(r->variables, variables, sizeof variables);
+  r->label = label;
+  r->position = position;
+  r->bgm = bgm;
+  r->value8 = value8;
+  r->play_time[0] = play_hours;
+  r->play_time[1] = play_minutes;
+  r->play_time[2] = play_seconds;
+  r->script_index = script_index;
+  r->map_chapter = map_chapter;
+  r->map_scene = map_scene;
+  r->shake_amplitude = shake_amplitude;
+  r->shake_decay = shake_decay;
+  r->summary_counter = summary_counter;
+  r->pending_development = pending_development;
+  // The best-chain values of the first progress block (its offsets 9268
+  // and 9272) come with the battle side's progress record.
+  PENDING();
+  ReadSaveClock(r->saved_time);
+  r->wait_window = gWaitWindow;
+
+  const char* waited_text = nullptr;
+  for (int32_t id = 0; id < CONTEXT_WINDOWS; ++id) {
+    SavedWindow& w = r->windows[id];
+    const MessageWindow* window = gMessageWindows[id];
+    if (!window) {
+      w.kind = -1;
+      w.speaker = SPEAKER_NONE;
+      continue;
+    }
+    w.left = window->x1;
+    w.top = window->y1;
+    w.right = window->x2;
+    w.bottom = window->y2;
+    w.kind = window->kind;
+    const TextLayout* text = gWindowTexts[id];
+    w.speaker = text ? text->speaker : SPEAKER_NONE;
+    if (!text) continue;
+    if (id == gWaitWindow) waited_text = text->text.c_str();
+    // The waited window's text comes back when its command is resumed,
+    // unless that command was a choice (88, 91) or 96.
+    bool resumed =
+        id == gWaitWindow && gLastCommand != 88 && gLastCommand != 91 && gLastCommand != 96;
+    if (!resumed) CopyText(w.text, sizeof w.text, text->text.c_str());
+  }
+  MakeSaveTitle(r->title, sizeof r->title, waited_text, *this, WaitKind);
+}
+
+void GameContext::FromRecord(const GameContextRecord& r) {
+  std::memcpy(windows, r.windows, sizeof windows);
+  std::memcpy(chapter_records, r.chapter_records, sizeof chapter_records);
+  std::memcpy(scene_records, r.scene_records, sizeof scene_records);
+  std::memcpy(speaker_names, r.speaker_names, sizeof speaker_names);
+  std::memcpy(script_name, r.script_name, sizeof script_name);
+  std::memcpy(loop_sound_a, r.loop_sound_a, sizeof loop_sound_a);
+  std::memcpy(loop_sound_b, r.loop_sound_b, sizeof loop_sound_b);
+  std::memcpy(choices, r.choices, sizeof choices);
+  dim_flag = r.dim_flag;
+  dive_flag = r.dive_flag;
+  fill_mode = r.fill_mode;
+  mono_filter = r.mono_filter;
+  colour_shift = r.colour_shift;
+  fill_colour = r.fill_colour;
+  chapter_screen_no = r.chapter_screen_no;
+  visual = r.visual;
+  std::memcpy(stand, r.stand, sizeof stand);
+  std::memcpy(variables, r.variables, sizeof variables);
+  label = r.label;
+  position = r.position;
+  bgm = r.bgm;
+  value8 = r.value8;
+  script_index = r.script_index;
+  play_hours = r.play_time[0];
+  play_minutes = r.play_time[1];
+  play_seconds = r.play_time[2];
+  map_chapter = r.map_chapter;
+  map_scene = r.map_scene;
+  shake_amplitude = r.shake_amplitude;
+  shake_decay = r.shake_decay;
+  summary_counter = r.summary_counter;
+  best_chain[0] = r.best_chain[0];
+  best_chain[1] = r.best_chain[1];
+  pending_development = r.pending_development;
+}

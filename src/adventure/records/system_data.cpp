@@ -1,0 +1,218 @@
+#include "adventure/records/system_data.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "adventure/records/packed_block.h"
+#include "adventure/records/record_io.h"
+#include "host/files.h"
+#include "platform/app.h"
+#include "platform/display.h"
+#include "platform/input.h"
+#include "platform/util.h"
+
+SystemData gSystemData;
+
+namespace {
+
+constexpr uint16_t kKeyMapDefaults[20] = {0x50, 0x4F, 0x4B, 0x47,   0x48,   0x49,  0x4D,
+                                          0x51, 0x2C, 0x2D, 0x2E,   0x4C,   0x1F,  0x20,
+                                          0x02, 0x03, 0x01, 0xFFFF, 0xFFFF, 0xFFFF};
+constexpr uint16_t kPadMapDefaults[20] = {0,    0,    0,     0,      0,      0,     0,
+                                          0,    0x1,  0x2,   0x4,    0x8,    0x10,  0x20,
+                                          0x40, 0x80, 0x100, 0xFFFF, 0xFFFF, 0xFFFF};
+
+struct Rgb {
+  uint8_t r, g, b;
+};
+constexpr Rgb kSchemeDefaults[SD_SCHEME_COLOURS] = {
+    {160, 240, 240}, {240, 204, 0},   {128, 200, 240}, {40, 240, 128},  {240, 124, 104},
+    {200, 152, 240}, {16, 240, 240},  {240, 240, 240}, {240, 240, 240}, {240, 240, 240},
+    {240, 240, 240}, {240, 240, 240}, {240, 240, 240}, {240, 240, 240}, {240, 240, 240},
+    {240, 240, 240}, {240, 240, 240}};
+
+void FillSchemeDefaults(SystemData* data) {
+  for (int32_t i = 0; i < SD_SCHEME_COLOURS; ++i) {
+    data->colour_scheme[i] =
+        PackScreenColor(kSchemeDefaults[i].r, kSchemeDefaults[i].g, kSchemeDefaults[i].b);
+  }
+}
+
+// The block's fields in file order; one walk serves the reader and the
+// writer. Runs of adjacent int32 fields are walked together (their offsets
+// are pinned by the header's static_asserts).
+template <typename Io, typename Data>
+void WalkSystemData(Io& io, Data* d) {
+  io.U16s(d->key_map, 20);
+  io.U16s(d->pad_map, 20);
+  io.Bytes(d->reserved_80, sizeof d->reserved_80);
+  io.S32s(&d->chapter_records[0][0], SD_CHAPTER_COUNT * 8);
+  io.S32s(&d->scene_records[0][0], SD_SCENE_COUNT * 8);
+  io.Bytes(d->reserved_13540, sizeof d->reserved_13540);
+  io.S32s(d->item_obtained, SD_ITEM_ROOM);
+  io.S32s(d->item_active, SD_ITEM_ROOM);
+  io.S32s(d->item_hint, SD_ITEM_ROOM);
+  io.S32s(&d->cg_seen[0][0], SD_CG_ENTRIES * SD_CG_VISUALS);
+  io.Bytes(d->reserved_44104, sizeof d->reserved_44104);
+  io.S32s(d->scene_gallery, SD_SCENE_GALLERY);
+  io.Bytes(d->reserved_50028, sizeof d->reserved_50028);
+  io.S32s(d->bgm_heard, SD_BGM_TRACKS);
+  io.S32s(d->voice_switches, SD_VOICE_SWITCHES);
+  io.S32s(&d->screen_mode_option, 4);  // to battle_voices
+  io.S32s(d->item_switches, 4);
+  io.S32s(&d->punctuation_pauses, 2);  // and help_balloons
+  io.U16s(d->colour_scheme, SD_SCHEME_COLOURS);
+  io.U16s(&d->reserved_50358, 1);
+  io.S32s(d->read_positions, SD_SCRIPTS * SD_LABELS);
+  io.Bytes(d->reserved_651704, sizeof d->reserved_651704);
+  io.S32s(&d->frame_skip_option, 18);  // the options block to the end
+}
+
+void SerializeSystemData(const SystemData& data, std::vector<uint8_t>* out) {
+  out->reserve(out->size() + SYSTEM_DATA_SIZE);
+  RecordWriter w(out);
+  WalkSystemData(w, &data);
+}
+
+bool DeserializeSystemData(const uint8_t* bytes, size_t size, SystemData* out) {
+  RecordReader r(bytes, size);
+  WalkSystemData(r, out);
+  return r.ok() && r.remaining() == 0;
+}
+
+// Keeps a settings file that did not read, under the first free name.
+void MoveConfigAside(const std::vector<uint8_t>& bytes) {
+  std::string aside;
+  for (int32_t i = 0; i < 100; ++i) {
+    aside = std::string(CONFIG_PATH) + ".bad" + (i ? std::to_string(i) : std::string());
+    if (!host::FileExists(aside)) break;
+  }
+  if (host::WriteFileAtomic(aside, bytes.data(), bytes.size())) {
+    host::DeleteFile(CONFIG_PATH);
+    DebugTrace(
+        "Config.dat \x82\xf0\x93\xc7\x82\xdf\x82\xdc\x82\xb9\x82\xf1\x81\x42%s "
+        "\x82\xc9\x91\xde\x94\xf0\x82\xb5\x82\xdc\x82\xb5\x82\xbd",
+        aside.c_str());  // "Config.dat を読めません。%s に退避しました"
+  } else {
+    DebugTrace(
+        "Config.dat \x82\xf0\x91\xde\x94\xf0\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1");  // "Config.dat
+                                                                                         // を退避できません"
+  }
+}
+
+}  // namespace
+
+void SetSystemDataDefaults(SystemData* data) {
+  std::memset(data, 0, sizeof *data);
+  std::memcpy(data->key_map, kKeyMapDefaults, sizeof kKeyMapDefaults);
+  std::memcpy(data->pad_map, kPadMapDefaults, sizeof kPadMapDefaults);
+  data->bgm_heard[0] = 1;
+  for (int32_t& v : data->voice_switches) v = 1;
+  data->menu_at_right_edge = 1;
+  data->battle_display = 1;
+  data->battle_voices = 1;
+  data->punctuation_pauses = 1;
+  data->help_balloons = 1;
+  FillSchemeDefaults(data);
+  data->middle_button = 2;
+  data->skip_read_only = 1;
+  data->text_speed = 2;
+  data->effect_speed = 2;
+  data->backlog_size = 64;
+  data->bgm_volume = 128;
+  data->voice_volume = 128;
+  data->se_volume = 128;
+  data->difficulty = 1;
+}
+
+void ClampSystemData(SystemData* data) {
+  // Key codes index the 256-entry keyboard state.
+  for (uint16_t& k : data->key_map) {
+    if (k >= 256 && k != 0xFFFF) k = 0xFFFF;
+  }
+  if (data->middle_button < 0 || data->middle_button > 2) data->middle_button = 2;
+  // The option screens number the speeds from 1 and the text engine from 0;
+  // both ranges stay valid.
+  data->text_speed = std::clamp(data->text_speed, 0, 4);
+  data->effect_speed = std::clamp(data->effect_speed, 0, 3);
+  data->backlog_size = std::clamp(data->backlog_size, 1, 256);
+  data->bgm_volume = std::clamp(data->bgm_volume, 0, 128);
+  data->voice_volume = std::clamp(data->voice_volume, 0, 128);
+  data->se_volume = std::clamp(data->se_volume, 0, 128);
+  data->difficulty = std::clamp(data->difficulty, -1, 2);
+  data->special_item = std::clamp(data->special_item, 0, 6);
+}
+
+std::vector<uint8_t> EncodeConfigFile(const SystemData& data) {
+  std::vector<uint8_t> block;
+  SerializeSystemData(data, &block);
+  std::vector<uint8_t> packed = PackBlock(block.data(), block.size());
+  if (packed.empty()) return {};
+  std::vector<uint8_t> out;
+  RecordWriter w(&out);
+  w.S32(CONFIG_TAG);
+  w.S32(SYSTEM_DATA_SIZE);
+  w.Bytes(packed.data(), packed.size());
+  return out;
+}
+
+bool DecodeConfigFile(const uint8_t* bytes, size_t size, SystemData* out) {
+  RecordReader r(bytes, size);
+  r.S32();  // the tag is not checked
+  if (r.S32() != SYSTEM_DATA_SIZE || !r.ok()) return false;
+  std::vector<uint8_t> block(SYSTEM_DATA_SIZE);
+  if (!UnpackBlock(bytes + 8, size - 8, block.data(), block.size())) return false;
+  return DeserializeSystemData(block.data(), block.size(), out);
+}
+
+int32_t LoadSystemData() {
+  SetSystemDataDefaults(&gSystemData);
+  std::vector<uint8_t> bytes;
+  if (!host::FileExists(CONFIG_PATH)) return 0;
+  // A file that exists but cannot be read is kept as it is; the defaults
+  // stay for this run.
+  if (!host::ReadWholeFile(CONFIG_PATH, &bytes)) return 0;
+  auto loaded = std::make_unique<SystemData>();
+  if (!DecodeConfigFile(bytes.data(), bytes.size(), loaded.get())) {
+    MoveConfigAside(bytes);
+    return 0;
+  }
+  gSystemData = *loaded;
+  ClampSystemData(&gSystemData);
+  InitVirtualPad(&GamePad, gSystemData.key_map, gSystemData.pad_map);
+  return 1;
+}
+
+int32_t SaveSystemData() {
+  host::CreateDirectory("Save");
+  std::vector<uint8_t> bytes = EncodeConfigFile(gSystemData);
+  if (bytes.empty() || !host::WriteFileAtomic(CONFIG_PATH, bytes.data(), bytes.size())) {
+    DebugTrace("Config.dat \x82\xf0\x8f\x91\x82\xaf\x82\xdc\x82\xb9\x82\xf1");  // "Config.dat
+                                                                                // を書けません"
+    NoticeBox("Config.dat \x82\xf0\x8f\x91\x82\xaf\x82\xdc\x82\xb9\x82\xf1");
+    return 0;
+  }
+  return 1;
+}
+
+void ResetColourScheme() {
+  FillSchemeDefaults(&gSystemData);
+}
+
+uint16_t GetSchemeColour(int32_t n) {
+  if (n == 11) return gSystemData.colour_scheme[12];
+  if (n == 12) return gSystemData.colour_scheme[11];
+  if (n < 0 || n > 15) return gSystemData.colour_scheme[16];
+  return gSystemData.colour_scheme[n];
+}
+
+int32_t* ReadPositionEntry(int32_t script, int32_t label) {
+  if (script < 0 || script >= SD_SCRIPTS || label < 0 || label >= SD_LABELS) return nullptr;
+  return &gSystemData.read_positions[script * SD_LABELS + label];
+}
+
+int32_t SoundVolumeLevel(int32_t setting) {
+  if (setting <= 0) return -10000;
+  return (setting * 5000 - 640000) / 128;
+}

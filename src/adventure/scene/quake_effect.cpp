@@ -1,0 +1,49 @@
+#include "adventure/scene/quake_effect.h"
+
+#include <algorithm>
+
+#include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/surface.h"
+#include "adventure/scene/transition.h"
+#include "platform/random.h"
+
+void QuakeEffect::Init(const ScreenObjectParams* params) {
+  layer = SCREEN_LAYER_EFFECT;
+  TakeEffectSlot(this);
+  // The words come from the script. A negative amplitude would make the
+  // offset's modulus 0 at -16 and below, and a decay below 1 would never
+  // end a quake that nothing else can end.
+  amplitude = std::max(0, params ? params->Word(8) : 0);
+  amplitude_decay = std::max(1, params ? params->Word(9) : 1);
+  flash_level = params ? params->Word(10) : 0;
+  flash_decay = params ? params->Word(11) : 0;
+  blend = flash_level != 0 ? BLEND_FADE_WHITE : BLEND_COPY;
+  x = y = 0;
+  if (gScreenObjects) gScreenObjects->Draw(0);
+  surface = CaptureBackBuffer();
+}
+
+void QuakeEffect::Destroy() {
+  ReleaseEffectSlot(this);
+  delete surface;
+  surface = nullptr;
+}
+
+void QuakeEffect::Update() {
+  const int32_t a = amplitude;
+  x = GameRand() % (a / 16 + 1) - a / 32;
+  y = GameRand() % (a / 16 + 1) - a / 32;
+  amplitude -= amplitude_decay;
+  if (amplitude <= 0) Kill();
+  flash_level = std::max(0, flash_level - flash_decay);
+}
+
+void QuakeEffect::Draw() {
+  if (surface && gBackBuffer) {
+    surface->Blit(gBackBuffer, x, y, blend, blend == BLEND_FADE_WHITE ? flash_level : 256);
+  }
+}
+
+void QuakeEffect::Kill() {
+  KillTransition(this);
+}

@@ -1,0 +1,23 @@
+// The transition effects the scene services start. A placeholder until the
+// background-layer and transition modules land: creation gives null, so the
+// starters do everything around the effect and register nothing.
+#pragma once
+
+#include "adventure/gfx/screen_object.h"
+
+enum TransitionEffectKind {
+  EFFECT_FADE,
+  EFFECT_TILE_DISSOLVE,
+  EFFECT_DIAMOND_TILES,
+  EFFECT_CROSS_FADE,
+  EFFECT_DIMMER,
+  EFFECT_DIVE,
+  EFFECT_LOGOUT,
+  EFFECT_ABORT,
+  EFFECT_QUAKE,
+};
+
+// A new, unregistered effect object of that kind.
+ScreenObject* NewTransitionEffect(TransitionEffectKind kind);
+// A new, unregistered background layer.
+ScreenObject* NewBackgroundLayer();

@@ -1,0 +1,563 @@
+// Script commands that open the adventure's screens, menus, popups and
+// script effects, or call into one that is open. A command registers its
+// screen and sets the wait on which the script rests until the screen is
+// done; a screen that cannot be made is not waited for, so the story never
+// rests on an object that does not exist.
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <initializer_list>
+#include <utility>
+
+#include "adventure/gfx/dib.h"
+#include "adventure/gfx/screen_object_manager.h"
+#include "adventure/records/game_context.h"
+#include "adventure/records/save_slot.h"
+#include "adventure/records/system_data.h"
+#include "adventure/run/adv_startup.h"
+#include "adventure/run/scene_services.h"
+#include "adventure/run/scheduler.h"
+#include "adventure/script/script_command_groups.h"
+#include "adventure/script/script_commands.h"
+#include "adventure/script/script_engine.h"
+#include "adventure/script/script_executor.h"
+#include "battle/battle_script.h"
+#include "battle_modes/bat_menu.h"
+#include "battle_modes/wave.h"
+#include "platform/display.h"
+#include "platform/pending.h"
+#include "platform/random.h"
+#include "platform/util.h"
+#include "screens/caption_box.h"
+#include "screens/cg_gallery.h"
+#include "screens/chapter_end_screen.h"
+#include "screens/chapter_title_screen.h"
+#include "screens/choice_menu.h"
+#include "screens/confirmation_dialog.h"
+#include "screens/database_screen.h"
+#include "screens/demo_logo.h"
+#include "screens/detail_window.h"
+#include "screens/diagnosis_screen.h"
+#include "screens/digit_rain.h"
+#include "screens/download_effect.h"
+#include "screens/drifting_picture.h"
+#include "screens/ending_animation.h"
+#include "screens/game_menu.h"
+#include "screens/heartbeat_line.h"
+#include "screens/hex_digit_sprite.h"
+#include "screens/opening_movie.h"
+#include "screens/picture_pan_effect.h"
+#include "screens/push_start_effect.h"
+#include "screens/ranking_screen.h"
+#include "screens/replay_menu.h"
+#include "screens/rest_time_display.h"
+#include "screens/save_menu.h"
+#include "screens/scene_gallery.h"
+#include "screens/script_sprite.h"
+#include "screens/sound_mode_screen.h"
+#include "screens/staff_roll.h"
+#include "screens/tiled_scroll_effect.h"
+#include "screens/title_screen.h"
+#include "screens/voice_message_popup.h"
+#include "stage/cursor.h"
+#include "stage/draw.h"
+
+namespace {
+
+int32_t A(const ScriptCell* args, int32_t i) {
+  return args[i].value;
+}
+const char* S(const ScriptCell* args, int32_t i) {
+  return args[i].text;
+}
+
+GameMenu* Menu() {
+  return static_cast<GameMenu*>(gCurrentScreens.game_menu);
+}
+
+// Registers the screen and rests the script on `wait`; without a screen the
+// script runs on.
+bool OpenScreen(int32_t command, ScreenObject* object, const ScreenObjectParams* params,
+                int32_t wait) {
+  if (RegisterScreen(object, params)) {
+    WaitKind = wait;
+    return true;
+  }
+  // "コマンド%d: 作れない画面なので待ちません"
+  DebugTrace(
+      "\x83R\x83}\x83\x93\x83h%d: \x8d\xec\x82\xea\x82\xc8\x82\xa2\x89\xe6\x96\xca\x82\xc8\x82\xcc"
+      "\x82\xc5\x91\xd2\x82\xbf\x82\xdc\x82\xb9\x82\xf1",
+      command);
+  return false;
+}
+
+ScreenObjectParams Words(std::initializer_list<std::pair<int32_t, int32_t>> words) {
+  ScreenObjectParams p{};
+  for (auto [i, v] : words) p.words[i] = v;
+  return p;
+}
+
+// Commands 13 and 209: the story of the slot just chosen in a load menu is
+// brought back for the battle preparation's staged scene.
+void LoadForBattlePrep(int32_t command) {
+  ShowLoadingNotice();
+  const int32_t slot = gChosenSlot;
+  if (!ScriptIndexOk(command, slot, USER_SLOTS)) return;
+  GameContextRecord record{};
+  // An unreadable slot is not applied: restoring the empty record would
+  // throw the running story away.
+  if (!ReadSaveSlot(&record, slot, 0)) {
+    // "コマンド%d: スロット%dを読めません"
+    DebugTrace(
+        "\x83R\x83}\x83\x93\x83h%d: \x83X\x83\x8d\x83\x62\x83g%d\x82\xf0\x93\xc7\x82\xdf\x82\xdc"
+        "\x82\xb9\x82\xf1",
+        command, slot);
+    return;
+  }
+  RewriteSaveSlot(slot);
+  if (command == 13) record.summary_counter = gSaveSummaries[slot].counter;
+  GameContext& c = *gGameContext;
+  c.FromRecord(record);
+  c.mono_filter = c.colour_shift = 0;
+  c.shake_amplitude = c.shake_decay = 0;
+  c.fill_mode = 0;
+  DRAW_Scene_Set(0);
+  BatMenu_Stage_Enter();
+  if (command == 13) {
+    Wave_Set_Slot(slot + 1);
+    // Replay_Clear of the replay recorder.
+    PENDING();
+  }
+  if (GameMenu* menu = Menu()) {
+    menu->BuildButtons(command == 13 ? 3 : 5);
+    menu->Open();
+    WaitKind = WAIT_MESSAGE;
+  }
+}
+
+bool RunTitleCommand(int32_t command, const ScriptCell* args) {
+  GameContext& c = *gGameContext;
+  switch (command) {
+    case 0:
+      OpenScreen(command, NewOpeningMovie(), nullptr, WAIT_MOVIE);
+      return true;
+    case 1:
+      OpenScreen(command, NewDemoLogo(), nullptr, WAIT_DEMO_LOGO);
+      return true;
+    case 2:
+      if (GameMenu* menu = Menu()) menu->BuildButtons(0);
+      OpenScreen(command, NewTitleScreen(), nullptr, WAIT_TITLE);
+      gExecuteAll = 0;
+      Battle_Set_Active(0);
+      DRAW_Scene_Show(0);
+      c.fill_mode = 0;
+      return true;
+    case 3:
+      OpenScreen(command, NewCgGallery(), nullptr, WAIT_CG_GALLERY);
+      return true;
+    case 4:
+      c.mono_filter = c.colour_shift = 0;
+      c.shake_amplitude = c.shake_decay = 0;
+      c.fill_mode = 0;
+      OpenScreen(command, NewSceneGallery(), nullptr, WAIT_SCENE_GALLERY);
+      return true;
+    case 7:
+      OpenScreen(command, NewSoundModeScreen(), nullptr, WAIT_SOUND_MODE);
+      return true;
+    case 8:
+      OpenScreen(command, NewDiagnosisScreen(), nullptr, WAIT_DIAGNOSIS);
+      return true;
+    case 9: {
+      ScreenObjectParams p = Words({{8, A(args, 0) != 0 ? Wave_Get_Number() + 1 : 0}});
+      OpenScreen(command, NewRankingScreen(), &p, WAIT_RANKING);
+      return true;
+    }
+    case 13:
+    case 209:
+      LoadForBattlePrep(command);
+      return true;
+    case 14:
+      if (GameMenu* menu = Menu()) {
+        menu->BuildButtons(4);
+        menu->Open();
+        WaitKind = WAIT_MESSAGE;
+      }
+      return true;
+    case 37: {
+      ScreenObjectParams p = Words({{8, 1}});
+      OpenScreen(command, NewReplayMenu(), &p, WAIT_REPLAY_MENU);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool RunDatabaseCommand(int32_t command, const ScriptCell* args, int32_t* result) {
+  if (command < 15 || command > 23) return false;
+  if (command == 15) {
+    OpenScreen(command, NewDatabaseScreen(), nullptr, WAIT_DATABASE_OPEN);
+    return true;
+  }
+  auto* db = static_cast<DatabaseScreen*>(gCurrentScreens.database);
+  if (!db) return true;
+  const int32_t a0 = A(args, 0);
+  switch (command) {
+    case 16:
+      db->SetEntries(args);
+      WaitKind = WAIT_DATABASE_LIST;
+      break;
+    case 17:
+      db->OpenEntry(-1);
+      WaitKind = WAIT_DATABASE_ENTRY;
+      break;
+    case 18:
+      db->Close();
+      WaitKind = WAIT_DATABASE_GONE;
+      break;
+    case 19:
+      *result = db->GetChosenEntry();
+      break;
+    case 20:
+      if (a0 == 5) {
+        db->OpenEntry(5);
+      } else if (a0 == 6) {
+        db->ShowCenterPanel();
+      } else if (a0 == 7) {
+        db->HideCenterPanel();
+      } else if (a0 >= 8) {
+        db->SetCenterPanelCell(a0 - 8);
+      } else {
+        db->ShowSidePanel(a0 - 1);
+      }
+      break;
+    case 21:
+      db->OpenSideWindow();
+      WaitKind = WAIT_DATABASE_SIDE;
+      break;
+    case 22:
+      db->SideWindowResultA();
+      WaitKind = WAIT_DATABASE_RESULT_A;
+      break;
+    default:  // 23
+      db->SideWindowResultB();
+      WaitKind = WAIT_DATABASE_RESULT_B;
+      break;
+  }
+  return true;
+}
+
+// The save command marks the current chapter and scene finished, as
+// entering the next ones would.
+void MarkChapterAndSceneFinished() {
+  GameContext& c = *gGameContext;
+  if (c.map_chapter >= 0 && c.map_chapter < CONTEXT_CHAPTERS) {
+    gSystemData.chapter_records[c.map_chapter][2] = 1;
+    c.chapter_records[c.map_chapter][7] = 1;
+  }
+  if (c.map_scene >= 0 && c.map_scene < CONTEXT_SCENES) {
+    if (c.map_scene < SD_SCENE_COUNT) gSystemData.scene_records[c.map_scene][2] = 1;
+    c.scene_records[c.map_scene][7] = 1;
+  }
+}
+
+bool RunBoxCommand(int32_t command, const ScriptCell* args) {
+  GameContext& c = *gGameContext;
+  const int32_t a0 = A(args, 0);
+  auto* detail = static_cast<DetailWindow*>(gCurrentScreens.detail_window);
+  ScreenObjectParams p{};
+  switch (command) {
+    case 24:
+      p.SetPointer(17, S(args, 0));
+      OpenScreen(command, NewConfirmationDialog(), &p, WAIT_CONFIRM);
+      return true;
+    case 25:
+      if (a0 != 0) {
+        // "セーブしますか？"
+        p.SetPointer(17, "\x83Z\x81[\x83u\x82\xb5\x82\xdc\x82\xb7\x82\xa9\x81H");
+        OpenScreen(command, NewConfirmationDialog(), &p, WAIT_SAVE_CONFIRM);
+      } else {
+        p.words[8] = 1;
+        MarkChapterAndSceneFinished();
+        OpenScreen(command, NewSaveMenu(), &p, WAIT_SAVE_MENU);
+      }
+      return true;
+    case 30:
+      if (c.pending_development < 0) return true;
+      p.words[8] = 1;
+      p.SetPointer(17, "");
+      if (OpenScreen(command, NewDetailWindow(), &p, WAIT_DEVELOPED)) gWaitCounter = 0;
+      return true;
+    case 81:
+      if (detail) return true;
+      p.SetPointer(17, "");
+      OpenScreen(command, NewDetailWindow(), &p, WAIT_DETAIL_OPEN);
+      return true;
+    case 82:
+      if (!detail) return true;
+      detail->Close();
+      WaitKind = WAIT_DETAIL_GONE;
+      return true;
+    case 93:
+      if (!detail) return true;
+      detail->SetText(S(args, 0));
+      WaitKind = WAIT_KEY;
+      return true;
+    case 88:
+    case 91:
+      // The menu writes the chosen value into this context variable.
+      if (!ScriptIndexOk(command, a0, CONTEXT_VARIABLES)) return true;
+      p.words[1] = a0;
+      for (int32_t i = 0; i < CONTEXT_CHOICES; ++i) {
+        p.SetPointer(17 + i, command == 88 ? S(args, 1 + i) : c.choices[i]);
+      }
+      OpenScreen(command, NewChoiceMenu(), &p, WAIT_CHOICE);
+      return true;
+    case 92:
+      p.SetPointer(17, S(args, 0));
+      OpenScreen(command, NewCaptionBox(), &p, WAIT_CAPTION);
+      return true;
+    case 131:
+      // The popup sets the run wait itself when it is done.
+      p.words[1] = a0;
+      OpenScreen(command, NewVoiceMessagePopup(), &p, WAIT_IDLE);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Counts the captures of this run of the program.
+int32_t g_capture_count = 0;
+
+// The scene without the message windows, as a 24-bit picture
+// "Thum_%03d.bmp" in the game folder.
+void CaptureScreen() {
+  ReapScreenObjects();
+  FlushScreenObjects();
+  if (gScreenObjects) gScreenObjects->Draw(0);
+  SurfaceDesc desc{};
+  if (!BackBuffer || LockSurface(BackBuffer, &desc) != SURFACE_OK) return;
+  const int32_t width = std::min(desc.width, 640), height = std::min(desc.height, 480);
+  Dib dib;
+  dib.Create(width, height, 24);
+  const PixelFormatInfo& f = ScreenPixelFormat;
+  for (int32_t y = 0; y < height; ++y) {
+    const uint16_t* src = desc.pixels + static_cast<ptrdiff_t>(y) * (desc.pitch / 2);
+    uint8_t* dst = dib.Row(y);
+    for (int32_t x = 0; x < width; ++x) {
+      // Blue, green, red, each widened to 8 bits.
+      for (int32_t i = 0; i < 3; ++i) {
+        dst[3 * x + i] = static_cast<uint8_t>(((src[x] >> f.shift[i]) & f.max[i]) << f.loss[i]);
+      }
+    }
+  }
+  UnlockSurface(BackBuffer);
+  char name[32];
+  std::snprintf(name, sizeof name, "Thum_%03d.bmp", g_capture_count++);
+  dib.SaveBmp(name);
+}
+
+bool RunEffectCommand(int32_t command, const ScriptCell* args) {
+  GameContext& c = *gGameContext;
+  const int32_t a0 = A(args, 0);
+  ScreenObjectParams p{};
+  switch (command) {
+    case 68:
+    case 69:
+      p.words[1] = c.chapter_screen_no;
+      OpenScreen(command,
+                 command == 68 ? static_cast<ScreenObject*>(NewChapterTitleScreen())
+                               : NewChapterEndScreen(),
+                 &p, WAIT_CHAPTER_SCREEN);
+      return true;
+    case 70:
+      OpenScreen(command, NewDownloadEffect(), nullptr, WAIT_DOWNLOAD);
+      return true;
+    case 64:
+      RegisterScreen(NewHeartbeatLine(), nullptr);
+      return true;
+    case 38:
+      if (a0 == 0 || a0 == 1) {
+        ShowMouseCursor(a0);
+      } else if (a0 == 2) {
+        if (gCurrentScreens.push_start) gCurrentScreens.push_start->Kill();
+      } else if (a0 == 3) {
+        if (!gCurrentScreens.push_start) RegisterScreen(NewPushStartEffect(), nullptr);
+      } else if (a0 == 999) {
+        CaptureScreen();
+      }
+      return true;
+    case 39:
+      if (gCurrentScreens.rest_time || Battle_Rest_Time(a0) == -999) return true;
+      p.words[1] = a0;
+      if (RestTimeDisplay* display = NewRestTimeDisplay(); RegisterScreen(display, &p)) {
+        gCurrentScreens.rest_time = display;
+        c.variables[VAR_REST_TIME] = a0 + 1;
+      }
+      return true;
+    case 40:
+      if (!gCurrentScreens.rest_time) return true;
+      gCurrentScreens.rest_time->Close();
+      gCurrentScreens.rest_time = nullptr;
+      c.variables[VAR_REST_TIME] = 0;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool RunSpriteCommand(int32_t command, const ScriptCell* args) {
+  if (command < 121 || command > 128 || command == 123) return false;
+  const int32_t id = A(args, 0);
+  if (!ScriptIndexOk(command, id, SCRIPT_SPRITE_COUNT)) return true;
+  ScreenObject*& entry = gScriptSprites[id];
+  auto* sprite = static_cast<ScriptSprite*>(entry);
+  if (command == 121) {
+    if (sprite) return true;
+    ScreenObjectParams p = Words({{1, id}, {2, A(args, 3)}, {3, A(args, 4)}, {8, A(args, 2)}});
+    p.SetPointer(17, S(args, 1));
+    ScriptSprite* made = NewScriptSprite();
+    if (RegisterScreen(made, &p)) entry = made;
+    return true;
+  }
+  if (!sprite) return true;
+  switch (command) {
+    case 122:
+      sprite->Kill();
+      entry = nullptr;
+      break;
+    case 124:
+      sprite->StartFade(A(args, 1), A(args, 2), A(args, 3), A(args, 4));
+      break;
+    case 125:
+      sprite->StartMove(A(args, 1), A(args, 2), A(args, 4));
+      break;
+    case 126:
+      gWaitWindow = id;
+      WaitKind = WAIT_SPRITE_FADE;
+      break;
+    default:  // 127, 128
+      sprite->visible = command == 127 ? 1 : 0;
+      break;
+  }
+  return true;
+}
+
+void StoreStaffRoll(int32_t entry, ScreenObject* object) {
+  if (object) gStaffRollObjects[entry] = object;
+}
+
+// Registers the object; the staff-roll entry it is kept under, when it has
+// one, is set only when it was made.
+ScreenObject* Made(ScreenObject* object, const ScreenObjectParams* params) {
+  return RegisterScreen(object, params) ? object : nullptr;
+}
+
+void StartEndingEffect(const ScriptCell* args) {
+  ScreenObjectParams p{};
+  auto a = [args](int32_t i) { return A(args, i); };
+  switch (a(0)) {
+    case 0: {
+      p = Words({{1, a(2)}, {2, a(3)}, {3, a(4)}, {8, a(5)}});
+      ScreenObject* roll = Made(NewStaffRoll(0), &p);
+      if (a(5) == 3) StoreStaffRoll(2, roll);
+      if (a(5) == 4) StoreStaffRoll(3, roll);
+      break;
+    }
+    case 1:
+      p = Words({{1, a(2)}, {8, a(3)}});
+      p.SetPointer(17, S(args, 1));
+      Made(NewPicturePanEffect(), &p);
+      break;
+    case 2:
+    case 3:
+      StoreStaffRoll(a(0) - 2, Made(NewDigitRain(a(0) - 2), nullptr));
+      break;
+    case 4:
+      p = Words({{2, a(2)}, {3, a(3)}, {4, a(4)}, {5, a(5)}});
+      p.SetPointer(17, S(args, 1));
+      Made(NewDriftingPicture(), &p);
+      break;
+    case 5:
+      p = Words({{1, a(2)}, {8, a(3)}, {2, a(4)}, {3, a(5)}, {4, a(6)}, {5, a(7)}});
+      Made(NewEndingAnimation(), &p);
+      break;
+    case 6:
+      if (!ScriptIndexOk(129, a(2), STAFF_ROLL_COUNT)) break;
+      p = Words({{1, a(3)}, {2, a(4)}, {3, a(5)}, {8, a(6)}});
+      StoreStaffRoll(a(2), Made(NewStaffRoll(1), &p));
+      break;
+    case 7:
+      p.SetPointer(17, S(args, 1));
+      StoreStaffRoll(15, Made(NewTiledScrollEffect(), &p));
+      break;
+    case 8:
+      p.words[1] = a(2);
+      p.SetPointer(24, gStaffRollObjects[15]);
+      Made(NewHexDigitSprite(), &p);
+      break;
+    default:
+      break;
+  }
+}
+
+void CloseStaffRoll(int32_t entry) {
+  if (gStaffRollObjects[entry]) gStaffRollObjects[entry]->Close();
+  gStaffRollObjects[entry] = nullptr;
+}
+
+void DriveEndingEffect(const ScriptCell* args) {
+  ScreenObject** e = gStaffRollObjects;
+  switch (A(args, 0)) {
+    case 0:
+      if (e[0]) {
+        static_cast<DigitRain*>(e[0])->SetMotion(A(args, 1), A(args, 2), A(args, 3), A(args, 4));
+      }
+      break;
+    case 1:
+      if (e[0]) e[0]->Kill();
+      e[0] = nullptr;
+      CloseStaffRoll(1);
+      break;
+    case 2:
+      CloseStaffRoll(2);
+      CloseStaffRoll(3);
+      break;
+    case 3:
+      if (e[15]) {
+        const int32_t y = GameRand() % 640;
+        const int32_t dx = GameRand() % 2 == 0 ? -y : y;
+        const int32_t dy = GameRand() % 2 == 0 ? y - 640 : 640 - y;
+        static_cast<TiledScrollEffect*>(e[15])->MoveBy(dx, dy);
+      }
+      break;
+    case 4:
+      CloseStaffRoll(15);
+      break;
+    case 6:
+      if (ScriptIndexOk(130, A(args, 1), STAFF_ROLL_COUNT)) CloseStaffRoll(A(args, 1));
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+bool RunScreenCommand(int32_t command, const ScriptCell* args, int32_t* result) {
+  if (RunTitleCommand(command, args) || RunDatabaseCommand(command, args, result) ||
+      RunBoxCommand(command, args) || RunEffectCommand(command, args) ||
+      RunSpriteCommand(command, args)) {
+    return true;
+  }
+  if (command == 129) {
+    StartEndingEffect(args);
+    return true;
+  }
+  if (command == 130) {
+    DriveEndingEffect(args);
+    return true;
+  }
+  return false;
+}

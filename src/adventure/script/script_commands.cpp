@@ -1,0 +1,280 @@
+#include "adventure/script/script_commands.h"
+
+#include <cstdio>
+
+#include "adventure/gfx/screen_object_manager.h"
+#include "adventure/records/game_context.h"
+#include "adventure/records/info_tables.h"
+#include "adventure/records/system_data.h"
+#include "adventure/run/adv_startup.h"
+#include "adventure/run/scene_services.h"
+#include "adventure/run/scheduler.h"
+#include "adventure/script/script_command_groups.h"
+#include "adventure/script/script_engine.h"
+#include "adventure/script/script_executor.h"
+#include "battle_modes/wave.h"
+#include "platform/app.h"
+#include "platform/sound_buffer.h"
+#include "platform/util.h"
+#include "screens/detail_window.h"
+#include "screens/game_menu.h"
+
+int32_t gChosenSlot = 0;
+
+namespace {
+
+constexpr int32_t kLastCommand = 210;
+
+int32_t A(const ScriptCell* args, int32_t i) {
+  return args[i].value;
+}
+const char* S(const ScriptCell* args, int32_t i) {
+  return args[i].text;
+}
+
+// The entry only grows: entering a label again from its start leaves the
+// highest count reached. A script index or label outside the table (a name
+// missing from ScriptInfo.dat, a damaged save) marks nothing.
+void RaiseReadPosition(const GameContext& c) {
+  int32_t* entry = ReadPositionEntry(c.script_index, c.label);
+  if (entry && *entry < c.position) *entry = c.position;
+}
+
+bool RunControlCommand(int32_t command, const ScriptCell* args) {
+  switch (command) {
+    case 5: {
+      if (auto* menu = static_cast<GameMenu*>(gCurrentScreens.game_menu)) menu->BuildButtons(2);
+      char name[32];
+      std::snprintf(name, sizeof name, "Replay%02d.bin", A(args, 0) + 1);
+      LoadScript(name, 0);
+      return true;
+    }
+    case 6:
+      FadeOutBgm(1000);
+      RemoveVisual();
+      LoadScript("Title.bin", 2);
+      return true;
+    case 10:
+      LoadScript("Title.bin", 4);
+      return true;
+    case 11:
+      SetMainMode(MAIN_MODE_QUIT);
+      WaitKind = WAIT_IDLE;
+      return true;
+    case 104:
+      LoadScript(S(args, 0), A(args, 1));
+      return true;
+    case 105:
+      LoadLabel(A(args, 0));
+      return true;
+    case 94:
+      gWaitCounter = A(args, 0);
+      WaitKind = WAIT_FRAMES;
+      return true;
+    case 95:
+      gWaitCounter = A(args, 0);
+      WaitKind = WAIT_BGM_POSITION;
+      return true;
+    case 96:
+      WaitKind = WAIT_MESSAGE;
+      return true;
+    case 31:
+    case 99:
+    case 100:
+    case 123:
+    case 136:
+    case 166:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Items 13-18 are the special items 1-6, of which only one is selected: the
+// first obtained becomes the selection and another one stays inactive.
+void ObtainItem(int32_t item) {
+  SystemData& d = gSystemData;
+  d.item_obtained[item] = 1;
+  d.item_active[item] = 1;
+  if (auto* window = static_cast<DetailWindow*>(gCurrentScreens.detail_window)) {
+    const char* name = item < ITEM_INFO_COUNT ? gItemInfo[item].name : "";
+    char text[128];
+    // "『%s』を手に入れました"
+    std::snprintf(text, sizeof text,
+                  "\x81w%s\x81x\x82\xf0\x8e\xe8\x82\xc9\x93\xfc\x82\xea\x82\xdc\x82\xb5\x82\xbd",
+                  name);
+    window->SetText(text);
+    WaitKind = WAIT_KEY;
+    if (gSystemSounds[8]) gSystemSounds[8]->Play();
+  }
+  if (item >= 13 && item <= 18) {
+    const int32_t k = item - 12;
+    if (d.special_item == 0) {
+      d.special_item = k;
+    } else if (d.special_item != k) {
+      d.item_active[item] = 0;
+    }
+  }
+  switch (item) {
+    case 24:
+      d.item_switches[0] = 1;
+      break;
+    case 25:
+      d.item_switches[2] = 1;
+      break;
+    case 26:
+      d.item_switches[1] = 1;
+      break;
+    case 27:
+      d.item_switches[3] = 1;
+      break;
+    case 28:
+      if (d.item_active[29]) d.item_active[28] = 0;
+      break;
+    case 29:
+      d.item_active[29] = 0;
+      break;
+    default:
+      break;
+  }
+  SaveSystemData();
+}
+
+// Command 98 with its three special numbers.
+int32_t ReadVariable(int32_t n) {
+  switch (n) {
+    case 998:
+      return Wave_Get_Number() > 29 ? 1 : 0;
+    case 999:
+      return gSystemData.scene_records[323][0] != 0 ? 1 : 0;
+    case 1000:
+      for (int32_t i = 0; i < FLOW_INFO_COUNT && i < SD_SCENE_COUNT; ++i) {
+        if (gFlowInfo[i].kind == 4 && gSystemData.scene_records[i][1] == 0) return 0;
+      }
+      return 1;
+    default:
+      if (!ScriptIndexOk(98, n, CONTEXT_VARIABLES)) return 0;
+      return gGameContext->variables[n];
+  }
+}
+
+// Commands 102 and 103: the current chapter (scene) is marked left and the
+// new one entered, in the settings block and in the context.
+void EnterChapter(int32_t chapter) {
+  GameContext& c = *gGameContext;
+  if (c.map_chapter >= 0 && c.map_chapter < CONTEXT_CHAPTERS) {
+    gSystemData.chapter_records[c.map_chapter][2] = 1;
+    c.chapter_records[c.map_chapter][7] = 1;
+  }
+  c.map_chapter = chapter;
+  gSystemData.chapter_records[chapter][0] = gSystemData.chapter_records[chapter][1] = 1;
+  c.chapter_records[chapter][5] = c.chapter_records[chapter][6] = 1;
+}
+
+void EnterScene(int32_t scene) {
+  GameContext& c = *gGameContext;
+  // The context keeps 360 scene records, the settings block one per
+  // FlowInfo.dat record.
+  if (c.map_scene >= 0 && c.map_scene < CONTEXT_SCENES) {
+    if (c.map_scene < SD_SCENE_COUNT) gSystemData.scene_records[c.map_scene][2] = 1;
+    c.scene_records[c.map_scene][7] = 1;
+  }
+  c.map_scene = scene;
+  if (scene < SD_SCENE_COUNT)
+    gSystemData.scene_records[scene][0] = gSystemData.scene_records[scene][1] = 1;
+  c.scene_records[scene][5] = c.scene_records[scene][6] = 1;
+}
+
+bool RunFlagCommand(int32_t command, const ScriptCell* args, int32_t* result) {
+  GameContext& c = *gGameContext;
+  const int32_t a0 = A(args, 0);
+  switch (command) {
+    case 26:
+    case 27:
+      c.mono_filter = command == 26 ? 1 : 0;
+      return true;
+    case 28:
+    case 29:
+      c.colour_shift = command == 28 ? 1 : 0;
+      return true;
+    case 32:
+      if (ScriptIndexOk(command, a0, SD_ITEM_ROOM)) ObtainItem(a0);
+      return true;
+    case 33:
+      if (ScriptIndexOk(command, a0, SD_ITEM_ROOM)) gSystemData.item_hint[a0] = 1;
+      return true;
+    case 34:
+      if (ScriptIndexOk(command, a0, SD_ITEM_ROOM)) *result = gSystemData.item_obtained[a0];
+      return true;
+    case 35:
+      if (ScriptIndexOk(command, a0, SD_ITEM_ROOM)) *result = gSystemData.item_active[a0];
+      return true;
+    case 41:
+      c.ClearFlags();
+      return true;
+    case 97:
+      if (ScriptIndexOk(command, a0, CONTEXT_VARIABLES)) c.variables[a0] = A(args, 1);
+      return true;
+    case 98:
+      *result = ReadVariable(a0);
+      return true;
+    case 101:
+      if (ScriptIndexOk(command, a0, SD_SCENE_GALLERY)) gSystemData.scene_gallery[a0] = 1;
+      return true;
+    case 102:
+      if (ScriptIndexOk(command, a0, CONTEXT_CHAPTERS)) EnterChapter(a0);
+      return true;
+    case 103:
+      if (ScriptIndexOk(command, a0, CONTEXT_SCENES)) EnterScene(a0);
+      return true;
+    default:
+      return false;
+  }
+}
+
+int32_t CarryOut(int32_t command, ScriptCell* args) {
+  int32_t result = 0;
+  if (RunControlCommand(command, args)) return 0;
+  if (RunFlagCommand(command, args, &result)) return result;
+  if (RunSceneCommand(command, args, &result)) return result;
+  if (RunScreenCommand(command, args, &result)) return result;
+  if (RunBattleCommand(command, args, &result)) return result;
+  return 0;
+}
+
+}  // namespace
+
+bool ScriptIndexOk(int32_t command, int32_t index, int32_t count) {
+  if (index >= 0 && index < count) return true;
+  // "コマンド%d: 範囲外の番号 %d を無視しました"
+  DebugTrace(
+      "\x83R\x83}\x83\x93\x83h%d: \x94\xcd\x88\xcd\x8aO\x82\xcc\x94\xd4\x8d\x86 %d "
+      "\x82\xf0\x96\xb3\x8e\x8b\x82\xb5\x82\xdc\x82\xb5\x82\xbd",
+      command, index);
+  return false;
+}
+
+bool RegisterScreen(ScreenObject* object, const ScreenObjectParams* params) {
+  if (!object) return false;
+  AddScreenObject(object, params);
+  return true;
+}
+
+int32_t ExecuteScriptCommand(int32_t command, ScriptCell* args) {
+  // Numbers no command has (undefined opcodes) do nothing, not even count.
+  if (command < 0 || command > kLastCommand || !args || !gGameContext) return 0;
+  gLastCommand = command;
+  const int32_t count = ++gCommandCount;
+  GameContext& c = *gGameContext;
+  const int32_t p = c.position;
+  if (count >= p || gExecuteAll) {
+    if (p < count) c.position = p + 1;
+    RaiseReadPosition(c);
+    return CarryOut(command, args);
+  }
+  // A loaded game is being brought back to its saved position: the load
+  // rebuilt the scene, so nothing is carried out again. Only the two
+  // reading commands answer; every other result is 0.
+  if (command == 34 || command == 98) return CarryOut(command, args);
+  return 0;
+}
