@@ -31,3 +31,18 @@ if(TVO_BENCH)
   pkg_check_modules(PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
   set(TVO_BENCH_LIBS_raster PkgConfig::PIXMAN PkgConfig::SDL2)
 endif()
+
+# The include check of the layers runs with every build in which a source
+# changed, so an upward include fails the build.
+function(tvo_layer_include_check)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/src/*.h ${CMAKE_SOURCE_DIR}/src/*.cpp
+    ${CMAKE_SOURCE_DIR}/tests/*.h ${CMAKE_SOURCE_DIR}/tests/*.cpp)
+  set(stamp ${CMAKE_BINARY_DIR}/layers.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR} -DSTAMP=${stamp}
+            -P ${CMAKE_SOURCE_DIR}/cmake/check_layers.cmake
+    DEPENDS ${sources} ${CMAKE_SOURCE_DIR}/cmake/check_layers.cmake
+    COMMENT "Checking the layers' includes")
+  add_custom_target(layer_includes ALL DEPENDS ${stamp})
+endfunction()

@@ -1,6 +1,6 @@
 // The game on SDL.
+#include "game/game.h"
 #include "host/host.h"
-#include "platform/app.h"
 
 int main() {
   if (!host::Startup()) return 1;

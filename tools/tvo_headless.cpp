@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "game/game.h"
 #include "host/clock.h"
 #include "host/files.h"
 #include "host/headless/audio_control.h"

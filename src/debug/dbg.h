@@ -4,8 +4,7 @@
 #include <cstdint>
 
 #include "platform/fixed_math.h"
-
-enum : int32_t { DBG_SWITCH_COUNT = 13 };
+#include "stage/debug_view.h"
 
 // Switch state bytes, 0 = off; never saved.
 extern uint8_t DebugSwitches[DBG_SWITCH_COUNT];
@@ -26,7 +25,7 @@ int32_t DBG_Keys();
 // passes the keyboard's.
 int32_t DBG_Keys_Poll(int32_t (*key_down)(int32_t dik));
 
-// The state byte of switch 0-12; 0 when off or out of range.
+// The state byte of a switch (DebugSwitch); 0 when off or out of range.
 int32_t DBG_Switch_Get(int32_t index);
 // 0 switches off, 1 on, any other value toggles.
 void DBG_Switch_Set(int32_t index, int32_t value);

@@ -4,18 +4,6 @@
 #include <deque>
 #include <vector>
 
-#include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
-#include "adventure/run/scheduler.h"
-#include "battle/battle_script.h"
-#include "battle/meka.h"
-#include "battle/progress.h"
-#include "battle_modes/bat_menu.h"
-#include "battle_modes/hell.h"
-#include "battle_modes/skill_up.h"
-#include "battle_modes/wave.h"
-#include "debug/dbg.h"
-#include "debug/edit.h"
 #include "host/clock.h"
 #include "host/message_box.h"
 #include "host/window.h"
@@ -25,16 +13,6 @@
 #include "platform/random.h"
 #include "platform/registry.h"
 #include "platform/util.h"
-#include "stage/camera.h"
-#include "stage/cursor.h"
-#include "stage/draw.h"
-#include "stage/effect.h"
-#include "stage/evr.h"
-#include "stage/font.h"
-#include "stage/map.h"
-#include "stage/se.h"
-#include "stage/sprite.h"
-#include "stage/task.h"
 
 int32_t CurMainMode = MAIN_MODE_START;
 int32_t PrevMainMode = MAIN_MODE_START;
@@ -64,7 +42,7 @@ uint8_t BatMenuOptions[5] = {};
 uint8_t HudOptions[6] = {};
 uint16_t HudOptionWords[2] = {};
 
-FrameHooks gFrameHooks = {};
+AppHookTable AppHooks = {};
 
 namespace {
 
@@ -96,22 +74,7 @@ uint32_t g_next_timer_id = 1;
 
 // The two sounds of the shell are loaded once and kept until shut-down,
 // rather than loading a new buffer at every press.
-SoundBufferHandle* g_debug_on_sound = nullptr;
-SoundBufferHandle* g_f5_sound = nullptr;
-
-void PlayOnce(SoundBufferHandle** cache, const char* path) {
-  if (!*cache) *cache = LoadSoundBuffer(path);
-  if (!*cache) return;
-  SetSoundBufferPosition(*cache, 0);
-  PlaySoundBuffer(*cache, 0);
-}
-
-void ReleaseShellSounds() {
-  ReleaseSoundBuffer(g_debug_on_sound);
-  ReleaseSoundBuffer(g_f5_sound);
-  g_debug_on_sound = nullptr;
-  g_f5_sound = nullptr;
-}
+SoundBufferHandle* g_shell_sounds[2] = {};
 
 bool WindowIsFullscreenMode() {
   return FullscreenFlag != 0;
@@ -152,11 +115,10 @@ void ActivationRule(uint32_t wparam) {
   AppInactive = active ? 0 : 1;
   if (active) {
     AcquireInput();
-    ResumeBgm();
   } else {
     UnacquireInput();
-    PauseBgm();
   }
+  if (AppHooks.activated) AppHooks.activated(active);
 }
 
 // Turns host events into the window messages the game's procedure knows.
@@ -237,47 +199,6 @@ bool PostDueTimers() {
   return posted;
 }
 
-int32_t RunModeStep(int32_t (*hook)(), int32_t (*step)()) {
-  return hook ? hook() : step();
-}
-
-void CallFrameTasks() {
-  if (gFrameHooks.run_frame_tasks) {
-    gFrameHooks.run_frame_tasks();
-  } else {
-    RunFrameTasks();
-  }
-}
-
-void CallBattleWaitPoll() {
-  if (gFrameHooks.battle_wait_poll) {
-    gFrameHooks.battle_wait_poll();
-  } else {
-    Battle_Wait_Poll();
-  }
-}
-
-void CallAdvFrameUpdate() {
-  if (gFrameHooks.adv_frame_update) {
-    gFrameHooks.adv_frame_update();
-  } else {
-    AdvFrameUpdate();
-  }
-}
-
-// F6/F7: every live mecha of a team loses one bar.
-void DropBars(int32_t team, bool floor_at_zero) {
-  for (int32_t i = 0; i < MEKA_SLOT_COUNT; ++i) {
-    MekaActor* actor = MEKA_Live_Actor(i);
-    if (!actor || actor->team != team) continue;
-    actor->bars = static_cast<int16_t>(actor->bars - 1);
-    if (floor_at_zero && actor->bars < 0) {
-      actor->bars = 0;
-      actor->bar_remainder = 0;
-    }
-  }
-}
-
 }  // namespace
 
 void ResetAppState() {
@@ -298,8 +219,8 @@ void ResetAppState() {
   g_posted.clear();
   g_timers.clear();
   g_next_timer_id = 1;
-  g_debug_on_sound = g_f5_sound = nullptr;
-  gFrameHooks = FrameHooks{};
+  g_shell_sounds[0] = g_shell_sounds[1] = nullptr;
+  AppHooks = AppHookTable{};
   WorkingDirectory.clear();
 }
 
@@ -368,16 +289,6 @@ bool RunLoopTurn(int32_t* quit_code) {
     host::ClockSleepMs(1);
   }
   return true;
-}
-
-int WinMain() {
-  if (!CreateMainWindow()) return 0;
-  InitSystems();
-  int32_t code = 0;
-  while (RunLoopTurn(&code)) {
-  }
-  ShutdownSystems();
-  return code;
 }
 
 int32_t CreateMainWindow() {
@@ -482,7 +393,10 @@ int32_t MainWndProc(uint32_t message, uint32_t wparam, int32_t lparam) {
     case MSG_KEYDOWN:
       if (wparam == static_cast<uint32_t>(host::VK_CODE_F4)) {
         bool allowed = !WindowIsFullscreenMode() || ScreenBpp == DesktopBpp;
-        if (allowed && gCurrentScreens.movie == nullptr) {
+        if (allowed && AppHooks.display_switch_allowed) {
+          allowed = AppHooks.display_switch_allowed() != 0;
+        }
+        if (allowed) {
           SetupDisplayWindow(ScreenWidth, ScreenHeight, ScreenBpp,
                              WindowIsFullscreenMode() ? 0 : 1);
         }
@@ -492,7 +406,7 @@ int32_t MainWndProc(uint32_t message, uint32_t wparam, int32_t lparam) {
       const std::string sequence = DebugKeySequence();
       TypedKeys.push_back(static_cast<char>(wparam & 0xFF));
       if (TypedKeys == sequence) {
-        PlayOnce(&g_debug_on_sound, "Wav\\Ganbare.wav");
+        PlayShellSound(SHELL_SOUND_DEBUG_ON);
         DebugModeFlag = 1;
       }
       // The first typed character that differs from the sequence empties
@@ -521,95 +435,29 @@ void ResetOptionGlobals() {
   FastForwardPasses = 8;
 }
 
-void InitSoundSystems() {
-  InitSound();
-  SE_Init();
-  SE_Set_Stream_Volume(100);
-  SE_Set_Volume(50);
+void PlayShellSound(int32_t which) {
+  static const char* const kPaths[2] = {"Wav\\Ganbare.wav", "Se\\Ganbare.wav"};
+  if (which < 0 || which > 1) return;
+  SoundBufferHandle*& sound = g_shell_sounds[which];
+  if (!sound) sound = LoadSoundBuffer(kPaths[which]);
+  if (!sound) return;
+  SetSoundBufferPosition(sound, 0);
+  PlaySoundBuffer(sound, 0);
 }
 
-void ReleaseSoundSystems() {
-  SE_Release_All();
-  ReleaseShellSounds();
-  ReleaseSound();
+void ReleaseShellSounds() {
+  for (SoundBufferHandle*& sound : g_shell_sounds) {
+    ReleaseSoundBuffer(sound);
+    sound = nullptr;
+  }
 }
 
 void BackupAllSurfaces() {
-  SPR_Surf_Backup_All();
+  if (AppHooks.backup_surfaces) AppHooks.backup_surfaces();
 }
+
 void RestoreAllSurfaces() {
-  SPR_Surf_Restore_All();
-}
-
-void ReleaseAllSurfaces(int32_t no_backup) {
-  if (no_backup == 0) BackupAllSurfaces();
-  SPR_Surf_Release_All();
-}
-
-void InitSystems() {
-  ResetOptionGlobals();
-  ResetPlayerProgress(PlayerProgressBlock(0));
-  ResetPlayerProgress(PlayerProgressBlock(1));
-  RememberWorkingDirectory();
-  GameSrand(host::ClockNowMs());
-  host::ClockBeginPeriod(1);
-  SetFramePeriod(2);
-  // The input method is never switched on for the game window on this host.
-  InitSoundSystems();
-  InitInput();
-  SetFixedPointShift(16);
-  TASK_Init();
-  SPR_Init();
-
-  TaskRecord* root = DRAW_Create();
-  static const TaskFunc kRows[6] = {DRAW_Zoom_Step,   DRAW_Clear,         DRAW_Battle_Scene,
-                                    DRAW_Adv_Overlay, DRAW_Front_Sprites, DRAW_Present};
-  for (int32_t row = 0; row < 6; ++row) {
-    TASK_Exec_Create(root, row);
-    TASK_Func_Set(root, row, 0, TASK_Func_Nop, nullptr);
-    TASK_Func_Set(root, row, 1, kRows[row], nullptr);
-    if (row == 1) TASK_Func_Set(root, row, 2, DRAW_Back_Image, nullptr);
-    TASK_Func_Change(root, row, 1);
-  }
-
-  TaskRecord* cursor = CreateMouseCursor("Bmp\\Cursor\\Cursor.spr");
-  TASK_Exec_Create(cursor, 0);
-  TASK_Func_Set(cursor, 0, 0, MouseCursorTask, nullptr);
-  TASK_Func_Set(cursor, 0, 1, TASK_Func_Nop, nullptr);
-  TASK_Func_Change(cursor, 0, 0);
-  SetMouseCursorAnim(0);
-
-  DBG_Init();
-  EVR_Init();
-  InitVirtualPad(&GamePad, nullptr, nullptr);
-
-  FONT_Init();
-  FONT_Load(0, MakePath("Dat\\Fnt10x10.fnt").c_str());
-  FONT_Load(2, MakePath("Dat\\Fnt12x12.fnt").c_str());
-
-  AdvStartup();
-
-  EFT_Init();
-  Edit_Init();
-  BatMenu_Reset();
-  MEKA_Init();
-  Map_Init();
-  Hell_Init();
-}
-
-void ShutdownSystems() {
-  AdvShutdown();
-  Battle_End();
-  EFT_Release();
-  DBG_Release();
-  DBG_Release_Sheet();
-  SPR_Release_All();
-  FONT_Reset();
-  TASK_Release();
-  ReleaseAllSurfaces(1);
-  ReleaseSoundSystems();
-  ReleaseInput();
-  ReleaseDisplay();
+  if (AppHooks.restore_surfaces) AppHooks.restore_surfaces();
 }
 
 void SetFramePeriod(int32_t index) {
@@ -639,141 +487,12 @@ void FrameStep() {
   }
   if (now - LastStepTime <= static_cast<uint32_t>(FramePeriodMs)) return;
   LastStepTime = now;
-
-  switch (CurMainMode) {
-    case MAIN_MODE_START:
-      Battle_Reset();
-      SetMainMode(MAIN_MODE_ADVENTURE);
-      SetWaitKind(WAIT_RUN);
-      break;
-    case MAIN_MODE_BATTLE_PREP:
-      StepBattlePrepMode();
-      break;
-    case MAIN_MODE_ADVENTURE:
-      StepAdventureMode();
-      break;
-    case MAIN_MODE_BATTLE:
-      StepBattleMode();
-      break;
-    case MAIN_MODE_SKILL_UP:
-      StepSkillUpMode();
-      break;
-    case MAIN_MODE_WAVE:
-      if (RunModeStep(gFrameHooks.wave_step, Wave_Step) == MODE_STEP_BACK_TO_ADVENTURE) {
-        Battle_Script_Resume();
-        SetMainMode(MAIN_MODE_ADVENTURE);
-      }
-      break;
-    case MAIN_MODE_HELL:
-      if (RunModeStep(gFrameHooks.hell_step, Hell_Step) == MODE_STEP_BACK_TO_ADVENTURE) {
-        Battle_Script_Resume();
-        SetMainMode(MAIN_MODE_ADVENTURE);
-      }
-      break;
-    case MAIN_MODE_QUIT:
-      QuitGame();
-      SetMainMode(MAIN_MODE_START);
-      return;
-    default:
-      break;
-  }
+  if (AppHooks.mode_step && !AppHooks.mode_step()) return;
   FrameSkipCount = 0;
   FrameCount += 1;
-}
-
-void UpdateInput() {
-  ReadMouse();
-  UpdateVirtualPad(&GamePad, 1, 0xFFFF);
-  GetMouseState(&MouseX, &MouseY, &MouseButtonState);
-  TASK_Mouse_Hit(MouseX, MouseY);
-}
-
-void RunFrameTasks() {
-  int32_t advance_actors = 1, advance_effects = 1;
-  if (TaskRunMask & TASK_GROUP_BATTLE) {
-    CAM_Hit_Stop_Tick(&advance_actors, &advance_effects);
-    MEKA_Dist_Update();
-  }
-  TASK_Run_All();
-  DRAW_Anim_Update(advance_actors, advance_effects);
-  SE_Ch_Update();
-  FunctionKeys();
-  DBG_Keys();
-}
-
-void StepAdventureMode() {
-  UpdateInput();
-  CallAdvFrameUpdate();
-  if (FrameSkipCount != 0) {
-    CallFrameTasks();
-    CallBattleWaitPoll();
-    return;
-  }
-  int32_t passes = gSkipActive ? FastForwardPasses : 1;
-  for (int32_t i = 0; i < passes; ++i) {
-    FrameSkipCount = i < passes - 1 ? 1 : 0;
-    CallFrameTasks();
-    CallBattleWaitPoll();
-  }
-}
-
-void StepBattleMode() {
-  UpdateInput();
-  CallAdvFrameUpdate();
-  CallFrameTasks();
-  if (RunModeStep(gFrameHooks.battle_clock, Battle_Clock)) {
-    DRAW_Capture(10);
-    FrameSkipRequest = 1;
-    Battle_Stop();
-  }
-}
-
-void StepBattlePrepMode() {
-  UpdateInput();
-  EVR_Hit_Test(MouseX, MouseY);
-  EVR_Update();
-  EVR_Input(GamePad, MouseButtonState);
-  BatMenu_Exec();
-  CallFrameTasks();
-}
-
-void StepSkillUpMode() {
-  UpdateInput();
-  CallAdvFrameUpdate();
-  SkillUp_Step();
-  CallFrameTasks();
 }
 
 void QuitGame() {
   DebugTrace("%s", kQuitTrace);
   DestroyMainWindow();
-}
-
-void FunctionKeys() {
-  if (FunctionKeyDelay > 0) {
-    --FunctionKeyDelay;
-    if (FunctionKeyDelay > 0) return;
-  }
-  if (IsKeyDown(DIK_F5)) {
-    MekaActor* player = MEKA_Live_Actor(0);
-    if (player && player->bars >= 0) player->bars = static_cast<int16_t>(player->bars - 1);
-    PlayOnce(&g_f5_sound, "Se\\Ganbare.wav");
-    FunctionKeyDelay = 5;
-  }
-  if (!DebugModeFlag) return;
-  if (IsKeyDown(DIK_F6)) {
-    DropBars(0, false);
-    FunctionKeyDelay = 3;
-  }
-  if (IsKeyDown(DIK_F7)) {
-    DropBars(1, true);
-    FunctionKeyDelay = 3;
-  }
-  // The editors open on the press, not again every frame while held.
-  static bool f9_was_down = false, f10_was_down = false;
-  bool f9 = IsKeyDown(DIK_F9) != 0, f10 = IsKeyDown(DIK_F10) != 0;
-  if (f9 && !f9_was_down) Edit_OpenMekaList();
-  if (f10 && !f10_was_down) Edit_OpenTamaEditor();
-  f9_was_down = f9;
-  f10_was_down = f10;
 }

@@ -1,6 +1,7 @@
-// The program's entry and heartbeat: the window, start-up and shut-down
-// order, the frame gate and the main-mode dispatch, the window procedure and
-// the function keys.
+// The application shell: the window and its display, the message loop with
+// its window-less timers, the frame gate, the main mode and the window
+// procedure. What a frame does and what start-up brings up belong to the
+// game above every layer, which reaches in through AppHooks.
 #pragma once
 
 #include <cstdint>
@@ -66,30 +67,43 @@ enum WindowMessage : uint32_t {
   MSG_TIMER = 0x0113,
 };
 
-int WinMain();
 int32_t CreateMainWindow();
 int32_t SetupDisplayWindow(int32_t width, int32_t height, int32_t bpp, int32_t fullscreen);
 int32_t MainWndProc(uint32_t message, uint32_t wparam, int32_t lparam);
-void InitSystems();
-void ShutdownSystems();
+// Runs the frame of the current main mode once more than the frame period
+// has passed since the last one.
 void FrameStep();
 int32_t SetMainMode(int32_t mode);
 void SetFramePeriod(int32_t index);
 int32_t GetFramePeriodIndex();
-void UpdateInput();
-void RunFrameTasks();
-void StepAdventureMode();
-void StepBattleMode();
-void StepBattlePrepMode();
-void StepSkillUpMode();
+// Traces the quit and destroys the window.
 void QuitGame();
-void FunctionKeys();
 void ResetOptionGlobals();
-void InitSoundSystems();
-void ReleaseSoundSystems();
+// The surfaces' copies across a re-creation of the display (through the
+// hooks; nothing without them).
 void BackupAllSurfaces();
 void RestoreAllSurfaces();
-void ReleaseAllSurfaces(int32_t no_backup);
+// The two sounds of the shell (the debug-mode and F5 presses), loaded at
+// their first use.
+void PlayShellSound(int32_t which);
+void ReleaseShellSounds();
+enum : int32_t { SHELL_SOUND_DEBUG_ON = 0, SHELL_SOUND_F5 = 1 };
+
+// What the shell calls in the layers above it; the game fills these at
+// start-up. An empty entry does nothing (and allows the display switch).
+struct AppHookTable {
+  // One due frame of the current main mode; false when the frame is not
+  // counted (the quit mode ends the program instead).
+  bool (*mode_step)();
+  // Keep and bring back the surfaces across a re-creation of the display.
+  void (*backup_surfaces)();
+  void (*restore_surfaces)();
+  // The window was activated (1) or deactivated (0): music resumes or pauses.
+  void (*activated)(int32_t active);
+  // Whether F4 may switch the display now: 0 while the movie plays.
+  int32_t (*display_switch_allowed)();
+};
+extern AppHookTable AppHooks;
 
 // Destroys the window (its destroy message saves the window settings and
 // posts the quit message, so the loop ends at its next turn).
@@ -116,17 +130,6 @@ void KillAppTimer(uint32_t id);
 // the "Data" key when present, else "velquorbint".
 std::string DebugKeySequence();
 
-// Mode-step hooks for the frame-loop tests: when set, called instead of the
-// named function. Null in the game.
-struct FrameHooks {
-  void (*run_frame_tasks)();
-  void (*battle_wait_poll)();
-  void (*adv_frame_update)();
-  int32_t (*battle_clock)();
-  int32_t (*wave_step)();
-  int32_t (*hell_step)();
-};
-extern FrameHooks gFrameHooks;
-
-// Puts every global of the shell back to its start value.
+// Puts every global of the shell back to its start value and empties the
+// hooks.
 void ResetAppState();

@@ -59,6 +59,17 @@ TaskRecord* CreateMouseCursor(const char* spr_path) {
   return task;
 }
 
+TaskRecord* CreateMouseCursorTask(const char* spr_path) {
+  TaskRecord* cursor = CreateMouseCursor(spr_path);
+  if (!cursor) return nullptr;
+  TASK_Exec_Create(cursor, 0);
+  TASK_Func_Set(cursor, 0, 0, MouseCursorTask, nullptr);
+  TASK_Func_Set(cursor, 0, 1, TASK_Func_Nop, nullptr);
+  TASK_Func_Change(cursor, 0, 0);
+  SetMouseCursorAnim(0);
+  return cursor;
+}
+
 void ShowMouseCursor(int32_t flag) {
   TaskRecord* task = CursorTask();
   SpriteInstance* sp = task ? Instance(task) : nullptr;

@@ -21,6 +21,9 @@ extern uint8_t MouseMoved;
 // or null when no task is free. A set that cannot be loaded leaves the task
 // without a sprite.
 TaskRecord* CreateMouseCursor(const char* spr_path);
+// The cursor as the game runs it: CreateMouseCursor with its one row on the
+// following step, showing sequence 0.
+TaskRecord* CreateMouseCursorTask(const char* spr_path);
 void ShowMouseCursor(int32_t flag);
 // -1 hides the cursor, 0-4 show it playing that sequence; others are ignored.
 void SetMouseCursorAnim(int32_t n);

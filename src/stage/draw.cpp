@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "adventure/run/adv_startup.h"
-#include "debug/dbg.h"
 #include "platform/app.h"
 #include "platform/display.h"
 #include "platform/draw_prim.h"
@@ -11,6 +9,7 @@
 #include "platform/random.h"
 #include "platform/raster.h"
 #include "stage/camera.h"
+#include "stage/debug_view.h"
 #include "stage/evr.h"
 #include "stage/map.h"
 #include "stage/map_obj.h"
@@ -18,6 +17,7 @@
 #include "stage/sprite_draw.h"
 
 TaskRecord* RenderRootTask = nullptr;
+DrawHookTable DrawHooks = {};
 
 namespace {
 
@@ -82,7 +82,7 @@ DisplaySurface* Target() {
 }
 
 uint32_t SwitchColor(int32_t n) {
-  return static_cast<uint32_t>(DBG_Switch_Color(n)) & 0xFFFF;
+  return DebugSwitchColor(n);
 }
 
 CameraState* CameraOf(TaskRecord* camera) {
@@ -163,7 +163,7 @@ void DebugBoxes(DisplaySurface* target, int32_t index, int32_t x, int32_t y) {
 }
 
 void DebugTarget(DisplaySurface* target, TaskRecord* camera) {
-  if (!DBG_Switch_Get(7)) return;
+  if (!DebugSwitchOn(DBG_SW_MAP_GRID)) return;
   const CameraState* cs = CameraOf(camera);
   TaskRecord* parent = camera->links[0];
   if (!cs || !parent || !parent->live || !parent->sprite) return;
@@ -268,14 +268,17 @@ void SceneFrame(TaskRecord* camera, int32_t index) {
     }
     Map_Obj_Draw_Front(camera, owner, out.left, out.top, sp->y, out.right - out.left,
                        out.bottom - out.top);
-    if (DBG_Switch_Get(4)) {
-      DrawRectOutline(target, out.left, out.top, out.right, out.bottom, SwitchColor(4));
+    if (DebugSwitchOn(DBG_SW_SPRITE_OUTLINES)) {
+      DrawRectOutline(target, out.left, out.top, out.right, out.bottom,
+                      SwitchColor(DBG_SW_SPRITE_OUTLINES));
     }
   }
   int32_t gx = sp->x - cs->view_left, gy = sp->y - cs->view_top;
-  if (DBG_Switch_Get(6)) DrawCircle(target, gx, gy, 2, SwitchColor(6));
-  if (DBG_Switch_Get(5)) DrawLine(target, gx, gy - sp->z, gx, gy, SwitchColor(5));
-  if (DBG_Switch_Get(8)) DebugBoxes(target, index, gx, gy);
+  if (DebugSwitchOn(DBG_SW_ANCHOR_CIRCLES))
+    DrawCircle(target, gx, gy, 2, SwitchColor(DBG_SW_ANCHOR_CIRCLES));
+  if (DebugSwitchOn(DBG_SW_HEIGHT_LINES))
+    DrawLine(target, gx, gy - sp->z, gx, gy, SwitchColor(DBG_SW_HEIGHT_LINES));
+  if (DebugSwitchOn(DBG_SW_BOXES)) DebugBoxes(target, index, gx, gy);
 }
 
 void SceneImage(TaskRecord* camera, int32_t index) {
@@ -305,10 +308,12 @@ void SceneImage(TaskRecord* camera, int32_t index) {
   }
   Map_Obj_Draw_Front(camera, owner, out.left, out.top, sp->y, out.right - out.left,
                      out.bottom - out.top);
-  if (DBG_Switch_Get(4)) {
-    DrawRectOutline(target, out.left, out.top, out.right, out.bottom, SwitchColor(4));
+  if (DebugSwitchOn(DBG_SW_SPRITE_OUTLINES)) {
+    DrawRectOutline(target, out.left, out.top, out.right, out.bottom,
+                    SwitchColor(DBG_SW_SPRITE_OUTLINES));
   }
-  if (DBG_Switch_Get(5)) DrawLine(target, left, top, left, top + sp->z, SwitchColor(5));
+  if (DebugSwitchOn(DBG_SW_HEIGHT_LINES))
+    DrawLine(target, left, top, left, top + sp->z, SwitchColor(DBG_SW_HEIGHT_LINES));
 }
 
 }  // namespace
@@ -332,6 +337,21 @@ TaskRecord* DRAW_Create() {
   root->row_steps[0] = root->row_steps[1] = 1;
   RenderRootTask = task;
   return task;
+}
+
+TaskRecord* DRAW_Create_Root() {
+  TaskRecord* root = DRAW_Create();
+  if (!root) return nullptr;
+  static const TaskFunc kRows[6] = {DRAW_Zoom_Step,   DRAW_Clear,         DRAW_Battle_Scene,
+                                    DRAW_Adv_Overlay, DRAW_Front_Sprites, DRAW_Present};
+  for (int32_t row = 0; row < 6; ++row) {
+    TASK_Exec_Create(root, row);
+    TASK_Func_Set(root, row, 0, TASK_Func_Nop, nullptr);
+    TASK_Func_Set(root, row, 1, kRows[row], nullptr);
+    if (row == DRAW_ROW_BACK) TASK_Func_Set(root, row, 2, DRAW_Back_Image, nullptr);
+    TASK_Func_Change(root, row, 1);
+  }
+  return root;
 }
 
 int32_t DRAW_Destroy(TaskRecord* task) {
@@ -435,7 +455,7 @@ int32_t DRAW_Battle_Scene(TaskRecord* task, int32_t) {
 }
 
 int32_t DRAW_Adv_Overlay(TaskRecord* task, int32_t) {
-  DrawAdvOverlay();
+  if (DrawHooks.adv_overlay) DrawHooks.adv_overlay();
   return task->live_next;
 }
 
@@ -448,7 +468,7 @@ int32_t DRAW_Front_Sprites(TaskRecord* task, int32_t) {
 int32_t DRAW_Present(TaskRecord* task, int32_t) {
   if (DisplaySurface* target = Target()) {
     EVR_Debug_Draw(target);
-    DBG_Draw_Links(target);
+    DebugDrawLinks(target);
   }
   PresentFrame();
   return task->live_next;

@@ -43,7 +43,17 @@ struct RenderRoot {
 // Null before DRAW_Create and after the root is destroyed.
 extern TaskRecord* RenderRootTask;
 
+// What the root draws of the layers above it; filled at start-up. Without
+// an overlay the adventure row draws nothing.
+struct DrawHookTable {
+  void (*adv_overlay)();
+};
+extern DrawHookTable DrawHooks;
+
 TaskRecord* DRAW_Create();
+// The root as the game runs it: DRAW_Create with its six rows, each on its
+// drawing step (row 1 with the back picture as its second step).
+TaskRecord* DRAW_Create_Root();
 int32_t DRAW_Destroy(TaskRecord* task);
 
 // The rows.

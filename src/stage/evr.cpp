@@ -1,8 +1,8 @@
 #include "stage/evr.h"
 
-#include "debug/dbg.h"
 #include "platform/display.h"
 #include "platform/draw_prim.h"
+#include "stage/debug_view.h"
 #include "stage/sprite_draw.h"
 #include "stage/task.h"
 
@@ -244,7 +244,7 @@ int32_t EVR_Input(VirtualPad pad, uint32_t mouse_buttons) {
 }
 
 void EVR_Debug_Draw(DisplaySurface* surface) {
-  if (!surface || !DBG_Switch_Get(11)) return;
+  if (!surface || !DebugSwitchOn(DBG_SW_EVENT_RANGES)) return;
   const uint32_t colours[4] = {PackScreenColor(0, 255, 0), PackScreenColor(255, 0, 255),
                                PackScreenColor(0, 0, 255), PackScreenColor(255, 0, 0)};
   for (int32_t i = 0; i < EVR_COUNT; ++i) {

@@ -1,11 +1,11 @@
 #include "stage/sprite_draw.h"
 
-#include "debug/dbg.h"
 #include "platform/display.h"
 #include "platform/draw_prim.h"
 #include "platform/pending.h"
 #include "platform/raster.h"
 #include "platform/raster_mask.h"
+#include "stage/debug_view.h"
 #include "stage/sprite.h"
 #include "stage/task.h"
 
@@ -84,9 +84,9 @@ void CentreRect(Rect* r, int32_t width, int32_t height) {
 }
 
 void DebugOutline(DisplaySurface* target, const Rect& r) {
-  if (DBG_Switch_Get(4)) {
+  if (DebugSwitchOn(DBG_SW_SPRITE_OUTLINES)) {
     DrawRectOutline(target, r.left, r.top, r.right, r.bottom,
-                    static_cast<uint16_t>(DBG_Switch_Color(4)));
+                    DebugSwitchColor(DBG_SW_SPRITE_OUTLINES));
   }
 }
 

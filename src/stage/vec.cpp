@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 
-#include "battle/battle_script.h"
-#include "battle_modes/hell.h"
 #include "platform/fixed_math.h"
 #include "platform/pending.h"
 #include "platform/util.h"
 #include "stage/sprite_draw.h"
 #include "stage/task.h"
+
+VecHookTable VecHooks = {};
 
 namespace {
 
@@ -164,6 +164,15 @@ void VEC_Step_Slot(TaskRecord* task, int32_t slot) {
   }
 }
 
+namespace {
+
+void ModifySlot(TaskRecord* task, int32_t slot, int32_t* speed, int32_t* vertical) {
+  if (*speed != VEC_UNSET && VecHooks.mod_speed) VecHooks.mod_speed(task, slot, speed);
+  if (*vertical != VEC_UNSET && VecHooks.mod_vertical) VecHooks.mod_vertical(task, slot, vertical);
+}
+
+}  // namespace
+
 void VEC_Combine(TaskRecord* task) {
   TaskMotion* m = Motion(task);
   if (!m) return;
@@ -188,8 +197,7 @@ void VEC_Combine(TaskRecord* task) {
       if (c[VEC_HEADING].mode) h = c[VEC_HEADING].current >> 8;
       if (c[VEC_FACING].mode) f = c[VEC_FACING].current >> 8;
       if (c[VEC_VERTICAL].mode) v = c[VEC_VERTICAL].current;
-      if (s != VEC_UNSET) Hell_Mod_Speed(task, i, &s);
-      if (v != VEC_UNSET) Hell_Mod_Vertical(task, i, &v);
+      ModifySlot(task, i, &s, &v);
       continue;
     }
     if (c[VEC_FACING].mode) {
@@ -223,8 +231,7 @@ void VEC_Combine(TaskRecord* task) {
     } else {
       continue;
     }
-    if (s != VEC_UNSET) Hell_Mod_Speed(task, i, &s);
-    if (v != VEC_UNSET) Hell_Mod_Vertical(task, i, &v);
+    ModifySlot(task, i, &s, &v);
   }
   m->prev_speed = m->speed;
   m->speed = s == VEC_UNSET ? 0 : s >> 8;
@@ -249,7 +256,7 @@ void VEC_Move(TaskRecord* task) {
 }
 
 int32_t VEC_Speed_Class(int32_t value, int32_t speed_class) {
-  if (BattleKind == BKIND_SCRIPT) return value;
+  if (VecHooks.speed_classes_off && VecHooks.speed_classes_off()) return value;
   switch (speed_class) {
     case 0:
       return value;

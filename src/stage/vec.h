@@ -63,6 +63,18 @@ void VEC_Ramp(TaskRecord* task, int32_t layer, int32_t component, int32_t start,
 void VEC_Update(TaskRecord* task, int32_t slot);
 void VEC_Step_Slot(TaskRecord* task, int32_t slot);
 void VEC_Combine(TaskRecord* task);
+
+// What the battle modes above change in the combined motion; filled at
+// start-up. Without them speeds and vertical values stand as they are and
+// the speed classes apply.
+struct VecHookTable {
+  // Each taken speed and vertical value of a slot, in place.
+  void (*mod_speed)(TaskRecord* task, int32_t slot, int32_t* value);
+  void (*mod_vertical)(TaskRecord* task, int32_t slot, int32_t* value);
+  // 1 while the speed classes do not apply (scripted battles).
+  int32_t (*speed_classes_off)();
+};
+extern VecHookTable VecHooks;
 void VEC_Move(TaskRecord* task);
 int32_t VEC_Speed_Class(int32_t value, int32_t speed_class);
 void VEC_Follow_Heading(TaskRecord* task);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "adventure/adv_test_folder.h"
+#include "adventure/fake_screens.h"
 #include "adventure/records/game_context.h"
 #include "adventure/records/info_tables.h"
 #include "adventure/records/save_slot.h"
@@ -35,19 +36,13 @@
 #include "platform/app.h"
 #include "platform/display.h"
 #include "platform/input.h"
-#include "screens/game_menu.h"
 #include "stage/sprite.h"
 
 namespace {
 
+using tvo_test::Cmd;
 using tvo_test::FakeScreen;
 
-std::string Cmd(int32_t command, const std::vector<std::string>& args) {
-  std::string s;
-  for (const std::string& a : args) s += "  push " + a + "\n";
-  return s + "  sys " + std::to_string(command) + ", " + std::to_string(args.size()) +
-         "\n  clear\n";
-}
 std::string SetVar(int32_t n, int32_t value) {
   return Cmd(97, {std::to_string(n), std::to_string(value)});
 }
@@ -127,8 +122,9 @@ class FlowTest : public tvo_test::ScriptTest {
                   SetVar(101, 1));
   }
   // A registered game menu in the menu slot; reset scenes take it away.
-  static GameMenu* Menu(int32_t state, int32_t kind = 0) {
-    auto* menu = new GameMenu();
+  static adv_test::FakeGameMenu* Menu(int32_t state, int32_t kind = 0) {
+    adv_test::InstallFakeScreens();
+    auto* menu = new adv_test::FakeGameMenu();
     AddScreenObject(menu, nullptr);
     FlushScreenObjects();
     menu->state = state;

@@ -7,7 +7,6 @@
 
 #include "adventure/text/line_trace.h"
 #include "adventure/text_fixture.h"
-#include "screens/ranking_screen.h"
 
 namespace tvo_test {
 namespace {
@@ -148,7 +147,7 @@ TEST_F(LineTraceTest, PointsOffScreenAreNotDrawnAndOwnersMoveTheLine) {
 }
 
 TEST_F(LineTraceTest, RankingScreenPartsLeaveTheTopRowsAlone) {
-  RankingScreen ranking;
+  ScreenObject ranking;
   gCurrentScreens.ranking_screen = &ranking;
   ScreenObject part;
   part.resource = &ranking;

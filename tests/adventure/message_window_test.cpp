@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "adventure/fake_screens.h"
 #include "adventure/gfx/ani_set.h"
 #include "adventure/run/adv_archives.h"
 #include "adventure/script_fixture.h"
@@ -23,7 +24,6 @@
 #include "adventure/text_fixture.h"
 #include "platform/app.h"
 #include "platform/png_file.h"
-#include "screens/game_menu.h"
 
 namespace tvo_test {
 namespace {
@@ -315,11 +315,13 @@ TEST_F(MessageWindowTest, ReadMarkShowsForReadMessagesAndReplays) {
   gGameContext->label = 5000;
   EXPECT_EQ(drawn(), unread);
   // In a replay every message counts as read.
-  GameMenu menu;
+  adv_test::InstallFakeScreens();
+  adv_test::FakeGameMenu menu;
   menu.kind = 2;
   gCurrentScreens.game_menu = &menu;
   EXPECT_EQ(drawn(), read);
   gCurrentScreens.game_menu = nullptr;
+  gAdvScreens = AdvScreenTable{};
 }
 
 TEST_F(MessageWindowTest, FaceCodeShowsTheFaceOrNoiseWhenItCannotBeLoaded) {

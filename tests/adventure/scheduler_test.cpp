@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "adventure/adv_test_folder.h"
+#include "adventure/fake_screens.h"
 #include "adventure/records/game_context.h"
 #include "adventure/records/info_tables.h"
 #include "adventure/records/system_data.h"
@@ -30,8 +31,6 @@
 #include "platform/music_stream.h"
 #include "platform/sound_buffer.h"
 #include "platform/sound_cache.h"
-#include "screens/detail_window.h"
-#include "screens/game_menu.h"
 
 namespace {
 
@@ -431,12 +430,6 @@ TEST_F(SchedulerTest, SaveConfirmYesWaitsForTheSaveMenuBeforeRunning) {
   EXPECT_TRUE(Ran());
 }
 
-class RecordingDetailWindow : public DetailWindow {
- public:
-  void Close() override { ++closes; }
-  int32_t closes = 0;
-};
-
 TEST_F(SchedulerTest, DevelopmentWaitAnnouncesOnOpenClosesOnPressAndEndsWhenGone) {
   AddWav("System09.wav", 300);
   gSystemSounds[8] = gSoundCache->Get(gMainFileSystem, "System09.wav");
@@ -444,7 +437,8 @@ TEST_F(SchedulerTest, DevelopmentWaitAnnouncesOnOpenClosesOnPressAndEndsWhenGone
   ParkOn(WAIT_DEVELOPED);
   gWaitCounter = 0;
   gGameContext->pending_development = 12;
-  auto* window = new RecordingDetailWindow();
+  adv_test::InstallFakeScreens();
+  auto* window = new adv_test::FakeDetailWindow();
   AddScreenObject(window, nullptr);
   FlushScreenObjects();
   gCurrentScreens.detail_window = window;
@@ -557,7 +551,8 @@ TEST_F(SchedulerTest, SkipIsAllowedByTheOptionTheReplayMenuOrTextAlreadyRead) {
     SetUp();
     gSystemData.skip_read_only = c.read_only;
     if (c.menu_kind >= 0) {
-      auto* menu = new GameMenu();
+      adv_test::InstallFakeScreens();
+      auto* menu = new adv_test::FakeGameMenu();
       AddScreenObject(menu, nullptr);
       menu->kind = c.menu_kind;
       gCurrentScreens.game_menu = menu;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "adventure/fake_screens.h"
 #include "adventure/gfx/dib.h"
 #include "adventure/records/game_context.h"
 #include "adventure/records/info_tables.h"
@@ -35,7 +36,6 @@
 #include "platform/music_stream.h"
 #include "platform/sound_buffer.h"
 #include "platform/sound_cache.h"
-#include "screens/detail_window.h"
 
 namespace {
 
@@ -53,13 +53,7 @@ std::string Call(int32_t command, std::initializer_list<int32_t> args) {
   return s;
 }
 
-// A plain command: integer and string arguments as written.
-std::string Cmd(int32_t command, const std::vector<std::string>& args) {
-  std::string s;
-  for (const std::string& a : args) s += "  push " + a + "\n";
-  s += "  sys " + std::to_string(command) + ", " + std::to_string(args.size()) + "\n  clear\n";
-  return s;
-}
+using tvo_test::Cmd;
 
 std::string Quote(const std::string& text) {
   return "\"" + text + "\"";
@@ -67,21 +61,11 @@ std::string Quote(const std::string& text) {
 
 class ScriptCommandsTest : public tvo_test::ScriptTest {
  protected:
-  // Runs the body as label 0 of a new script until the script rests or
-  // ends.
-  void Run(const std::string& body) {
-    const std::string name = "Run" + std::to_string(++runs_) + ".bin";
-    AddScript(name, ".label 0\n" + body);
-    Start(name);
-    Frame();
-  }
   // A row of ScriptInfo.dat: the script index of that name.
   void ListScript(int32_t row, const char* name) {
     std::snprintf(gScriptInfo[row].name, sizeof gScriptInfo[row].name, "%s", name);
   }
   int32_t Result() const { return Var(200); }
-
-  int32_t runs_ = 0;
 };
 
 TEST_F(ScriptCommandsTest, ScriptSetsFlagsAndVariablesAndBranchesOnThem) {
@@ -295,7 +279,8 @@ TEST_F(ScriptCommandsTest, ObtainingAnItemWithADetailWindowWaitsForAKeyWithTheSy
   AddWav("System09.wav", 300);
   gSystemSounds[8] = gSoundCache->Get(gMainFileSystem, "System09.wav");
   std::snprintf(gItemInfo[5].name, sizeof gItemInfo[5].name, "Key");
-  auto* window = new DetailWindow();
+  adv_test::InstallFakeScreens();
+  auto* window = new adv_test::FakeDetailWindow();
   AddScreenObject(window, nullptr);
   gCurrentScreens.detail_window = window;
   Run(Cmd(32, {"5"}) + Cmd(97, {"100", "1"}));
@@ -704,30 +689,6 @@ TEST_F(ScriptCommandsTest, MusicCommandsPlayTheTrackAndKeepItInTheContext) {
   }
 }
 
-TEST_F(ScriptCommandsTest, ScreensThatCannotBeMadeAreNotWaitedFor) {
-  // Each command asks for a screen; none can be made here, so the script
-  // goes on in the same frame instead of resting on a screen that will
-  // never come or go.
-  const std::string body =
-      Cmd(0, {}) + Cmd(1, {}) + Cmd(2, {}) + Cmd(3, {}) + Cmd(4, {}) + Cmd(7, {}) + Cmd(8, {}) +
-      Cmd(9, {"1"}) + Cmd(15, {}) + Cmd(24, {"\"?\""}) + Cmd(25, {"1"}) + Cmd(25, {"0"}) +
-      Cmd(37, {}) + Cmd(68, {}) + Cmd(69, {}) + Cmd(70, {}) + Cmd(81, {}) +
-      Cmd(88, {"5", "\"a\"", "\"b\"", "\"\"", "\"\"", "\"\""}) + Cmd(91, {"5"}) +
-      Cmd(92, {"\"c\""}) + Cmd(131, {"1"}) + Cmd(121, {"3", "\"s.ani\"", "0", "0", "0"}) +
-      Cmd(126, {"3"}) + Cmd(97, {"100", "1"});
-  gGameContext->fill_mode = 1;
-  gGameContext->mono_filter = 1;
-  gExecuteAll = 1;
-  Run(body);
-  EXPECT_EQ(Var(100), 1);
-  EXPECT_EQ(WaitKind, WAIT_IDLE);
-  // What the commands do around their screens still happens.
-  EXPECT_EQ(gGameContext->fill_mode, 0);
-  EXPECT_EQ(gGameContext->mono_filter, 0);
-  EXPECT_EQ(gExecuteAll, 0);
-  EXPECT_EQ(gScriptSprites[3], nullptr);
-}
-
 TEST_F(ScriptCommandsTest, DevelopmentCommandWithoutPendingDevelopmentDoesNothing) {
   gGameContext->pending_development = -1;
   Run(Cmd(30, {}) + Cmd(97, {"100", "1"}));
@@ -781,36 +742,6 @@ TEST_F(ScriptCommandsTest, SaveTakenMidScriptResumesAtTheSavedCommand) {
   WaitKind = WAIT_RUN;
   Frame();
   EXPECT_EQ(Var(12), 3);
-}
-
-TEST_F(ScriptCommandsTest, ScreenCaptureWritesNumberedPicturesOfTheBackBuffer) {
-  int32_t fullscreen = 0;
-  ASSERT_EQ(InitDisplay(640, 480, 16, &fullscreen, 0, 0), 1);
-  // The scene in fill mode is the fill colour: 565 red and a little blue.
-  gGameContext->fill_mode = 1;
-  gGameContext->fill_colour = 0xF801;
-  Run(Cmd(38, {"999"}) + Cmd(38, {"999"}));
-  std::vector<int32_t> numbers;
-  for (const std::string& name : host::ListDirectory("")) {
-    int32_t n = -1;
-    if (std::sscanf(name.c_str(), "Thum_%03d.bmp", &n) == 1) numbers.push_back(n);
-  }
-  ASSERT_EQ(numbers.size(), 2u);
-  std::sort(numbers.begin(), numbers.end());
-  EXPECT_EQ(numbers[1], numbers[0] + 1);
-  char name[32];
-  std::snprintf(name, sizeof name, "Thum_%03d.bmp", numbers[0]);
-  std::vector<uint8_t> bytes;
-  ASSERT_TRUE(host::ReadWholeFile(name, &bytes));
-  // A 24-bit picture of the whole screen, each channel widened to 8 bits.
-  ASSERT_EQ(bytes.size(), 54u + 640u * 3u * 480u);
-  EXPECT_EQ(bytes[28], 24);
-  for (size_t at : {size_t{54}, bytes.size() - 3}) {
-    EXPECT_EQ(bytes[at], 0x08);      // blue
-    EXPECT_EQ(bytes[at + 1], 0x00);  // green
-    EXPECT_EQ(bytes[at + 2], 0xF8);  // red
-  }
-  ReleaseDisplay();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "adventure/records/system_data.h"
 #include "adventure/run/adv_archives.h"
 #include "adventure/run/adv_flow.h"
+#include "adventure/run/adv_hooks.h"
 #include "adventure/run/adv_startup.h"
 #include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
@@ -50,6 +51,13 @@ void ReleaseSound(SoundBuffer*& sound) {
 
 }  // namespace
 
+std::string Cmd(int32_t command, const std::vector<std::string>& args) {
+  std::string s;
+  for (const std::string& a : args) s += "  push " + a + "\n";
+  return s + "  sys " + std::to_string(command) + ", " + std::to_string(args.size()) +
+         "\n  clear\n";
+}
+
 void ScriptTest::SetUp() {
   HostTest::SetUp();
   InitSound();
@@ -76,6 +84,8 @@ void ScriptTest::SetUp() {
 }
 
 void ScriptTest::TearDown() {
+  gAdvScreens = AdvScreenTable{};
+  gAdvModes = AdvModeTable{};
   delete gScriptEngine;
   gScriptEngine = nullptr;
   if (gScreenObjects) gScreenObjects->Teardown();
@@ -126,6 +136,13 @@ void ScriptTest::AddWav(const std::string& name, int32_t ms) {
 void ScriptTest::Start(const std::string& name, int32_t label) {
   LoadScript(name.c_str(), label);
   WaitKind = WAIT_RUN;
+}
+
+void ScriptTest::Run(const std::string& body) {
+  const std::string name = "Run" + std::to_string(++runs_) + ".bin";
+  AddScript(name, ".label 0\n" + body);
+  Start(name);
+  Frame();
 }
 
 void ScriptTest::Frame(uint32_t mouse, uint32_t pad) {

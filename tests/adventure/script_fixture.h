@@ -31,6 +31,10 @@ class FakeScreen : public ScreenObject {
   ScreenObject** slot_;
 };
 
+// Script source of one plain system call with its arguments as written
+// (numbers, or strings in quotes), its result dropped.
+std::string Cmd(int32_t command, const std::vector<std::string>& args);
+
 class ScriptTest : public HostTest {
  protected:
   void SetUp() override;
@@ -45,6 +49,9 @@ class ScriptTest : public HostTest {
   void AddWav(const std::string& name, int32_t ms);
   // Starts the script at the label through LoadScript, with the run wait.
   void Start(const std::string& name, int32_t label = 0);
+  // Runs the body as label 0 of a new script for one frame, until the
+  // script rests or ends.
+  void Run(const std::string& body);
 
   // One adventure frame as the scheduler sees it: this frame's mouse edges
   // and pad presses, the skip toggle ended by a press, the press not yet
@@ -62,6 +69,9 @@ class ScriptTest : public HostTest {
 
   // Context variable n.
   int32_t Var(int32_t n) const;
+
+ private:
+  int32_t runs_ = 0;
 };
 
 }  // namespace tvo_test

@@ -1,11 +1,10 @@
-// The frame gate, frame skips, skip-mode passes and main-mode dispatch,
-// driven through the real FrameStep with the headless clock.
+// The frame gate and the main loop, driven through the real FrameStep and
+// RunLoopTurn with the headless clock; what a frame does is the game's, given
+// here as a counting mode step.
 #include <gtest/gtest.h>
 
-#include <string>
 #include <vector>
 
-#include "adventure/run/scheduler.h"
 #include "host/clock.h"
 #include "host/headless/headless.h"
 #include "platform/app.h"
@@ -14,54 +13,9 @@
 
 namespace {
 
-// What the mode steps called, in order: "T<skip count>" for a task pass,
-// "P" for a battle-wait poll, "A" for the adventure update.
-std::vector<std::string> g_log;
-int32_t g_mode_result = 0;
-void (*g_during_tasks)() = nullptr;
-
-void LogTasks() {
-  g_log.push_back("T" + std::to_string(FrameSkipCount));
-  if (g_during_tasks) g_during_tasks();
-}
-void LogPoll() {
-  g_log.push_back("P");
-}
-void LogAdv() {
-  g_log.push_back("A");
-}
-int32_t ModeResult() {
-  return g_mode_result;
-}
-
-class FrameLoop : public tvo_test::HostTest {
- protected:
-  void SetUp() override {
-    HostTest::SetUp();
-    g_log.clear();
-    g_mode_result = 0;
-    g_during_tasks = nullptr;
-    gSkipActive = 0;
-    gFrameHooks.run_frame_tasks = LogTasks;
-    gFrameHooks.battle_wait_poll = LogPoll;
-    gFrameHooks.adv_frame_update = LogAdv;
-    gFrameHooks.battle_clock = ModeResult;
-    gFrameHooks.wave_step = ModeResult;
-    gFrameHooks.hell_step = ModeResult;
-  }
-  void TearDown() override {
-    gSkipActive = 0;
-    HostTest::TearDown();
-  }
-  // Advances the clock by one period plus one and runs one due frame.
-  void RunOneFrame() {
-    host::headless::AdvanceClock(static_cast<uint32_t>(FramePeriodMs) + 1);
-    FrameStep();
-  }
-};
+using FrameLoop = tvo_test::HostTest;
 
 TEST_F(FrameLoop, RunsEvery34msWithOneMsPolling) {
-  CurMainMode = 9;  // no step: only the bookkeeping runs
   std::vector<uint32_t> starts;
   for (uint32_t t = 1; t <= 200; ++t) {
     host::headless::SetClock(t);
@@ -73,7 +27,6 @@ TEST_F(FrameLoop, RunsEvery34msWithOneMsPolling) {
 }
 
 TEST_F(FrameLoop, GateSurvivesClockWrap) {
-  CurMainMode = 9;
   LastStepTime = 0xFFFFFFF0u;
   host::headless::SetClock(0xFFFFFFF0u + 33u);  // exactly one period: not yet
   FrameStep();
@@ -84,105 +37,14 @@ TEST_F(FrameLoop, GateSurvivesClockWrap) {
   EXPECT_EQ(LastStepTime, 18u);
 }
 
-TEST_F(FrameLoop, SkipRequestSkipsExactlyTheNextFrame) {
-  CurMainMode = MAIN_MODE_ADVENTURE;
-  RunOneFrame();
-  g_during_tasks = [] { FrameSkipRequest = 1; };
-  RunOneFrame();  // asks during this frame
-  g_during_tasks = nullptr;
-  RunOneFrame();  // skipped
-  RunOneFrame();  // drawn again
-  EXPECT_EQ(g_log, (std::vector<std::string>{"A", "T0", "P", "A", "T0", "P", "A", "T1", "P", "A",
-                                             "T0", "P"}));
-  EXPECT_EQ(FrameSkipCount, 0);
-}
-
 TEST_F(FrameLoop, SkipRequestMovesEvenWhenNoFrameIsDue) {
-  CurMainMode = 9;
   FrameSkipRequest = 1;
   FrameStep();  // clock 0: not due
   EXPECT_EQ(FrameSkipRequest, 0);
   EXPECT_EQ(FrameSkipCount, 1);
 }
 
-TEST_F(FrameLoop, SkipModeRunsEightPassesAndOnlyTheLastDraws) {
-  CurMainMode = MAIN_MODE_ADVENTURE;
-  gSkipActive = 1;
-  RunOneFrame();
-  std::vector<std::string> expected = {"A"};
-  for (int i = 0; i < 7; ++i) {
-    expected.push_back("T1");
-    expected.push_back("P");
-  }
-  expected.push_back("T0");
-  expected.push_back("P");
-  EXPECT_EQ(g_log, expected);
-}
-
-TEST_F(FrameLoop, SkippedFrameInSkipModeRunsOnePass) {
-  CurMainMode = MAIN_MODE_ADVENTURE;
-  gSkipActive = 1;
-  FrameSkipRequest = 1;
-  RunOneFrame();
-  EXPECT_EQ(g_log, (std::vector<std::string>{"A", "T1", "P"}));
-}
-
-TEST_F(FrameLoop, ModeDispatch) {
-  struct Case {
-    int32_t mode;
-    int32_t step_result;
-    int32_t mode_after;
-    uint32_t frames_after;
-  };
-  const Case cases[] = {
-      {MAIN_MODE_START, 0, MAIN_MODE_ADVENTURE, 1},
-      {MAIN_MODE_WAVE, 2, MAIN_MODE_ADVENTURE, 1},
-      {MAIN_MODE_WAVE, 1, MAIN_MODE_WAVE, 1},
-      {MAIN_MODE_WAVE, 0, MAIN_MODE_WAVE, 1},
-      {MAIN_MODE_HELL, 2, MAIN_MODE_ADVENTURE, 1},
-      {MAIN_MODE_HELL, 0, MAIN_MODE_HELL, 1},
-      {MAIN_MODE_BATTLE, 0, MAIN_MODE_BATTLE, 1},
-      {1, 0, 1, 1},
-      {2, 0, 2, 1},
-      {9, 0, 9, 1},
-      {11, 0, 11, 1},
-      {99, 0, 99, 1},
-      {MAIN_MODE_QUIT, 0, MAIN_MODE_START, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE("mode " + std::to_string(c.mode) + " result " + std::to_string(c.step_result));
-    ResetAppState();
-    SetUp();
-    CurMainMode = c.mode;
-    g_mode_result = c.step_result;
-    RunOneFrame();
-    EXPECT_EQ(CurMainMode, c.mode_after);
-    EXPECT_EQ(FrameCount, c.frames_after);
-  }
-}
-
-TEST_F(FrameLoop, BattleEndAsksForOneSkippedDraw) {
-  CurMainMode = MAIN_MODE_BATTLE;
-  g_mode_result = 1;  // the battle clock reports the end
-  RunOneFrame();
-  EXPECT_EQ(g_log, (std::vector<std::string>{"A", "T0"}));
-  EXPECT_EQ(FrameSkipRequest, 1);
-}
-
-TEST_F(FrameLoop, QuitModeTracesAndEndsTheLoop) {
-  ASSERT_TRUE(host::WindowCreate("t", 640, 480));
-  CurMainMode = MAIN_MODE_QUIT;
-  RunOneFrame();
-  EXPECT_FALSE(host::WindowExists());
-  ASSERT_FALSE(host::headless::TraceLines().empty());
-  EXPECT_EQ(host::headless::TraceLines().back(), " ( \x8fI\x97\xb9 ) ");  // " ( 終了 ) "
-  int32_t code = -1;
-  EXPECT_FALSE(RunLoopTurn(&code));
-  EXPECT_EQ(code, 0);
-}
-
 TEST_F(FrameLoop, InactiveWindowRunsNoFrames) {
-  CurMainMode = 9;
   FullscreenFlag = 0;
   MainWndProc(MSG_NCACTIVATE, 0, 0);
   EXPECT_EQ(AppInactive, 1);
@@ -194,14 +56,7 @@ TEST_F(FrameLoop, InactiveWindowRunsNoFrames) {
   EXPECT_GT(FrameCount, 0u);
 }
 
-}  // namespace
-
-namespace {
-
-// The main loop itself, with the headless clock advanced only by its idle
-// sleeps: frames still come every 34 ms and the loop never stalls.
 TEST_F(FrameLoop, LoopSleepsUntilEachFrameIsDue) {
-  CurMainMode = 9;
   std::vector<uint32_t> starts;
   for (int turn = 0; turn < 1000 && host::ClockNowMs() < 200; ++turn) {
     uint32_t before = FrameCount;
@@ -209,6 +64,31 @@ TEST_F(FrameLoop, LoopSleepsUntilEachFrameIsDue) {
     if (FrameCount != before) starts.push_back(LastStepTime);
   }
   EXPECT_EQ(starts, (std::vector<uint32_t>{34, 68, 102, 136, 170}));
+}
+
+TEST_F(FrameLoop, EachDueFrameRunsTheModeStepOnceAndAnUncountedStepLeavesTheCount) {
+  static int32_t steps;
+  static bool counted;
+  steps = 0;
+  counted = true;
+  AppHooks.mode_step = [] {
+    ++steps;
+    return counted;
+  };
+  for (uint32_t t = 1; t <= 100; ++t) {
+    host::headless::SetClock(t);
+    FrameSkipCount = 1;
+    FrameStep();
+  }
+  EXPECT_EQ(steps, 2);  // at 34 and 68
+  EXPECT_EQ(FrameCount, 2u);
+  EXPECT_EQ(FrameSkipCount, 1);  // set again after the last counted frame
+  counted = false;
+  host::headless::SetClock(102);
+  FrameStep();
+  EXPECT_EQ(steps, 3);
+  EXPECT_EQ(FrameCount, 2u);
+  EXPECT_EQ(FrameSkipCount, 1);  // an uncounted frame leaves the skip count
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "adventure/run/scene_services.h"
 #include "host/headless/headless.h"
 #include "host/window.h"
 #include "platform/app.h"
@@ -107,14 +106,15 @@ TEST_F(WindowProc, HostQuitEventEndsTheLoopThroughTheClosePath) {
 
 // F4 is attempted only when allowed: the switch first saves the window
 // rectangle of a windowed display, so a refused F4 leaves "WndRect" unwritten.
-TEST_F(WindowProc, F4IsRefusedWhileTheMovieSlotIsSet) {
+TEST_F(WindowProc, F4IsRefusedWhileTheGameSaysTheDisplayMustStay) {
   ASSERT_TRUE(host::WindowCreate("t", 640, 480));
   FirstDisplaySetup = 0;
   FullscreenFlag = 0;
-  ScreenObject* movie = reinterpret_cast<ScreenObject*>(&movie);
-  gCurrentScreens.movie = movie;
+  static int32_t allowed;
+  allowed = 0;
+  AppHooks.display_switch_allowed = [] { return allowed; };
   MainWndProc(MSG_KEYDOWN, host::VK_CODE_F4, 0);
-  gCurrentScreens.movie = nullptr;
+  allowed = 1;
   int32_t r[4];
   EXPECT_EQ(RegReadValue("Data", "WndRect", r, sizeof r), 0);
   MainWndProc(MSG_KEYDOWN, host::VK_CODE_F4, 0);

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "debug/dbg.h"
 #include "host/files.h"
 #include "host/headless/display_control.h"
 #include "host/headless/headless.h"
 #include "host/headless/input_control.h"
 #include "platform/app.h"
 #include "platform/display.h"
+#include "platform/input.h"
 #include "platform/raster.h"
 #include "stage/camera.h"
 #include "stage/cursor.h"
@@ -45,32 +45,6 @@ SpriteFrame OnePartFrame(uint16_t image, const Rect& dst, const Rect& src) {
   return frame;
 }
 
-// The render root with its six rows, as start-up makes it.
-TaskRecord* MakeRenderRoot() {
-  TaskRecord* root = DRAW_Create();
-  static const TaskFunc kRows[6] = {DRAW_Zoom_Step,   DRAW_Clear,         DRAW_Battle_Scene,
-                                    DRAW_Adv_Overlay, DRAW_Front_Sprites, DRAW_Present};
-  for (int32_t row = 0; row < 6; ++row) {
-    TASK_Exec_Create(root, row);
-    TASK_Func_Set(root, row, 0, TASK_Func_Nop, nullptr);
-    TASK_Func_Set(root, row, 1, kRows[row], nullptr);
-    if (row == 1) TASK_Func_Set(root, row, 2, DRAW_Back_Image, nullptr);
-    TASK_Func_Change(root, row, 1);
-  }
-  return root;
-}
-
-// The cursor with its row, as start-up makes it.
-TaskRecord* MakeCursor() {
-  TaskRecord* cursor = CreateMouseCursor("Bmp\\Cursor\\Cursor.spr");
-  TASK_Exec_Create(cursor, 0);
-  TASK_Func_Set(cursor, 0, 0, MouseCursorTask, nullptr);
-  TASK_Func_Set(cursor, 0, 1, TASK_Func_Nop, nullptr);
-  TASK_Func_Change(cursor, 0, 0);
-  SetMouseCursorAnim(0);
-  return cursor;
-}
-
 RenderRoot* RootData() {
   return static_cast<RenderRoot*>(RenderRootTask->data);
 }
@@ -95,11 +69,10 @@ class DrawTest : public stage_test::StageTest {
     set.sequences[52] = set.sequences[0];
     ASSERT_TRUE(SprFileWrite("Bmp\\Test\\Scene.spr", set));
     ASSERT_EQ(SPR_Set_Load(0, "Bmp\\Test\\Scene.spr", 0), 1);
-    root_ = MakeRenderRoot();
+    root_ = DRAW_Create_Root();
     ASSERT_NE(root_, nullptr);
   }
   void TearDown() override {
-    for (int32_t i = 0; i < DBG_SWITCH_COUNT; ++i) DBG_Switch_Set(i, 0);
     ReleaseDisplay();
     StageTest::TearDown();
   }
@@ -561,9 +534,18 @@ class DrawFrameTest : public DrawTest {
     set.frames = {OnePartFrame(0, Rect{0, 0, 4, 4}, Rect{0, 0, 4, 4})};
     set.sequences[0] = {AnimStep{0, 10, {}}};
     ASSERT_TRUE(SprFileWrite("Bmp\\Cursor\\Cursor.spr", set));
-    cursor_ = MakeCursor();
+    cursor_ = CreateMouseCursorTask("Bmp\\Cursor\\Cursor.spr");
     ASSERT_NE(cursor_, nullptr);
-    CurMainMode = MAIN_MODE_ADVENTURE;
+    // The frame of a mode as far as the stage goes: input, the tasks (the
+    // render root among them) and the animation step.
+    AppHooks.mode_step = [] {
+      ReadMouse();
+      GetMouseState(&MouseX, &MouseY, &MouseButtonState);
+      TASK_Mouse_Hit(MouseX, MouseY);
+      TASK_Run_All();
+      DRAW_Anim_Update(1, 1);
+      return true;
+    };
   }
   void Frame() {
     host::headless::AdvanceClock(static_cast<uint32_t>(FramePeriodMs) + 1);

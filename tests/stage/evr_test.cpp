@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "debug/dbg.h"
 #include "host/files.h"
 #include "host/headless/headless.h"
 #include "platform/display.h"
@@ -75,10 +74,6 @@ class EvrTest : public stage_test::StageTest {
     EVR_Init();
     g_inputs.clear();
     g_hovers.clear();
-  }
-  void TearDown() override {
-    DBG_Switch_Set(11, 0);
-    StageTest::TearDown();
   }
   int32_t AddRect(int32_t group, int32_t l, int32_t t, int32_t r, int32_t b) {
     Rect rect{l, t, r, b};
@@ -346,7 +341,7 @@ TEST_F(EvrTest, DebugOutlinesShowEachRangeInItsHoverColour) {
   (void)idle;
   EVR_Debug_Draw(s);
   EXPECT_EQ(PixelAt(s, 2, 2), 0);  // switch 11 off
-  DBG_Switch_Set(11, 1);
+  stage_test::SetDebugSwitch(DBG_SW_EVENT_RANGES, 1);
   EVR_Debug_Draw(s);
   EXPECT_EQ(PixelAt(s, 2, 2), 0x07E0);    // green
   EXPECT_EQ(PixelAt(s, 20, 25), 0xF800);  // red

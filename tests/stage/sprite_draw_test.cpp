@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "debug/dbg.h"
 #include "platform/display.h"
 #include "platform/raster.h"
 #include "platform/raster_mask.h"
@@ -36,8 +35,6 @@ class SpriteDrawTest : public stage_test::StageTest {
   void TearDown() override {
     ReleaseSurface(a_);
     ReleaseSurface(b_);
-    DBG_Switch_Set(4, 0);
-    DebugSwitchLevels[4] = 0;
     StageTest::TearDown();
   }
   DisplaySurface* NewTarget() {
@@ -302,10 +299,9 @@ TEST_F(SpriteDrawTest, DebugSwitchFourOutlinesEachPart) {
   InstallSet(0, {Frame({Part(Rect{0, 0, 3, 2})})});
   int32_t index = SPR_Find_Free();
   SPR_Create_Frame(index, -1, 10, 5, 5, 0, 0);
-  DBG_Switch_Set(4, 1);
-  DebugSwitchLevels[4] = 200;
-  uint16_t colour = static_cast<uint16_t>(DBG_Switch_Color(4));
-  ASSERT_NE(colour, 0);
+  const uint16_t colour = 0xF81F;
+  stage_test::SetDebugSwitch(DBG_SW_SPRITE_OUTLINES, 1);
+  stage_test::SetDebugSwitchColor(DBG_SW_SPRITE_OUTLINES, colour);
   SPR_Draw_Frame(a_, index);
   EXPECT_EQ(PixelAt(a_, 8, 5), colour);  // the right edge of (5, 5, 8, 7)
   EXPECT_EQ(PixelAt(a_, 5, 7), colour);

@@ -22,8 +22,36 @@ void ClearSurfaceTable() {
   }
 }
 
+namespace {
+
+int32_t g_switches[DBG_SWITCH_COUNT];
+uint16_t g_switch_colours[DBG_SWITCH_COUNT];
+
+bool SwitchOk(int32_t index) {
+  return index >= 0 && index < DBG_SWITCH_COUNT;
+}
+
+}  // namespace
+
+void SetDebugSwitch(int32_t index, int32_t value) {
+  if (SwitchOk(index)) g_switches[index] = value;
+}
+
+void SetDebugSwitchColor(int32_t index, uint16_t colour) {
+  if (SwitchOk(index)) g_switch_colours[index] = colour;
+}
+
 void StageTest::SetUp() {
   HostTest::SetUp();
+  for (int32_t i = 0; i < DBG_SWITCH_COUNT; ++i) {
+    g_switches[i] = 0;
+    g_switch_colours[i] = 0;
+  }
+  DebugView.switch_get = [](int32_t index) { return SwitchOk(index) ? g_switches[index] : 0; };
+  DebugView.switch_color = [](int32_t index) {
+    return SwitchOk(index) ? int32_t{g_switch_colours[index]} : 0;
+  };
+  DebugView.draw_links = nullptr;
   // As at start-up: game paths are made under this test's game folder.
   RememberWorkingDirectory();
   GameSrand(1);
@@ -34,6 +62,7 @@ void StageTest::SetUp() {
 }
 
 void StageTest::TearDown() {
+  DebugView = DebugViewTable{};
   TaskRunMask = 0xFF;
   SPR_Release_All();
   TASK_Release();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "stage/debug_view.h"
 #include "stage/font.h"
 #include "stage/sprite.h"
 #include "stage/sprite_draw.h"
@@ -19,6 +20,12 @@ class StageTest : public tvo_test::HostTest {
   void SetUp() override;
   void TearDown() override;
 };
+
+// The debug switches as the stage's drawing sees them: StageTest puts a
+// table of its own in the debug view, all off, each switch's outline colour
+// given here.
+void SetDebugSwitch(int32_t index, int32_t value);
+void SetDebugSwitchColor(int32_t index, uint16_t colour);
 
 // Empties every surface slot, whatever its reference count.
 void ClearSurfaceTable();

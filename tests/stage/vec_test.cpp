@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "battle/battle_script.h"
 #include "stage/sprite_draw.h"
 #include "stage/stage_fixture.h"
 #include "stage/task.h"
@@ -15,12 +14,12 @@ class VecTest : public stage_test::StageTest {
  protected:
   void SetUp() override {
     StageTest::SetUp();
-    BattleKind = BKIND_STORY;
+    VecHooks = VecHookTable{};
     task_ = TASK_Create(TASK_CAT_EFFECT, TASK_GROUP_BATTLE, 0);
     motion_ = TASK_Motion_Create(task_);
   }
   void TearDown() override {
-    BattleKind = BKIND_STORY;
+    VecHooks = VecHookTable{};
     StageTest::TearDown();
   }
   // A slot taken as a layer, with its components switched on in `mode`.
@@ -249,7 +248,8 @@ TEST_F(VecTest, SpeedClasses) {
     EXPECT_EQ(VEC_Speed_Class(c.value, c.speed_class), c.expected)
         << c.value << " class " << c.speed_class;
   }
-  BattleKind = BKIND_SCRIPT;
+  // A scripted battle turns the classes off.
+  VecHooks.speed_classes_off = [] { return int32_t{1}; };
   for (const Case& c : cases) EXPECT_EQ(VEC_Speed_Class(c.value, c.speed_class), c.value);
 }
 

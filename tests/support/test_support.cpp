@@ -9,8 +9,6 @@
 #include "host/files.h"
 #include "host/headless/headless.h"
 #include "host/settings.h"
-#include "platform/app.h"
-#include "platform/util.h"
 
 namespace tvo_test {
 
@@ -28,7 +26,6 @@ std::string MakeTempDir(const std::string& name) {
 
 void HostTest::SetUp() {
   host::headless::Reset();
-  ResetAppState();
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = std::string(info->test_suite_name()) + "." + info->name();
   for (char& c : name) {
@@ -38,7 +35,7 @@ void HostTest::SetUp() {
   config_dir_ = MakeTempDir(name + "-config");
   host::SetGameFolder(game_dir_);
   host::SettingsSetDirectory(config_dir_);
-  RememberWorkingDirectory();
+  ResetLayerState();
 }
 
 void HostTest::TearDown() {

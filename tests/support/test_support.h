@@ -11,6 +11,11 @@ namespace tvo_test {
 // Makes a new empty folder under the test temp directory.
 std::string MakeTempDir(const std::string& name);
 
+// Puts the globals of the layers a test program links back to their start
+// values once the game folder is set (one definition per program: the host's
+// tests have none to reset).
+void ResetLayerState();
+
 // Resets the headless host and the shell's globals, points the game folder
 // and the settings store at fresh temporary folders.
 class HostTest : public ::testing::Test {

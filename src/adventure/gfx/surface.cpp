@@ -11,6 +11,8 @@
 #include "platform/raster_mask.h"
 #include "stage/sprite.h"
 
+Surface* gBackBuffer = nullptr;
+
 namespace {
 
 // A channel widened to 8 bits (no bit replication).

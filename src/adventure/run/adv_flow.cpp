@@ -6,6 +6,7 @@
 #include "adventure/records/game_context.h"
 #include "adventure/records/save_slot.h"
 #include "adventure/run/adv_archives.h"
+#include "adventure/run/adv_hooks.h"
 #include "adventure/run/adv_kernel.h"
 #include "adventure/run/adv_startup.h"
 #include "adventure/run/scene_services.h"
@@ -16,12 +17,9 @@
 #include "adventure/script/script_executor.h"
 #include "adventure/text/message_window.h"
 #include "battle/battle_script.h"
-#include "battle_modes/bat_menu.h"
 #include "platform/app.h"
 #include "platform/input.h"
 #include "platform/util.h"
-#include "screens/game_menu.h"
-#include "screens/rest_time_display.h"
 #include "stage/draw.h"
 
 int32_t gFlowState = FLOW_MESSAGE;
@@ -37,30 +35,11 @@ bool EffectDone() {
   return !gCurrentScreens.effect;
 }
 
-GameMenu* CurrentGameMenu() {
-  return dynamic_cast<GameMenu*>(gCurrentScreens.game_menu);
-}
-
 // Ids come from the script or from a save: one outside the table names no
 // window.
 MessageWindow* WaitedWindow() {
   if (gWaitWindow < 0 || gWaitWindow >= MESSAGE_WINDOW_COUNT) return nullptr;
   return gMessageWindows[gWaitWindow];
-}
-
-// The game menu of kind 0.
-void CreateGameMenu() {
-  ScreenObjectParams p{};
-  p.words[1] = 0;
-  if (GameMenu* menu = NewGameMenu()) AddScreenObject(menu, &p);
-}
-
-void OpenGameMenu() {
-  if (GameMenu* menu = CurrentGameMenu()) menu->Open();
-}
-
-void BuildGameMenuButtons(int32_t kind) {
-  if (GameMenu* menu = CurrentGameMenu()) menu->BuildButtons(kind);
 }
 
 void ClearBackBuffer() {
@@ -106,7 +85,7 @@ void FlowRestart() {
   if (!EffectDone()) return;
   ShowLoadingNotice();
   ResetScene();
-  if (gGameContext->dive_flag) BatMenu_Stage_Leave();
+  if (gGameContext->dive_flag) LeavePrepStage();
   Battle_End();
   ClearBackBuffer();
   CreateGameMenu();
@@ -187,11 +166,7 @@ void Rebuild() {
   const int32_t rest = c.variables[VAR_REST_TIME];
   if (rest != 0 && rest != INT32_MIN && !gCurrentScreens.rest_time &&
       Battle_Rest_Time(rest - 1) != -999) {
-    ScreenObjectParams p{};
-    p.words[1] = rest - 1;
-    if (RestTimeDisplay* display = NewRestTimeDisplay(); display && AddScreenObject(display, &p)) {
-      gCurrentScreens.rest_time = display;
-    }
+    OpenRestTimeDisplay(rest - 1);
   }
   // The load restored gWaitWindow.
   WaitKind = rebuilt ? WAIT_WINDOW_OPEN : WAIT_RUN;
@@ -208,10 +183,9 @@ void FlowRebuild() {
 void FlowToTitle() {
   if (!EffectDone()) return;
   ShowLoadingNotice();
-  const GameMenu* menu = CurrentGameMenu();
-  const int32_t kind = menu ? menu->kind : 0;
+  const int32_t kind = GameMenuKind();
   ResetScene();
-  if (gGameContext->dive_flag) BatMenu_Stage_Leave();
+  if (gGameContext->dive_flag) LeavePrepStage();
   Battle_End();
   CreateGameMenu();
   StartTitle(kind == 2 ? 2 : 1);
@@ -222,7 +196,7 @@ void FlowPractice() {
   if (!IsKeyDown(DIK_ESCAPE) && !(MouseButtonState & MOUSE_RIGHT_PRESSED)) return;
   FadeOut(kPracticeFade);
   DRAW_Scene_Set(0);
-  BatMenu_Practice_Close();
+  ClosePracticeStage();
   gFlowState = FLOW_PRACTICE_LEFT;
   RewriteSaveSlot(SLOT_CHECKPOINT);
 }
@@ -238,7 +212,7 @@ void FlowPracticeEnter() {
   if (!EffectDone()) return;
   RemoveVisual();
   DRAW_Scene_Set(1);
-  BatMenu_Practice_Open();
+  OpenPracticeStage();
   FadeIn(kPracticeFade);
   gFlowState = FLOW_PRACTICE;
 }
@@ -250,7 +224,7 @@ void FlowPrepareMenu() {
 }
 
 void FlowPracticeInput() {
-  if (!BatMenu_Practice_Input()) return;
+  if (!PracticeStageLeft()) return;
   OpenGameMenu();
   gFlowState = FLOW_MESSAGE;
 }
@@ -258,7 +232,7 @@ void FlowPracticeInput() {
 void FlowLeavePrepare() {
   if (!EffectDone()) return;
   ShowLoadingNotice();
-  BatMenu_Stage_Leave();
+  LeavePrepStage();
   BuildGameMenuButtons(0);
   gFlowState = FLOW_MESSAGE;
   gGameContext->dive_flag = 0;
@@ -271,7 +245,7 @@ void FlowEnterPrepare() {
   ShowLoadingNotice();
   SaveSlot(SLOT_CHECKPOINT, 1);
   DRAW_Scene_Set(0);
-  BatMenu_Stage_Enter();
+  EnterPrepStage();
   BuildGameMenuButtons(1);
   OpenGameMenu();
   gFlowState = FLOW_MESSAGE;
@@ -283,7 +257,7 @@ void FlowReturnStory() {
   ShowLoadingNotice();
   RewriteSaveSlot(gChosenSlot);
   ResetScene();
-  BatMenu_Stage_Leave();
+  LeavePrepStage();
   CreateGameMenu();
   gFlowState = FLOW_MESSAGE;
   WaitKind = WAIT_RUN;

@@ -7,10 +7,6 @@
 #include "adventure/run/scene_services.h"
 #include "adventure/text/cell_font.h"
 
-// The caches, the manager and the cell fonts are defined beside their
-// classes.
-Surface* gBackBuffer = nullptr;
-
 int32_t AdvKernelCreate() {
   if (!gBackBuffer) gBackBuffer = NewBackBufferSurface();
   if (!gPictureCache) gPictureCache = new PictureCache;

@@ -1,26 +1,13 @@
-// The adventure side's shared objects that every screen object reaches: the
-// back-buffer surface, the .ani cache with the picture cache it owns, the
-// screen-object manager, the two cell fonts and the current-object slots.
-// The start-up creates them and the shut-down deletes them; tests make and
-// drop them through the same two calls, so each test starts clean.
+// The life of the adventure side's shared objects that every screen object
+// reaches: the back-buffer surface (gBackBuffer), the .ani cache with the
+// picture cache it owns (gAniCache, gPictureCache), the screen-object
+// manager (gScreenObjects), the two cell fonts and the current-object slots
+// (gCurrentScreens). Each is declared beside its class. The start-up creates
+// them and the shut-down deletes them; tests make and drop them through the
+// same two calls, so each test starts clean.
 #pragma once
 
 #include <cstdint>
-
-class AniCache;
-class CellFont;
-class PictureCache;
-class ScreenObjectManager;
-class Surface;
-struct CurrentScreens;
-
-extern Surface* gBackBuffer;
-extern AniCache* gAniCache;
-extern PictureCache* gPictureCache;  // the pictures of gAniCache
-extern ScreenObjectManager* gScreenObjects;
-extern CellFont* gCellFont16;
-extern CellFont* gCellFont8;
-extern CurrentScreens gCurrentScreens;
 
 // Makes whichever of the back-buffer surface, the .ani cache (with the
 // picture cache) and the screen-object manager does not exist yet. 1.

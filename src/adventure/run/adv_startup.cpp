@@ -15,6 +15,7 @@
 #include "adventure/records/system_data.h"
 #include "adventure/run/adv_archives.h"
 #include "adventure/run/adv_flow.h"
+#include "adventure/run/adv_hooks.h"
 #include "adventure/run/adv_kernel.h"
 #include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
@@ -36,7 +37,6 @@
 #include "platform/random.h"
 #include "platform/sound_buffer.h"
 #include "platform/sound_cache.h"
-#include "screens/game_menu.h"
 #include "stage/se.h"
 
 GameScriptEngine* gScriptEngine = nullptr;
@@ -69,13 +69,6 @@ int32_t g_voice_step = 16;
 const char* const kPreloadedAni[] = {
     "GameMenu.ani", "Config.ani",    "BackLog.ani", "MenuTitle.ani", "Message.ani",
     "SaveMenu.ani", "ScrollBar.ani", "Flow.ani",    "Cursor.ani",    "SkillUp.ani"};
-
-// The game menu of kind 0.
-void CreateGameMenu() {
-  ScreenObjectParams p{};
-  p.words[1] = 0;
-  if (GameMenu* menu = NewGameMenu()) AddScreenObject(menu, &p);
-}
 
 int32_t Fail() {
   AbandonStartup();

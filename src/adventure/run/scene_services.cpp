@@ -119,6 +119,9 @@ ScreenObject* AddScreenObject(ScreenObject* object, const ScreenObjectParams* pa
   delete object;
   return nullptr;
 }
+bool RegisterScreen(ScreenObject* object, const ScreenObjectParams* params) {
+  return AddScreenObject(object, params) != nullptr;
+}
 ScreenObject* AddScreenObjectFront(ScreenObject* object, const ScreenObjectParams* params) {
   if (gScreenObjects) return gScreenObjects->AddFront(object, params);
   delete object;

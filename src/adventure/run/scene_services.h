@@ -67,6 +67,9 @@ void ResetScene();
 void DrawScreenLayers();
 
 ScreenObject* AddScreenObject(ScreenObject* object, const ScreenObjectParams* params);
+// Registers an object made by a factory: false (and nothing registered)
+// when the factory gave null or there is no manager to own it.
+bool RegisterScreen(ScreenObject* object, const ScreenObjectParams* params);
 ScreenObject* AddScreenObjectFront(ScreenObject* object, const ScreenObjectParams* params);
 ScreenObject* AddScreenObjectCreated(ScreenObject* object, const ScreenObjectParams* params);
 void UpdateScreenObjects();

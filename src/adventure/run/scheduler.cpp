@@ -5,6 +5,7 @@
 #include "adventure/records/game_context.h"
 #include "adventure/records/system_data.h"
 #include "adventure/run/adv_flow.h"
+#include "adventure/run/adv_hooks.h"
 #include "adventure/run/adv_startup.h"
 #include "adventure/run/scene_services.h"
 #include "adventure/script/game_script_engine.h"
@@ -18,10 +19,6 @@
 #include "platform/music_stream.h"
 #include "platform/sound_buffer.h"
 #include "platform/util.h"
-#include "screens/detail_window.h"
-#include "screens/game_menu.h"
-#include "screens/save_menu.h"
-#include "screens/script_sprite.h"
 
 int32_t WaitKind = WAIT_IDLE;
 int32_t gWaitCounter = 0;
@@ -62,13 +59,9 @@ ScreenObject* WaitedStand() {
   return gStandSlots[gWaitStandSlot];
 }
 
-ScriptSprite* WaitedSprite() {
+ScreenObject* WaitedSprite() {
   if (gWaitWindow < 0 || gWaitWindow >= SCRIPT_SPRITE_COUNT) return nullptr;
-  return static_cast<ScriptSprite*>(gScriptSprites[gWaitWindow]);
-}
-
-GameMenu* CurrentGameMenu() {
-  return static_cast<GameMenu*>(gCurrentScreens.game_menu);
+  return gScriptSprites[gWaitWindow];
 }
 
 // A wait on the state of an object that has gone counts as met: waiting on
@@ -79,7 +72,7 @@ bool InState(const ScreenObject* object, int32_t state) {
 
 bool SkipEligible() {
   if (!gSystemData.skip_read_only) return true;
-  if (GameMenu* menu = CurrentGameMenu(); menu && menu->kind == 2) return true;
+  if (GameMenuKind() == 2) return true;
   if (!gGameContext) return false;
   const int32_t* entry = ReadPositionEntry(gGameContext->script_index, gGameContext->label);
   return entry && *entry > gGameContext->position;
@@ -148,9 +141,7 @@ bool ConfirmGone() {
 bool SaveConfirmDone() {
   if (gCurrentScreens.confirmation) return false;
   if (gConfirmAnswer != 0) return true;
-  ScreenObjectParams p{};
-  p.words[8] = 1;
-  if (SaveMenu* menu = NewSaveMenu()) AddScreenObject(menu, &p);
+  OpenSaveMenu(1);
   WaitKind = WAIT_SAVE_MENU;
   return false;
 }
@@ -169,9 +160,7 @@ void AnnounceDevelopment() {
         "\x82\xbd",
         name ? name : "");
     WAZA_Release(0);
-    if (auto* window = static_cast<DetailWindow*>(gCurrentScreens.detail_window)) {
-      window->SetText(text);
-    }
+    SetDetailWindowText(text);
     SetWazaStatus(PlayerProgressBlock(0), technique, 5);
   }
   if (c) c->pending_development = -1;
@@ -257,8 +246,7 @@ bool WaitMet() {
     case WAIT_RANKING:
       return !s.ranking_screen;
     case WAIT_SPRITE_FADE: {
-      ScriptSprite* sprite = WaitedSprite();
-      return !sprite || sprite->IsFading() == 0;
+      return ScriptSpriteFading(WaitedSprite()) == 0;
     }
     case WAIT_DATABASE_OPEN:
       return InState(s.database, 1);

@@ -2,12 +2,12 @@
 // integer arguments in order to one function of the battle side. The waits
 // they need are set by the battle side itself.
 #include "adventure/records/save_slot.h"
+#include "adventure/run/adv_hooks.h"
 #include "adventure/script/script_command_groups.h"
 #include "adventure/script/script_engine.h"
 #include "battle/battle_script.h"
 #include "battle/mscr.h"
 #include "battle/secnt.h"
-#include "battle_modes/hell.h"
 #include "platform/app.h"
 #include "stage/map.h"
 
@@ -252,7 +252,7 @@ bool RunBattleCommand(int32_t command, const ScriptCell* args, int32_t* result) 
       *result = Battle_Event_Get();
       return true;
     case 210:
-      Hell_Enter();
+      EnterChallengeMode();
       SetMainMode(MAIN_MODE_HELL);
       return true;
     default:

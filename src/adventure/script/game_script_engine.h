@@ -10,7 +10,3 @@ class GameScriptEngine : public ScriptEngine {
  public:
   int32_t SystemCall(int32_t command) override;
 };
-
-// The script command executor: carries out command `command` (0-210) with the
-// engine's 64 argument cells and returns the value the script receives.
-int32_t ExecuteScriptCommand(int32_t command, ScriptCell* args);

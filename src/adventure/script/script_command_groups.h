@@ -12,14 +12,9 @@ struct ScriptCell;
 // Backgrounds, transitions, stand images, message windows, texts, sounds and
 // music.
 bool RunSceneCommand(int32_t command, const ScriptCell* args, int32_t* result);
-// Commands that open screens and effects of the adventure screens.
-bool RunScreenCommand(int32_t command, const ScriptCell* args, int32_t* result);
 // Battle set-up and control (132-210).
 bool RunBattleCommand(int32_t command, const ScriptCell* args, int32_t* result);
 
 // Shared by the groups: whether an index from the script lies in [0, count);
 // an index outside it is traced with the command that gave it.
 bool ScriptIndexOk(int32_t command, int32_t index, int32_t count);
-// Registers a screen object made by one of the New... factories; false (and
-// nothing registered) when the factory gave null.
-bool RegisterScreen(ScreenObject* object, const ScreenObjectParams* params);

@@ -6,18 +6,16 @@
 #include "adventure/records/game_context.h"
 #include "adventure/records/info_tables.h"
 #include "adventure/records/system_data.h"
+#include "adventure/run/adv_hooks.h"
 #include "adventure/run/adv_startup.h"
 #include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
 #include "adventure/script/script_command_groups.h"
 #include "adventure/script/script_engine.h"
 #include "adventure/script/script_executor.h"
-#include "battle_modes/wave.h"
 #include "platform/app.h"
 #include "platform/sound_buffer.h"
 #include "platform/util.h"
-#include "screens/detail_window.h"
-#include "screens/game_menu.h"
 
 int32_t gChosenSlot = 0;
 
@@ -43,7 +41,7 @@ void RaiseReadPosition(const GameContext& c) {
 bool RunControlCommand(int32_t command, const ScriptCell* args) {
   switch (command) {
     case 5: {
-      if (auto* menu = static_cast<GameMenu*>(gCurrentScreens.game_menu)) menu->BuildButtons(2);
+      BuildGameMenuButtons(2);
       char name[32];
       std::snprintf(name, sizeof name, "Replay%02d.bin", A(args, 0) + 1);
       LoadScript(name, 0);
@@ -96,14 +94,14 @@ void ObtainItem(int32_t item) {
   SystemData& d = gSystemData;
   d.item_obtained[item] = 1;
   d.item_active[item] = 1;
-  if (auto* window = static_cast<DetailWindow*>(gCurrentScreens.detail_window)) {
+  if (gCurrentScreens.detail_window) {
     const char* name = item < ITEM_INFO_COUNT ? gItemInfo[item].name : "";
     char text[128];
     // "『%s』を手に入れました"
     std::snprintf(text, sizeof text,
                   "\x81w%s\x81x\x82\xf0\x8e\xe8\x82\xc9\x93\xfc\x82\xea\x82\xdc\x82\xb5\x82\xbd",
                   name);
-    window->SetText(text);
+    SetDetailWindowText(text);
     WaitKind = WAIT_KEY;
     if (gSystemSounds[8]) gSystemSounds[8]->Play();
   }
@@ -144,7 +142,7 @@ void ObtainItem(int32_t item) {
 int32_t ReadVariable(int32_t n) {
   switch (n) {
     case 998:
-      return Wave_Get_Number() > 29 ? 1 : 0;
+      return CurrentWaveNumber() > 29 ? 1 : 0;
     case 999:
       return gSystemData.scene_records[323][0] != 0 ? 1 : 0;
     case 1000:
@@ -237,7 +235,7 @@ int32_t CarryOut(int32_t command, ScriptCell* args) {
   if (RunControlCommand(command, args)) return 0;
   if (RunFlagCommand(command, args, &result)) return result;
   if (RunSceneCommand(command, args, &result)) return result;
-  if (RunScreenCommand(command, args, &result)) return result;
+  if (gAdvScreens.run_command && gAdvScreens.run_command(command, args, &result)) return result;
   if (RunBattleCommand(command, args, &result)) return result;
   return 0;
 }
@@ -252,12 +250,6 @@ bool ScriptIndexOk(int32_t command, int32_t index, int32_t count) {
       "\x82\xf0\x96\xb3\x8e\x8b\x82\xb5\x82\xdc\x82\xb5\x82\xbd",
       command, index);
   return false;
-}
-
-bool RegisterScreen(ScreenObject* object, const ScreenObjectParams* params) {
-  if (!object) return false;
-  AddScreenObject(object, params);
-  return true;
 }
 
 int32_t ExecuteScriptCommand(int32_t command, ScriptCell* args) {

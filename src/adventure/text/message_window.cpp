@@ -8,6 +8,7 @@
 #include "adventure/records/game_context.h"
 #include "adventure/records/system_data.h"
 #include "adventure/run/adv_archives.h"
+#include "adventure/run/adv_hooks.h"
 #include "adventure/run/adv_kernel.h"
 #include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
@@ -18,7 +19,6 @@
 #include "adventure/text/line_trace.h"
 #include "adventure/text/text_layout.h"
 #include "adventure/text/wait_marker.h"
-#include "screens/game_menu.h"
 
 namespace {
 
@@ -48,9 +48,7 @@ FaceIcon* FaceOf(int32_t id) {
 
 // Written for a message already read, or for every message of a replay.
 bool ReadMarkShown() {
-  if (const auto* menu = dynamic_cast<const GameMenu*>(gCurrentScreens.game_menu)) {
-    if (menu->kind == 2) return true;
-  }
+  if (GameMenuKind() == 2) return true;
   if (!gGameContext) return false;
   const int32_t* entry = ReadPositionEntry(gGameContext->script_index, gGameContext->label);
   return entry && *entry > gGameContext->position;

@@ -1,8 +1,6 @@
-// Script commands that open the adventure's screens, menus, popups and
-// script effects, or call into one that is open. A command registers its
-// screen and sets the wait on which the script rests until the screen is
-// done; a screen that cannot be made is not waited for, so the story never
-// rests on an object that does not exist.
+// A command registers its screen and sets the wait on which the script
+// rests until the screen is done; a screen that cannot be made is not waited
+// for, so the story never rests on an object that does not exist.
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
@@ -14,6 +12,9 @@
 #include "adventure/records/game_context.h"
 #include "adventure/records/save_slot.h"
 #include "adventure/records/system_data.h"
+#include "screens/screen_commands.h"
+
+#include "adventure/run/adv_hooks.h"
 #include "adventure/run/adv_startup.h"
 #include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
@@ -71,10 +72,6 @@ const char* S(const ScriptCell* args, int32_t i) {
   return args[i].text;
 }
 
-GameMenu* Menu() {
-  return static_cast<GameMenu*>(gCurrentScreens.game_menu);
-}
-
 // Registers the screen and rests the script on `wait`; without a screen the
 // script runs on.
 bool OpenScreen(int32_t command, ScreenObject* object, const ScreenObjectParams* params,
@@ -128,9 +125,9 @@ void LoadForBattlePrep(int32_t command) {
     // Replay_Clear of the replay recorder.
     PENDING();
   }
-  if (GameMenu* menu = Menu()) {
-    menu->BuildButtons(command == 13 ? 3 : 5);
-    menu->Open();
+  if (gCurrentScreens.game_menu) {
+    BuildGameMenuButtons(command == 13 ? 3 : 5);
+    OpenGameMenu();
     WaitKind = WAIT_MESSAGE;
   }
 }
@@ -145,7 +142,7 @@ bool RunTitleCommand(int32_t command, const ScriptCell* args) {
       OpenScreen(command, NewDemoLogo(), nullptr, WAIT_DEMO_LOGO);
       return true;
     case 2:
-      if (GameMenu* menu = Menu()) menu->BuildButtons(0);
+      BuildGameMenuButtons(0);
       OpenScreen(command, NewTitleScreen(), nullptr, WAIT_TITLE);
       gExecuteAll = 0;
       Battle_Set_Active(0);
@@ -177,9 +174,9 @@ bool RunTitleCommand(int32_t command, const ScriptCell* args) {
       LoadForBattlePrep(command);
       return true;
     case 14:
-      if (GameMenu* menu = Menu()) {
-        menu->BuildButtons(4);
-        menu->Open();
+      if (gCurrentScreens.game_menu) {
+        BuildGameMenuButtons(4);
+        OpenGameMenu();
         WaitKind = WAIT_MESSAGE;
       }
       return true;
@@ -390,11 +387,7 @@ bool RunEffectCommand(int32_t command, const ScriptCell* args) {
       return true;
     case 39:
       if (gCurrentScreens.rest_time || Battle_Rest_Time(a0) == -999) return true;
-      p.words[1] = a0;
-      if (RestTimeDisplay* display = NewRestTimeDisplay(); RegisterScreen(display, &p)) {
-        gCurrentScreens.rest_time = display;
-        c.variables[VAR_REST_TIME] = a0 + 1;
-      }
+      if (OpenRestTimeDisplay(a0)) c.variables[VAR_REST_TIME] = a0 + 1;
       return true;
     case 40:
       if (!gCurrentScreens.rest_time) return true;
@@ -560,4 +553,29 @@ bool RunScreenCommand(int32_t command, const ScriptCell* args, int32_t* result) 
     return true;
   }
   return false;
+}
+
+void InstallAdventureScreens() {
+  AdvScreenTable& t = gAdvScreens;
+  t.run_command = RunScreenCommand;
+  t.new_game_menu = []() -> ScreenObject* { return NewGameMenu(); };
+  t.new_save_menu = []() -> ScreenObject* { return NewSaveMenu(); };
+  t.new_rest_time_display = []() -> ScreenObject* { return NewRestTimeDisplay(); };
+  t.game_menu_build_buttons = [](ScreenObject* menu, int32_t kind) {
+    if (auto* m = dynamic_cast<GameMenu*>(menu)) m->BuildButtons(kind);
+  };
+  t.game_menu_open = [](ScreenObject* menu) {
+    if (auto* m = dynamic_cast<GameMenu*>(menu)) m->Open();
+  };
+  t.game_menu_kind = [](const ScreenObject* menu) {
+    const auto* m = dynamic_cast<const GameMenu*>(menu);
+    return m ? m->kind : 0;
+  };
+  t.detail_window_set_text = [](ScreenObject* window, const char* text) {
+    if (auto* w = dynamic_cast<DetailWindow*>(window)) w->SetText(text);
+  };
+  t.script_sprite_fading = [](ScreenObject* sprite) {
+    auto* s = dynamic_cast<ScriptSprite*>(sprite);
+    return s ? s->IsFading() : 0;
+  };
 }

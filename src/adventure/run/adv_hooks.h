@@ -1,0 +1,78 @@
+// What the adventure asks of the layers above it: the screens it opens and
+// drives (the game menu, the save menu, the detail window, script sprites,
+// the rest-time display and the script commands of the screens), and the
+// battle modes it enters. The game fills both tables at start-up. An empty
+// entry makes nothing and answers 0, so the story runs on without the screen
+// rather than waiting for one that does not exist.
+#pragma once
+
+#include <cstdint>
+
+class ScreenObject;
+struct ScriptCell;
+
+struct AdvScreenTable {
+  // The script commands that open screens and effects or call into an open
+  // one: true when the command is one of theirs (its result in *result).
+  bool (*run_command)(int32_t command, const ScriptCell* args, int32_t* result);
+  // New, unregistered objects; null when the screen cannot be made.
+  ScreenObject* (*new_game_menu)();
+  ScreenObject* (*new_save_menu)();
+  ScreenObject* (*new_rest_time_display)();
+  // The game menu's buttons for a kind 0-5, its full opening, and the kind
+  // it was last built for (2: the menu of a replay script).
+  void (*game_menu_build_buttons)(ScreenObject* menu, int32_t kind);
+  void (*game_menu_open)(ScreenObject* menu);
+  int32_t (*game_menu_kind)(const ScreenObject* menu);
+  // Replaces the detail window's text.
+  void (*detail_window_set_text)(ScreenObject* window, const char* text);
+  // 1 while the script sprite's fade runs.
+  int32_t (*script_sprite_fading)(ScreenObject* sprite);
+};
+extern AdvScreenTable gAdvScreens;
+
+struct AdvModeTable {
+  // The battle preparation's staged scene and its practice stage.
+  int32_t (*stage_enter)();
+  int32_t (*stage_leave)();
+  void (*practice_open)();
+  void (*practice_close)();
+  // 1 once the practice stage has taken its leaving input.
+  int32_t (*practice_input)();
+  // The waves completed in the wave mode's current run.
+  int32_t (*wave_number)();
+  // Stores the run slot of the wave mode (the resume and replay files).
+  void (*wave_set_slot)(int32_t slot);
+  // Puts the challenge mode in its first state.
+  void (*hell_enter)();
+};
+extern AdvModeTable gAdvModes;
+
+// The game menu of kind 0, made and registered (nothing without the screen).
+void CreateGameMenu();
+// On the current game menu, when there is one.
+void BuildGameMenuButtons(int32_t kind);
+void OpenGameMenu();
+// The current game menu's kind; 0 without a menu.
+int32_t GameMenuKind();
+// The save or load menu with parameter word 8 = `saving`; false when it
+// could not be made.
+bool OpenSaveMenu(int32_t saving);
+// The rest-time display for a rest-time selector, made, registered and put
+// in its current-object slot; false when it could not be made.
+bool OpenRestTimeDisplay(int32_t selector);
+// On the current detail window, when there is one.
+void SetDetailWindowText(const char* text);
+// 1 while a script sprite's fade runs; 0 for none.
+int32_t ScriptSpriteFading(ScreenObject* sprite);
+
+// The battle modes' entries, each doing nothing (or answering 0) without
+// its mode.
+void EnterPrepStage();
+void LeavePrepStage();
+void OpenPracticeStage();
+void ClosePracticeStage();
+int32_t PracticeStageLeft();
+int32_t CurrentWaveNumber();
+void SetWaveSlot(int32_t slot);
+void EnterChallengeMode();

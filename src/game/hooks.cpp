@@ -1,0 +1,51 @@
+// The seams of the layers, filled once at start-up: each lower layer
+// declares what it needs of the ones above in its own words, and only here
+// are the higher layers' functions put into them.
+#include "adventure/run/adv_hooks.h"
+#include "adventure/run/adv_startup.h"
+#include "adventure/run/scene_services.h"
+#include "battle/battle_script.h"
+#include "battle_modes/bat_menu.h"
+#include "battle_modes/hell.h"
+#include "battle_modes/wave.h"
+#include "debug/dbg.h"
+#include "game/game.h"
+#include "platform/app.h"
+#include "screens/screen_commands.h"
+#include "stage/debug_view.h"
+#include "stage/draw.h"
+#include "stage/sprite.h"
+#include "stage/vec.h"
+
+void InstallGameHooks() {
+  AppHooks.mode_step = StepMainMode;
+  AppHooks.backup_surfaces = SPR_Surf_Backup_All;
+  AppHooks.restore_surfaces = SPR_Surf_Restore_All;
+  AppHooks.activated = [](int32_t active) {
+    if (active) {
+      ResumeBgm();
+    } else {
+      PauseBgm();
+    }
+  };
+  // The display is not switched while the opening movie plays.
+  AppHooks.display_switch_allowed = [] { return gCurrentScreens.movie ? 0 : 1; };
+
+  DrawHooks.adv_overlay = DrawAdvOverlay;
+  DebugView.switch_get = DBG_Switch_Get;
+  DebugView.switch_color = DBG_Switch_Color;
+  DebugView.draw_links = DBG_Draw_Links;
+  VecHooks.mod_speed = Hell_Mod_Speed;
+  VecHooks.mod_vertical = Hell_Mod_Vertical;
+  VecHooks.speed_classes_off = [] { return BattleKind == BKIND_SCRIPT ? 1 : 0; };
+
+  InstallAdventureScreens();
+  gAdvModes.stage_enter = BatMenu_Stage_Enter;
+  gAdvModes.stage_leave = BatMenu_Stage_Leave;
+  gAdvModes.practice_open = BatMenu_Practice_Open;
+  gAdvModes.practice_close = BatMenu_Practice_Close;
+  gAdvModes.practice_input = BatMenu_Practice_Input;
+  gAdvModes.wave_number = Wave_Get_Number;
+  gAdvModes.wave_set_slot = Wave_Set_Slot;
+  gAdvModes.hell_enter = Hell_Enter;
+}

@@ -1,2 +1,0 @@
-// The adventure's screens and menus.
-#pragma once

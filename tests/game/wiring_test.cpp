@@ -1,0 +1,75 @@
+// The game's wiring of the layers: with its hooks installed, each lower
+// layer reaches the higher one it needs through its own seam.
+#include <gtest/gtest.h>
+
+#include "adventure/run/adv_hooks.h"
+#include "adventure/run/scene_services.h"
+#include "battle/battle_script.h"
+#include "debug/dbg.h"
+#include "game/game.h"
+#include "host/window.h"
+#include "platform/app.h"
+#include "platform/display.h"
+#include "platform/registry.h"
+#include "screens/game_menu.h"
+#include "stage/debug_view.h"
+#include "stage/vec.h"
+#include "support/test_support.h"
+
+namespace {
+
+class GameWiring : public tvo_test::HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    InstallGameHooks();
+  }
+  void TearDown() override {
+    for (int32_t i = 0; i < DBG_SWITCH_COUNT; ++i) DBG_Switch_Set(i, 0);
+    BattleKind = BKIND_STORY;
+    gCurrentScreens = {};
+    HostTest::TearDown();
+  }
+};
+
+// The shell refuses F4 while the adventure's movie slot is held: the refused
+// switch leaves the window rectangle unsaved.
+TEST_F(GameWiring, F4IsRefusedWhileTheMovieSlotIsSet) {
+  ASSERT_TRUE(host::WindowCreate("t", 640, 480));
+  FirstDisplaySetup = 0;
+  FullscreenFlag = 0;
+  ScreenObject movie;
+  gCurrentScreens.movie = &movie;
+  MainWndProc(MSG_KEYDOWN, host::VK_CODE_F4, 0);
+  gCurrentScreens.movie = nullptr;
+  int32_t r[4];
+  EXPECT_EQ(RegReadValue("Data", "WndRect", r, sizeof r), 0);
+  MainWndProc(MSG_KEYDOWN, host::VK_CODE_F4, 0);
+  EXPECT_EQ(RegReadValue("Data", "WndRect", r, sizeof r), 1);
+}
+
+TEST_F(GameWiring, TheStageSeesTheDebugSwitchesAndTheBattleKind) {
+  EXPECT_EQ(DebugSwitchOn(DBG_SW_EVENT_RANGES), 0);
+  DBG_Switch_Set(DBG_SW_EVENT_RANGES, 1);
+  EXPECT_EQ(DebugSwitchOn(DBG_SW_EVENT_RANGES), 1);
+  EXPECT_EQ(DebugSwitchColor(DBG_SW_SPRITE_OUTLINES),
+            static_cast<uint16_t>(DBG_Switch_Color(DBG_SW_SPRITE_OUTLINES)));
+  // Speed classes apply in every battle but a scripted one.
+  EXPECT_EQ(VEC_Speed_Class(100, 3), 50);
+  BattleKind = BKIND_SCRIPT;
+  EXPECT_EQ(VEC_Speed_Class(100, 3), 100);
+}
+
+TEST_F(GameWiring, TheAdventureSeesTheGameMenuItIsGiven) {
+  GameMenu menu;
+  menu.kind = 2;
+  EXPECT_EQ(GameMenuKind(), 0);
+  gCurrentScreens.game_menu = &menu;
+  EXPECT_EQ(GameMenuKind(), 2);
+  // Another kind of object in the slot is no game menu.
+  ScreenObject other;
+  gCurrentScreens.game_menu = &other;
+  EXPECT_EQ(GameMenuKind(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+// The script commands of the screens through the adventure's executor, with
+// this layer's screens in the adventure's table: screens that cannot be made
+// are not waited for, and the screen capture.
+#include "screens/screen_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "adventure/records/game_context.h"
+#include "adventure/run/adv_hooks.h"
+#include "adventure/run/scene_services.h"
+#include "adventure/run/scheduler.h"
+#include "adventure/script/script_executor.h"
+#include "adventure/script_fixture.h"
+#include "host/files.h"
+#include "platform/display.h"
+
+namespace {
+
+using tvo_test::Cmd;
+
+class ScreenCommandsTest : public tvo_test::ScriptTest {
+ protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    InstallAdventureScreens();
+  }
+};
+
+TEST_F(ScreenCommandsTest, ScreensThatCannotBeMadeAreNotWaitedFor) {
+  // Each command asks for a screen; none can be made here, so the script
+  // goes on in the same frame instead of resting on a screen that will
+  // never come or go.
+  const std::string body =
+      Cmd(0, {}) + Cmd(1, {}) + Cmd(2, {}) + Cmd(3, {}) + Cmd(4, {}) + Cmd(7, {}) + Cmd(8, {}) +
+      Cmd(9, {"1"}) + Cmd(15, {}) + Cmd(24, {"\"?\""}) + Cmd(25, {"1"}) + Cmd(25, {"0"}) +
+      Cmd(37, {}) + Cmd(68, {}) + Cmd(69, {}) + Cmd(70, {}) + Cmd(81, {}) +
+      Cmd(88, {"5", "\"a\"", "\"b\"", "\"\"", "\"\"", "\"\""}) + Cmd(91, {"5"}) +
+      Cmd(92, {"\"c\""}) + Cmd(131, {"1"}) + Cmd(121, {"3", "\"s.ani\"", "0", "0", "0"}) +
+      Cmd(126, {"3"}) + Cmd(97, {"100", "1"});
+  gGameContext->fill_mode = 1;
+  gGameContext->mono_filter = 1;
+  gExecuteAll = 1;
+  Run(body);
+  EXPECT_EQ(Var(100), 1);
+  EXPECT_EQ(WaitKind, WAIT_IDLE);
+  // What the commands do around their screens still happens.
+  EXPECT_EQ(gGameContext->fill_mode, 0);
+  EXPECT_EQ(gGameContext->mono_filter, 0);
+  EXPECT_EQ(gExecuteAll, 0);
+  EXPECT_EQ(gScriptSprites[3], nullptr);
+}
+
+TEST_F(ScreenCommandsTest, ScreenCaptureWritesNumberedPicturesOfTheBackBuffer) {
+  int32_t fullscreen = 0;
+  ASSERT_EQ(InitDisplay(640, 480, 16, &fullscreen, 0, 0), 1);
+  // The scene in fill mode is the fill colour: 565 red and a little blue.
+  gGameContext->fill_mode = 1;
+  gGameContext->fill_colour = 0xF801;
+  Run(Cmd(38, {"999"}) + Cmd(38, {"999"}));
+  std::vector<int32_t> numbers;
+  for (const std::string& name : host::ListDirectory("")) {
+    int32_t n = -1;
+    if (std::sscanf(name.c_str(), "Thum_%03d.bmp", &n) == 1) numbers.push_back(n);
+  }
+  ASSERT_EQ(numbers.size(), 2u);
+  std::sort(numbers.begin(), numbers.end());
+  EXPECT_EQ(numbers[1], numbers[0] + 1);
+  char name[32];
+  std::snprintf(name, sizeof name, "Thum_%03d.bmp", numbers[0]);
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(host::ReadWholeFile(name, &bytes));
+  // A 24-bit picture of the whole screen, each channel widened to 8 bits.
+  ASSERT_EQ(bytes.size(), 54u + 640u * 3u * 480u);
+  EXPECT_EQ(bytes[28], 24);
+  for (size_t at : {size_t{54}, bytes.size() - 3}) {
+    EXPECT_EQ(bytes[at], 0x08);      // blue
+    EXPECT_EQ(bytes[at + 1], 0x00);  // green
+    EXPECT_EQ(bytes[at + 2], 0xF8);  // red
+  }
+  ReleaseDisplay();
+}
+
+}  // namespace

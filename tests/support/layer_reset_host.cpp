@@ -1,0 +1,7 @@
+#include "support/test_support.h"
+
+namespace tvo_test {
+
+void ResetLayerState() {}
+
+}  // namespace tvo_test
