@@ -386,5 +386,5 @@ int main(int argc, char** argv) {
   host::SettingsSetDirectory("");
   std::error_code ec;
   std::filesystem::remove_all(config, ec);
-  return ok ? code : 1;
+  return ok && !StartupFailed ? code : 1;
 }

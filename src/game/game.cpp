@@ -85,7 +85,7 @@ int WinMain() {
   while (RunLoopTurn(&code)) {
   }
   ShutdownSystems();
-  return code;
+  return StartupFailed ? 1 : code;
 }
 
 void InitSoundSystems() {

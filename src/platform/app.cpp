@@ -32,6 +32,7 @@ int32_t AppInactive = 0;
 int32_t FirstDisplaySetup = 1;
 std::string TypedKeys;
 int32_t FunctionKeyDelay = 0;
+int32_t StartupFailed = 0;
 
 VirtualPad GamePad = {};
 int32_t MouseX = 0;
@@ -213,6 +214,7 @@ void ResetAppState() {
   FirstDisplaySetup = 1;
   TypedKeys.clear();
   FunctionKeyDelay = 0;
+  StartupFailed = 0;
   GamePad = VirtualPad{};
   MouseX = MouseY = 0;
   MouseButtonState = 0;
@@ -267,6 +269,7 @@ void DestroyMainWindow() {
 }
 
 void AbandonStartup() {
+  StartupFailed = 1;
   DestroyMainWindow();
 }
 

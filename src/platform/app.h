@@ -109,8 +109,10 @@ extern AppHookTable AppHooks;
 // posts the quit message, so the loop ends at its next turn).
 void DestroyMainWindow();
 // Ends the program through the normal quit path after a start-up failure
-// has shown its message box; nothing runs on with missing objects.
+// has shown its message box; nothing runs on with missing objects, and the
+// program's exit status is 1 (StartupFailed).
 void AbandonStartup();
+extern int32_t StartupFailed;
 // Queues a message for the loop; a quit message ends it.
 void PostAppMessage(uint32_t message, uint32_t wparam, int32_t lparam);
 void PostQuitMessage(int32_t code);

@@ -53,6 +53,7 @@ TEST_F(AdvStartupTest, AnEmptyFolderShowsTheDiscMessageAndStartsNothing) {
   EXPECT_EQ(host::headless::MessageBoxes()[0].text_sjis.substr(0, 6), "Update");
   EXPECT_EQ(host::headless::MessageBoxes()[0].caption_sjis, "TARVO VEKKE");
   EXPECT_EQ(AdvStarted(), 0);
+  EXPECT_EQ(StartupFailed, 1);
   EXPECT_EQ(gGameContext, nullptr);
   // Nothing of the adventure side runs, and shutting down writes nothing.
   AdvFrameUpdate();
@@ -70,11 +71,26 @@ TEST_F(AdvStartupTest, AMissingTableShowsItsMessage) {
   EXPECT_EQ(AdvStarted(), 0);
 }
 
-TEST_F(AdvStartupTest, AMissingFontFailsTheStartUp) {
-  ASSERT_TRUE(tvo_test::WriteMinimalAdventure(game_dir_));
-  ASSERT_TRUE(host::DeleteFile("Font\\g1224.fnt"));
-  EXPECT_EQ(AdvStartup(), 0);
-  EXPECT_EQ(AdvStarted(), 0);
+// A font the start-up cannot use (gone, or cut short) is named in a box,
+// and the program is to end with a failure.
+TEST_F(AdvStartupTest, AMissingOrDamagedFontIsNamedAndFailsTheStartUp) {
+  for (bool damaged : {false, true}) {
+    SCOPED_TRACE(damaged ? "damaged" : "missing");
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(tvo_test::WriteMinimalAdventure(game_dir_));
+    if (damaged) {
+      const uint8_t cut[3] = {1, 2, 3};
+      ASSERT_TRUE(host::WriteFileAtomic("Font\\g1224.fnt", cut, sizeof cut));
+    } else {
+      ASSERT_TRUE(host::DeleteFile("Font\\g1224.fnt"));
+    }
+    EXPECT_EQ(AdvStartup(), 0);
+    EXPECT_EQ(AdvStarted(), 0);
+    EXPECT_EQ(StartupFailed, 1);
+    ASSERT_EQ(host::headless::MessageBoxes().size(), 1u);
+    EXPECT_NE(host::headless::MessageBoxes()[0].text_sjis.find("g1224.fnt"), std::string::npos);
+  }
 }
 
 TEST_F(AdvStartupTest, AMinimalFolderStartsAtTheTitleScript) {

@@ -339,8 +339,8 @@ TEST(HeadlessTool, WritesTheMessageBoxOfAnEmptyFolderToTheTrace) {
   ::mkdir((dir + "/game").c_str(), 0755);
   EXPECT_EQ(Shell(Quote(kBin + "/tvo-headless") + " --game " + Quote(dir + "/game") +
                   " --frames 30 --trace " + Quote(dir + "/trace.txt")),
-            0)
-      << "the game ends by itself after the message";
+            1)
+      << "the game ends by itself after the message, as a failed start";
   EXPECT_NE(ReadText(dir + "/trace.txt")
                 .find("box: TARVO VEKKE: Updateが見つかりません。TARVO VEKKEのGAME "
                       "DISCを入れて起動して下さい"),

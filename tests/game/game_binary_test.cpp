@@ -54,7 +54,7 @@ std::string ReadText(const std::string& path) {
   return text.str();
 }
 
-TEST(GameBinary, AnEmptyFolderShowsTheDiscMessageAndEndsCleanly) {
+TEST(GameBinary, AnEmptyFolderShowsTheDiscMessageAndEndsWithAFailure) {
   std::string game = tvo_test::MakeTempDir("binary-empty");
   std::string config = tvo_test::MakeTempDir("binary-empty-config");
   std::string err = config + "/stderr.txt";
@@ -63,11 +63,26 @@ TEST(GameBinary, AnEmptyFolderShowsTheDiscMessageAndEndsCleanly) {
   int status = 0;
   ASSERT_TRUE(WaitForExit(pid, 20, &status)) << "the game kept running";
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_NE(ReadText(err).find("[TARVO VEKKE] Updateが見つかりません。TARVO VEKKEのGAME "
                                "DISCを入れて起動して下さい"),
             std::string::npos)
       << ReadText(err);
+}
+
+TEST(GameBinary, ADamagedGlyphFontIsNamedAndEndsWithAFailure) {
+  std::string game = tvo_test::MakeTempDir("binary-font");
+  std::string config = tvo_test::MakeTempDir("binary-font-config");
+  ASSERT_TRUE(tvo_test::WriteMinimalAdventure(game));
+  std::ofstream(game + "/Font/g0816.fnt", std::ios::binary | std::ios::trunc) << "cut";
+  std::string err = config + "/stderr.txt";
+  pid_t pid = StartGame(game, config, err);
+  ASSERT_GE(pid, 0);
+  int status = 0;
+  ASSERT_TRUE(WaitForExit(pid, 20, &status)) << "the game kept running";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(ReadText(err).find("g0816.fnt"), std::string::npos) << ReadText(err);
 }
 
 TEST(GameBinary, EndsOnSigtermAndSavesTheWindowMode) {

@@ -5,6 +5,7 @@
 
 #include "adventure/records/record_io.h"
 #include "adventure/run/adv_archives.h"
+#include "host/message_box.h"
 #include "host/text.h"
 #include "platform/display.h"
 #include "platform/file_stream.h"
@@ -241,16 +242,23 @@ GlyphFont* GlyphFontByNumber(int32_t n) {
 
 int32_t LoadGlyphFonts() {
   FreeGlyphFonts();
-  int32_t ok = 1;
   for (int32_t i = 0; i < 4; ++i) {
     *kFontSlots[i] = new GlyphFont(gMainFileSystem, kFontFiles[i]);
-    if (!(*kFontSlots[i])->Loaded()) {
-      // "%s を読めません"
-      DebugTrace("%s \x82\xf0\x93\xc7\x82\xdf\x82\xdc\x82\xb9\x82\xf1", kFontFiles[i]);
-      ok = 0;
-    }
+    if ((*kFontSlots[i])->Loaded()) continue;
+    // "%s を読めません"
+    DebugTrace("%s \x82\xf0\x93\xc7\x82\xdf\x82\xdc\x82\xb9\x82\xf1", kFontFiles[i]);
+    // The start-up ends on a font it cannot use, and says which one:
+    // "フォント「%s」を読めません（ファイルがないか壊れています）"
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "\x83t\x83H\x83\x93\x83g\x81u%s\x81v\x82\xf0\x93\xc7\x82\xdf\x82\xdc\x82\xb9"
+                  "\x82\xf1\x81i\x83t\x83@\x83\x43\x83\x8b\x82\xaa\x82\xc8\x82\xa2\x82\xa9\x89"
+                  "\xf3\x82\xea\x82\xc4\x82\xa2\x82\xdc\x82\xb7\x81j",
+                  kFontFiles[i]);
+    host::ShowMessageBox(text, "");
+    return 0;
   }
-  return ok;
+  return 1;
 }
 
 void FreeGlyphFonts() {
