@@ -71,11 +71,7 @@ bool InState(const ScreenObject* object, int32_t state) {
 }
 
 bool SkipEligible() {
-  if (!gSystemData.skip_read_only) return true;
-  if (GameMenuKind() == 2) return true;
-  if (!gGameContext) return false;
-  const int32_t* entry = ReadPositionEntry(gGameContext->script_index, gGameContext->label);
-  return entry && *entry > gGameContext->position;
+  return !gSystemData.skip_read_only || CurrentTextRead();
 }
 
 bool SoundPlaying(SoundBuffer* sound) {
@@ -309,6 +305,13 @@ void RunScript() {
 }
 
 }  // namespace
+
+bool CurrentTextRead() {
+  if (GameMenuKind() == 2) return true;
+  if (!gGameContext) return false;
+  const int32_t* entry = ReadPositionEntry(gGameContext->script_index, gGameContext->label);
+  return entry && *entry > gGameContext->position;
+}
 
 void RunScriptScheduler() {
   gSkipActive = 0;

@@ -86,6 +86,10 @@ int32_t ConfirmPress();
 
 // Once per adventure and battle frame, from AdvFrameUpdate.
 void RunScriptScheduler();
+// Whether the text at the script's position was read before (its read
+// position lies past it), or the script is a replay's, whose every message
+// counts as read: what skipping of read text allows and the read mark shows.
+bool CurrentTextRead();
 
 // Commands the script may run within one frame before the scheduler gives
 // the frame back (it goes on at the next frame): a script that loops

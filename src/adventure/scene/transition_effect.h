@@ -1,6 +1,6 @@
-// The transition effects the scene services start. A placeholder until the
-// background-layer and transition modules land: creation gives null, so the
-// starters do everything around the effect and register nothing.
+// The transition effects the scene services start, made by kind. A kind
+// that cannot be made gives null: the starters then do everything around
+// the effect and register nothing.
 #pragma once
 
 #include "adventure/gfx/screen_object.h"

@@ -1,5 +1,5 @@
 // The command executor's counters, read by the saves and reset by label
-// jumps. A placeholder until the executor module lands.
+// jumps, and the sounds of its sound commands.
 #pragma once
 
 #include <cstdint>

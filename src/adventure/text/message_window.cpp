@@ -46,14 +46,6 @@ FaceIcon* FaceOf(int32_t id) {
   return ValidId(id) ? dynamic_cast<FaceIcon*>(gFaceIcons[id]) : nullptr;
 }
 
-// Written for a message already read, or for every message of a replay.
-bool ReadMarkShown() {
-  if (GameMenuKind() == 2) return true;
-  if (!gGameContext) return false;
-  const int32_t* entry = ReadPositionEntry(gGameContext->script_index, gGameContext->label);
-  return entry && *entry > gGameContext->position;
-}
-
 }  // namespace
 
 MessageWindow* NewMessageWindow() {
@@ -164,7 +156,7 @@ void MessageWindow::Draw() {
   } else if (kind == MSGWIN_PLAIN) {
     gBackBuffer->FillRectStriped(left, top, right, bottom, even, odd, BLEND_ALPHA, o * 128 / t);
   }
-  if ((kind == MSGWIN_FRAMED || kind == MSGWIN_PLAIN) && ani && ReadMarkShown()) {
+  if ((kind == MSGWIN_FRAMED || kind == MSGWIN_PLAIN) && ani && CurrentTextRead()) {
     ani->Draw(gBackBuffer, right - 12, top + 2, 0, 8, BLEND_ADD, level);
   }
   DrawHook();
