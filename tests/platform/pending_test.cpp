@@ -13,7 +13,6 @@ namespace {
 
 using PendingMarker = tvo_test::HostTest;
 
-// Used by this test alone, so no other test has reached their markers first.
 int32_t PlaceholderOfTheMarkerTest() {
   PENDING();
   return -1;
@@ -43,6 +42,16 @@ TEST_F(PendingMarker, EachMarkedFunctionTracesItsNameTheFirstTimeOnly) {
   EXPECT_EQ(CountLines(first), 1);
   EXPECT_EQ(CountLines(other), 1);
   EXPECT_EQ(host::headless::TraceLines().back(), other);
+}
+
+TEST_F(PendingMarker, ANewRoundTracesEachFunctionOnceMore) {
+  const std::string first = std::string(kPrefix) + "PlaceholderOfTheMarkerTest";
+  PlaceholderOfTheMarkerTest();
+  PlaceholderOfTheMarkerTest();
+  RearmPendingTraces();
+  PlaceholderOfTheMarkerTest();
+  PlaceholderOfTheMarkerTest();
+  EXPECT_EQ(CountLines(first), 2);
 }
 
 }  // namespace

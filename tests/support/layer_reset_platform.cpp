@@ -1,4 +1,5 @@
 #include "platform/app.h"
+#include "platform/pending.h"
 #include "platform/util.h"
 #include "support/test_support.h"
 
@@ -6,6 +7,7 @@ namespace tvo_test {
 
 void ResetLayerState() {
   ResetAppState();
+  RearmPendingTraces();
   RememberWorkingDirectory();
 }
 

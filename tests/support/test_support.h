@@ -16,8 +16,9 @@ std::string MakeTempDir(const std::string& name);
 // tests have none to reset).
 void ResetLayerState();
 
-// Resets the headless host and the shell's globals, points the game folder
-// and the settings store at fresh temporary folders.
+// Resets the headless host and the layers' globals, lets every unwritten
+// function trace its name again, points the game folder and the settings
+// store at fresh temporary folders.
 class HostTest : public ::testing::Test {
  protected:
   void SetUp() override;
