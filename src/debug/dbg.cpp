@@ -5,6 +5,7 @@
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/pending.h"
+#include "stage/sprite.h"
 
 uint8_t DebugSwitches[DBG_SWITCH_COUNT] = {};
 int32_t DebugSwitchLevels[DBG_SWITCH_COUNT] = {};
@@ -46,7 +47,7 @@ int32_t LoadDebugFont() {
 
 void ReleaseDebugFont() {
   if (DebugFontSlot < 0) return;
-  PENDING();
+  SPR_Surf_Release(&DebugFontSlot);
   DebugFontSlot = -1;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/app.h"
 #include "platform/display.h"
 #include "platform/input.h"
+#include "stage/sprite.h"
 #include "support/test_support.h"
 
 namespace {
@@ -188,6 +189,17 @@ TEST_F(DbgTest, InitOutsideDebugModeLeavesTheKeyTimerStopped) {
   DBG_Init();
   EXPECT_EQ(DebugKeyTimer.active, 0);
   EXPECT_EQ(DebugFontSlot, -1);  // the sheet is not there
+}
+
+TEST_F(DbgTest, ReleaseFreesTheDebugFontSurfaceOnce) {
+  DebugFontSlot = SPR_Surf_Create(8, 8, 0);
+  ASSERT_GE(DebugFontSlot, 0);
+  const int32_t slot = DebugFontSlot;
+  EXPECT_EQ(DBG_Release(), 1);
+  EXPECT_EQ(DebugFontSlot, -1);
+  EXPECT_EQ(SurfaceTable[slot].refs, 0);
+  EXPECT_EQ(SurfaceTable[slot].surface, nullptr);
+  EXPECT_EQ(DBG_Release(), 1);  // nothing left to release
 }
 
 }  // namespace
