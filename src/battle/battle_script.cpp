@@ -4,15 +4,39 @@
 
 uint8_t BattleKind = BKIND_STORY;
 
-void Battle_Reset() { PENDING(); }
-void Battle_End() { PENDING(); }
+void Battle_Reset() {
+  PENDING();
+}
+void Battle_End() {
+  PENDING();
+}
 int32_t Battle_Clock() {
   PENDING();
   return 0;
 }
-void Battle_Stop() { PENDING(); }
-void Battle_Wait_Poll() { PENDING(); }
-void Battle_Script_Resume() { PENDING(); }
+void Battle_Stop() {
+  PENDING();
+}
+void Battle_Wait_Poll() {
+  PENDING();
+}
+void Battle_Script_Resume() {
+  PENDING();
+}
+void Battle_Save() {
+  PENDING();
+}
+void Battle_Load() {
+  PENDING();
+}
+bool Battle_Snapshot_Encode(uint8_t*) {
+  PENDING();
+  return false;
+}
+bool Battle_Snapshot_Decode(const uint8_t*, size_t) {
+  PENDING();
+  return false;
+}
 int32_t Battle_Begin() {
   PENDING();
   return 0;

@@ -1,6 +1,7 @@
 // The battle side of the scenario script: battle kinds, the clock, waits.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 enum BattleKindValue : uint8_t {
@@ -22,6 +23,18 @@ int32_t Battle_Clock();
 void Battle_Stop();
 void Battle_Wait_Poll();
 void Battle_Script_Resume();
+
+// The battle snapshot that a save slot carries: the running fight's mecha,
+// map, camera, spawner and emitters.
+constexpr int32_t BATTLE_SNAPSHOT_SIZE = 48844;
+// Fills the live snapshot from the running battle.
+void Battle_Save();
+// Rebuilds the battle stage from the live snapshot.
+void Battle_Load();
+// The live snapshot in its save layout (BATTLE_SNAPSHOT_SIZE bytes), and
+// back. False when there is no snapshot to give or take.
+bool Battle_Snapshot_Encode(uint8_t* out);
+bool Battle_Snapshot_Decode(const uint8_t* bytes, size_t size);
 
 // The battle side of the scenario script's commands: life cycle, mode
 // switches, effects, time, kills, waits and events. Results go back to the

@@ -6,6 +6,7 @@
 #include "platform/raster.h"
 #include "platform/raster_mask.h"
 #include "stage/debug_view.h"
+#include "stage/effect.h"
 #include "stage/sprite.h"
 #include "stage/task.h"
 
@@ -90,15 +91,19 @@ void DebugOutline(DisplaySurface* target, const Rect& r) {
   }
 }
 
+// The animation-ended flag of a mecha's or bullet's technique state, which
+// belongs to the battle rules.
+void SetTechniqueAnimationEnded(TaskRecord*) {
+  PENDING();
+}
+
 // The owner learns that a non-looping animation has ended.
 void TellAnimationEnded(TaskRecord* owner) {
   if (!owner || !owner->live) return;
   if (owner->category == TASK_CAT_MEKA || owner->category == TASK_CAT_TAMA) {
-    // The flag lives in the technique state of the battle rules.
-    PENDING();
+    SetTechniqueAnimationEnded(owner);
   } else if (owner->category == TASK_CAT_EFFECT) {
-    // The flag lives in the effect's data.
-    PENDING();
+    EFT_Anim_Ended(owner);
   }
 }
 

@@ -10,9 +10,9 @@
 #include "adventure/script/script_executor.h"
 #include "adventure/text/message_window.h"
 #include "adventure/text/text_layout.h"
+#include "battle/progress.h"
 #include "host/files.h"
 #include "host/text.h"
-#include "platform/pending.h"
 
 GameContext* gGameContext = nullptr;
 
@@ -236,9 +236,7 @@ void GameContext::ToRecord(GameContextRecord* r) const {
   r->shake_decay = shake_decay;
   r->summary_counter = summary_counter;
   r->pending_development = pending_development;
-  // The best-chain values of the first progress block (its offsets 9268
-  // and 9272) come with the battle side's progress record.
-  PENDING();
+  GetBestChain(PlayerProgressBlock(0), &r->best_chain[0], &r->best_chain[1]);
   ReadSaveClock(r->saved_time);
   r->wait_window = gWaitWindow;
 

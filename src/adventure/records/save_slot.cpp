@@ -20,7 +20,6 @@
 #include "adventure/script/script_executor.h"
 #include "host/files.h"
 #include "platform/display.h"
-#include "platform/pending.h"
 #include "platform/sound_buffer.h"
 #include "platform/sound_cache.h"
 
@@ -48,22 +47,34 @@ uint16_t From565(uint16_t p) {
   return static_cast<uint16_t>(((p >> 11) & 31) << 10 | ((p >> 6) & 31) << 5 | (p & 31));
 }
 
-// The live battle snapshot and progress blocks as the file carries them.
-// They come with the battle side's snapshot and progress records; until
-// then a save carries zeros there and a load restores nothing.
+// The live battle snapshot and progress blocks as the file carries them; a
+// block the battle side cannot give is saved as zeros.
+void CaptureLiveProgress(int32_t index, std::vector<uint8_t>* progress) {
+  if (!EncodePlayerProgress(PlayerProgressBlock(index), progress->data())) {
+    std::fill(progress->begin(), progress->end(), 0);
+  }
+}
 void CaptureLiveBlocks(SaveSlotBlocks* blocks) {
-  PENDING();
-  std::fill(blocks->snapshot.begin(), blocks->snapshot.end(), 0);
-  for (auto& p : blocks->progress) std::fill(p.begin(), p.end(), 0);
+  if (!Battle_Snapshot_Encode(blocks->snapshot.data())) {
+    std::fill(blocks->snapshot.begin(), blocks->snapshot.end(), 0);
+  }
+  CaptureLiveProgress(0, &blocks->progress[0]);
+  CaptureLiveProgress(1, &blocks->progress[1]);
 }
 void CaptureLiveFirstProgress(std::vector<uint8_t>* progress) {
-  PENDING();
-  std::fill(progress->begin(), progress->end(), 0);
+  CaptureLiveProgress(0, progress);
 }
-// Puts the blocks into the live state (and rebuilds the current-loadout
-// pointer of each progress block from its index).
-void CommitLiveBlocks(const SaveSlotBlocks&, bool snapshot, bool first, bool second) {
-  if (snapshot || first || second) PENDING();
+// Puts the blocks into the live state.
+void CommitLiveBlocks(const SaveSlotBlocks& blocks, bool snapshot, bool first, bool second) {
+  if (snapshot) Battle_Snapshot_Decode(blocks.snapshot.data(), blocks.snapshot.size());
+  if (first) {
+    DecodePlayerProgress(blocks.progress[0].data(), blocks.progress[0].size(),
+                         PlayerProgressBlock(0));
+  }
+  if (second) {
+    DecodePlayerProgress(blocks.progress[1].data(), blocks.progress[1].size(),
+                         PlayerProgressBlock(1));
+  }
 }
 
 bool ReadSlotFile(int32_t slot, SaveSlotPart part, SaveSlotBlocks* out,
@@ -293,8 +304,7 @@ int32_t SaveSlot(int32_t slot, int32_t dive_title) {
   std::vector<uint16_t> thumbnail(THUMBNAIL_PIXELS);
   if (gScreenObjects) gScreenObjects->DrawAll();
   CaptureThumbnail(thumbnail.data());
-  // Battle_Save: the running battle into the snapshot.
-  PENDING();
+  Battle_Save();
   // The load resumes after the command that opened the save menu.
   if (WaitKind == WAIT_SAVE_MENU) {
     record.position += 1;
@@ -339,8 +349,7 @@ int32_t LoadSlot(int32_t slot) {
     p.words[8] = r.stand[s];
     AddScreenObject(new StandImage(), &p);
   }
-  // Battle_Load: the battle stage from the snapshot.
-  PENDING();
+  Battle_Load();
   if (r.visual >= 0) {
     ShowVisual(r.visual);
     FadeIn(20);

@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "adventure/records/game_context.h"
+#include "battle/battle_script.h"
+#include "battle/progress.h"
 
 class Surface;
 
 constexpr int32_t SAVE_SLOT_TAG = 100;
 constexpr int32_t SAVE_HEADER_SIZE = 28;
-constexpr int32_t BATTLE_SNAPSHOT_SIZE = 48844;
-constexpr int32_t PLAYER_PROGRESS_SIZE = 10548;
 constexpr int32_t THUMBNAIL_WIDTH = 160;
 constexpr int32_t THUMBNAIL_HEIGHT = 120;
 constexpr int32_t THUMBNAIL_PIXELS = THUMBNAIL_WIDTH * THUMBNAIL_HEIGHT;

@@ -1,11 +1,15 @@
 #include "adventure/scene/transition_effect.h"
 
+#include "adventure/scene/abort_effect.h"
 #include "adventure/scene/background_layer.h"
 #include "adventure/scene/cross_fade_effect.h"
+#include "adventure/scene/diamond_tile_effect.h"
 #include "adventure/scene/dimmer_effect.h"
+#include "adventure/scene/dive_effect.h"
 #include "adventure/scene/fade_effect.h"
+#include "adventure/scene/logout_effect.h"
 #include "adventure/scene/quake_effect.h"
-#include "platform/pending.h"
+#include "adventure/scene/tile_dissolve_effect.h"
 
 ScreenObject* NewTransitionEffect(TransitionEffectKind kind) {
   switch (kind) {
@@ -17,12 +21,18 @@ ScreenObject* NewTransitionEffect(TransitionEffectKind kind) {
       return new DimmerEffect();
     case EFFECT_QUAKE:
       return new QuakeEffect();
-    default:
-      // The tile, dive, logout and abort effects come with their own
-      // modules.
-      PENDING();
-      return nullptr;
+    case EFFECT_TILE_DISSOLVE:
+      return NewTileDissolveEffect();
+    case EFFECT_DIAMOND_TILES:
+      return NewDiamondTileEffect();
+    case EFFECT_DIVE:
+      return NewDiveEffect();
+    case EFFECT_LOGOUT:
+      return NewLogoutEffect();
+    case EFFECT_ABORT:
+      return NewAbortEffect();
   }
+  return nullptr;
 }
 
 ScreenObject* NewBackgroundLayer() {

@@ -1,6 +1,6 @@
-// The transition effects the scene services start, made by kind. A kind
-// that cannot be made gives null: the starters then do everything around
-// the effect and register nothing.
+// The transition effects the scene services start. An effect whose module is
+// not written yet is created as null, so its starter does everything around
+// the effect and registers nothing.
 #pragma once
 
 #include "adventure/gfx/screen_object.h"
