@@ -31,6 +31,7 @@
 #include "adventure/text/message_window.h"
 #include "host/audio.h"
 #include "host/files.h"
+#include "host/headless/headless.h"
 #include "platform/app.h"
 #include "platform/display.h"
 #include "platform/music_stream.h"
@@ -54,6 +55,13 @@ std::string Call(int32_t command, std::initializer_list<int32_t> args) {
 }
 
 using tvo_test::Cmd;
+
+// Whether the unwritten function of that name has said it was reached.
+bool TracedPlaceholder(const std::string& function) {
+  const std::string line = "\x96\xa2\x8e\xc0\x91\x95: " + function;  // "未実装: "
+  const auto& lines = host::headless::TraceLines();
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
 
 std::string Quote(const std::string& text) {
   return "\"" + text + "\"";
@@ -506,18 +514,11 @@ TEST_F(ScriptCommandsTest, SceneCommandsSetTheirWaitsAndContext) {
       {"fade kind 3", Cmd(49, {"9"}), WAIT_EFFECT_GONE, true},
       {"fade kind 4", Cmd(52, {"9"}), WAIT_EFFECT_GONE, true},
       {"fade kind 5", Cmd(53, {"9"}), WAIT_EFFECT_GONE, true},
-      {"tile dissolve in", Cmd(54, {"9"}), WAIT_EFFECT_GONE, true},
-      {"tile dissolve out", Cmd(55, {"9"}), WAIT_EFFECT_GONE, true},
-      {"diamond tiles in", Cmd(56, {"9"}), WAIT_EFFECT_GONE, true},
-      {"diamond tiles out", Cmd(57, {"9"}), WAIT_EFFECT_GONE, true},
       {"no effect", Cmd(58, {"1", "2"}), WAIT_EFFECT_GONE, true},
       {"cross fade", Cmd(60, {"7", "20"}), WAIT_EFFECT_GONE, true},
       {"quake", Cmd(61, {"100", "5", "0", "0"}), WAIT_EFFECT_GONE, true},
       {"dim", Cmd(51, {"0"}), WAIT_EFFECT_READY, true},
       {"undim", Cmd(50, {"0"}), WAIT_EFFECT_END, true},
-      {"dive", Cmd(65, {}), WAIT_EFFECT_GONE, true},
-      {"logout", Cmd(66, {}), WAIT_EFFECT_GONE, true},
-      {"abort", Cmd(67, {}), WAIT_EFFECT_GONE, true},
       {"shake", Cmd(62, {"64", "8"}), WAIT_SHAKE, true},
       {"frames", Cmd(94, {"3"}), WAIT_FRAMES, true},
       {"message", Cmd(96, {}), WAIT_MESSAGE, false},
@@ -533,6 +534,36 @@ TEST_F(ScriptCommandsTest, SceneCommandsSetTheirWaitsAndContext) {
     EXPECT_EQ(Var(100), 0);
     FramesWhile(c.wait, 150);
     EXPECT_EQ(Var(100), c.ends ? 1 : 0);
+  }
+}
+
+// Stands for the placeholders of the tile, dive, logout and abort
+// transitions; their modules replace it with tests of the effects playing.
+TEST_F(ScriptCommandsTest, TileAndStoryTransitionsEndAtOnceUntilTheTransitionsExist) {
+  struct Case {
+    const char* name;
+    std::string body;
+    const char* placeholder;
+  };
+  const Case cases[] = {
+      {"tile dissolve in", Cmd(54, {"9"}), "NewTileDissolveEffect"},
+      {"tile dissolve out", Cmd(55, {"9"}), "NewTileDissolveEffect"},
+      {"diamond tiles in", Cmd(56, {"9"}), "NewDiamondTileEffect"},
+      {"diamond tiles out", Cmd(57, {"9"}), "NewDiamondTileEffect"},
+      {"dive", Cmd(65, {}), "NewDiveEffect"},
+      {"logout", Cmd(66, {}), "NewLogoutEffect"},
+      {"abort", Cmd(67, {}), "NewAbortEffect"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    Run(c.body + Cmd(97, {"100", "1"}));
+    EXPECT_EQ(WaitKind, WAIT_EFFECT_GONE);
+    // No effect was registered, so the wait ends on the next frame.
+    EXPECT_EQ(FramesWhile(WAIT_EFFECT_GONE, 150), 1);
+    EXPECT_EQ(Var(100), 1);
+    EXPECT_TRUE(TracedPlaceholder(c.placeholder));
   }
 }
 
@@ -697,14 +728,46 @@ TEST_F(ScriptCommandsTest, DevelopmentCommandWithoutPendingDevelopmentDoesNothin
 
 TEST_F(ScriptCommandsTest, BattleCommandsPassTheirResults) {
   // The fight is saved before it starts.
-  Run(Cmd(135, {}) + Call(208, {}));
+  Run(Cmd(135, {}));
   EXPECT_TRUE(host::FileExists("Save\\Save999.dat"));
   // No event has fired.
+  Run(Call(208, {}));
   EXPECT_EQ(Result(), -1);
   Run(Call(150, {}));
   const int32_t kills = Result();
   Run(Call(179, {}));
   EXPECT_EQ(Result(), kills);
+}
+
+// Stands for the battle side's placeholders: the fight, the preparation,
+// the wave mode, the battle waits and the challenge mode would rest the
+// script; until they exist it runs on, and the trace names what is missing.
+TEST_F(ScriptCommandsTest, SuspendingBattleCommandsRunOnAndTraceUntilTheBattleSideExists) {
+  struct Case {
+    std::string body;
+    const char* placeholder;
+  };
+  const Case cases[] = {
+      {Cmd(135, {}), "Battle_Start"},
+      {Cmd(139, {}), "Battle_Goto_Prepare"},
+      {Cmd(141, {"0"}), "Battle_Goto_Wave"},
+      {Cmd(195, {}), "Battle_Wait_Moves"},
+      {Cmd(196, {"0"}), "Battle_Wait_Land"},
+      {Cmd(197, {"1"}), "Battle_Wait_Zoom"},
+      {Cmd(198, {}), "Battle_Wait_Camera"},
+      {Cmd(199, {"0"}), "Battle_Wait_Anime"},
+      {Cmd(200, {"10", "20"}), "Battle_Wait_Open"},
+      {Cmd(201, {"0"}), "Battle_Wait_Waza"},
+      {Cmd(210, {}), "Hell_Enter"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.placeholder);
+    TearDown();
+    SetUp();
+    Run(c.body + Cmd(97, {"100", "1"}));
+    EXPECT_EQ(Var(100), 1);
+    EXPECT_TRUE(TracedPlaceholder(c.placeholder));
+  }
 }
 
 TEST_F(ScriptCommandsTest, SaveTakenMidScriptResumesAtTheSavedCommand) {

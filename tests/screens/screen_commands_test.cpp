@@ -31,8 +31,10 @@ class ScreenCommandsTest : public tvo_test::ScriptTest {
   }
 };
 
-TEST_F(ScreenCommandsTest, ScreensThatCannotBeMadeAreNotWaitedFor) {
-  // Each command asks for a screen; none can be made here, so the script
+// Stands for the screens' placeholders; each screen's module replaces its
+// command here with a test of the screen it opens.
+TEST_F(ScreenCommandsTest, PlaceholderScreensAreNotWaitedFor) {
+  // Each command asks for a screen; none can be made yet, so the script
   // goes on in the same frame instead of resting on a screen that will
   // never come or go.
   const std::string body =
