@@ -2,9 +2,9 @@
 // on the same 16 MiB of script text and picture data, and the speed of the
 // LZSS stream packer on a replay-sized block.
 //
-// After the runs it prints, for each decoder, "NAME ratio=X goal=G" where
-// X = (decoder throughput / inflate throughput) / G, so that X above 1 means
-// the goal (G times inflate) is met.
+// After the runs it prints each decoder's throughput as a multiple of
+// inflate's against its target multiple, with its target line
+// (bench/target_line.h).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -21,6 +21,7 @@
 #include "platform/lzss_stream.h"
 #include "platform/pac_lzss.h"
 #include "platform/random.h"
+#include "target_line.h"
 
 namespace {
 
@@ -231,13 +232,13 @@ int main(int argc, char** argv) {
   struct Target {
     const char* line;
     const char* bench;
-    double goal;
+    double multiple;  // of inflate's throughput
   } targets[] = {{"pac_lzss_decode_vs_inflate", "BM_PacLzssDecode", 1.5},
                  {"huffman_decode_vs_inflate", "BM_HuffmanDecode", 1.0}};
   for (const Target& t : targets) {
     if (inflate <= 0 || !reporter.rates.count(t.bench)) continue;
-    double ratio = reporter.rates[t.bench] / inflate / t.goal;
-    std::printf("%s ratio=%.3f goal=%.1f\n", t.line, ratio, t.goal);
+    bench::PrintTargetAtLeast(t.line, reporter.rates[t.bench] / inflate, t.multiple,
+                              "x inflate's throughput");
   }
   return 0;
 }

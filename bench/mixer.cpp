@@ -4,11 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "host/common/mixer.h"
+#include "target_line.h"
 
 namespace {
 
@@ -72,7 +72,6 @@ int main(int argc, char** argv) {
   double best = 1e9;
   for (int i = 0; i < 5; ++i) best = std::min(best, MixTenSeconds(mixer.get()));
   double multiple = static_cast<double>(kSeconds) / best;
-  std::printf("mixer: 32 voices mix at %.0fx real time (target 200x)\n", multiple);
-  std::printf("mixer_32_voices ratio=%.2f goal=1\n", multiple / 200.0);
+  bench::PrintTargetAtLeast("mixer_32_voices", multiple, 200.0, "x real time");
   return 0;
 }

@@ -4,8 +4,9 @@
 //   saturating add   vs pixman ADD (r5g6b5)
 //   50% blend        vs pixman OVER with a solid 50% mask
 //   alpha level 12   vs pixman OVER with a solid 12/32 mask
-// After the runs it prints "NAME ratio=X goal=1": the peer's time over ours
-// (for memcpy: twice memcpy's time over ours, "within 2x of memcpy").
+// After the runs it prints our time against the peer's (for memcpy: twice
+// memcpy's time, "within 2x of memcpy") with its target line
+// (bench/target_line.h).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -19,6 +20,7 @@
 #include "host/headless/display_control.h"
 #include "platform/display.h"
 #include "platform/raster.h"
+#include "target_line.h"
 
 namespace {
 
@@ -193,7 +195,8 @@ int main(int argc, char** argv) {
   for (const Target& t : targets) {
     auto& m = reporter.times;
     if (!m.count(t.ours) || !m.count(t.peer) || m[t.ours] <= 0) continue;
-    std::printf("%s ratio=%.3f goal=1\n", t.line, m[t.peer] * t.peer_factor / m[t.ours]);
+    // Adjusted times are in the benchmarks' unit, nanoseconds.
+    bench::PrintTargetAtMost(t.line, m[t.ours] / 1e3, m[t.peer] * t.peer_factor / 1e3, "us");
   }
   return 0;
 }

@@ -1,6 +1,6 @@
 // The scenario script machine on an integer loop (sum, compare, branch,
 // local and global access), against the same loop in Lua 5.4. The target
-// line compares Lua's loop time with ours: within 2x of Lua is the goal.
+// is our loop within twice Lua's time (bench/target_line.h).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 
 #include "adventure/script/script_assembler.h"
 #include "adventure/script/script_engine.h"
+#include "target_line.h"
 
 namespace {
 
@@ -185,6 +186,6 @@ int main(int argc, char** argv) {
   double ips = static_cast<double>(CountInstructions(bin)) / script_s;
   std::printf("script loop: %.2f ms (%.0f million instructions/s); Lua 5.4: %.2f ms\n",
               script_s * 1e3, ips / 1e6, lua_s * 1e3);
-  std::printf("script_vm_vs_lua ratio=%.2f goal=0.5\n", lua_s / script_s);
+  bench::PrintTargetAtMost("script_vm_vs_lua", script_s * 1e3, 2.0 * lua_s * 1e3, "ms");
   return 0;
 }

@@ -2,12 +2,11 @@
 // each with eight rows, moving by its motion vectors and showing an
 // animated sprite, then every sprite animated and drawn into a 640 x 480
 // back buffer. The frame budget is 33 ms; the target is a pass in under
-// 3 % of it, printed as the budget over the pass time (goal 33).
+// 3 % of it (bench/target_line.h).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <vector>
 
 #include "platform/display.h"
@@ -16,6 +15,7 @@
 #include "stage/sprite_draw.h"
 #include "stage/task.h"
 #include "stage/vec.h"
+#include "target_line.h"
 
 namespace {
 
@@ -126,7 +126,6 @@ int main(int argc, char** argv) {
         best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                   .count());
   }
-  std::printf("task_run_all: 2048 tasks of 8 rows moved, animated and drawn in %.3f ms\n", best);
-  std::printf("task_run_all ratio=%.2f goal=33\n", 33.0 / best);
+  bench::PrintTargetAtMost("task_run_all", best, 33.0 * 0.03, "ms");
   return 0;
 }
