@@ -23,10 +23,10 @@
 #include "adventure/script/script_engine.h"
 #include "adventure/script/script_executor.h"
 #include "battle/battle_script.h"
+#include "battle/replay.h"
 #include "battle_modes/bat_menu.h"
 #include "battle_modes/wave.h"
 #include "platform/display.h"
-#include "platform/pending.h"
 #include "platform/random.h"
 #include "platform/util.h"
 #include "screens/caption_box.h"
@@ -122,8 +122,7 @@ void LoadForBattlePrep(int32_t command) {
   BatMenu_Stage_Enter();
   if (command == 13) {
     Wave_Set_Slot(slot + 1);
-    // Replay_Clear of the replay recorder.
-    PENDING();
+    Replay_Clear();
   }
   if (gCurrentScreens.game_menu) {
     BuildGameMenuButtons(command == 13 ? 3 : 5);

@@ -758,7 +758,6 @@ TEST_F(ScriptCommandsTest, SuspendingBattleCommandsRunOnAndTraceUntilTheBattleSi
       {Cmd(199, {"0"}), "Battle_Wait_Anime"},
       {Cmd(200, {"10", "20"}), "Battle_Wait_Open"},
       {Cmd(201, {"0"}), "Battle_Wait_Waza"},
-      {Cmd(210, {}), "Hell_Enter"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.placeholder);

@@ -27,12 +27,12 @@
 #include "adventure/text/message_window.h"
 #include "adventure/text/text_layout.h"
 #include "battle/battle_script.h"
+#include "battle/replay.h"
 #include "host/audio.h"
 #include "host/files.h"
 #include "platform/app.h"
 #include "platform/input.h"
 #include "platform/music_stream.h"
-#include "platform/pending.h"
 #include "platform/ptr_list.h"
 #include "platform/random.h"
 #include "platform/sound_buffer.h"
@@ -236,6 +236,22 @@ void DeleteAndClear(T*& p) {
   p = nullptr;
 }
 
+// The kept replays 1-100: the wave each reached and its file's date; a
+// slot without a readable replay is empty (stage -1).
+void LoadReplaySummaries() {
+  for (int32_t i = 0; i < 100; ++i) {
+    ReplaySummary& r = gReplaySummaries[i];
+    r = ReplaySummary{-1, 0, 0, 0, 0, 0, 0};
+    char path[32];
+    std::snprintf(path, sizeof path, "Replay\\Replay%03d.dat", i + 1);
+    host::LocalTime t{};
+    if (Replay_Load(i + 1, 1) && host::FileModifiedTime(path, &t)) {
+      r = ReplaySummary{Replay_Wave_Get(), t.year, t.month, t.day, t.hour, t.minute, t.second};
+    }
+    Replay_Clear();
+  }
+}
+
 }  // namespace
 
 int32_t CreateAdvCaches() {
@@ -292,10 +308,7 @@ int32_t AdvStartup() {
   LoadCellFonts(gMainFileSystem);
 
   LoadSaveSummaries();
-  // Replay summaries: Replay_Load of each slot comes with the replay
-  // recorder; until then every replay slot reads as empty.
-  PENDING();
-  for (ReplaySummary& r : gReplaySummaries) r = ReplaySummary{-1, 0, 0, 0, 0, 0, 0};
+  LoadReplaySummaries();
 
   for (const char* name : kPreloadedAni) {
     AniSet* set = gAniCache->Get(gMainFileSystem, name, 1);
