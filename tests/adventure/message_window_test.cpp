@@ -442,6 +442,42 @@ void PatternGlyphs(int32_t font, GlyphFontWriter* writer) {
   (void)font;
 }
 
+// A save is titled with the text its waited window shows: the codes gone,
+// ruby bases kept and their readings dropped, cut at a whole character.
+TEST_F(MessageWindowTest, SaveTitlesAreTheTextTheWaitedWindowShows) {
+  auto a = [](int32_t n) {
+    std::string s;
+    for (int32_t i = 0; i < n; ++i) s += "あ";
+    return s;
+  };
+  struct Case {
+    const char* name;
+    std::string source;  // UTF-8
+    std::string title;
+  };
+  const Case cases[] = {
+      {"voice and ruby", "@v0001@r放課後@ほうかご@の教室は", "放課後の教室は"},
+      {"face, fade, speed, font and new line", "@fAB0099@a5@m1@s2あい@nうえ", "あいうえ"},
+      {"unknown codes and stray at signs", "@zか@1き", "かき"},
+      {"thirty shown bytes behind a voice", "@v0001" + a(15), a(15)},
+      {"a long text cut before a character that would not fit", "@v0001a" + a(20),
+       "a" + a(16) + "…"},
+      {"the sample's first message", "@v0001@r放課後@ほうかご@の教室は、いつもより静かだった。",
+       "放課後の教室は、いつもより静かだっ…"},
+      {"a voice pause shows the text before it", "あい@w10うえ", "あい"},
+  };
+  OpenWindow();
+  gWaitWindow = 0;
+  auto record = std::make_unique<GameContextRecord>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gMessageWindows[0]->SetText(0, Sjis(c.source).c_str(), 0);
+    WaitKind = WAIT_MESSAGE;
+    gGameContext->ToRecord(record.get());
+    EXPECT_EQ(std::string(record->title), Sjis(c.title));
+  }
+}
+
 TEST_F(MessageWindowTest, FrameOfAWindowWithTextMatchesThePicture) {
   InstallFonts(PatternGlyphs);
   gSystemData.text_speed = 2;

@@ -27,8 +27,15 @@
 #include <thread>
 #include <vector>
 
+#include "adventure/records/game_context.h"
+#include "adventure/records/save_slot.h"
 #include "adventure/records/system_data.h"
+#include "adventure/run/adv_startup.h"
+#include "adventure/run/scene_services.h"
+#include "adventure/run/scheduler.h"
 #include "host/files.h"
+#include "host/headless/headless.h"
+#include "host/text.h"
 #include "platform/png_file.h"
 #include "platform/util.h"
 #include "platform/wave_format.h"
@@ -300,6 +307,41 @@ TEST_F(SampleScene, SkipHeldRunsTheReadSceneToTheSky) {
   EXPECT_TRUE(sky_shown());
   Play(531, captures, clicks);
   EXPECT_FALSE(sky_shown());
+}
+
+// The sample played in this process, so that a save can be made while its
+// first message is shown.
+class SampleSave : public tvo_test::HostTest {
+ protected:
+  void TearDown() override {
+    AdvShutdown();
+    HostTest::TearDown();
+  }
+};
+
+TEST_F(SampleSave, ASaveAtTheFirstMessageIsTitledWithTheTextShownThere) {
+  ASSERT_EQ(Shell(Quote(kBin + "/tvo-sample") + " --sources " + Quote(kSource + "/sample") + " " +
+                  Quote(game_dir_) + " >/dev/null"),
+            0);
+  ASSERT_EQ(AdvStartup(), 1);
+  // Main mode 0 starts the script; each frame is updated and drawn as the
+  // game loop does.
+  WaitKind = WAIT_RUN;
+  for (int32_t frame = 0; frame < 600 && !(WaitKind == WAIT_MESSAGE && gWindowTexts[0]); ++frame) {
+    host::headless::AdvanceClock(33);
+    AdvFrameUpdate();
+    DrawAdvOverlay();
+  }
+  ASSERT_EQ(WaitKind, WAIT_MESSAGE);
+  ASSERT_NE(gWindowTexts[0], nullptr);
+  ASSERT_EQ(SaveSlot(0, 0), 1);
+  // The message, as sample/title.asm writes it, is
+  // "@v0001@r放課後@ほうかご@の教室は、いつもより静かだった。@n窓の外で、…".
+  const std::string title = host::Utf8ToSjis("放課後の教室は、いつもより静かだっ…");
+  EXPECT_EQ(std::string(gSaveSummaries[0].text), title);
+  GameContextRecord record;
+  ASSERT_EQ(ReadSaveSlot(&record, 0, 1), 1);
+  EXPECT_EQ(std::string(record.title), title);
 }
 
 TEST(HeadlessTool, RefusesBadInputLinesNamingTheLine) {

@@ -257,7 +257,9 @@ void GameContext::ToRecord(GameContextRecord* r) const {
     const TextLayout* text = gWindowTexts[id];
     w.speaker = text ? text->speaker : SPEAKER_NONE;
     if (!text) continue;
-    if (id == gWaitWindow) waited_text = text->text.c_str();
+    // The title is the text as the window shows it, without the codes and
+    // ruby readings of its source.
+    if (id == gWaitWindow) waited_text = text->plain.c_str();
     // The waited window's text comes back when its command is resumed,
     // unless that command was a choice (88, 91) or 96.
     bool resumed =

@@ -151,8 +151,9 @@ class GameContext {
 extern GameContext* gGameContext;
 
 // The save title: the shown text of the waited window when there is one
-// (cut at 33 or 34 bytes, a whole character, with "…" when 31 bytes or
-// longer), else the dive, clear or save-point title, else empty.
+// (the characters laid out, without codes or ruby readings; cut at 33 or 34
+// bytes, a whole character, with "…" when 31 bytes or longer), else the
+// dive, clear or save-point title, else empty.
 void MakeSaveTitle(char* title, size_t size, const char* shown_text, const GameContext& context,
                    int32_t wait_kind);
 
