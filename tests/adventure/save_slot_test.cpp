@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -14,6 +16,7 @@
 #include "adventure/records/game_context.h"
 #include "adventure/records/system_data.h"
 #include "adventure/run/adv_flow.h"
+#include "adventure/run/adv_startup.h"
 #include "adventure/run/scheduler.h"
 #include "host/files.h"
 #include "support/test_support.h"
@@ -382,6 +385,54 @@ TEST_F(SaveSlotTest, LoadingPutsTheSlotsCompanionInPlaceOfTheCheckpoint) {
   EXPECT_STREQ(gGameContext->script_name, "Chapter01.bin");
   EXPECT_EQ(gGameContext->summary_counter, 0);
   EXPECT_EQ(gFlowState, 8);
+}
+
+// A save may hold any play time and shake. The loaded play time is a time
+// of day's parts (hours not below 0, minutes and seconds 0-59) and goes on
+// without overflowing; the shake is stepped without overflowing, its
+// amplitude kept within 0 and the highest value.
+TEST_F(SaveSlotTest, PlayTimeAndShakeAtTheIntegerLimitsFromASaveStaySound) {
+  constexpr int32_t kMax = INT32_MAX, kMin = INT32_MIN;
+  struct Case {
+    const char* name;
+    int32_t play[3];  // hours, minutes, seconds as saved
+    int32_t amplitude, decay;
+    int32_t loaded[3];  // as loaded
+    int32_t later[3];   // a second later
+    int32_t amplitude_later;
+  } cases[] = {
+      {"highest", {kMax, kMax, kMax}, kMax, kMin, {kMax, 59, 59}, {kMax, 0, 0}, kMax},
+      {"lowest", {kMin, kMin, kMin}, kMin, kMax, {0, 0, 0}, {0, 0, 1}, 0},
+      {"just past the clock", {5, 60, 60}, kMin, 1, {5, 59, 59}, {6, 0, 0}, 0},
+      {"ordinary", {1, 2, 3}, 64, 1, {1, 2, 3}, {1, 2, 4}, 34},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gGameContext->Reset();
+    gGameContext->play_hours = c.play[0];
+    gGameContext->play_minutes = c.play[1];
+    gGameContext->play_seconds = c.play[2];
+    gGameContext->shake_amplitude = c.amplitude;
+    gGameContext->shake_decay = c.decay;
+    ASSERT_EQ(SaveSlot(3, 0), 1);
+    gGameContext->Reset();
+    ASSERT_EQ(LoadSlot(3), 1);
+    const GameContext& g = *gGameContext;
+    EXPECT_EQ(g.play_hours, c.loaded[0]);
+    EXPECT_EQ(g.play_minutes, c.loaded[1]);
+    EXPECT_EQ(g.play_seconds, c.loaded[2]);
+    // 30 frames make a second, whatever the frame count stood at.
+    for (int32_t i = 0; i < 30; ++i) {
+      CountPlayTime();
+      ShakeScreen();
+      EXPECT_GE(g.shake_amplitude, 0);
+      EXPECT_LE(std::abs(gShakeX), g.shake_amplitude / 16 + 1);
+    }
+    EXPECT_EQ(g.play_hours, c.later[0]);
+    EXPECT_EQ(g.play_minutes, c.later[1]);
+    EXPECT_EQ(g.play_seconds, c.later[2]);
+    EXPECT_EQ(g.shake_amplitude, c.amplitude_later);
+  }
 }
 
 TEST_F(SaveSlotTest, ACorruptSlotIsRefusedWithNothingChanged) {

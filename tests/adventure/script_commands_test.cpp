@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -585,6 +587,47 @@ TEST_F(ScriptCommandsTest, SceneCommandsKeepTheirStateInTheContext) {
   EXPECT_EQ(gFlowState, 0);
   Run(Cmd(12, {}));
   EXPECT_EQ(gFlowState, 17);
+}
+
+// Arguments at the ends of the integer range are computed without
+// overflow: the replay's file number, the screen shake (growing without end
+// it is held at the highest amplitude) and a quake's flash.
+TEST_F(ScriptCommandsTest, ArgumentsAtTheIntegerLimitsStaySound) {
+  const std::string max = std::to_string(INT32_MAX), min = std::to_string(INT32_MIN);
+  struct Case {
+    const char* name;
+    std::string body;
+    const char* script;  // the script that runs on, or null
+    int32_t amplitude;   // the shake amplitude three frames later
+  };
+  const Case cases[] = {
+      {"replay after the highest number", Cmd(5, {max}), "Replay2147483648.bin", 0},
+      {"replay of the lowest number", Cmd(5, {min}), "Replay-2147483647.bin", 0},
+      {"shake grown by the lowest decay", Cmd(63, {"1", min}), nullptr, INT32_MAX},
+      {"shake from the lowest amplitude", Cmd(63, {min, "1"}), nullptr, 0},
+      {"lowest amplitude less the highest decay", Cmd(63, {min, max}), nullptr, 0},
+      {"waited shake with the lowest decay", Cmd(62, {"64", min}), nullptr, INT32_MAX},
+      {"quake flash less the lowest decay", Cmd(61, {"64", "8", "100", min}), nullptr, 0},
+      {"quake flash from the lowest level", Cmd(61, {"64", "8", min, "1"}), nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    AddScript("Replay2147483648.bin", ".label 0\n" + Cmd(97, {"100", "1"}));
+    AddScript("Replay-2147483647.bin", ".label 0\n" + Cmd(97, {"100", "1"}));
+    Run(c.body + Cmd(97, {"100", "1"}));
+    Frames(3);
+    if (c.script) {
+      EXPECT_STREQ(gGameContext->script_name, c.script);
+    }
+    EXPECT_EQ(gGameContext->shake_amplitude, c.amplitude);
+    EXPECT_LE(std::abs(gShakeX), gGameContext->shake_amplitude / 16 + 1);
+    EXPECT_LE(std::abs(gShakeY), gGameContext->shake_amplitude / 16 + 1);
+    // A quake of 64 less 8 a frame is over within ten frames.
+    FramesWhile(WAIT_EFFECT_GONE, 10);
+    EXPECT_EQ(Var(100), 1);
+  }
 }
 
 TEST_F(ScriptCommandsTest, StandCommandsLeaveAnOccupiedSlotAloneAndWaitOnlyOverAPicture) {

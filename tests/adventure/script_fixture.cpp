@@ -153,9 +153,8 @@ void ScriptTest::Frame(uint32_t mouse, uint32_t pad) {
   GamePad.pressed = pad;
   if (ConfirmPress()) gSkipToggle = 0;
   gClickConsumed = 0;
-  GameContext& c = *gGameContext;
-  c.shake_amplitude -= c.shake_decay;
-  if (c.shake_amplitude < 0) c.shake_amplitude = 0;
+  CountPlayTime();
+  ShakeScreen();
   RunScriptScheduler();
   FlushScreenObjects();
   ReapScreenObjects();

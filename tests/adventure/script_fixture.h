@@ -55,7 +55,7 @@ class ScriptTest : public HostTest {
 
   // One adventure frame as the scheduler sees it: this frame's mouse edges
   // and pad presses, the skip toggle ended by a press, the press not yet
-  // used, the shake decay, the scheduler, the screen objects, and the
+  // used, the play time and the shake, the scheduler, the screen objects, and the
   // overlay's layers drawn. The clock advances by one frame first and the
   // sound device mixes up to it.
   void Frame(uint32_t mouse = 0, uint32_t pad = 0);

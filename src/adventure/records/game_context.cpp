@@ -1,5 +1,6 @@
 #include "adventure/records/game_context.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -100,7 +101,7 @@ struct ContextWriter {
 };
 
 // Indices a loaded record could use to index the game's tables become
-// "none" when they are out of range.
+// "none" when they are out of range; the play time is brought into range.
 void SanitizeRecord(GameContextRecord* r) {
   for (SavedWindow& w : r->windows) {
     if (w.kind < -1 || w.kind > 3) w.kind = -1;
@@ -117,6 +118,9 @@ void SanitizeRecord(GameContextRecord* r) {
   r->map_scene = InRangeOrNone(r->map_scene, CONTEXT_SCENES);
   r->pending_development = InRangeOrNone(r->pending_development, kTechniques);
   if (r->position < 0) r->position = 0;
+  // The play time counts on from here: hours, and minutes and seconds 0-59.
+  r->play_time[0] = std::max(r->play_time[0], 0);
+  for (int32_t i = 1; i < 3; ++i) r->play_time[i] = std::clamp(r->play_time[i], 0, 59);
 }
 
 }  // namespace

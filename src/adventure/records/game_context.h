@@ -97,8 +97,9 @@ static_assert(offsetof(GameContextRecord, pending_development) == 21176);
 // The record's bytes, field by field.
 std::vector<uint8_t> EncodeContextRecord(const GameContextRecord& record);
 // False when the block is not exactly one record. Texts come back
-// terminated, and indices the game uses to index its tables are brought to
-// "none" (-1, or the empty speaker) when out of range.
+// terminated, indices the game uses to index its tables are brought to
+// "none" (-1, or the empty speaker) when out of range, and the play time's
+// hours to 0 or more and its minutes and seconds into 0-59.
 bool DecodeContextRecord(const uint8_t* bytes, size_t size, GameContextRecord* out);
 
 class GameContext {

@@ -1,6 +1,7 @@
 #include "adventure/run/adv_startup.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "adventure/gfx/ani_cache.h"
@@ -102,30 +103,6 @@ void UpdateMouseMoved() {
                 MouseX <= 639 && MouseY >= 0 && MouseY <= 479;
   g_last_mouse_x = MouseX;
   g_last_mouse_y = MouseY;
-}
-
-void CountPlayTime() {
-  if (++g_play_frames < 30) return;
-  g_play_frames = 0;
-  GameContext& c = *gGameContext;
-  if (++c.play_seconds < 60) return;
-  c.play_seconds = 0;
-  if (++c.play_minutes < 60) return;
-  c.play_minutes = 0;
-  ++c.play_hours;
-}
-
-void Shake() {
-  GameContext& c = *gGameContext;
-  c.shake_amplitude -= c.shake_decay;
-  if (c.shake_amplitude > 0) {
-    const int32_t e = c.shake_amplitude;
-    gShakeX = GameRand() % (e / 16 + 1) - e / 32;
-    gShakeY = GameRand() % (e / 16 + 1) - e / 32;
-  } else {
-    c.shake_amplitude = 0;
-    gShakeX = gShakeY = 0;
-  }
 }
 
 bool AnySceneFinished(std::initializer_list<int32_t> scenes) {
@@ -254,6 +231,41 @@ void LoadReplaySummaries() {
 
 }  // namespace
 
+// The counts come from saves and the shake from scripts and saves, so
+// they are stepped without overflowing: the hours stop at the highest
+// value, and the shake is worked out in 64 bits and held within 0 and the
+// highest amplitude.
+void CountPlayTime() {
+  if (++g_play_frames < 30) return;
+  g_play_frames = 0;
+  GameContext& c = *gGameContext;
+  if (c.play_seconds < 59) {
+    ++c.play_seconds;
+    return;
+  }
+  c.play_seconds = 0;
+  if (c.play_minutes < 59) {
+    ++c.play_minutes;
+    return;
+  }
+  c.play_minutes = 0;
+  if (c.play_hours < INT32_MAX) ++c.play_hours;
+}
+
+void ShakeScreen() {
+  GameContext& c = *gGameContext;
+  const int64_t next = static_cast<int64_t>(c.shake_amplitude) - c.shake_decay;
+  c.shake_amplitude = static_cast<int32_t>(std::clamp<int64_t>(next, 0, INT32_MAX));
+  if (c.shake_amplitude > 0) {
+    const int32_t e = c.shake_amplitude;
+    gShakeX = GameRand() % (e / 16 + 1) - e / 32;
+    gShakeY = GameRand() % (e / 16 + 1) - e / 32;
+  } else {
+    c.shake_amplitude = 0;
+    gShakeX = gShakeY = 0;
+  }
+}
+
 int32_t CreateAdvCaches() {
   AdvKernelCreate();
   if (!gSoundCache) gSoundCache = new SoundCache();
@@ -357,7 +369,7 @@ void AdvFrameUpdate() {
   if (ConfirmPress()) gSkipToggle = 0;
   gClickConsumed = 0;
   CountPlayTime();
-  Shake();
+  ShakeScreen();
   RunScriptScheduler();
   FlushScreenObjects();
   ReapScreenObjects();

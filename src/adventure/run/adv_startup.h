@@ -45,6 +45,11 @@ void AdvShutdown();
 void AdvFrameUpdate();
 // The render root's adventure row.
 void DrawAdvOverlay();
+// Parts of AdvFrameUpdate on the game context: one frame of play time (30
+// frames a second), and one frame of the screen shake (the amplitude less
+// the decay, and this frame's offsets).
+void CountPlayTime();
+void ShakeScreen();
 // 1 once AdvStartup has completed.
 int32_t AdvStarted();
 

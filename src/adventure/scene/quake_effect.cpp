@@ -1,6 +1,7 @@
 #include "adventure/scene/quake_effect.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "adventure/gfx/screen_object_manager.h"
 #include "adventure/gfx/surface.h"
@@ -35,7 +36,10 @@ void QuakeEffect::Update() {
   y = GameRand() % (a / 16 + 1) - a / 32;
   amplitude -= amplitude_decay;
   if (amplitude <= 0) Kill();
-  flash_level = std::max(0, flash_level - flash_decay);
+  // Level and decay are the script's: the difference is taken in 64 bits so
+  // that no pair of them overflows.
+  flash_level = static_cast<int32_t>(
+      std::clamp<int64_t>(static_cast<int64_t>(flash_level) - flash_decay, 0, INT32_MAX));
 }
 
 void QuakeEffect::Draw() {

@@ -42,8 +42,9 @@ bool RunControlCommand(int32_t command, const ScriptCell* args) {
   switch (command) {
     case 5: {
       BuildGameMenuButtons(2);
+      // The number is the script's; one past the highest is still a name.
       char name[32];
-      std::snprintf(name, sizeof name, "Replay%02d.bin", A(args, 0) + 1);
+      std::snprintf(name, sizeof name, "Replay%02lld.bin", static_cast<long long>(A(args, 0)) + 1);
       LoadScript(name, 0);
       return true;
     }
