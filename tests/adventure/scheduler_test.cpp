@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -20,11 +21,14 @@
 #include "adventure/run/adv_flow.h"
 #include "adventure/run/adv_startup.h"
 #include "adventure/run/scene_services.h"
+#include "adventure/script/game_script_engine.h"
 #include "adventure/script/script_assembler.h"
 #include "adventure/script/script_executor.h"
 #include "adventure/script_fixture.h"
 #include "adventure/text/message_window.h"
 #include "host/audio.h"
+#include "host/headless/headless.h"
+#include "host/text.h"
 #include "platform/app.h"
 #include "platform/archive.h"
 #include "platform/input.h"
@@ -45,6 +49,15 @@ constexpr const char* kMarkAndEnd = R"(
   clear
   end
 )";
+
+// Trace lines of a frame's run cut at the jump budget.
+int64_t JumpBudgetTraces() {
+  const std::string line =
+      host::Utf8ToSjis("スクリプトが1フレームに" + std::to_string(SCRIPT_JUMPS_PER_FRAME) +
+                       "回を超えてジャンプしたので次のフレームに続けます");
+  const auto& traces = host::headless::TraceLines();
+  return std::count(traces.begin(), traces.end(), line);
+}
 
 bool Playing(SoundBuffer* sound) {
   host::Voice* v = sound ? sound->Buffer() : nullptr;
@@ -290,6 +303,69 @@ top:
   EXPECT_EQ(gCommandCount, SCRIPT_COMMANDS_PER_FRAME);
   Frame();
   EXPECT_EQ(gCommandCount, 2 * SCRIPT_COMMANDS_PER_FRAME);
+}
+
+// A script that jumps to itself without ever calling the game gives each
+// frame back once it has spent the frame's jumps, with one trace line a
+// frame, and goes on where it stood; another script can still replace it.
+TEST_F(SchedulerTest, ALoopWithoutCommandsGivesEachFrameBackAtItsJumpBudget) {
+  AddScript("Self.bin", ".label 0\ntop:\n  jmp top\n");
+  AddScript("Mark.bin", kMarkAndEnd);
+  Start("Self.bin");
+  for (int32_t frame = 1; frame <= 3; ++frame) {
+    Frame();
+    EXPECT_EQ(WaitKind, WAIT_RUN);
+    EXPECT_EQ(JumpBudgetTraces(), frame);
+    EXPECT_EQ(gScriptEngine->CurrentFrame()->label, 0);
+  }
+  LoadScript("Mark.bin", 0);
+  Frame();
+  EXPECT_TRUE(Ran());
+  EXPECT_EQ(WaitKind, WAIT_IDLE);
+}
+
+// A loop of a frame and a half of jumps ends in its second frame with its
+// count whole; a loop within the budget ends in its first, without a trace.
+TEST_F(SchedulerTest, ALoopCutByTheJumpBudgetCountsOnInTheNextFrame) {
+  struct {
+    int32_t rounds, frames;
+  } cases[] = {{1000, 1}, {SCRIPT_JUMPS_PER_FRAME / 2 * 3, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rounds);
+    TearDown();
+    SetUp();
+    AddScript("Count.bin", R"(
+.label 0
+  local 0
+  push )" + std::to_string(c.rounds) +
+                               R"(
+  assign
+top:
+  local 1
+  inc
+  local 0
+  dec
+  local 0
+  jnz top
+  push 101
+  local 1
+  sys 97, 2
+  clear
+  push 100
+  push 1
+  sys 97, 2
+  clear
+)");
+    Start("Count.bin");
+    int32_t frames = 0;
+    while (!Ran() && frames < 5) {
+      Frame();
+      ++frames;
+    }
+    EXPECT_EQ(frames, c.frames);
+    EXPECT_EQ(Var(101), c.rounds);
+    EXPECT_EQ(JumpBudgetTraces(), c.frames - 1);
+  }
 }
 
 TEST_F(SchedulerTest, SoundWaitEndsByPressBySkipOrWhenTheSoundStops) {

@@ -667,10 +667,62 @@ TEST_F(ScriptEngineTest, GameEngineHandsCommandsToTheExecutor) {
   EXPECT_EQ(engine.Args()[0].value, 1);
 }
 
-TEST_F(ScriptEngineTest, JumpBudgetStopsAnEndlessLoop) {
-  ASSERT_TRUE(engine_.Load("top: jmp top"));
+// A jump to itself, 26 bytes in all, spends any budget. Each run stops with
+// the frame where it stood; the file can still be stopped or replaced.
+TEST_F(ScriptEngineTest, ASpentJumpBudgetStopsTheRunWithTheFrameWhereItStood) {
+  const std::vector<uint8_t> loop = Asm(".label 0\ntop: jmp top");
+  ASSERT_EQ(loop.size(), 26u);
+  ASSERT_EQ(engine_.ReplaceAndLoad("Loop.bin", loop.data(), loop.size()), 1);
+  for (int i = 0; i < 3; ++i) {
+    engine_.SetJumpBudget(1000);
+    EXPECT_EQ(engine_.Run(), SCRIPT_RUN_OUT_OF_JUMPS);
+    EXPECT_EQ(engine_.CurrentFrame()->label, 0);
+    EXPECT_EQ(engine_.CurrentFrame()->position, 0);
+  }
   engine_.SetJumpBudget(1000);
-  EXPECT_EQ(engine_.Run(), 0);
+  EXPECT_EQ(engine_.JumpToLabel(3), 0);
+  EXPECT_EQ(engine_.Run(), SCRIPT_RUN_ENDED);
+  ASSERT_TRUE(engine_.Load("sys 7"));
+  EXPECT_EQ(engine_.Run(), SCRIPT_RUN_COMMAND);
+  EXPECT_EQ(engine_.calls.back().command, 7);
+}
+
+// A counting loop of 2,500 rounds (one jump each) takes three runs of 1,000
+// jumps and counts on from where each stopped; with room for it, one run.
+TEST_F(ScriptEngineTest, ALoopLongerThanTheBudgetCountsOnAcrossRuns) {
+  const char* source = R"(
+    local 0
+    push 2500
+    assign
+  top:
+    local 1
+    inc
+    local 0
+    dec
+    local 0
+    jnz top
+    local 1
+    sys 9, 1
+  )";
+  struct {
+    uint64_t budget;
+    int32_t runs;
+  } cases[] = {{1000, 3}, {2500, 1}, {UINT64_MAX, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.budget);
+    ASSERT_TRUE(engine_.Load(source));
+    engine_.calls.clear();
+    engine_.SetJumpBudget(c.budget);
+    int32_t runs = 1;
+    while (engine_.Run() == SCRIPT_RUN_OUT_OF_JUMPS && runs < 10) {
+      engine_.SetJumpBudget(c.budget);
+      ++runs;
+    }
+    EXPECT_EQ(runs, c.runs);
+    ASSERT_EQ(engine_.calls.size(), 1u);
+    EXPECT_EQ(engine_.calls[0].command, 9);
+    EXPECT_EQ(engine_.FirstArg(0), 2500);
+  }
 }
 
 TEST_F(ScriptEngineTest, BaseEngineSystemCallReturnsZero) {

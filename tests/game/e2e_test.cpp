@@ -27,12 +27,14 @@
 #include <thread>
 #include <vector>
 
+#include "adventure/adv_test_folder.h"
 #include "adventure/records/game_context.h"
 #include "adventure/records/save_slot.h"
 #include "adventure/records/system_data.h"
 #include "adventure/run/adv_startup.h"
 #include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
+#include "adventure/script/script_assembler.h"
 #include "host/files.h"
 #include "host/headless/headless.h"
 #include "host/text.h"
@@ -388,6 +390,57 @@ TEST(HeadlessTool, WritesTheMessageBoxOfAnEmptyFolderToTheTrace) {
                       "DISCを入れて起動して下さい"),
             std::string::npos)
       << ReadText(dir + "/trace.txt");
+}
+
+// A game folder whose title script only jumps to itself (26 bytes), which
+// once held the game inside one frame for good.
+std::string SelfLoopGame(const std::string& name) {
+  const std::string game = tvo_test::MakeTempDir(name) + "/game";
+  ::mkdir(game.c_str(), 0755);
+  std::vector<uint8_t> loop;
+  std::string error;
+  if (!tvo_test::WriteMinimalAdventure(game) ||
+      !ScriptAssembler::Assemble(".label 0\ntop:\n  jmp top\n", &loop, &error) ||
+      loop.size() != 26 || !tvo_test::WriteTestFile(game + "/Script/Title.bin", loop)) {
+    ADD_FAILURE() << "no game folder: " << error;
+  }
+  return game;
+}
+
+// The loop gives every frame back: the run steps all its frames, tracing
+// the spent jumps, and ends; the close button ends a long run early. The
+// time limit turns a game held in one frame into a failure.
+TEST(HeadlessTool, AScriptLoopWithoutCommandsStillStepsItsFramesAndCloses) {
+  const std::string game = SelfLoopGame("headless-self-loop");
+  const std::string run =
+      "timeout -s KILL 60 " + Quote(kBin + "/tvo-headless") + " --game " + Quote(game);
+  const std::string trace = game + "/../trace.txt";
+  ASSERT_EQ(Shell(run + " --frames 20 --trace " + Quote(trace)), 0) << ReadText(trace);
+  const std::string text = ReadText(trace);
+  const std::string line = "trace: スクリプトが1フレームに" +
+                           std::to_string(SCRIPT_JUMPS_PER_FRAME) +
+                           "回を超えてジャンプしたので次のフレームに続けます\n";
+  int32_t spent = 0;
+  for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++spent;
+  EXPECT_GE(spent, 15) << text;
+  EXPECT_LE(spent, 21) << text;
+
+  std::ofstream(game + "/../input.txt") << "5 quit\n";
+  EXPECT_EQ(Shell(run + " --frames 100000 --input " + Quote(game + "/../input.txt")), 0);
+}
+
+// The real game on the same folder ends on SIGTERM as it does on any other
+// game (a game that ignored it would be killed after 20 seconds).
+TEST(GameOnASelfLoop, EndsOnSigterm) {
+  const std::string game = SelfLoopGame("game-self-loop");
+  const std::string config = game + "/../config";
+  ::mkdir(config.c_str(), 0755);
+  EXPECT_EQ(
+      Shell("cd " + Quote(game) + " && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
+            "TVO_CONFIG_DIR=" + Quote(config) + " timeout --preserve-status -s TERM -k 20 2 " +
+            Quote(kBin + "/tvo") + " 2>" + Quote(config + "/err.txt")),
+      0)
+      << ReadText(config + "/err.txt");
 }
 
 // A virtual X display of exactly the game's size, so the game's full-screen

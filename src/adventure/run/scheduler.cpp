@@ -289,8 +289,20 @@ void RunScript() {
     WaitKind = WAIT_IDLE;
     return;
   }
+  gScriptEngine->SetJumpBudget(SCRIPT_JUMPS_PER_FRAME);
   for (int32_t n = 0; n < SCRIPT_COMMANDS_PER_FRAME; ++n) {
-    if (!gScriptEngine->Run()) {
+    const int32_t ran = gScriptEngine->Run();
+    if (ran == SCRIPT_RUN_OUT_OF_JUMPS) {
+      // "スクリプトが1フレームに%d回を超えてジャンプしたので次のフレームに続けます"
+      DebugTrace(
+          "\x83X\x83N\x83\x8a\x83v\x83g\x82\xaa\x31\x83t\x83\x8c\x81[\x83\x80\x82\xc9%d\x89"
+          "\xf1\x82\xf0\x92\xb4\x82\xa6\x82\xc4\x83W\x83\x83\x83\x93\x83v\x82\xb5\x82\xbd\x82"
+          "\xcc\x82\xc5\x8e\x9f\x82\xcc\x83t\x83\x8c\x81[\x83\x80\x82\xc9\x91\xb1\x82\xaf\x82"
+          "\xdc\x82\xb7",
+          SCRIPT_JUMPS_PER_FRAME);
+      return;
+    }
+    if (ran == SCRIPT_RUN_ENDED) {
       WaitKind = WAIT_IDLE;
       return;
     }

@@ -96,3 +96,8 @@ bool CurrentTextRead();
 // without ever waiting must not freeze the game. Valid scenarios stay far
 // below.
 constexpr int32_t SCRIPT_COMMANDS_PER_FRAME = 100000;
+// Jumps, calls and returns the script may make within one frame. A loop
+// that never calls the game (a jump to itself) stops there and goes on
+// where it stood at the next frame, so the game still takes its events and
+// can be closed. Valid scenarios stay far below.
+constexpr int32_t SCRIPT_JUMPS_PER_FRAME = 1000000;

@@ -169,10 +169,11 @@ int32_t ScriptEngine::JumpToLabel(int32_t n) {
 int32_t ScriptEngine::Run() {
   for (;;) {
     ScriptFrame* f = current_.get();
-    if (f == nullptr || f->label == -1) return 0;
+    if (f == nullptr || f->label == -1) return SCRIPT_RUN_ENDED;
+    out_of_jumps_ = false;
     int32_t op = Execute<false>();
-    if (op >= SCRIPT_OP_SYSCALL) return 1;
-    if (budget_ == 0) return 0;
+    if (op >= SCRIPT_OP_SYSCALL) return SCRIPT_RUN_COMMAND;
+    if (out_of_jumps_) return SCRIPT_RUN_OUT_OF_JUMPS;
     // The end of a file: a called file gives control back to its caller.
     if (!frames_.empty()) {
       Discard(std::move(current_));
@@ -181,7 +182,7 @@ int32_t ScriptEngine::Run() {
       continue;
     }
     current_->label = -1;
-    return 0;
+    return SCRIPT_RUN_ENDED;
   }
 }
 
@@ -216,7 +217,7 @@ int32_t* ScriptEngine::BadTarget(const ScriptStackCell& cell) {
 // dispatch of the next one. The frame's position and stack top are kept in
 // locals and written back wherever control can leave the loop or the frame
 // can change. Without kSingleStep it returns only at the end of a file or
-// after a system call (or when the instruction budget is spent).
+// after a system call (or when the jump budget is spent).
 // GCC would merge the copies of the dispatch back into one, which costs the
 // branch predictor what threading gains.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -355,10 +356,11 @@ SCRIPT_THREADED int32_t ScriptEngine::Execute() {
     if constexpr (kSingleStep) goto single_step_done; \
     SCRIPT_FETCH();                                   \
   } while (0)
-// Jumps, calls and returns count against the budget of tools and fuzzing.
+// Jumps, calls and returns count against the budget. The jump has been
+// made when the budget stops the run, so the next run goes on at its target.
 #define SCRIPT_JUMPED()                                 \
   do {                                                  \
-    if (budget == 0) [[unlikely]] goto end_of_file;     \
+    if (budget == 0) [[unlikely]] goto out_of_jumps;    \
     --budget;                                           \
   } while (0)
 #define SCRIPT_CHECK(pushed)             \
@@ -562,6 +564,12 @@ single_step_done: __attribute__((unused));
 
 end_of_file:
   save();
+  return SCRIPT_OP_END;
+
+out_of_jumps:
+  save();
+  out_of_jumps_ = true;
+  if constexpr (kSingleStep) return op;
   return SCRIPT_OP_END;
   // clang-format on
 

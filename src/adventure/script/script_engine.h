@@ -78,6 +78,15 @@ constexpr size_t SCRIPT_MAX_VALUE_STACK = 16384;
 constexpr size_t SCRIPT_MAX_CALL_STACK = 65536;
 constexpr size_t SCRIPT_MAX_FRAMES = 64;
 
+// What ScriptEngine::Run stopped on.
+enum ScriptRunResult : int32_t {
+  SCRIPT_RUN_ENDED = 0,    // the outermost file has ended, or had stopped
+  SCRIPT_RUN_COMMAND = 1,  // one system call was carried out
+  // The jump budget is spent. The frames stand where the script stopped, so
+  // the next Run goes on from there.
+  SCRIPT_RUN_OUT_OF_JUMPS = 2,
+};
+
 // One argument of a system call, as the command executor reads it.
 struct ScriptCell {
   int32_t kind;   // ScriptCellKind
@@ -157,8 +166,9 @@ class ScriptEngine {
   int32_t ReplaceAndLoad(const char* name, const uint8_t* data, size_t size);
   // 1 and a jump for a defined label; otherwise the frame stops (label -1), 0.
   int32_t JumpToLabel(int32_t n);
-  // 1 after one system call; 0 when the outermost file has ended (label -1)
-  // or had already stopped.
+  // A ScriptRunResult: SCRIPT_RUN_COMMAND after one system call,
+  // SCRIPT_RUN_ENDED when the outermost file has ended (label -1) or had
+  // already stopped, SCRIPT_RUN_OUT_OF_JUMPS when the jump budget ran out.
   int32_t Run();
   // Executes one instruction; returns its opcode, 2 at the end of the code.
   // Ending a called file is left to Run.
@@ -174,9 +184,11 @@ class ScriptEngine {
   ArchiveFileSystem* FileSystem() const { return fs_; }
   const std::string& FileName() const { return name_; }
 
-  // Tools and fuzzing only: Run gives up and returns 0, leaving the frames as
-  // they are, once this many more jumps, calls and returns have been made
-  // (code between them is bounded by its size). The game never sets it.
+  // Jumps, calls and returns that Run may still make (code between them is
+  // bounded by its size). Once they are spent Run stops at the next one, with
+  // that jump made, and returns SCRIPT_RUN_OUT_OF_JUMPS. Unlimited unless
+  // set; the game sets it for every frame's run, tools and fuzzing for a
+  // whole run.
   void SetJumpBudget(uint64_t jumps) { budget_ = jumps; }
 
   // Reads a whole file into a frame (position 0, label 0, zeroed locals,
@@ -201,4 +213,5 @@ class ScriptEngine {
   std::unique_ptr<ScriptCell[]> args_;
   std::vector<std::unique_ptr<ScriptStackCell[]>> spare_stacks_;
   uint64_t budget_ = UINT64_MAX;
+  bool out_of_jumps_ = false;  // the last Execute stopped on the budget
 };
