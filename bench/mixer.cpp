@@ -41,7 +41,7 @@ std::unique_ptr<host::common::Mixer> MakeMixer() {
 // Seconds of wall time to mix 10 s of output.
 double MixTenSeconds(host::common::Mixer* mixer) {
   std::vector<int16_t> out(4096 * 2);
-  std::vector<host::Event*> fired;
+  std::vector<host::AutoResetEvent*> fired;
   auto start = std::chrono::steady_clock::now();
   size_t left = kRate * kSeconds;
   while (left > 0) {

@@ -80,7 +80,7 @@ bool VoiceSetFrequency(Voice* voice, uint32_t rate);
 constexpr uint32_t kNotifyAtStop = 0xFFFFFFFFu;
 struct VoiceNotification {
   uint32_t offset;
-  Event* event;
+  AutoResetEvent* event;
 };
 bool VoiceSetNotifications(Voice* voice, const VoiceNotification* notifications, size_t count);
 

@@ -7,16 +7,16 @@
 
 namespace host {
 
-// Auto-reset event: a wait that takes it clears it. Starts clear.
-struct Event;
-Event* EventCreate();
+// An event a wait clears as it takes it. Starts clear.
+struct AutoResetEvent;
+AutoResetEvent* EventCreate();
 // The caller makes sure no thread still waits on it.
-void EventDestroy(Event* event);
-void EventSignal(Event* event);
-void EventReset(Event* event);
+void EventDestroy(AutoResetEvent* event);
+void EventSignal(AutoResetEvent* event);
+void EventReset(AutoResetEvent* event);
 // Blocks until one of `events` is signalled, clears that one and returns
 // its index; with several signalled, the lowest index wins.
-int32_t EventWaitAny(Event* const* events, int32_t count);
+int32_t EventWaitAny(AutoResetEvent* const* events, int32_t count);
 
 struct Thread;
 using ThreadBody = int32_t (*)(void* arg);

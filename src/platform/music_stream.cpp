@@ -123,7 +123,7 @@ bool MusicStream::OpenStream() {
   if (half == 0 || half > kMaxHalf) return false;
   buffer_ = host::VoiceCreate(ToPcmFormat(format), 2 * half);
   if (!buffer_) return false;
-  for (host::Event*& e : events_) e = host::EventCreate();
+  for (host::AutoResetEvent*& e : events_) e = host::EventCreate();
   host::VoiceNotification notes[3] = {
       {0, events_[0]}, {half, events_[1]}, {host::kNotifyAtStop, events_[2]}};
   if (!host::VoiceSetNotifications(buffer_, notes, 3)) return false;
@@ -143,7 +143,7 @@ void MusicStream::Close() {
     delete thread_;
     thread_ = nullptr;
   }
-  for (host::Event*& e : events_) {
+  for (host::AutoResetEvent*& e : events_) {
     host::EventDestroy(e);
     e = nullptr;
   }
@@ -187,7 +187,7 @@ bool MusicStream::Prepare(int32_t loop, int32_t loop_point, int32_t start) {
     // event; this play gets a fresh one, started with no event pending.
     host::EventSignal(events_[2]);
     thread_->Stop();
-    for (host::Event* e : events_) host::EventReset(e);
+    for (host::AutoResetEvent* e : events_) host::EventReset(e);
     if (!thread_->Start()) return false;
     std::lock_guard<std::mutex> lock(refill_mutex_);
     set_up();

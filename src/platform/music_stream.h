@@ -16,7 +16,7 @@
 #include "platform/wave_format.h"
 
 namespace host {
-struct Event;
+struct AutoResetEvent;
 struct Thread;
 }  // namespace host
 
@@ -114,7 +114,7 @@ class MusicStream : public SoundBuffer {
   ArchiveFileSystem* fs_ = nullptr;
   StreamRefillThread* thread_ = nullptr;
   FileStream* file_ = nullptr;
-  host::Event* events_[3] = {};
+  host::AutoResetEvent* events_[3] = {};
   uint32_t half_ = 0;
   uint32_t block_align_ = 1;
   uint8_t silence_ = 0;

@@ -115,7 +115,7 @@ TEST_F(AudioTest, ResamplesByLinearInterpolation) {
 }
 
 TEST_F(AudioTest, SinglePlayEndsAtPositionZeroAndSignalsStop) {
-  host::Event* stop = host::EventCreate();
+  host::AutoResetEvent* stop = host::EventCreate();
   host::Voice* v = Make16(Ramp(100, 1), 1, 44100);
   host::VoiceNotification n{host::kNotifyAtStop, stop};
   ASSERT_TRUE(host::VoiceSetNotifications(v, &n, 1));
@@ -129,7 +129,7 @@ TEST_F(AudioTest, SinglePlayEndsAtPositionZeroAndSignalsStop) {
   EXPECT_EQ(host::VoiceGetStatus(v), 0u);
   ASSERT_TRUE(host::VoiceGetPosition(v, &pos));
   EXPECT_EQ(pos, 0u);
-  host::Event* events[1] = {stop};
+  host::AutoResetEvent* events[1] = {stop};
   EXPECT_EQ(host::EventWaitAny(events, 1), 0);
   host::VoiceDestroy(v);
   made_.clear();
@@ -164,18 +164,18 @@ TEST_F(AudioTest, LoopedVoiceWrapsWithoutAGap) {
 }
 
 TEST_F(AudioTest, NotificationsFireAtPlayStartAndWhenTheCursorReachesTheirOffset) {
-  host::Event* at0 = host::EventCreate();
-  host::Event* at_half = host::EventCreate();
+  host::AutoResetEvent* at0 = host::EventCreate();
+  host::AutoResetEvent* at_half = host::EventCreate();
   host::Voice* v = Make16(std::vector<int16_t>(44100 * 2, 0), 1, 44100);
   host::VoiceNotification n[2] = {{0, at0}, {88200, at_half}};
   ASSERT_TRUE(host::VoiceSetNotifications(v, n, 2));
   host::VoicePlay(v, true);
-  auto fired = [](host::Event* e) {
+  auto fired = [](host::AutoResetEvent* e) {
     // Signalled events are taken by a wait; a clear one would block, so
     // look through a second, always signalled event.
-    host::Event* probe = host::EventCreate();
+    host::AutoResetEvent* probe = host::EventCreate();
     host::EventSignal(probe);
-    host::Event* list[2] = {e, probe};
+    host::AutoResetEvent* list[2] = {e, probe};
     bool was = host::EventWaitAny(list, 2) == 0;
     host::EventDestroy(probe);
     return was;
@@ -259,9 +259,9 @@ TEST_F(AudioTest, RefusesBadFormatsAndWritesPastTheEnd) {
 }
 
 TEST(HostThread, WaitAnyTakesTheLowestSignalledEventAndClearsIt) {
-  host::Event* a = host::EventCreate();
-  host::Event* b = host::EventCreate();
-  host::Event* list[2] = {a, b};
+  host::AutoResetEvent* a = host::EventCreate();
+  host::AutoResetEvent* b = host::EventCreate();
+  host::AutoResetEvent* list[2] = {a, b};
   host::EventSignal(b);
   host::EventSignal(a);
   EXPECT_EQ(host::EventWaitAny(list, 2), 0);
@@ -275,7 +275,7 @@ TEST(HostThread, WaitAnyTakesTheLowestSignalledEventAndClearsIt) {
 }
 
 struct Worker {
-  host::Event* events[2];
+  host::AutoResetEvent* events[2];
   std::atomic<int32_t> handled{0};
 };
 

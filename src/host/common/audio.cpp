@@ -29,7 +29,7 @@ Mixer* CurrentMixer() {
   return g_mixer;
 }
 
-void SignalEvents(const std::vector<Event*>& events) {
+void SignalEvents(const std::vector<AutoResetEvent*>& events) {
   for (size_t i = 0; i < events.size(); ++i) {
     if (std::find(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(i), events[i]) ==
         events.begin() + static_cast<std::ptrdiff_t>(i)) {
@@ -50,7 +50,7 @@ void CatchUp() {
   if (g_backend.catch_up && !OnWorkerThread()) g_backend.catch_up();
 }
 
-void Signal(const std::vector<Event*>& fired) {
+void Signal(const std::vector<AutoResetEvent*>& fired) {
   if (fired.empty()) return;
   SignalEvents(fired);
   if (g_backend.after_signal) g_backend.after_signal();
@@ -74,7 +74,7 @@ Voice* VoiceCreate(const PcmFormat& format, uint32_t size) {
 void VoiceDestroy(Voice* voice) {
   if (!voice) return;
   if (Mixer* m = Live(voice)) {
-    std::vector<Event*> fired;
+    std::vector<AutoResetEvent*> fired;
     m->Destroy(voice, &fired);
     common::Signal(fired);
   } else {
@@ -101,7 +101,7 @@ bool VoicePlay(Voice* voice, bool looping) {
 bool VoiceStop(Voice* voice) {
   Mixer* m = Live(voice);
   if (!m) return false;
-  std::vector<Event*> fired;
+  std::vector<AutoResetEvent*> fired;
   m->Stop(voice, &fired);
   common::Signal(fired);
   return true;

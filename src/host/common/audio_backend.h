@@ -25,6 +25,6 @@ void StopMixer();
 Mixer* CurrentMixer();
 
 // Signals each event once, in order.
-void SignalEvents(const std::vector<Event*>& events);
+void SignalEvents(const std::vector<AutoResetEvent*>& events);
 
 }  // namespace host::common

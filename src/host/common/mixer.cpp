@@ -106,7 +106,7 @@ Voice* Mixer::Create(const PcmFormat& format, uint32_t size) {
   return v;
 }
 
-void Mixer::Destroy(Voice* voice, std::vector<Event*>* fired) {
+void Mixer::Destroy(Voice* voice, std::vector<AutoResetEvent*>* fired) {
   std::lock_guard<std::mutex> lock(mutex_);
   StopLocked(voice, fired);
   voices_.erase(std::remove(voices_.begin(), voices_.end(), voice), voices_.end());
@@ -135,7 +135,7 @@ void Mixer::Play(Voice* voice, bool looping) {
   voice->playing = true;
 }
 
-void Mixer::StopLocked(Voice* v, std::vector<Event*>* fired) {
+void Mixer::StopLocked(Voice* v, std::vector<AutoResetEvent*>* fired) {
   if (!v->playing) return;
   v->playing = false;
   for (const VoiceNotification& n : v->notifications) {
@@ -143,7 +143,7 @@ void Mixer::StopLocked(Voice* v, std::vector<Event*>* fired) {
   }
 }
 
-void Mixer::Stop(Voice* voice, std::vector<Event*>* fired) {
+void Mixer::Stop(Voice* voice, std::vector<AutoResetEvent*>* fired) {
   std::lock_guard<std::mutex> lock(mutex_);
   StopLocked(voice, fired);
 }
@@ -201,7 +201,7 @@ std::vector<Voice*> Mixer::Voices() {
   return voices_;
 }
 
-void Mixer::MixVoice(Voice* v, int32_t* acc, size_t frames, std::vector<Event*>* fired) {
+void Mixer::MixVoice(Voice* v, int32_t* acc, size_t frames, std::vector<AutoResetEvent*>* fired) {
   const uint64_t start = v->position;
   const uint64_t end = static_cast<uint64_t>(v->frames) << 32;
   const uint64_t fast_end = end - kOne;  // below it, frame idx + 1 exists
@@ -268,7 +268,7 @@ void Mixer::MixVoice(Voice* v, int32_t* acc, size_t frames, std::vector<Event*>*
   }
 }
 
-size_t Mixer::Mix(int16_t* out, size_t frames, std::vector<Event*>* fired) {
+size_t Mixer::Mix(int16_t* out, size_t frames, std::vector<AutoResetEvent*>* fired) {
   std::lock_guard<std::mutex> lock(mutex_);
   size_t done = 0;
   while (done < frames) {

@@ -44,13 +44,13 @@ class Mixer {
 
   Voice* Create(const PcmFormat& format, uint32_t size);
   // Detaches and frees; the stop event (when playing) goes to `fired`.
-  void Destroy(Voice* voice, std::vector<Event*>* fired);
+  void Destroy(Voice* voice, std::vector<AutoResetEvent*>* fired);
   // Every voice loses its mixer (the device closes); they stay allocated.
   void DetachAll();
 
   bool Write(Voice* voice, uint32_t offset, const void* data, uint32_t size);
   void Play(Voice* voice, bool looping);
-  void Stop(Voice* voice, std::vector<Event*>* fired);
+  void Stop(Voice* voice, std::vector<AutoResetEvent*>* fired);
   bool SetPosition(Voice* voice, uint32_t offset);
   uint32_t GetPosition(const Voice* voice);
   uint32_t GetStatus(const Voice* voice);
@@ -64,15 +64,15 @@ class Mixer {
   // Stops early after a block in which a notification fired, so that the
   // caller can signal its events (appended to `fired`) before mixing on.
   // Returns the frames written.
-  size_t Mix(int16_t* out, size_t frames, std::vector<Event*>* fired);
+  size_t Mix(int16_t* out, size_t frames, std::vector<AutoResetEvent*>* fired);
 
   std::vector<Voice*> Voices();
 
   static constexpr size_t kBlockFrames = 256;
 
  private:
-  void MixVoice(Voice* v, int32_t* acc, size_t frames, std::vector<Event*>* fired);
-  void StopLocked(Voice* v, std::vector<Event*>* fired);
+  void MixVoice(Voice* v, int32_t* acc, size_t frames, std::vector<AutoResetEvent*>* fired);
+  void StopLocked(Voice* v, std::vector<AutoResetEvent*>* fired);
 
   uint32_t device_rate_;
   std::mutex mutex_;

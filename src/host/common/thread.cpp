@@ -9,7 +9,7 @@
 
 namespace host {
 
-struct Event {
+struct AutoResetEvent {
   bool signalled = false;
 };
 
@@ -21,7 +21,7 @@ struct Thread {
   bool ended = false;
   // While blocked in EventWaitAny: the events it waits on.
   bool waiting = false;
-  std::vector<Event*> waits;
+  std::vector<AutoResetEvent*> waits;
 };
 
 namespace {
@@ -38,7 +38,7 @@ bool AllIdle() {
   for (const Thread* t : g_threads) {
     if (t == t_self || t->ended) continue;
     if (!t->waiting) return false;
-    for (const Event* e : t->waits) {
+    for (const AutoResetEvent* e : t->waits) {
       if (e->signalled) return false;
     }
   }
@@ -47,29 +47,29 @@ bool AllIdle() {
 
 }  // namespace
 
-Event* EventCreate() {
-  return new Event;
+AutoResetEvent* EventCreate() {
+  return new AutoResetEvent;
 }
 
-void EventDestroy(Event* event) {
+void EventDestroy(AutoResetEvent* event) {
   delete event;
 }
 
-void EventSignal(Event* event) {
+void EventSignal(AutoResetEvent* event) {
   if (!event) return;
   std::lock_guard<std::mutex> lock(g_mutex);
   event->signalled = true;
   g_signal.notify_all();
 }
 
-void EventReset(Event* event) {
+void EventReset(AutoResetEvent* event) {
   if (!event) return;
   std::lock_guard<std::mutex> lock(g_mutex);
   event->signalled = false;
   g_idle.notify_all();
 }
 
-int32_t EventWaitAny(Event* const* events, int32_t count) {
+int32_t EventWaitAny(AutoResetEvent* const* events, int32_t count) {
   std::unique_lock<std::mutex> lock(g_mutex);
   if (t_self) {
     t_self->waiting = true;

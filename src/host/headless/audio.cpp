@@ -22,7 +22,7 @@ std::vector<int16_t> MixFrames(size_t frames) {
   if (!mixer) return out;
   std::lock_guard<std::recursive_mutex> lock(g_mix_mutex);
   size_t done = 0;
-  std::vector<Event*> fired;
+  std::vector<AutoResetEvent*> fired;
   while (done < frames) {
     fired.clear();
     done += mixer->Mix(out.data() + 2 * done, frames - done, &fired);

@@ -18,7 +18,7 @@ void AudioCallback(void* userdata, Uint8* stream, int len) {
   auto* mixer = static_cast<common::Mixer*>(userdata);
   auto* out = reinterpret_cast<int16_t*>(stream);
   size_t frames = static_cast<size_t>(len) / 4;
-  static thread_local std::vector<Event*> fired;
+  static thread_local std::vector<AutoResetEvent*> fired;
   size_t done = 0;
   while (done < frames) {
     fired.clear();
