@@ -4,6 +4,7 @@
 #include "adventure/records/save_slot.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -327,6 +328,19 @@ TEST_F(SaveSlotTest, SummariesShowEmptySlotsAsChapterMinusOne) {
   EXPECT_EQ(gSaveSummaries[0].chapter, -1);
   EXPECT_EQ(gSaveSummaries[3].chapter, 7);
   EXPECT_EQ(gSaveSummaries[5].chapter, -1);
+}
+
+TEST_F(SaveSlotTest, AFifoInPlaceOfASlotIsAnEmptySlotWithoutWaiting) {
+  const std::string fifo = host::ResolvePath("Save\\Save001.dat");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  GameContextRecord back{};
+  int32_t read = 1;
+  EXPECT_TRUE(tvo_test::ReturnsPromptly(fifo, [&] {
+    read = ReadSaveSlot(&back, 0, 1);
+    LoadSaveSummaries();
+  }));
+  EXPECT_EQ(read, 0);
+  EXPECT_EQ(gSaveSummaries[0].chapter, -1);
 }
 
 TEST_F(SaveSlotTest, SavingCopiesTheCheckpointToTheSlotsCompanion) {

@@ -4,6 +4,7 @@
 #include "adventure/records/system_data.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -119,6 +120,16 @@ TEST_F(SystemDataTest, NoFileKeepsTheDefaultsAndWritesNothing) {
   EXPECT_EQ(LoadSystemData(), 0);
   EXPECT_EQ(gSystemData.bgm_volume, 128);
   EXPECT_FALSE(host::FileExists(CONFIG_PATH));
+}
+
+TEST_F(SystemDataTest, AFifoInPlaceOfTheFileKeepsTheDefaultsWithoutWaiting) {
+  const std::string fifo = host::ResolvePath(CONFIG_PATH);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  gSystemData.bgm_volume = 3;
+  int32_t loaded = 1;
+  EXPECT_TRUE(tvo_test::ReturnsPromptly(fifo, [&] { loaded = LoadSystemData(); }));
+  EXPECT_EQ(loaded, 0);
+  EXPECT_EQ(gSystemData.bgm_volume, 128);
 }
 
 // A settings file that does not read keeps the defaults and is moved aside,

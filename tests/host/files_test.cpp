@@ -1,8 +1,10 @@
 // Game paths mapped onto the host's folders.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "host/files.h"
@@ -79,6 +81,42 @@ TEST_F(GamePaths, FileReadSeekAndSize) {
   host::FileClose(f);
   EXPECT_EQ(host::FileOpen("nothing.bin", host::FILE_READ), nullptr);
   EXPECT_EQ(host::FileOpen(".", host::FILE_READ), nullptr);  // a folder is not a file
+}
+
+// A FIFO (or a device) where the game expects a data file would make a
+// plain open() wait for ever; every way in refuses it at once instead.
+TEST_F(GamePaths, FifosAndDevicesAreRefusedWithoutWaiting) {
+  ASSERT_EQ(::mkfifo((game_dir_ + "/Script.pac").c_str(), 0644), 0);
+  struct Open {
+    const char* what;
+    std::function<bool(const std::string&)> succeeds;
+  };
+  auto open_as = [](host::FileMode mode) {
+    return [mode](const std::string& path) {
+      host::File* f = host::FileOpen(path, mode);
+      host::FileClose(f);
+      return f != nullptr;
+    };
+  };
+  const Open opens[] = {
+      {"whole read",
+       [](const std::string& path) {
+         std::vector<uint8_t> bytes;
+         return host::ReadWholeFile(path, &bytes);
+       }},
+      {"open to read", open_as(host::FILE_READ)},
+      {"open to write", open_as(host::FILE_WRITE)},
+      {"open to read and write", open_as(host::FILE_READ_WRITE)},
+  };
+  for (const char* path : {"SCRIPT.PAC", "/dev/null"}) {
+    for (const Open& o : opens) {
+      SCOPED_TRACE(std::string(path) + ", " + o.what);
+      bool ok = true;
+      EXPECT_TRUE(
+          tvo_test::ReturnsPromptly(game_dir_ + "/Script.pac", [&] { ok = o.succeeds(path); }));
+      EXPECT_FALSE(ok);
+    }
+  }
 }
 
 TEST(TextConversion, ShiftJisToUtf8AndBack) {

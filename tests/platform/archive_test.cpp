@@ -1,6 +1,7 @@
 #include "platform/archive.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -368,6 +369,36 @@ TEST_F(ArchiveTest, FoldersAndLooseFilesAreStoredMembers) {
   EXPECT_EQ(fs.EntryCount(), 4);
   fs.Init();
   EXPECT_EQ(fs.EntryCount(), 0);
+}
+
+// A FIFO named like an archive, a loose file or a folder's member is not
+// game data: it is left out at once rather than waited on.
+TEST_F(ArchiveTest, FifosAreNeitherMountedNorWaitedOn) {
+  std::filesystem::create_directories(game_dir_ + "/Voice");
+  WriteRaw("Voice/a.wav", Of("ay"));
+  const std::string pac = game_dir_ + "/Script.pac", member = game_dir_ + "/Voice/b.wav";
+  ASSERT_EQ(::mkfifo(pac.c_str(), 0644), 0);
+  ASSERT_EQ(::mkfifo(member.c_str(), 0644), 0);
+  ArchiveFileSystem fs;
+  bool mounted = true, added = true, folder = false;
+  EXPECT_TRUE(tvo_test::ReturnsPromptly(pac, [&] { mounted = fs.MountPac("Script.pac"); }));
+  EXPECT_TRUE(tvo_test::ReturnsPromptly(pac, [&] { added = fs.AddFile("script.pac"); }));
+  EXPECT_TRUE(tvo_test::ReturnsPromptly(member, [&] { folder = fs.AddDirectory("Voice"); }));
+  EXPECT_FALSE(mounted);
+  EXPECT_FALSE(added);
+  EXPECT_TRUE(folder);
+  ASSERT_EQ(fs.EntryCount(), 1);
+  EXPECT_EQ(fs.FirstEntry()->name, "a.wav");
+
+  // A member that turned into a FIFO after the mount fails to read.
+  ASSERT_EQ(::unlink((game_dir_ + "/Voice/a.wav").c_str()), 0);
+  ASSERT_EQ(::mkfifo((game_dir_ + "/Voice/a.wav").c_str(), 0644), 0);
+  bool read = true;
+  EXPECT_TRUE(tvo_test::ReturnsPromptly(game_dir_ + "/Voice/a.wav", [&] {
+    uint8_t buffer[2];
+    read = fs.ReadMember("a.wav", buffer, sizeof buffer);
+  }));
+  EXPECT_FALSE(read);
 }
 
 }  // namespace

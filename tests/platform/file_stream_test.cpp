@@ -215,4 +215,18 @@ TEST_F(FileStreamTest, ModifiedTimeIsTheFilesLocalTime) {
   }
 }
 
+TEST_F(FileStreamTest, AFifoDoesNotOpenAndIsNotWaitedOn) {
+  const std::string fifo = game_dir_ + "/Replay.dat";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  for (bool write : {false, true}) {
+    SCOPED_TRACE(write ? "write" : "read");
+    FileStream stream;
+    bool opened = true;
+    EXPECT_TRUE(
+        tvo_test::ReturnsPromptly(fifo, [&] { opened = stream.Open("replay.dat", write); }));
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(stream.IsOpen());
+  }
+}
+
 }  // namespace

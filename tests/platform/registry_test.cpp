@@ -1,5 +1,6 @@
 // The persistent settings store standing in for the registry.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -79,6 +80,14 @@ TEST_F(Settings, AnUnwritableFolderFailsTheWriteAndKeepsTheOldValue) {
   host::SettingsSetDirectory(blocked + "/sub");  // a folder under a plain file
   EXPECT_EQ(RegWriteDword("Data", "WndMode", 0), 0);
   EXPECT_EQ(RegReadDword("Data", "WndMode"), 0u);  // never stored
+}
+
+TEST_F(Settings, AFifoInPlaceOfTheFileReadsAsAnEmptyStoreAtOnce) {
+  ASSERT_EQ(::mkfifo(host::SettingsFilePath().c_str(), 0644), 0);
+  uint32_t value = 7;
+  EXPECT_TRUE(tvo_test::ReturnsPromptly(host::SettingsFilePath(),
+                                        [&] { value = RegReadDword("Data", "WndMode"); }));
+  EXPECT_EQ(value, 0u);
 }
 
 }  // namespace

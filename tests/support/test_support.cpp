@@ -1,10 +1,14 @@
 #include "support/test_support.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "host/files.h"
 #include "host/headless/headless.h"
@@ -22,6 +26,28 @@ std::string MakeTempDir(const std::string& name) {
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;
+}
+
+bool ReturnsPromptly(const std::string& fifo, const std::function<void()>& body) {
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    body();
+    done = true;
+  });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (!done && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  const bool prompt = done;
+  // Both ends at once satisfy a waiting opener of either kind; the close
+  // then ends its reads.
+  while (!done) {
+    int fd = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (fd >= 0) ::close(fd);
+  }
+  worker.join();
+  return prompt;
 }
 
 void HostTest::SetUp() {

@@ -4,12 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace tvo_test {
 
 // Makes a new empty folder under the test temp directory.
 std::string MakeTempDir(const std::string& name);
+
+// Runs `body` on a thread and waits up to two seconds for it to return. A
+// body stuck opening or reading the FIFO at `fifo` is then let go (the
+// FIFO's other end is opened and closed) so that the test still ends; the
+// result says whether it returned in time.
+bool ReturnsPromptly(const std::string& fifo, const std::function<void()>& body);
 
 // Puts the globals of the layers a test program links back to their start
 // values once the game folder is set (one definition per program: the host's

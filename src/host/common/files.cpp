@@ -151,7 +151,7 @@ std::string ResolvePath(const std::string& game_path) {
 
 File* FileOpen(const std::string& game_path, FileMode mode) {
   std::string path = ResolvePath(game_path);
-  int flags = O_CLOEXEC;
+  int flags = 0;
   switch (mode) {
     case FILE_READ:
       flags |= O_RDONLY;
@@ -163,13 +163,8 @@ File* FileOpen(const std::string& game_path, FileMode mode) {
       flags |= O_RDWR | O_CREAT;
       break;
   }
-  int fd = ::open(path.c_str(), flags, 0644);
+  int fd = posix::OpenRegular(path, flags);
   if (fd < 0) return nullptr;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return nullptr;
-  }
   return new File{fd};
 }
 

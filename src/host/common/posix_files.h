@@ -8,6 +8,10 @@
 
 namespace host::posix {
 
+// open() for a regular file only: a FIFO, device or folder in its place is
+// refused at once (errno EINVAL, or EISDIR for a folder) instead of being
+// waited on or read. -1 with errno set on failure.
+int OpenRegular(const std::string& path, int flags, unsigned mode = 0644);
 bool ReadAll(const std::string& path, std::vector<uint8_t>* out);
 // Writes "path.tmp.<pid>", flushes it to disk and renames it over `path`.
 bool WriteAtomic(const std::string& path, const void* data, size_t size);
