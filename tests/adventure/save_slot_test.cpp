@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
@@ -300,13 +299,14 @@ TEST_F(SaveSlotTest, WithoutShownTextTheTitleSaysWhereTheSaveWasMade) {
   EXPECT_STREQ(title, "");
 }
 
-// A write that stops before its rename leaves only a temporary file: the old
-// slot still reads, whole.
+// A write that stops before its rename leaves only its temporary file: the
+// old slot still reads, whole, and the next write of the slot replaces the
+// leftover.
 TEST_F(SaveSlotTest, ACrashBeforeTheRenameLeavesTheOldSlot) {
   ASSERT_EQ(WriteSaveSlot(StoryRecord(2), nullptr, 0), 1);
   Bytes old = Read("Save\\Save001.dat");
   Bytes half(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(old.size() / 2));
-  Write("Save\\Save001.dat.tmp.12345", half);  // what a crash mid-write leaves
+  Write("Save\\Save001.dat.tmp", half);  // what a kill mid-write leaves
 
   GameContextRecord back{};
   EXPECT_EQ(ReadSaveSlot(&back, 0, 1), 1);
@@ -314,11 +314,17 @@ TEST_F(SaveSlotTest, ACrashBeforeTheRenameLeavesTheOldSlot) {
   LoadSaveSummaries();
   EXPECT_EQ(gSaveSummaries[0].chapter, 7);
 
-  // And a write that fails (here the temporary file cannot be made) reports
-  // it and leaves the old file as it was.
-  ASSERT_TRUE(host::CreateDirectory("Save\\Save001.dat.tmp." + std::to_string(::getpid())));
+  ASSERT_EQ(WriteSaveSlot(StoryRecord(5), nullptr, 0), 1);
+  EXPECT_FALSE(host::FileExists("Save\\Save001.dat.tmp"));
+  EXPECT_EQ(ReadSaveSlot(&back, 0, 1), 1);
+  EXPECT_EQ(back.label, 5);
+  Bytes written = Read("Save\\Save001.dat");
+
+  // And a write that fails (here a folder stands where the temporary file
+  // would go) reports it and leaves the old file as it was.
+  ASSERT_TRUE(host::CreateDirectory("Save\\Save001.dat.tmp"));
   EXPECT_EQ(WriteSaveSlot(StoryRecord(8), nullptr, 0), 0);
-  EXPECT_EQ(Read("Save\\Save001.dat"), old);
+  EXPECT_EQ(Read("Save\\Save001.dat"), written);
 }
 
 TEST_F(SaveSlotTest, SummariesShowEmptySlotsAsChapterMinusOne) {
@@ -367,7 +373,7 @@ TEST_F(SaveSlotTest, AFailedSaveKeepsTheOldSlotWithItsOwnCompanion) {
   SaveSlotBlocks other;
   other.record.label = 44;
   Write("Save\\Save998.dat", EncodeSaveSlotFile(other));
-  ASSERT_TRUE(host::CreateDirectory("Save\\Save002.dat.tmp." + std::to_string(::getpid())));
+  ASSERT_TRUE(host::CreateDirectory("Save\\Save002.dat.tmp"));
   EXPECT_EQ(SaveSlot(1, 0), 0);
   EXPECT_EQ(Read("Save\\Save002.dat"), slot);
   EXPECT_EQ(Read("Save\\_Save002.dat"), companion);

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <memory>
@@ -214,8 +213,7 @@ TEST_F(SystemDataTest, AFailedSaveIsReportedAndLeavesTheOldFile) {
   Bytes before;
   ASSERT_TRUE(host::ReadWholeFile(CONFIG_PATH, &before));
   // A folder where the temporary file would go makes the write fail.
-  ASSERT_TRUE(
-      host::CreateDirectory(std::string(CONFIG_PATH) + ".tmp." + std::to_string(::getpid())));
+  ASSERT_TRUE(host::CreateDirectory(std::string(CONFIG_PATH) + ".tmp"));
   gSystemData.bgm_volume = 5;
   EXPECT_EQ(SaveSystemData(), 0);
   Bytes after;

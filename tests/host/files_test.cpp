@@ -1,11 +1,16 @@
 // Game paths mapped onto the host's folders.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "host/files.h"
 #include "host/text.h"
@@ -66,6 +71,33 @@ TEST_F(GamePaths, AtomicWriteReplacesWholeAndLeavesNoTemporary) {
   ASSERT_TRUE(host::ReadWholeFile("Save\\Config.dat", &back));
   EXPECT_EQ(std::string(back.begin(), back.end()), "second!");
   EXPECT_EQ(host::ListDirectory("Save"), std::vector<std::string>{"Config.dat"});
+}
+
+// A game killed while it writes leaves its temporary file behind; the
+// leftovers of many such kills are one file, which the next write removes.
+TEST_F(GamePaths, WritesKilledMidwayLeaveOneTemporaryForTheNextWriteToReplace) {
+  ASSERT_TRUE(host::CreateDirectory("Save"));
+  const std::vector<uint8_t> big(4 << 20, 0x5A);
+  for (int kill = 0; kill < 12; ++kill) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (;;) host::WriteFileAtomic("Save\\Config.dat", big.data(), big.size());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(15 + 7 * kill));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+  }
+  std::vector<std::string> left = host::ListDirectory("Save");
+  std::erase(left, "Config.dat");
+  EXPECT_LE(left.size(), 1u);
+  for (const std::string& name : left) EXPECT_EQ(name, "Config.dat.tmp");
+
+  ASSERT_TRUE(host::WriteFileAtomic("Save\\Config.dat", "whole", 5));
+  EXPECT_EQ(host::ListDirectory("Save"), std::vector<std::string>{"Config.dat"});
+  std::vector<uint8_t> back;
+  ASSERT_TRUE(host::ReadWholeFile("Save\\Config.dat", &back));
+  EXPECT_EQ(std::string(back.begin(), back.end()), "whole");
 }
 
 TEST_F(GamePaths, FileReadSeekAndSize) {

@@ -57,8 +57,13 @@ bool ReadAll(const std::string& path, std::vector<uint8_t>* out) {
 }
 
 bool WriteAtomic(const std::string& path, const void* data, size_t size) {
-  std::string tmp = path + ".tmp." + std::to_string(::getpid());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // One temporary name per file, so a write cut short (a kill, a crash)
+  // leaves at most one, which the next write replaces. The game never has
+  // two writers of one file at a time. What is there is removed rather than
+  // opened, so a link or FIFO of that name is never written through.
+  const std::string tmp = path + ".tmp";
+  if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) return false;
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   const uint8_t* p = static_cast<const uint8_t*>(data);
   size_t left = size;

@@ -13,7 +13,8 @@ namespace host::posix {
 // waited on or read. -1 with errno set on failure.
 int OpenRegular(const std::string& path, int flags, unsigned mode = 0644);
 bool ReadAll(const std::string& path, std::vector<uint8_t>* out);
-// Writes "path.tmp.<pid>", flushes it to disk and renames it over `path`.
+// Writes "path.tmp", flushes it to disk and renames it over `path`. A
+// temporary file left by a write that was cut short is replaced.
 bool WriteAtomic(const std::string& path, const void* data, size_t size);
 // Creates `path` and every missing folder above it.
 bool MakeDirectories(const std::string& path);
