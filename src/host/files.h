@@ -59,7 +59,11 @@ LocalTime NowLocalTime();
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& game_path, std::vector<uint8_t>* out);
 // Writes a whole file through a temporary file and a rename, so that a
-// failure never leaves a damaged file behind.
-bool WriteFileAtomic(const std::string& game_path, const void* data, size_t size);
+// failure never leaves a damaged file behind. On failure `error` (when
+// given) is the host's error number, for FileErrorText.
+bool WriteFileAtomic(const std::string& game_path, const void* data, size_t size,
+                     int* error = nullptr);
+// The host's words for why a file operation failed, in Shift-JIS.
+std::string FileErrorText(int error);
 
 }  // namespace host

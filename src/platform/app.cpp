@@ -224,6 +224,7 @@ void ResetAppState() {
   g_shell_sounds[0] = g_shell_sounds[1] = nullptr;
   AppHooks = AppHookTable{};
   WorkingDirectory.clear();
+  ResetWriteFailureReport();
 }
 
 std::string DebugKeySequence() {

@@ -50,6 +50,31 @@ int32_t NoticeBox(const char* format, ...) {
   return 1;
 }
 
+namespace {
+
+bool g_write_failure_shown = false;
+
+}  // namespace
+
+void ReportWriteFailure(const std::string& game_path, int error) {
+  const std::string reason = error != 0 ? host::FileErrorText(error) : std::string();
+  // "%sを書き込めませんでした。"
+  const std::string text = game_path +
+                           "\x82\xf0\x8f\x91\x82\xab\x8d\x9e\x82\xdf\x82\xdc\x82\xb9\x82\xf1"
+                           "\x82\xc5\x82\xb5\x82\xbd\x81\x42";
+  DebugTrace("%s %s", text.c_str(), reason.c_str());
+  // Later failures of the run (a folder that stays read-only) are not shown
+  // again: a box each time the settings are saved would stop the game.
+  if (g_write_failure_shown) return;
+  g_write_failure_shown = true;
+  host::ShowMessageBox(reason.empty() ? text : text + "\n" + reason,
+                       "\x83G\x83\x89\x81[" /* エラー */);
+}
+
+void ResetWriteFailureReport() {
+  g_write_failure_shown = false;
+}
+
 int32_t RememberWorkingDirectory() {
   WorkingDirectory = host::GameFolder();
   if (WorkingDirectory.size() > 3) WorkingDirectory += "\\";

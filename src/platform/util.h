@@ -1,5 +1,5 @@
 // Small shared helpers of the application shell: developer traces, debug
-// notices, paths under the game folder, the frame-rate counter, rectangles
+// notices, failed writes, paths under the game folder, the frame-rate counter, rectangles
 // and eased steps.
 #pragma once
 
@@ -22,6 +22,13 @@ void DebugTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // box captioned "伝達事項". Draws one number of the game's random generator.
 // The formatted part is cut at 259 bytes. Always returns 1.
 int32_t NoticeBox(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// A save or settings file that could not be written. The first failure of a
+// run shows the player which file and why (`error` from the host's write, 0
+// when there is no reason to give) in a box; every failure is traced.
+void ReportWriteFailure(const std::string& game_path, int error);
+// A new run: the next failure shows its box again.
+void ResetWriteFailureReport();
 
 // The working directory remembered at start, with a trailing backslash
 // unless it is a drive root of 3 characters or fewer.

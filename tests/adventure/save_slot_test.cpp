@@ -19,6 +19,7 @@
 #include "adventure/run/adv_startup.h"
 #include "adventure/run/scheduler.h"
 #include "host/files.h"
+#include "host/headless/headless.h"
 #include "support/test_support.h"
 
 namespace {
@@ -377,6 +378,18 @@ TEST_F(SaveSlotTest, AFailedSaveKeepsTheOldSlotWithItsOwnCompanion) {
   EXPECT_EQ(SaveSlot(1, 0), 0);
   EXPECT_EQ(Read("Save\\Save002.dat"), slot);
   EXPECT_EQ(Read("Save\\_Save002.dat"), companion);
+}
+
+TEST_F(SaveSlotTest, AFailedSaveTellsThePlayerWhichSlotAndWhy) {
+  ASSERT_TRUE(host::CreateDirectory("Save\\Save003.dat"));  // a folder where the slot would go
+  EXPECT_EQ(SaveSlot(2, 0), 0);
+  ASSERT_EQ(host::headless::MessageBoxes().size(), 1u);
+  // "Save\Save003.datを書き込めませんでした。"
+  EXPECT_EQ(
+      host::headless::MessageBoxes()[0].text_sjis,
+      "Save\\Save003.dat\x82\xf0\x8f\x91\x82\xab\x8d\x9e\x82\xdf\x82\xdc\x82\xb9\x82\xf1\x82\xc5"
+      "\x82\xb5\x82\xbd\x81\x42\nIs a directory");
+  EXPECT_TRUE(host::FileExists("Save\\Config.dat")) << "the settings were saved first";
 }
 
 TEST_F(SaveSlotTest, ASaveFromTheSaveMenuResumesAfterItsCommand) {

@@ -7,10 +7,13 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "adventure/records/save_slot.h"
 #include "host/files.h"
 #include "host/headless/headless.h"
 #include "platform/app.h"
@@ -219,6 +222,52 @@ TEST_F(SystemDataTest, AFailedSaveIsReportedAndLeavesTheOldFile) {
   Bytes after;
   ASSERT_TRUE(host::ReadWholeFile(CONFIG_PATH, &after));
   EXPECT_EQ(after, before);
+}
+
+// "Save\Config.datを書き込めませんでした。" and the host's reason, in a box
+// captioned "エラー".
+constexpr char kConfigNotWritten[] =
+    "Save\\Config.dat\x82\xf0\x8f\x91\x82\xab\x8d\x9e\x82\xdf\x82\xdc\x82\xb9\x82\xf1\x82\xc5"
+    "\x82\xb5\x82\xbd\x81\x42\nNot a directory";
+constexpr char kErrorCaption[] = "\x83G\x83\x89\x81[";
+
+// A game folder the game cannot write in (here "Save" is a plain file, which
+// stops root too): the first failed write of the run tells the player which
+// file and why, later ones are only traced, settings and saves alike.
+TEST_F(SystemDataTest, TheFirstFailedWriteOfARunTellsThePlayerWhichFileAndWhy) {
+  std::filesystem::remove(game_dir_ + "/Save");
+  std::ofstream(game_dir_ + "/Save") << "not a folder";
+  SetSystemDataDefaults(&gSystemData);
+  EXPECT_EQ(SaveSystemData(), 0);
+  ASSERT_EQ(host::headless::MessageBoxes().size(), 1u);
+  EXPECT_EQ(host::headless::MessageBoxes()[0].text_sjis, kConfigNotWritten);
+  EXPECT_EQ(host::headless::MessageBoxes()[0].caption_sjis, kErrorCaption);
+
+  EXPECT_EQ(SaveSystemData(), 0);
+  GameContextRecord record{};
+  EXPECT_EQ(WriteSaveSlot(record, nullptr, 0), 0);
+  EXPECT_EQ(host::headless::MessageBoxes().size(), 1u);
+  size_t config = 0, slot = 0;
+  for (const std::string& line : host::headless::TraceLines()) {
+    const bool is_config = line.rfind("Save\\Config.dat\x82\xf0", 0) == 0;
+    const bool is_slot = line.rfind("Save\\Save001.dat\x82\xf0", 0) == 0;
+    if (is_config || is_slot) {
+      EXPECT_NE(line.find("Not a directory"), std::string::npos) << line;
+    }
+    config += is_config;
+    slot += is_slot;
+  }
+  EXPECT_EQ(config, 2u);
+  EXPECT_EQ(slot, 1u);
+
+  // The next run shows its first failure again.
+  ResetAppState();
+  EXPECT_EQ(WriteSaveSlot(record, nullptr, 0), 0);
+  ASSERT_EQ(host::headless::MessageBoxes().size(), 2u);
+  EXPECT_EQ(
+      host::headless::MessageBoxes()[1].text_sjis,
+      "Save\\Save001.dat\x82\xf0\x8f\x91\x82\xab\x8d\x9e\x82\xdf\x82\xdc\x82\xb9\x82\xf1\x82\xc5"
+      "\x82\xb5\x82\xbd\x81\x42\nNot a directory");
 }
 
 TEST_F(SystemDataTest, SchemeColoursSwapElevenAndTwelveAndClampToSixteen) {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -98,6 +99,30 @@ TEST_F(GamePaths, WritesKilledMidwayLeaveOneTemporaryForTheNextWriteToReplace) {
   std::vector<uint8_t> back;
   ASSERT_TRUE(host::ReadWholeFile("Save\\Config.dat", &back));
   EXPECT_EQ(std::string(back.begin(), back.end()), "whole");
+}
+
+TEST_F(GamePaths, AFailedAtomicWriteSaysWhy) {
+  Touch("Save");                                   // a plain file where the folder would be
+  ASSERT_TRUE(host::CreateDirectory("Slot.dat"));  // a folder where the file would be
+  struct Case {
+    const char* game_path;
+    int error;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"Save\\Config.dat", ENOTDIR, "Not a directory"},
+      {"Slot.dat", EISDIR, "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.game_path);
+    int error = -1;
+    EXPECT_FALSE(host::WriteFileAtomic(c.game_path, "x", 1, &error));
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(host::FileErrorText(error), c.text);
+  }
+  int error = -1;
+  EXPECT_TRUE(host::WriteFileAtomic("Other.dat", "x", 1, &error));
+  EXPECT_EQ(error, 0);
 }
 
 TEST_F(GamePaths, FileReadSeekAndSize) {

@@ -22,6 +22,7 @@
 #include "platform/display.h"
 #include "platform/sound_buffer.h"
 #include "platform/sound_cache.h"
+#include "platform/util.h"
 
 SaveSummary gSaveSummaries[USER_SLOTS];
 
@@ -99,12 +100,22 @@ void RefreshSummary(int32_t slot, const GameContextRecord& r) {
   s.second = r.saved_time[5];
 }
 
+// Writes one file of the Save folder whole; a failure is reported.
+bool WriteSaveFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  int error = 0;
+  if (host::WriteFileAtomic(path, bytes.data(), bytes.size(), &error)) return true;
+  ReportWriteFailure(path, error);
+  return false;
+}
+
 bool WriteBlocks(const SaveSlotBlocks& blocks, int32_t slot) {
   host::CreateDirectory("Save");
   std::vector<uint8_t> bytes = EncodeSaveSlotFile(blocks);
-  if (bytes.empty() || !host::WriteFileAtomic(SaveSlotPath(slot), bytes.data(), bytes.size())) {
+  if (bytes.empty()) {
+    ReportWriteFailure(SaveSlotPath(slot), 0);
     return false;
   }
+  if (!WriteSaveFile(SaveSlotPath(slot), bytes)) return false;
   RefreshSummary(slot, blocks.record);
   return true;
 }
@@ -114,7 +125,7 @@ bool ReplaceWithCopy(const std::string& from, const std::string& to) {
   std::vector<uint8_t> bytes;
   if (!host::FileExists(from)) return !host::FileExists(to) || host::DeleteFile(to);
   if (!host::ReadWholeFile(from, &bytes)) return false;
-  return host::WriteFileAtomic(to, bytes.data(), bytes.size());
+  return WriteSaveFile(to, bytes);
 }
 
 // Releases a looped script sound and starts the saved one in its place; an
@@ -295,7 +306,7 @@ int32_t SaveSlot(int32_t slot, int32_t dive_title) {
     blocks.record.pending_development = gGameContext->pending_development;
     if (!WriteBlocks(blocks, slot)) return 0;
     CommitLiveBlocks(blocks, true, false, true);
-    return host::WriteFileAtomic(CompanionPath(slot), checkpoint.data(), checkpoint.size()) ? 1 : 0;
+    return WriteSaveFile(CompanionPath(slot), checkpoint) ? 1 : 0;
   }
 
   GameContextRecord record;

@@ -187,9 +187,9 @@ int32_t LoadSystemData() {
 int32_t SaveSystemData() {
   host::CreateDirectory("Save");
   std::vector<uint8_t> bytes = EncodeConfigFile(gSystemData);
-  if (bytes.empty() || !host::WriteFileAtomic(CONFIG_PATH, bytes.data(), bytes.size())) {
-    DebugTrace("Config.dat \x82\xf0\x8f\x91\x82\xaf\x82\xdc\x82\xb9\x82\xf1");  // "Config.dat
-                                                                                // を書けません"
+  int error = 0;
+  if (bytes.empty() || !host::WriteFileAtomic(CONFIG_PATH, bytes.data(), bytes.size(), &error)) {
+    ReportWriteFailure(CONFIG_PATH, error);
     NoticeBox("Config.dat \x82\xf0\x8f\x91\x82\xaf\x82\xdc\x82\xb9\x82\xf1");
     return 0;
   }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "host/common/posix_files.h"
@@ -272,8 +273,14 @@ bool ReadWholeFile(const std::string& game_path, std::vector<uint8_t>* out) {
   return posix::ReadAll(ResolvePath(game_path), out);
 }
 
-bool WriteFileAtomic(const std::string& game_path, const void* data, size_t size) {
-  return posix::WriteAtomic(ResolvePath(game_path), data, size);
+bool WriteFileAtomic(const std::string& game_path, const void* data, size_t size, int* error) {
+  return posix::WriteAtomic(ResolvePath(game_path), data, size, error);
+}
+
+std::string FileErrorText(int error) {
+  char buffer[256];
+  // The GNU strerror_r: the text may be a static string rather than buffer.
+  return Utf8ToSjis(::strerror_r(error, buffer, sizeof buffer));
 }
 
 }  // namespace host

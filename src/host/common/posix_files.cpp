@@ -56,36 +56,48 @@ bool ReadAll(const std::string& path, std::vector<uint8_t>* out) {
   return true;
 }
 
-bool WriteAtomic(const std::string& path, const void* data, size_t size) {
+namespace {
+
+bool Failed(int error, int* out) {
+  if (out) *out = error;
+  errno = error;
+  return false;
+}
+
+}  // namespace
+
+bool WriteAtomic(const std::string& path, const void* data, size_t size, int* error) {
   // One temporary name per file, so a write cut short (a kill, a crash)
   // leaves at most one, which the next write replaces. The game never has
   // two writers of one file at a time. What is there is removed rather than
   // opened, so a link or FIFO of that name is never written through.
   const std::string tmp = path + ".tmp";
-  if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) return false;
+  if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) return Failed(errno, error);
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
+  if (fd < 0) return Failed(errno, error);
   const uint8_t* p = static_cast<const uint8_t*>(data);
   size_t left = size;
-  while (left > 0) {
+  int failure = 0;
+  while (left > 0 && failure == 0) {
     ssize_t n = ::write(fd, p, left);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return false;
+    if (n < 0) {
+      failure = errno;
+    } else if (n == 0) {
+      failure = EIO;
+    } else {
+      p += n;
+      left -= static_cast<size_t>(n);
     }
-    p += n;
-    left -= static_cast<size_t>(n);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+  if (failure == 0 && ::fsync(fd) != 0) failure = errno;
+  if (::close(fd) != 0 && failure == 0) failure = errno;
+  if (failure == 0 && ::rename(tmp.c_str(), path.c_str()) != 0) failure = errno;
+  if (failure != 0) {
     ::unlink(tmp.c_str());
-    return false;
+    return Failed(failure, error);
   }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    ::unlink(tmp.c_str());
-    return false;
-  }
+  if (error) *error = 0;
   return true;
 }
 

@@ -14,8 +14,9 @@ namespace host::posix {
 int OpenRegular(const std::string& path, int flags, unsigned mode = 0644);
 bool ReadAll(const std::string& path, std::vector<uint8_t>* out);
 // Writes "path.tmp", flushes it to disk and renames it over `path`. A
-// temporary file left by a write that was cut short is replaced.
-bool WriteAtomic(const std::string& path, const void* data, size_t size);
+// temporary file left by a write that was cut short is replaced. On failure
+// `error` (when given) and errno say why.
+bool WriteAtomic(const std::string& path, const void* data, size_t size, int* error = nullptr);
 // Creates `path` and every missing folder above it.
 bool MakeDirectories(const std::string& path);
 
