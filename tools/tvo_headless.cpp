@@ -7,7 +7,8 @@
 // Frame 0 is the first frame step of the loop. A capture writes the picture
 // presented by the end of that frame. The audio is everything the device
 // mixed, 44,100 Hz 16-bit stereo; the trace holds the developer trace lines
-// and the message boxes, in UTF-8. The input file is described in
+// and the message boxes in UTF-8, written as they come (nothing of them is
+// kept in memory, however much a script traces). The input file is described in
 // tools/README.md. Errors are one line on standard error and exit status 1.
 #include <algorithm>
 #include <cctype>
@@ -321,6 +322,20 @@ int main(int argc, char** argv) {
   }
 
   host::headless::Reset();
+  std::FILE* trace_file = nullptr;
+  if (!trace.empty()) {
+    trace_file = std::fopen(trace.c_str(), "w");
+    if (!trace_file) Fail("cannot write " + trace + ": " + std::strerror(errno));
+    host::headless::SetRecordSink({
+        [trace_file](const std::string& line) {
+          std::fprintf(trace_file, "trace: %s\n", host::SjisToUtf8(line).c_str());
+        },
+        [trace_file](const host::headless::MessageBoxRecord& box) {
+          std::fprintf(trace_file, "box: %s: %s\n", host::SjisToUtf8(box.caption_sjis).c_str(),
+                       host::SjisToUtf8(box.text_sjis).c_str());
+        },
+    });
+  }
   host::SetGameFolder(Absolute(game));
   host::SettingsSetDirectory(config);
   if (!audio.empty()) host::headless::StartAudioRecording();
@@ -340,6 +355,8 @@ int main(int argc, char** argv) {
       const uint32_t before = FrameCount;
       running = RunLoopTurn(&code);
       if (FrameCount != before) {
+        // A run that hangs or is stopped still leaves its trace so far.
+        if (trace_file) std::fflush(trace_file);
         host::headless::MixAudioToClock();
         for (Capture& c : captures) {
           if (c.frame == before) WriteCapture(&c);
@@ -372,16 +389,10 @@ int main(int argc, char** argv) {
         BuildPcmWav(Pcm16Format(2, host::headless::kAudioRate), samples.data(), samples.size() * 2);
     if (!host::WriteFileAtomic(audio, wav.data(), wav.size())) Fail("cannot write " + audio);
   }
-  if (!trace.empty()) {
-    std::string text;
-    for (const std::string& line : host::headless::TraceLines()) {
-      text += "trace: " + host::SjisToUtf8(line) + "\n";
-    }
-    for (const host::headless::MessageBoxRecord& box : host::headless::MessageBoxes()) {
-      text += "box: " + host::SjisToUtf8(box.caption_sjis) + ": " +
-              host::SjisToUtf8(box.text_sjis) + "\n";
-    }
-    if (!host::WriteFileAtomic(trace, text.data(), text.size())) Fail("cannot write " + trace);
+  if (trace_file) {
+    host::headless::SetRecordSink({});
+    const bool written = !std::ferror(trace_file);
+    if (std::fclose(trace_file) != 0 || !written) Fail("cannot write " + trace);
   }
   host::SettingsSetDirectory("");
   std::error_code ec;

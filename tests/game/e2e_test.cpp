@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -441,6 +443,66 @@ TEST(GameOnASelfLoop, EndsOnSigterm) {
             Quote(kBin + "/tvo") + " 2>" + Quote(config + "/err.txt")),
       0)
       << ReadText(config + "/err.txt");
+}
+
+// Runs a program and gives its peak resident memory in KB (-1 when it did
+// not run to a zero status).
+long PeakMemoryKb(const std::vector<std::string>& args) {
+  const pid_t child = fork();
+  if (child == 0) {
+    // The sanitizers' quarantine of freed blocks would look like growth.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string options = std::string(asan ? asan : "") + ":quarantine_size_mb=1";
+    setenv("ASAN_OPTIONS", options.c_str(), 1);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0) {
+    return -1;
+  }
+  return usage.ru_maxrss;
+}
+
+// A scenario that traces 100,000 lines a frame (a command refusing its
+// window number, looped): the run's memory does not grow with them, and the
+// trace file gets every one.
+TEST(HeadlessTool, KeepsNoTraceLinesInMemoryAndStreamsThemToTheTrace) {
+  const std::string dir = tvo_test::MakeTempDir("headless-tracing");
+  std::filesystem::copy(kSource + "/sample", dir + "/src",
+                        std::filesystem::copy_options::recursive);
+  std::ofstream(dir + "/src/title.asm") << ".label 0\n"
+                                           "top:    push 999\n"
+                                           "        sys 85, 1\n"
+                                           "        clear\n"
+                                           "        jmp top\n";
+  ASSERT_EQ(Shell(Quote(kBin + "/tvo-sample") + " --sources " + Quote(dir + "/src") + " " +
+                  Quote(dir + "/game") + " >/dev/null"),
+            0);
+  auto run = [&](int frames) {
+    return PeakMemoryKb(
+        {kBin + "/tvo-headless", "--game", dir + "/game", "--frames", std::to_string(frames)});
+  };
+  const long short_run = run(4), long_run = run(24);
+  ASSERT_GT(short_run, 0);
+  ASSERT_GT(long_run, 0);
+  EXPECT_LT(long_run - short_run, 32 * 1024) << "KB more for 2,000,000 more trace lines";
+
+  ASSERT_EQ(Shell(Quote(kBin + "/tvo-headless") + " --game " + Quote(dir + "/game") +
+                  " --frames 3 --trace " + Quote(dir + "/trace.txt")),
+            0);
+  std::ifstream trace(dir + "/trace.txt");
+  size_t refused = 0;
+  for (std::string line; std::getline(trace, line);) {
+    refused += line == "trace: コマンド85: 範囲外の番号 999 を無視しました";
+  }
+  EXPECT_GE(refused, 100000u) << "a frame's worth at least";
+  std::filesystem::remove_all(dir);
 }
 
 // A virtual X display of exactly the game's size, so the game's full-screen

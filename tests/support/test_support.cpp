@@ -52,6 +52,7 @@ bool ReturnsPromptly(const std::string& fifo, const std::function<void()>& body)
 
 void HostTest::SetUp() {
   host::headless::Reset();
+  host::headless::SetKeepTraceLines(true);
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = std::string(info->test_suite_name()) + "." + info->name();
   for (char& c : name) {

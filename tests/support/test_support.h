@@ -23,7 +23,7 @@ bool ReturnsPromptly(const std::string& fifo, const std::function<void()>& body)
 // tests have none to reset).
 void ResetLayerState();
 
-// Resets the headless host and the layers' globals, lets every unwritten
+// Resets the headless host (keeping its trace lines) and the layers' globals, lets every unwritten
 // function trace its name again, points the game folder and the settings
 // store at fresh temporary folders.
 class HostTest : public ::testing::Test {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,20 @@ struct MessageBoxRecord {
   std::string caption_sjis;
 };
 const std::vector<MessageBoxRecord>& MessageBoxes();
+// Empty unless trace lines are kept.
 const std::vector<std::string>& TraceLines();
 void ClearRecords();
+// Trace lines are kept for TraceLines() only when asked (the tests ask): a
+// long run of a script that traces would otherwise pile them up. Off after
+// Reset.
+void SetKeepTraceLines(bool keep);
+
+// Receives each trace line and each message box as it comes, kept or not
+// (tvo-headless writes them to its trace file). None after Reset.
+struct RecordSink {
+  std::function<void(const std::string& text_sjis)> trace;
+  std::function<void(const MessageBoxRecord& box)> box;
+};
+void SetRecordSink(RecordSink sink);
 
 }  // namespace host::headless

@@ -8,12 +8,17 @@
 namespace host {
 
 void ShowMessageBox(const std::string& text_sjis, const std::string& caption_sjis) {
-  headless::GetState().boxes.push_back({text_sjis, caption_sjis});
+  headless::State& state = headless::GetState();
+  state.boxes.push_back({text_sjis, caption_sjis});
+  if (state.sink.box) state.sink.box(state.boxes.back());
 }
 
-// Kept for the test to read; echoed to standard error when TVO_TRACE is set.
+// Kept when asked, for the test to read; echoed to standard error when
+// TVO_TRACE is set.
 void WriteTrace(const std::string& text_sjis) {
-  headless::GetState().traces.push_back(text_sjis);
+  headless::State& state = headless::GetState();
+  if (state.keep_traces) state.traces.push_back(text_sjis);
+  if (state.sink.trace) state.sink.trace(text_sjis);
   static const bool echo = std::getenv("TVO_TRACE") != nullptr;
   if (echo) std::fprintf(stderr, "%s\n", SjisToUtf8(text_sjis).c_str());
 }

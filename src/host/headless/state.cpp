@@ -1,5 +1,7 @@
 #include "host/headless/state.h"
 
+#include <utility>
+
 #include "host/headless/audio_control.h"
 #include "host/headless/audio_record.h"
 #include "host/headless/cursor_control.h"
@@ -34,6 +36,15 @@ const std::vector<std::string>& TraceLines() {
 void ClearRecords() {
   GetState().boxes.clear();
   GetState().traces.clear();
+}
+
+void SetKeepTraceLines(bool keep) {
+  GetState().keep_traces = keep;
+  if (!keep) GetState().traces.clear();
+}
+
+void SetRecordSink(RecordSink sink) {
+  GetState().sink = std::move(sink);
 }
 
 }  // namespace host::headless

@@ -18,6 +18,8 @@ struct State {
   WindowState window{};
   std::vector<MessageBoxRecord> boxes;
   std::vector<std::string> traces;
+  bool keep_traces = false;
+  RecordSink sink;
 };
 
 State& GetState();
