@@ -606,4 +606,60 @@ TEST_F(SampleScene, ARealWindowShowsTheSameMessageAsTheHeadlessRun) {
                      << ReadText(dir_ + "/tvo.err");
 }
 
+// The real game on SDL's dummy drivers, ended by a signal as a desktop
+// session or a closed terminal ends it: it shuts down as after its close
+// button, saving the settings, and exits with status 0.
+TEST_F(SampleScene, TerminationAndAHangUpEndTheGameWithItsShutDownSave) {
+  const std::string config = dir_ + "/config";
+  ::mkdir(config.c_str(), 0755);
+  const std::string saved = game_ + "/Save/Config.dat";
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig == SIGHUP ? "SIGHUP" : "SIGTERM");
+    ::unlink(saved.c_str());
+    const std::string err = dir_ + "/tvo.err";
+    const pid_t game = fork();
+    if (game == 0) {
+      if (chdir(game_.c_str()) != 0) _exit(90);
+      int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd >= 0) ::dup2(fd, 2);
+      setenv("SDL_VIDEODRIVER", "dummy", 1);
+      setenv("SDL_AUDIODRIVER", "dummy", 1);
+      setenv("TVO_CONFIG_DIR", config.c_str(), 1);
+      signal(SIGHUP, SIG_DFL);
+      const std::string exe = kBin + "/tvo";
+      execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+      _exit(91);
+    }
+    ASSERT_GT(game, 0);
+    // Running: the start-up has traced and written the settings once; that
+    // file goes, so only the shut-down can bring it back.
+    struct stat st;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (
+        std::chrono::steady_clock::now() < deadline &&
+        (ReadText(err).find("TASK_DATA") == std::string::npos || stat(saved.c_str(), &st) != 0)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(::unlink(saved.c_str()), 0) << ReadText(err);
+    kill(game, sig);
+    int status = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 200 && ended == 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      ended = waitpid(game, &status, WNOHANG);
+    }
+    if (ended == 0) {
+      kill(game, SIGKILL);
+      waitpid(game, &status, 0);
+      ADD_FAILURE() << "the game did not end";
+      continue;
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
+                                : "status " + std::to_string(WEXITSTATUS(status)));
+    EXPECT_EQ(stat(saved.c_str(), &st), 0) << "no shut-down save";
+  }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include <cstring>
 #include <deque>
 
+#include "host/common/hangup.h"
 #include "host/sdl/sdl_internal.h"
 #include "host/text.h"
 #include "host/window.h"
@@ -112,6 +113,7 @@ void Translate(const SDL_Event& e) {
 }
 
 void Pump() {
+  if (common::TakeHangup()) g_pending.push_back({EVENT_QUIT, 0});
   SDL_Event e;
   while (SDL_PollEvent(&e)) Translate(e);
 }
