@@ -7,7 +7,7 @@
 
 namespace host {
 
-// An event a wait clears as it takes it. Starts clear.
+// A wait that takes an event clears it. Starts clear.
 struct AutoResetEvent;
 AutoResetEvent* EventCreate();
 // The caller makes sure no thread still waits on it.
