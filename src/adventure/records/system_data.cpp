@@ -190,7 +190,6 @@ int32_t SaveSystemData() {
   int error = 0;
   if (bytes.empty() || !host::WriteFileAtomic(CONFIG_PATH, bytes.data(), bytes.size(), &error)) {
     ReportWriteFailure(CONFIG_PATH, error);
-    NoticeBox("Config.dat \x82\xf0\x8f\x91\x82\xaf\x82\xdc\x82\xb9\x82\xf1");
     return 0;
   }
   return 1;
