@@ -7,9 +7,7 @@ endfunction()
 
 # Libraries a subsystem folder needs beyond the game's own code.
 # Set TVO_EXTRA_LIBS_<folder> here when a folder starts using one.
-# Pictures read and written as PNG (tvo-grp, captured frames in tests).
-pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
-set(TVO_EXTRA_LIBS_platform PkgConfig::PNG)
+set(TVO_EXTRA_LIBS_platform)
 set(TVO_EXTRA_LIBS_stage)
 set(TVO_EXTRA_LIBS_battle)
 set(TVO_EXTRA_LIBS_adventure)

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "host/headless/display_control.h"
+#include "lib/png_file.h"
 #include "platform/display.h"
-#include "platform/png_file.h"
 
 namespace {
 

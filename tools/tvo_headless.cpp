@@ -35,9 +35,9 @@
 #include "host/host.h"
 #include "host/settings.h"
 #include "host/text.h"
+#include "lib/png_file.h"
 #include "platform/app.h"
 #include "platform/input.h"
-#include "platform/png_file.h"
 #include "platform/util.h"
 #include "platform/wave_format.h"
 

@@ -22,8 +22,8 @@
 #include "adventure/text/message_window.h"
 #include "adventure/text/wait_marker.h"
 #include "adventure/text_fixture.h"
+#include "lib/png_file.h"
 #include "platform/app.h"
-#include "platform/png_file.h"
 
 namespace tvo_test {
 namespace {

@@ -40,7 +40,7 @@
 #include "host/files.h"
 #include "host/headless/headless.h"
 #include "host/text.h"
-#include "platform/png_file.h"
+#include "lib/png_file.h"
 #include "platform/util.h"
 #include "platform/wave_format.h"
 #include "support/test_support.h"

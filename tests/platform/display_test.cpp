@@ -24,9 +24,9 @@
 #include "host/headless/display_control.h"
 #include "host/headless/headless.h"
 #include "host/lz_expand.h"
+#include "lib/png_file.h"
 #include "platform/display.h"
 #include "platform/lzss_stream.h"
-#include "platform/png_file.h"
 #include "platform/raster.h"
 #include "surface_fixture.h"
 
