@@ -17,6 +17,7 @@
 
 #include "../tools/pac_writer.h"
 #include "host/files.h"
+#include "platform/byte_io.h"
 #include "platform/huffman.h"
 #include "platform/lzss_stream.h"
 #include "platform/pac_lzss.h"
@@ -80,9 +81,10 @@ void AppendPicture(Bytes* out, size_t n) {
       int r = inside ? 28 : (x * 31 / 640 + noise) & 31;
       int g = inside ? 40 + noise : (y * 63 / 480 + noise) & 63;
       int b = (tint + (x + y) / 64 + (inside ? 0 : noise)) & 31;
-      uint16_t px = static_cast<uint16_t>((r << 11) | (g << 5) | b);
-      out->push_back(static_cast<uint8_t>(px));
-      if (out->size() < end) out->push_back(static_cast<uint8_t>(px >> 8));
+      uint8_t px[2];
+      PutLe16(px, static_cast<uint16_t>((r << 11) | (g << 5) | b));
+      out->push_back(px[0]);
+      if (out->size() < end) out->push_back(px[1]);
     }
   }
 }
@@ -181,10 +183,7 @@ void BM_LzssWriteReplay(benchmark::State& state) {
   for (size_t i = 0; i < data.size(); i += 4 + GameRand() % 200) data[i] = GameRand() & 0xFF;
   while (data.size() < 256 * 1024) {
     uint16_t word = static_cast<uint16_t>(GameRand() & 0x1FF);
-    for (int k = 1 + GameRand() % 40; k > 0; --k) {
-      data.push_back(static_cast<uint8_t>(word));
-      data.push_back(static_cast<uint8_t>(word >> 8));
-    }
+    for (int k = 1 + GameRand() % 40; k > 0; --k) RecordWriter(&data).U16(word);
   }
   data.resize(256 * 1024);
   const char* tmp = std::getenv("TMPDIR");

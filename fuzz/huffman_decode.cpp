@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/byte_io.h"
 #include "platform/huffman.h"
 
 namespace {
@@ -46,7 +47,7 @@ std::vector<uint8_t> ReferenceDecode(const uint8_t* in, size_t size, size_t n) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  size_t n = (data[0] | (data[1] << 8)) & 0x0FFF;  // small outputs keep the runs fast
+  size_t n = GetLe16(data) & 0x0FFF;  // small outputs keep the runs fast
   const uint8_t* in = data + 2;
   const uint32_t in_size = static_cast<uint32_t>(size - 2);
   HuffmanCoder coder;

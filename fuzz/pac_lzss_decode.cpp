@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/byte_io.h"
 #include "platform/pac_lzss.h"
 
 namespace {
@@ -41,7 +42,7 @@ std::vector<uint8_t> RingDecode(const uint8_t* in, size_t size, size_t capacity)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   // The first two bytes choose the capacity, the rest is the stream.
-  size_t capacity = data[0] | (data[1] << 8);
+  size_t capacity = GetLe16(data);
   const uint8_t* in = data + 2;
   size -= 2;
   std::vector<uint8_t> out(capacity);

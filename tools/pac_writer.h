@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/archive.h"
+#include "platform/byte_io.h"
 #include "platform/huffman.h"
 #include "platform/pac_lzss.h"
 
@@ -25,10 +26,7 @@ inline std::vector<uint8_t> PacLzssEncode(const uint8_t* in, uint32_t size) {
   constexpr int kMaxChain = 128;  // only speed depends on it
   std::vector<int32_t> head(kHashSize, -1);
   std::vector<int32_t> prev(PacLzss::kRingSize, -1);
-  auto hash = [&](uint32_t p) {
-    uint32_t v = in[p] | (in[p + 1] << 8) | (static_cast<uint32_t>(in[p + 2]) << 16);
-    return (v * 2654435761u) >> 18;
-  };
+  auto hash = [&](uint32_t p) { return (GetLe24(in + p) * 2654435761u) >> 18; };
   uint32_t inserted = 0;
   auto insert_up_to = [&](uint32_t end) {
     for (; inserted < end; ++inserted) {
@@ -132,27 +130,21 @@ inline bool BuildPac(uint32_t method, const std::vector<Member>& members, std::v
   for (const auto& p : packed) total += p.size();
   if (total > UINT32_MAX || members.size() > INT32_MAX) return fail("archive larger than 4 GiB");
 
-  out->assign(static_cast<size_t>(total), 0);
-  uint8_t* w = out->data();
-  auto put32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) *w++ = static_cast<uint8_t>(v >> (8 * i));
-  };
-  std::memcpy(w, "PAC", 3);  // the fourth byte is not examined; 0
-  w += 4;
-  put32(static_cast<uint32_t>(members.size()));
-  put32(method);
+  out->clear();
+  out->reserve(static_cast<size_t>(total));
+  RecordWriter w(out);
+  w.Bytes("PAC", 4);  // the fourth byte is not examined; 0
+  w.U32(static_cast<uint32_t>(members.size()));
+  w.U32(method);
   for (size_t i = 0; i < members.size(); ++i) {
-    std::memcpy(w, members[i].name.data(), members[i].name.size());
-    w += kPacNameSize;
-    put32(static_cast<uint32_t>(offset));
-    put32(static_cast<uint32_t>(members[i].data.size()));
-    put32(static_cast<uint32_t>(packed[i].size()));
+    w.Bytes(members[i].name.data(), members[i].name.size());
+    w.Zeros(kPacNameSize - members[i].name.size());
+    w.U32(static_cast<uint32_t>(offset));
+    w.U32(static_cast<uint32_t>(members[i].data.size()));
+    w.U32(static_cast<uint32_t>(packed[i].size()));
     offset += packed[i].size();
   }
-  for (const auto& p : packed) {
-    if (!p.empty()) std::memcpy(w, p.data(), p.size());
-    w += p.size();
-  }
+  for (const auto& p : packed) w.Bytes(p.data(), p.size());
   return true;
 }
 

@@ -15,6 +15,7 @@
 
 #include "host/headless/display_control.h"
 #include "lib/png_file.h"
+#include "platform/byte_io.h"
 #include "platform/display.h"
 
 namespace {
@@ -50,6 +51,7 @@ int FromPng(int depth, bool packed, const std::string& in, const std::string& ou
   image.height = png.height;
   const size_t n = static_cast<size_t>(png.width) * png.height;
   image.data.reserve(n * (depth == 24 ? 3 : 2));
+  RecordWriter w(&image.data);
   for (size_t i = 0; i < n; ++i) {
     const uint8_t* p = &png.rgba[i * 4];
     const bool transparent = p[3] < 128;
@@ -62,7 +64,9 @@ int FromPng(int depth, bool packed, const std::string& in, const std::string& ou
       } else if (b == 0 && g == 0 && r == 0) {
         b = 1;
       }
-      image.data.insert(image.data.end(), {b, g, r});
+      w.U8(b);
+      w.U8(g);
+      w.U8(r);
       continue;
     }
     uint16_t v = 0;
@@ -72,8 +76,7 @@ int FromPng(int depth, bool packed, const std::string& in, const std::string& ou
               : static_cast<uint16_t>(((p[0] >> 3) << 10) | ((p[1] >> 3) << 5) | (p[2] >> 3));
       if (v == 0) v = 1;
     }
-    image.data.push_back(static_cast<uint8_t>(v));
-    image.data.push_back(static_cast<uint8_t>(v >> 8));
+    w.U16(v);
   }
   if (!WriteGrp(out.c_str(), &image, packed)) Fail("cannot write " + out);
   return 0;

@@ -29,6 +29,7 @@
 #include "host/files.h"
 #include "lib/png_file.h"
 #include "pac_writer.h"
+#include "platform/byte_io.h"
 #include "platform/display.h"
 #include "platform/wave_format.h"
 #include "stage/font.h"
@@ -153,12 +154,12 @@ void WriteCursor(const fs::path& png) {
   grp.bpp = 16;
   grp.width = image.width;
   grp.height = image.height;
+  RecordWriter w(&grp.data);
   for (size_t i = 0; i < static_cast<size_t>(image.width) * image.height; ++i) {
     const uint8_t* p = &image.rgba[i * 4];
     const uint16_t v =
         static_cast<uint16_t>(((p[0] >> 3) << 11) | ((p[1] >> 2) << 5) | (p[2] >> 3));
-    grp.data.push_back(static_cast<uint8_t>(v));
-    grp.data.push_back(static_cast<uint8_t>(v >> 8));
+    w.U16(v);
   }
   host::CreateDirectory("Bmp");
   host::CreateDirectory("Bmp\\Cursor");

@@ -13,6 +13,7 @@
 
 #include "host/files.h"
 #include "platform/battle_sound.h"
+#include "platform/byte_io.h"
 #include "platform/file_stream.h"
 #include "platform/wave_format.h"
 #include "platform/wave_reader.h"
@@ -58,11 +59,8 @@ int main(int argc, char** argv) {
   std::vector<uint8_t> pcm;
   if (format.bits_per_sample == 8) {
     pcm.reserve(data.size() * 2);
-    for (uint8_t b : data) {
-      int16_t s = static_cast<int16_t>((b - 128) * 256);
-      pcm.push_back(static_cast<uint8_t>(s));
-      pcm.push_back(static_cast<uint8_t>(static_cast<uint16_t>(s) >> 8));
-    }
+    RecordWriter w(&pcm);
+    for (uint8_t b : data) w.S16(static_cast<int16_t>((b - 128) * 256));
   } else {
     pcm.assign(data.begin(),
                data.begin() + static_cast<std::ptrdiff_t>(data.size() / format.block_align *

@@ -4,6 +4,7 @@
 
 #include "battle/battle_script.h"
 #include "host/files.h"
+#include "platform/byte_io.h"
 #include "platform/pending.h"
 
 HellCtrl gHellCtrl = {};
@@ -23,17 +24,6 @@ constexpr int32_t kHellStageUnlockCount[HELL_STAGE_COUNT] = {
     0,  0,  5,  0,  0,  0,  0,  0,  8,  0,  12, 15, 0,  18, 20, 20, 21, 23,
     23, 25, 25, 25, 27, 28, 30, 32, 35, 37, 40, 42, 39, 45, 47, 50, 55,
 };
-
-int32_t ReadLe32(const uint8_t* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                              (static_cast<uint32_t>(p[2]) << 16) |
-                              (static_cast<uint32_t>(p[3]) << 24));
-}
-
-void WriteLe32(uint8_t* p, int32_t v) {
-  uint32_t u = static_cast<uint32_t>(v);
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(u >> (8 * i));
-}
 
 // Which factor of a group of four applies to this task on this slot, or -1.
 int32_t MotionFactorIndex(HellTaskClass task, int32_t slot) {
@@ -73,7 +63,7 @@ bool GuestIndex(int32_t type, int32_t* index) {
 bool Hell_Save_Decode(const uint8_t* data, size_t size, HellSave* out) {
   if (!data || size < HELL_SAVE_SIZE) return false;
   HellSave save = {};
-  save.battle_count = ReadLe32(data);
+  save.battle_count = GetLeS32(data);
   std::memcpy(save.stage_status, data + 4, HELL_STAGE_COUNT);
   for (int32_t i = 0; i < HELL_PORTRAIT_COUNT; ++i) {
     save.gauges[i] = static_cast<int8_t>(data[39 + i]);
@@ -84,7 +74,7 @@ bool Hell_Save_Decode(const uint8_t* data, size_t size, HellSave* out) {
 }
 
 void Hell_Save_Encode(const HellSave& save, uint8_t out[HELL_SAVE_SIZE]) {
-  WriteLe32(out, save.battle_count);
+  PutLe32(out, static_cast<uint32_t>(save.battle_count));
   std::memcpy(out + 4, save.stage_status, HELL_STAGE_COUNT);
   for (int32_t i = 0; i < HELL_PORTRAIT_COUNT; ++i) {
     out[39 + i] = static_cast<uint8_t>(save.gauges[i]);

@@ -5,17 +5,13 @@
 #include <vector>
 
 #include "host/text.h"
+#include "platform/byte_io.h"
 #include "platform/path_sjis.h"
 
 namespace {
 
 inline unsigned char AsciiLower(unsigned char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
-}
-
-uint32_t GetU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 // Names orders the way the folder search of the game's platform lists them:
@@ -101,37 +97,42 @@ void ArchiveFileSystem::Free() {
 bool ArchiveFileSystem::MountPac(const std::string& path) {
   host::File* file = host::FileOpen(path, host::FILE_READ);
   if (!file) return false;
+  const bool ok = MountPacFile(file, host::ResolvePath(path));
+  host::FileClose(file);
+  return ok;
+}
+
+bool ArchiveFileSystem::MountPacFile(host::File* file, const std::string& container) {
   const int64_t file_size = host::FileSize(file);
   uint8_t header[kPacHeaderSize];
-  bool ok = file_size >= 0 && host::FileRead(file, header, sizeof header) == sizeof header &&
-            std::memcmp(header, "PAC", 3) == 0;
-  int32_t count = ok ? static_cast<int32_t>(GetU32(header + 4)) : 0;
-  uint32_t method = ok ? GetU32(header + 8) : 0;
-  ok = ok && count >= 0 && method <= PAC_HUFFMAN &&
-       kPacHeaderSize + static_cast<uint64_t>(count) * kPacEntrySize <=
-           static_cast<uint64_t>(file_size);
-  std::vector<uint8_t> table;
-  if (ok) {
-    table.resize(static_cast<size_t>(count) * kPacEntrySize);
-    ok = host::FileRead(file, table.data(), table.size()) == table.size();
+  if (file_size < 0 || host::FileRead(file, header, sizeof header) != sizeof header) return false;
+  RecordReader h(header, sizeof header);
+  if (!h.Tag("PAC", 3)) return false;
+  h.Skip(1);
+  const int32_t count = h.S32();
+  const uint32_t method = h.U32();
+  if (count < 0 || method > PAC_HUFFMAN ||
+      kPacHeaderSize + static_cast<uint64_t>(count) * kPacEntrySize >
+          static_cast<uint64_t>(file_size)) {
+    return false;
   }
-  host::FileClose(file);
-  if (!ok) return false;
+  std::vector<uint8_t> table(static_cast<size_t>(count) * kPacEntrySize);
+  if (host::FileRead(file, table.data(), table.size()) != table.size()) return false;
 
   // Every entry is checked before any is added, so a damaged archive adds
   // nothing rather than members that read garbage.
   std::vector<ArchiveEntry> entries(static_cast<size_t>(count));
-  const std::string container = host::ResolvePath(path);
-  for (int32_t i = 0; i < count; ++i) {
-    const uint8_t* raw = table.data() + static_cast<size_t>(i) * kPacEntrySize;
+  RecordReader t(table);
+  for (ArchiveEntry& e : entries) {
+    const uint8_t* raw = t.here();
     const void* nul = std::memchr(raw, 0, kPacNameSize);
     if (!nul) return false;
-    ArchiveEntry& e = entries[static_cast<size_t>(i)];
     e.name.assign(reinterpret_cast<const char*>(raw), static_cast<const uint8_t*>(nul) - raw);
+    t.Skip(kPacNameSize);
     e.container_path = container;
-    e.offset = GetU32(raw + 64);
-    e.unpacked_size = GetU32(raw + 68);
-    e.packed_size = GetU32(raw + 72);
+    e.offset = t.U32();
+    e.unpacked_size = t.U32();
+    e.packed_size = t.U32();
     e.method = method;
     uint64_t stored = method == PAC_STORED ? e.unpacked_size : e.packed_size;
     if (static_cast<uint64_t>(e.offset) + stored > static_cast<uint64_t>(file_size)) return false;

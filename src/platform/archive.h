@@ -98,6 +98,7 @@ class ArchiveFileSystem {
   int32_t EntryCount() const { return entries_.Count(); }
 
  private:
+  bool MountPacFile(host::File* file, const std::string& container);
   const ArchiveEntry* FindStored(std::string_view name);
 
   PtrList entries_;  // ArchiveEntry*, owned

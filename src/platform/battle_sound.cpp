@@ -6,6 +6,7 @@
 
 #include "host/audio.h"
 #include "host/files.h"
+#include "platform/byte_io.h"
 #include "platform/lzss_stream.h"
 #include "platform/sound_buffer.h"
 
@@ -17,11 +18,6 @@ int32_t g_stream_volume = 0;
 bool EndsWithSnd(const char* path) {
   size_t n = std::strlen(path);
   return n >= 4 && strcasecmp(path + n - 4, ".snd") == 0;
-}
-
-uint32_t Get32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 }  // namespace
@@ -65,7 +61,7 @@ bool LoadSnd(const char* path, WaveFormat* format, std::vector<uint8_t>* data) {
   if (host::FileRead(file, header, sizeof header) == sizeof header && header[0] == 'S' &&
       header[1] == 'N') {
     WaveFormat f = ParseWaveFormat(header + 3, kWaveFormatBytes);
-    uint32_t n = Get32(header + 21);
+    uint32_t n = GetLe32(header + 21);
     uint64_t rest = static_cast<uint64_t>(std::max<int64_t>(file_size - 25, 0));
     if (header[2] == 'D') {
       // An LZSS stream cannot expand more than 32 bytes per 2-byte token.
@@ -163,9 +159,10 @@ int32_t GetSoundStreamVolume() {
 bool WriteSnd(const char* path, const WaveFormat& format, const uint8_t* data, uint32_t size,
               bool packed) {
   std::vector<uint8_t> header = {'S', 'N', static_cast<uint8_t>(packed ? 'D' : 'R')};
-  std::vector<uint8_t> f = WaveFormatBytes(format, true);
-  header.insert(header.end(), f.begin(), f.end());
-  for (int i = 0; i < 4; ++i) header.push_back(static_cast<uint8_t>(size >> (8 * i)));
+  const std::vector<uint8_t> f = WaveFormatBytes(format, true);
+  RecordWriter w(&header);
+  w.Bytes(f.data(), f.size());
+  w.U32(size);
   host::File* file = host::FileOpen(path, host::FILE_WRITE);
   if (!file) return false;
   bool ok = host::FileWrite(file, header.data(), header.size()) == header.size();

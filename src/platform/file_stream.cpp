@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/archive.h"
+#include "platform/byte_io.h"
 
 FileStream::FileStream() = default;
 
@@ -157,21 +158,18 @@ uint8_t FileStream::ReadU8() {
 int16_t FileStream::ReadS16() {
   uint8_t b[2] = {0, 0};
   Read(b, 2);
-  return static_cast<int16_t>(b[0] | (b[1] << 8));
+  return static_cast<int16_t>(GetLe16(b));
 }
 
 int32_t FileStream::ReadS32() {
   uint8_t b[4] = {0, 0, 0, 0};
   Read(b, 4);
-  return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-                              (static_cast<uint32_t>(b[2]) << 16) |
-                              (static_cast<uint32_t>(b[3]) << 24));
+  return static_cast<int32_t>(GetLe32(b));
 }
 
 uint32_t FileStream::WriteS32(int32_t value) {
-  uint32_t v = static_cast<uint32_t>(value);
-  uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
-                  static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
+  uint8_t b[4];
+  PutLe32(b, static_cast<uint32_t>(value));
   return Write(b, 4);
 }
 

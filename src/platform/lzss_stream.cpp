@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/byte_io.h"
+
 namespace {
 
 constexpr uint32_t kMaxLength = 32;
@@ -16,20 +18,13 @@ constexpr uint32_t kWindowMask = kMaxDistance - 1;
 constexpr int32_t kNone = -1;
 
 inline uint32_t Hash3(const uint8_t* p) {
-  uint32_t v = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-               (static_cast<uint32_t>(p[2]) << 16);
-  return (v * 2654435761u) >> (32 - kHashBits);
-}
-
-void PutU32(std::vector<uint8_t>* out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out->push_back(static_cast<uint8_t>(v >> (8 * i)));
+  return (GetLe24(p) * 2654435761u) >> (32 - kHashBits);
 }
 
 bool ReadU32(host::File* file, uint32_t* v) {
   uint8_t b[4];
   if (host::FileRead(file, b, 4) != 4) return false;
-  *v = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-       (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
+  *v = GetLe32(b);
   return true;
 }
 
@@ -73,7 +68,7 @@ bool Expand(const std::vector<uint8_t>& flags, const std::vector<uint8_t>& paylo
   for (uint32_t k = 0; k < items; ++k) {
     if (flags[k >> 3] & (1u << (k & 7))) {
       if (in + 2 > p) return false;
-      uint32_t token = payload[in] | (static_cast<uint32_t>(payload[in + 1]) << 8);
+      uint32_t token = GetLe16(&payload[in]);
       in += 2;
       uint32_t length = (token & 0x1F) + 1;
       uint32_t distance = (token >> 5) + 1;
@@ -96,6 +91,7 @@ bool LzssWrite(host::File* file, const uint8_t* data, uint32_t size) {
   std::vector<uint8_t> flags;
   std::vector<uint8_t> payload;
   payload.reserve(size / 2 + 16);
+  RecordWriter put(&payload);
   uint32_t items = 0;
 
   // head[h]: latest position with hash h; prev[pos & mask]: the position
@@ -146,13 +142,11 @@ bool LzssWrite(host::File* file, const uint8_t* data, uint32_t size) {
     }
     if (items % 8 == 0) flags.push_back(0);
     if (best_len >= kMinLength) {
-      uint32_t token = (best_len - 1) | ((best_dist - 1) << 5);
-      payload.push_back(static_cast<uint8_t>(token));
-      payload.push_back(static_cast<uint8_t>(token >> 8));
+      put.U16(static_cast<uint16_t>((best_len - 1) | ((best_dist - 1) << 5)));
       flags.back() |= static_cast<uint8_t>(1u << (items % 8));
       pos += best_len;
     } else {
-      payload.push_back(data[pos]);
+      put.U8(data[pos]);
       pos += 1;
     }
     ++items;
@@ -160,11 +154,12 @@ bool LzssWrite(host::File* file, const uint8_t* data, uint32_t size) {
 
   std::vector<uint8_t> out;
   out.reserve(12 + flags.size() + payload.size());
-  PutU32(&out, size);
-  PutU32(&out, items);
-  out.insert(out.end(), flags.begin(), flags.end());
-  PutU32(&out, static_cast<uint32_t>(payload.size()));
-  out.insert(out.end(), payload.begin(), payload.end());
+  RecordWriter w(&out);
+  w.U32(size);
+  w.U32(items);
+  w.Bytes(flags.data(), flags.size());
+  w.U32(static_cast<uint32_t>(payload.size()));
+  w.Bytes(payload.data(), payload.size());
   return host::FileWrite(file, out.data(), out.size()) == out.size();
 }
 

@@ -20,18 +20,6 @@ int32_t RunWorker(void* arg) {
   return static_cast<WorkerThread*>(arg)->Run();
 }
 
-bool ReadTag(FileStream* s, char out[4]) {
-  return s->Read(out, 4) == 4;
-}
-
-bool ReadU32(FileStream* s, uint32_t* v) {
-  uint8_t b[4];
-  if (s->Read(b, 4) != 4) return false;
-  *v = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-       (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
-  return true;
-}
-
 }  // namespace
 
 WorkerThread::~WorkerThread() {
@@ -84,15 +72,8 @@ bool MusicStream::Open(ArchiveFileSystem* fs, std::string_view name) {
 
 bool MusicStream::OpenStream() {
   if (!GetSoundBufferDevice()) return true;
-  char id[4];
   uint32_t size;
-  if (!ReadTag(file_, id) || std::memcmp(id, "RIFF", 4) != 0 || !ReadU32(file_, &size) ||
-      !ReadTag(file_, id) || std::memcmp(id, "WAVE", 4) != 0) {
-    return false;
-  }
-  if (!ReadTag(file_, id) || std::memcmp(id, "fmt ", 4) != 0 || !ReadU32(file_, &size)) {
-    return false;
-  }
+  if (!ReadRiffWaveHeader(file_) || !ReadExpectedChunk(file_, "fmt ", &size)) return false;
   if (size < 16) return false;
   uint8_t bytes[kWaveFormatBytes] = {};
   uint32_t take = std::min<uint32_t>(size, kWaveFormatBytes);
@@ -102,9 +83,7 @@ bool MusicStream::OpenStream() {
                                   SEEK_FROM_CURRENT)) {
     return false;
   }
-  if (!ReadTag(file_, id) || std::memcmp(id, "data", 4) != 0 || !ReadU32(file_, &size)) {
-    return false;
-  }
+  if (!ReadExpectedChunk(file_, "data", &size)) return false;
   if (!WaveFormatPlayable(format)) return false;
   // Seeks are made from where the data really starts, whatever the size of
   // the "fmt " chunk.

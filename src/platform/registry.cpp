@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/settings.h"
+#include "platform/byte_io.h"
 
 namespace {
 
@@ -62,12 +63,11 @@ int32_t RegWriteValue(const char* subkey, const char* name, uint32_t type, const
 uint32_t RegReadDword(const char* subkey, const char* name) {
   uint8_t bytes[4];
   if (!RegReadValue(subkey, name, bytes, sizeof bytes)) return 0;
-  return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-         static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+  return GetLe32(bytes);
 }
 
 int32_t RegWriteDword(const char* subkey, const char* name, uint32_t value) {
-  uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-                      static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+  uint8_t bytes[4];
+  PutLe32(bytes, value);
   return RegWriteValue(subkey, name, REG_TYPE_DWORD, bytes, sizeof bytes);
 }

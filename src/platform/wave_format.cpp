@@ -5,23 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
-namespace {
+#include "platform/byte_io.h"
+#include "platform/file_stream.h"
 
-uint16_t Get16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-uint32_t Get32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-void Put16(std::vector<uint8_t>* out, uint32_t v) {
-  out->push_back(static_cast<uint8_t>(v));
-  out->push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(std::vector<uint8_t>* out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
+namespace {
 
 // Finds the chunk `id` among the chunks in [begin, end), as the multimedia
 // file functions' descend does: chunk by chunk, each padded to even size.
@@ -29,7 +16,7 @@ bool FindChunk(const std::vector<uint8_t>& file, size_t begin, size_t end, const
                size_t* body, uint32_t* size) {
   size_t at = begin;
   while (at + 8 <= end) {
-    uint32_t n = Get32(&file[at + 4]);
+    uint32_t n = GetLe32(&file[at + 4]);
     if (std::memcmp(&file[at], id, 4) == 0) {
       *body = at + 8;
       *size = n;
@@ -47,27 +34,49 @@ bool FindChunk(const std::vector<uint8_t>& file, size_t begin, size_t end, const
 WaveFormat ParseWaveFormat(const uint8_t* bytes, size_t size) {
   uint8_t b[kWaveFormatBytes] = {};
   std::memcpy(b, bytes, std::min(size, kWaveFormatBytes));
+  RecordReader r(b, sizeof b);
   WaveFormat f;
-  f.format_tag = Get16(b);
-  f.channels = Get16(b + 2);
-  f.samples_per_sec = Get32(b + 4);
-  f.avg_bytes_per_sec = Get32(b + 8);
-  f.block_align = Get16(b + 12);
-  f.bits_per_sample = Get16(b + 14);
-  f.extra_size = Get16(b + 16);
+  f.format_tag = r.U16();
+  f.channels = r.U16();
+  f.samples_per_sec = r.U32();
+  f.avg_bytes_per_sec = r.U32();
+  f.block_align = r.U16();
+  f.bits_per_sample = r.U16();
+  f.extra_size = r.U16();
   return f;
 }
 
 std::vector<uint8_t> WaveFormatBytes(const WaveFormat& f, bool with_extra) {
   std::vector<uint8_t> out;
-  Put16(&out, f.format_tag);
-  Put16(&out, f.channels);
-  Put32(&out, f.samples_per_sec);
-  Put32(&out, f.avg_bytes_per_sec);
-  Put16(&out, f.block_align);
-  Put16(&out, f.bits_per_sample);
-  if (with_extra) Put16(&out, f.extra_size);
+  RecordWriter w(&out);
+  w.U16(f.format_tag);
+  w.U16(f.channels);
+  w.U32(f.samples_per_sec);
+  w.U32(f.avg_bytes_per_sec);
+  w.U16(f.block_align);
+  w.U16(f.bits_per_sample);
+  if (with_extra) w.U16(f.extra_size);
   return out;
+}
+
+bool ReadChunkHeader(FileStream* s, char id[4], uint32_t* size) {
+  uint8_t b[8];
+  if (!s || s->Read(b, sizeof b) != sizeof b) return false;
+  std::memcpy(id, b, 4);
+  *size = GetLe32(b + 4);
+  return true;
+}
+
+bool ReadExpectedChunk(FileStream* s, const char* id, uint32_t* size) {
+  char got[4];
+  return ReadChunkHeader(s, got, size) && std::memcmp(got, id, 4) == 0;
+}
+
+bool ReadRiffWaveHeader(FileStream* s) {
+  uint32_t size;
+  char form[4];
+  return ReadExpectedChunk(s, "RIFF", &size) && s->Read(form, 4) == 4 &&
+         std::memcmp(form, "WAVE", 4) == 0;
 }
 
 bool WaveFormatPlayable(const WaveFormat& f) {
@@ -96,7 +105,7 @@ bool ReadWavChunks(const std::vector<uint8_t>& file, WaveFormat* format,
       std::memcmp(file.data() + 8, "WAVE", 4) != 0) {
     return false;
   }
-  uint64_t form_end = 8 + static_cast<uint64_t>(Get32(&file[4]));
+  uint64_t form_end = 8 + static_cast<uint64_t>(GetLe32(&file[4]));
   size_t end = static_cast<size_t>(std::min<uint64_t>(form_end, file.size()));
   size_t body;
   uint32_t size;
@@ -150,9 +159,9 @@ size_t AdpcmDecodeAll(const uint8_t* data, size_t size, uint16_t channels,
     }
     const uint8_t* p = data + at + channels;
     for (uint16_t c = 0; c < channels; ++c) {
-      state[c].delta = static_cast<int16_t>(Get16(p + 2 * c));
-      state[c].sample1 = static_cast<int16_t>(Get16(p + 2 * (channels + c)));
-      state[c].sample2 = static_cast<int16_t>(Get16(p + 2 * (2 * channels + c)));
+      state[c].delta = static_cast<int16_t>(GetLe16(p + 2 * c));
+      state[c].sample1 = static_cast<int16_t>(GetLe16(p + 2 * (channels + c)));
+      state[c].sample2 = static_cast<int16_t>(GetLe16(p + 2 * (2 * channels + c)));
     }
     at += header;
     if (capacity - written < 2u * channels) return frames;
@@ -184,18 +193,20 @@ size_t AdpcmDecodeAll(const uint8_t* data, size_t size, uint16_t channels,
 }
 
 void RiffWaveWriter::Chunk(const char id[4], const void* data, size_t size) {
-  body_.insert(body_.end(), id, id + 4);
-  Put32(&body_, static_cast<uint32_t>(size));
-  const auto* p = static_cast<const uint8_t*>(data);
-  body_.insert(body_.end(), p, p + size);
-  if (size & 1) body_.push_back(0);
+  RecordWriter w(&body_);
+  w.Bytes(id, 4);
+  w.U32(static_cast<uint32_t>(size));
+  w.Bytes(data, size);
+  if (size & 1) w.U8(0);
 }
 
 std::vector<uint8_t> RiffWaveWriter::Finish() const {
-  std::vector<uint8_t> out = {'R', 'I', 'F', 'F'};
-  Put32(&out, static_cast<uint32_t>(body_.size() + 4));
-  out.insert(out.end(), {'W', 'A', 'V', 'E'});
-  out.insert(out.end(), body_.begin(), body_.end());
+  std::vector<uint8_t> out;
+  RecordWriter w(&out);
+  w.Bytes("RIFF", 4);
+  w.U32(static_cast<uint32_t>(body_.size() + 4));
+  w.Bytes("WAVE", 4);
+  w.Bytes(body_.data(), body_.size());
   return out;
 }
 
@@ -218,11 +229,12 @@ std::vector<uint8_t> AdpcmFormatChunk(uint16_t channels, uint32_t rate, uint16_t
   f.bits_per_sample = 4;
   f.extra_size = 32;
   std::vector<uint8_t> out = WaveFormatBytes(f, true);
-  Put16(&out, samples_per_block);
-  Put16(&out, 7);
+  RecordWriter w(&out);
+  w.U16(samples_per_block);
+  w.U16(7);
   for (const auto& pair : kAdpcmCoefficients) {
-    Put16(&out, static_cast<uint16_t>(pair[0]));
-    Put16(&out, static_cast<uint16_t>(pair[1]));
+    w.S16(static_cast<int16_t>(pair[0]));
+    w.S16(static_cast<int16_t>(pair[1]));
   }
   return out;
 }

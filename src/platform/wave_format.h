@@ -10,6 +10,8 @@
 
 #include "host/audio.h"
 
+class FileStream;
+
 constexpr uint16_t WAVE_FORMAT_PCM = 1;
 constexpr uint16_t WAVE_FORMAT_ADPCM = 2;
 
@@ -29,6 +31,14 @@ constexpr size_t kWaveFormatBytes = 18;
 WaveFormat ParseWaveFormat(const uint8_t* bytes, size_t size);
 // The 18 bytes, or the first 16 for `with_extra` false.
 std::vector<uint8_t> WaveFormatBytes(const WaveFormat& format, bool with_extra);
+
+// A RIFF chunk header from the stream's position: the 4-byte id and the
+// size that follows it. False when the stream ends first.
+bool ReadChunkHeader(FileStream* s, char id[4], uint32_t* size);
+// The same for a chunk that must be `id`: false also when another is there.
+bool ReadExpectedChunk(FileStream* s, const char* id, uint32_t* size);
+// The 12 bytes that open a RIFF "WAVE" file; the form size is not used.
+bool ReadRiffWaveHeader(FileStream* s);
 
 // PCM of 1 or 2 channels, 8 or 16 bits, a rate above 0 and a block align of
 // channels x bits / 8: what a sound buffer can be made from.

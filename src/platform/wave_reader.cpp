@@ -4,39 +4,15 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/byte_io.h"
 #include "platform/file_stream.h"
 
 namespace {
-
-bool ReadTag(FileStream* s, const char* tag) {
-  char b[4];
-  return s->Read(b, 4) == 4 && std::memcmp(b, tag, 4) == 0;
-}
-
-bool ReadU32(FileStream* s, uint32_t* v) {
-  uint8_t b[4];
-  if (s->Read(b, 4) != 4) return false;
-  *v = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-       (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
-  return true;
-}
-
-bool ReadU16(FileStream* s, uint16_t* v) {
-  uint8_t b[2];
-  if (s->Read(b, 2) != 2) return false;
-  *v = static_cast<uint16_t>(b[0] | (b[1] << 8));
-  return true;
-}
 
 // Bytes between the position and the end of the stream.
 uint32_t Remaining(const FileStream* s) {
   int64_t left = static_cast<int64_t>(s->Size()) - s->Tell();
   return static_cast<uint32_t>(std::clamp<int64_t>(left, 0, UINT32_MAX));
-}
-
-bool ReadRiffWave(FileStream* s) {
-  uint32_t size;
-  return ReadTag(s, "RIFF") && ReadU32(s, &size) && ReadTag(s, "WAVE");
 }
 
 }  // namespace
@@ -50,7 +26,7 @@ uint32_t WaveReader::ReadAll(uint8_t*) {
 
 bool PcmWaveReader::Open(FileStream* s) {
   uint32_t size;
-  if (!ReadRiffWave(s) || !ReadTag(s, "fmt ") || !ReadU32(s, &size)) return false;
+  if (!ReadRiffWaveHeader(s) || !ReadExpectedChunk(s, "fmt ", &size)) return false;
   // A shorter chunk would leave fields unset; an extended one is refused.
   if (size < 16 || size > kWaveFormatBytes) return false;
   uint8_t bytes[kWaveFormatBytes] = {};
@@ -58,7 +34,7 @@ bool PcmWaveReader::Open(FileStream* s) {
   format_ = ParseWaveFormat(bytes, size);
   // Other tags (mu-law and the like) would play as noise.
   if (format_.format_tag != WAVE_FORMAT_PCM) return false;
-  if (!ReadTag(s, "data") || !ReadU32(s, &size)) return false;
+  if (!ReadExpectedChunk(s, "data", &size)) return false;
   data_size_ = output_size_ = std::min(size, Remaining(s));
   stream_ = s;
   return true;
@@ -70,20 +46,22 @@ uint32_t PcmWaveReader::ReadAll(uint8_t* buffer) {
 
 bool AdpcmWaveReader::Open(FileStream* s) {
   uint32_t size;
-  if (!ReadRiffWave(s) || !ReadTag(s, "fmt ") || !ReadU32(s, &size)) return false;
-  uint8_t bytes[kWaveFormatBytes];
+  if (!ReadRiffWaveHeader(s) || !ReadExpectedChunk(s, "fmt ", &size)) return false;
+  // The format, then the samples per block and the coefficient count.
+  uint8_t bytes[kWaveFormatBytes + 4];
   if (s->Read(bytes, sizeof bytes) != sizeof bytes) return false;
-  file_format_ = ParseWaveFormat(bytes, sizeof bytes);
-  if (!ReadU16(s, &file_samples_per_block_) || !ReadU16(s, &coefficient_count_)) return false;
+  file_format_ = ParseWaveFormat(bytes, kWaveFormatBytes);
+  file_samples_per_block_ = GetLe16(bytes + kWaveFormatBytes);
+  coefficient_count_ = GetLe16(bytes + kWaveFormatBytes + 2);
   if (!s->Seek(coefficient_count_ * 4, SEEK_FROM_CURRENT)) return false;
   if (file_format_.format_tag != WAVE_FORMAT_ADPCM) return false;
   // The per-channel state has room for two, and 0 would make no progress.
   if (file_format_.channels < 1 || file_format_.channels > 2) return false;
   char id[4];
-  if (s->Read(id, 4) != 4 || !ReadU32(s, &size)) return false;
+  if (!ReadChunkHeader(s, id, &size)) return false;
   if (std::memcmp(id, "fact", 4) == 0) {
     if (!s->Seek(static_cast<int32_t>(std::min<uint32_t>(size, INT32_MAX)), SEEK_FROM_CURRENT) ||
-        s->Read(id, 4) != 4 || !ReadU32(s, &size)) {
+        !ReadChunkHeader(s, id, &size)) {
       return false;
     }
   }
@@ -107,9 +85,6 @@ uint32_t AdpcmWaveReader::DecodeAll(uint8_t* buffer) {
   size_t frames = AdpcmDecodeAll(data.data(), got, channels_, samples_per_block_, samples.data(),
                                  samples.size());
   uint32_t bytes = static_cast<uint32_t>(frames * channels_ * 2);
-  for (size_t i = 0; i < bytes / 2; ++i) {
-    buffer[2 * i] = static_cast<uint8_t>(samples[i]);
-    buffer[2 * i + 1] = static_cast<uint8_t>(static_cast<uint16_t>(samples[i]) >> 8);
-  }
+  for (size_t i = 0; i < bytes / 2; ++i) PutLe16(buffer + 2 * i, static_cast<uint16_t>(samples[i]));
   return bytes;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/files.h"
+#include "platform/byte_io.h"
 #include "platform/display.h"
 #include "platform/lzss_stream.h"
 #include "platform/raster.h"
@@ -228,7 +229,7 @@ int32_t FONT_Load(int32_t slot, const char* path) {
   if (!f) return 0;
   uint8_t header[7];
   bool ok = host::FileRead(f, header, 7) == 7 && std::memcmp(header, "FNT", 3) == 0;
-  int32_t width = header[3] | (header[4] << 8), height = header[5] | (header[6] << 8);
+  int32_t width = GetLe16(header + 3), height = GetLe16(header + 5);
   ok = ok && width > 0 && width <= FONT_MAX_WIDTH && height > 0 && height <= FONT_MAX_HEIGHT;
   FontSlot font;
   if (ok) {
@@ -256,13 +257,9 @@ bool FontFileWrite(const std::string& game_path, int32_t width, int32_t height,
   if (width <= 0 || width > 0xFFFF || height <= 0 || height > 0xFFFF) return false;
   host::File* f = host::FileOpen(game_path, host::FILE_WRITE);
   if (!f) return false;
-  const uint8_t header[7] = {'F',
-                             'N',
-                             'T',
-                             static_cast<uint8_t>(width),
-                             static_cast<uint8_t>(width >> 8),
-                             static_cast<uint8_t>(height),
-                             static_cast<uint8_t>(height >> 8)};
+  uint8_t header[7] = {'F', 'N', 'T'};
+  PutLe16(header + 3, static_cast<uint16_t>(width));
+  PutLe16(header + 5, static_cast<uint16_t>(height));
   bool ok = host::FileWrite(f, header, 7) == 7 &&
             LzssWrite(f, glyphs.data(), static_cast<uint32_t>(glyphs.size()));
   host::FileClose(f);

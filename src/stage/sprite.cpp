@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "host/files.h"
+#include "platform/byte_io.h"
 #include "platform/display.h"
 #include "platform/lzss_stream.h"
 #include "stage/sprite_draw.h"
@@ -42,66 +43,26 @@ void ClearSet(SpriteSet* set) {
   }
 }
 
-// Reads the body of a .spr file with every count checked against the bytes
-// that are left.
-class BodyReader {
- public:
-  BodyReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  bool U16(uint16_t* out) {
-    if (size_ - pos_ < 2) return false;
-    *out = static_cast<uint16_t>(data_[pos_] | (data_[pos_ + 1] << 8));
-    pos_ += 2;
-    return true;
-  }
-  bool I32(int32_t* out) {
-    if (size_ - pos_ < 4) return false;
-    uint32_t v = data_[pos_] | (data_[pos_ + 1] << 8) | (data_[pos_ + 2] << 16) |
-                 (static_cast<uint32_t>(data_[pos_ + 3]) << 24);
-    *out = static_cast<int32_t>(v);
-    pos_ += 4;
-    return true;
-  }
-  bool Bytes(uint8_t* out, size_t n) {
-    if (size_ - pos_ < n) return false;
-    std::memcpy(out, data_ + pos_, n);
-    pos_ += n;
-    return true;
-  }
-  bool Skip(size_t n) {
-    if (size_ - pos_ < n) return false;
-    pos_ += n;
-    return true;
-  }
-  bool Rect4(Rect* r) { return I32(&r->left) && I32(&r->top) && I32(&r->right) && I32(&r->bottom); }
-  bool String(std::string* out) {
-    const void* end = std::memchr(data_ + pos_, 0, size_ - pos_);
-    if (!end) return false;
-    size_t n = static_cast<const uint8_t*>(end) - (data_ + pos_);
-    out->assign(reinterpret_cast<const char*>(data_ + pos_), n);
-    pos_ += n + 1;
-    return true;
-  }
-  size_t Left() const { return size_ - pos_; }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t pos_ = 0;
-};
-
-void PutU16(std::vector<uint8_t>* out, uint32_t v) {
-  out->push_back(static_cast<uint8_t>(v));
-  out->push_back(static_cast<uint8_t>(v >> 8));
+// A NUL-terminated name of the .spr body; false when the body ends first.
+bool ReadName(RecordReader* in, std::string* out) {
+  const void* end = std::memchr(in->here(), 0, in->remaining());
+  if (!end) return false;
+  const size_t n = static_cast<size_t>(static_cast<const uint8_t*>(end) - in->here());
+  out->assign(reinterpret_cast<const char*>(in->here()), n);
+  in->Skip(n + 1);
+  return true;
 }
-void PutI32(std::vector<uint8_t>* out, int32_t value) {
-  uint32_t v = static_cast<uint32_t>(value);
-  for (int32_t i = 0; i < 4; ++i) out->push_back(static_cast<uint8_t>(v >> (8 * i)));
+void ReadRect(RecordReader* in, Rect* r) {
+  r->left = in->S32();
+  r->top = in->S32();
+  r->right = in->S32();
+  r->bottom = in->S32();
 }
-void PutRect(std::vector<uint8_t>* out, const Rect& r) {
-  PutI32(out, r.left);
-  PutI32(out, r.top);
-  PutI32(out, r.right);
-  PutI32(out, r.bottom);
+void WriteRect(RecordWriter* out, const Rect& r) {
+  out->S32(r.left);
+  out->S32(r.top);
+  out->S32(r.right);
+  out->S32(r.bottom);
 }
 
 // The base name of a path: after the last separator, cut at the last point.
@@ -142,83 +103,88 @@ int32_t LoadSet(int32_t n, const char* path, bool with_images, int32_t video_mem
 // ---------------------------------------------------------------------------
 // The .spr format
 
+// Every count is checked against the bytes that are left before anything
+// is allocated for it.
 bool SprBodyDecode(const uint8_t* data, size_t size, SprFile* out) {
   if (!data || !out) return false;
-  BodyReader in(data, size);
+  RecordReader in(data, size);
   *out = SprFile{};
-  uint16_t image_count = 0;
-  if (!in.U16(&image_count) || image_count > SPRITE_SET_MAX_IMAGES) return false;
+  const uint16_t image_count = in.U16();
+  if (!in.ok() || image_count > SPRITE_SET_MAX_IMAGES) return false;
   out->images.resize(image_count);
   for (std::string& name : out->images) {
-    if (!in.String(&name)) return false;
+    if (!ReadName(&in, &name)) return false;
   }
-  uint16_t frame_count = 0;
-  if (!in.U16(&frame_count)) return false;
+  const uint16_t frame_count = in.U16();
   // Every frame takes at least its header and its boxes.
-  if (in.Left() / (SPR_FRAME_HEADER_SIZE + SPRITE_BOX_COUNT * 16) < frame_count) return false;
+  if (!in.ok() || in.remaining() / (SPR_FRAME_HEADER_SIZE + SPRITE_BOX_COUNT * 16) < frame_count) {
+    return false;
+  }
   out->frames.resize(frame_count);
   for (SpriteFrame& frame : out->frames) {
-    uint16_t part_count = 0;
-    if (!in.U16(&part_count) || !in.U16(&frame.time) || !in.Bytes(frame.spare, 4) ||
-        !in.U16(&frame.mirror)) {
-      return false;
-    }
-    if (in.Left() / SPR_PART_SIZE < part_count) return false;
+    const uint16_t part_count = in.U16();
+    frame.time = in.U16();
+    in.Bytes(frame.spare, 4);
+    frame.mirror = in.U16();
+    if (!in.ok() || in.remaining() / SPR_PART_SIZE < part_count) return false;
     frame.parts.resize(part_count);
     for (SpritePart& part : frame.parts) {
-      if (!in.U16(&part.image) || !in.Skip(2) || !in.Rect4(&part.dst) || !in.Rect4(&part.src) ||
-          !in.U16(&part.flags) || !in.Skip(2)) {
-        return false;
-      }
+      part.image = in.U16();
+      in.Skip(2);
+      ReadRect(&in, &part.dst);
+      ReadRect(&in, &part.src);
+      part.flags = in.U16();
+      in.Skip(2);
     }
-    for (Rect& box : frame.boxes) {
-      if (!in.Rect4(&box)) return false;
-    }
+    for (Rect& box : frame.boxes) ReadRect(&in, &box);
+    if (!in.ok()) return false;
   }
   for (auto& steps : out->sequences) {
-    uint16_t step_count = 0;
-    if (!in.U16(&step_count)) return false;
-    if (in.Left() / SPR_STEP_SIZE < step_count) return false;
+    const uint16_t step_count = in.U16();
+    if (!in.ok() || in.remaining() / SPR_STEP_SIZE < step_count) return false;
     steps.resize(step_count);
     for (AnimStep& step : steps) {
-      if (!in.U16(&step.frame) || !in.U16(&step.time) || !in.Bytes(step.spare, 4)) return false;
+      step.frame = in.U16();
+      step.time = in.U16();
+      in.Bytes(step.spare, 4);
     }
   }
-  return true;
+  return in.ok();
 }
 
 std::vector<uint8_t> SprBodyEncode(const SprFile& file) {
-  std::vector<uint8_t> out;
-  PutU16(&out, static_cast<uint32_t>(file.images.size()));
+  std::vector<uint8_t> bytes;
+  RecordWriter out(&bytes);
+  out.U16(static_cast<uint16_t>(file.images.size()));
   for (const std::string& name : file.images) {
-    out.insert(out.end(), name.begin(), name.end());
-    out.push_back(0);
+    out.Bytes(name.data(), name.size());
+    out.U8(0);
   }
-  PutU16(&out, static_cast<uint32_t>(file.frames.size()));
+  out.U16(static_cast<uint16_t>(file.frames.size()));
   for (const SpriteFrame& frame : file.frames) {
-    PutU16(&out, static_cast<uint32_t>(frame.parts.size()));
-    PutU16(&out, frame.time);
-    out.insert(out.end(), frame.spare, frame.spare + 4);
-    PutU16(&out, frame.mirror);
+    out.U16(static_cast<uint16_t>(frame.parts.size()));
+    out.U16(frame.time);
+    out.Bytes(frame.spare, 4);
+    out.U16(frame.mirror);
     for (const SpritePart& part : frame.parts) {
-      PutU16(&out, part.image);
-      PutU16(&out, 0);
-      PutRect(&out, part.dst);
-      PutRect(&out, part.src);
-      PutU16(&out, part.flags);
-      PutU16(&out, 0);
+      out.U16(part.image);
+      out.U16(0);
+      WriteRect(&out, part.dst);
+      WriteRect(&out, part.src);
+      out.U16(part.flags);
+      out.U16(0);
     }
-    for (const Rect& box : frame.boxes) PutRect(&out, box);
+    for (const Rect& box : frame.boxes) WriteRect(&out, box);
   }
   for (const auto& steps : file.sequences) {
-    PutU16(&out, static_cast<uint32_t>(steps.size()));
+    out.U16(static_cast<uint16_t>(steps.size()));
     for (const AnimStep& step : steps) {
-      PutU16(&out, step.frame);
-      PutU16(&out, step.time);
-      out.insert(out.end(), step.spare, step.spare + 4);
+      out.U16(step.frame);
+      out.U16(step.time);
+      out.Bytes(step.spare, 4);
     }
   }
-  return out;
+  return bytes;
 }
 
 bool SprFileRead(const std::string& game_path, SprFile* out) {

@@ -13,6 +13,7 @@
 #include "adventure/gfx/picture_cache.h"
 #include "adventure/gfx/screen_object.h"
 #include "adventure/text/cell_font.h"
+#include "platform/byte_io.h"
 #include "platform/file_stream.h"
 
 namespace {
@@ -33,11 +34,6 @@ bool Parse(std::vector<uint8_t> bytes, AniFile* out) {
   FileStream s;
   if (!s.OpenMemory(bytes.data(), static_cast<uint32_t>(bytes.size()))) return false;
   return ReadAniFile(&s, out);
-}
-
-void SetS32(std::vector<uint8_t>* b, size_t at, int32_t v) {
-  for (int i = 0; i < 4; ++i)
-    (*b)[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
 }
 
 class AniTest : public tvo_test::AdvDisplayTest {
@@ -155,7 +151,7 @@ TEST_F(AniTest, TheReaderRefusesHostileCountsAndDurations) {
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> b = good;
-    SetS32(&b, c.at, c.value);
+    PutLe32(&b[c.at], static_cast<uint32_t>(c.value));
     AniFile f;
     EXPECT_FALSE(Parse(b, &f)) << c.name;
   }
@@ -165,9 +161,9 @@ TEST_F(AniTest, TheReaderRefusesHostileCountsAndDurations) {
   }
   // A negative key count is an empty animation, as is 0.
   std::vector<uint8_t> b = good;
-  SetS32(&b, first_k, -3);
+  PutLe32(&b[first_k], static_cast<uint32_t>(-3));
   b.resize(first_k + 4);
-  SetS32(&b, 44, 1);
+  PutLe32(&b[44], 1);
   AniFile f;
   ASSERT_TRUE(Parse(b, &f));
   EXPECT_TRUE(f.animations[0].empty());

@@ -11,22 +11,12 @@
 #include "adv_surface_fixture.h"
 #include "adventure/gfx/dib.h"
 #include "host/files.h"
+#include "platform/byte_io.h"
 #include "platform/file_stream.h"
 
 namespace {
 
 using tvo_test::AdvDisplayTest;
-
-uint32_t U32At(const std::vector<uint8_t>& b, size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
-}
-void SetU32(std::vector<uint8_t>* b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) (*b)[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-void SetU16(std::vector<uint8_t>* b, size_t at, uint32_t v) {
-  (*b)[at] = static_cast<uint8_t>(v);
-  (*b)[at + 1] = static_cast<uint8_t>(v >> 8);
-}
 
 int32_t ReadBytes(Dib* dib, std::vector<uint8_t> bytes) {
   FileStream s;
@@ -57,16 +47,16 @@ TEST_F(DibTest, BlankPictureSizesAndFileLayout) {
   EXPECT_EQ(file.size(), 38454u);
   EXPECT_EQ(file[0], 'B');
   EXPECT_EQ(file[1], 'M');
-  EXPECT_EQ(U32At(file, 2), 38454u);
-  EXPECT_EQ(U32At(file, 10), 54u);
-  EXPECT_EQ(U32At(file, 14), 40u);
-  EXPECT_EQ(U32At(file, 18), 160u);
-  EXPECT_EQ(U32At(file, 22), 120u);
+  EXPECT_EQ(GetLe32(&file[2]), 38454u);
+  EXPECT_EQ(GetLe32(&file[10]), 54u);
+  EXPECT_EQ(GetLe32(&file[14]), 40u);
+  EXPECT_EQ(GetLe32(&file[18]), 160u);
+  EXPECT_EQ(GetLe32(&file[22]), 120u);
 
   ASSERT_EQ(dib.Create(640, 480, 24), 1);
   EXPECT_EQ(dib.ImageSize(), 640u * 480 * 3);
   Sample(&dib, 8);
-  EXPECT_EQ(U32At(dib.EncodeBmp(), 10), 54u + 1024);
+  EXPECT_EQ(GetLe32(dib.EncodeBmp().data() + 10), 54u + 1024);
   EXPECT_EQ(dib.Create(0, 10, 24), 0);
   EXPECT_EQ(dib.Create(10, 10, 4), 0);
 }
@@ -108,14 +98,14 @@ TEST_F(DibTest, PaletteCountFollowsTheBitCount) {
   Dib eight;
   Sample(&eight, 8);
   std::vector<uint8_t> file = eight.EncodeBmp();
-  SetU32(&file, 46, 0);
+  PutLe32(&file[46], 0);
   Dib in8;
   ASSERT_EQ(ReadBytes(&in8, file), 1);
   EXPECT_EQ(in8.PaletteCount(), 256);
   EXPECT_EQ(in8.Palette()[255], 0xFF7F00u);
   EXPECT_EQ(std::memcmp(in8.Pixels(), eight.Pixels(), eight.ImageSize()), 0);
   // An image size of 0 is the file size less the pixel offset.
-  SetU32(&file, 34, 0);
+  PutLe32(&file[34], 0);
   Dib in0;
   ASSERT_EQ(ReadBytes(&in0, file), 1);
   EXPECT_EQ(in0.ImageSize(), eight.ImageSize());
@@ -147,11 +137,11 @@ TEST_F(DibTest, DamagedOrUnsupportedFilesAreRefused) {
   for (const Case& c : cases) {
     std::vector<uint8_t> bad = good;
     if (c.width == 2) {
-      SetU16(&bad, c.at, c.value);
+      PutLe16(&bad[c.at], static_cast<uint16_t>(c.value));
     } else {
-      SetU32(&bad, c.at, c.value);
+      PutLe32(&bad[c.at], c.value);
     }
-    if (std::string(c.name) == "offset past the size") SetU32(&bad, 34, 0);
+    if (std::string(c.name) == "offset past the size") PutLe32(&bad[34], 0);
     Dib d;
     EXPECT_EQ(ReadBytes(&d, bad), 0) << c.name;
     EXPECT_EQ(d.Width(), 0) << c.name;

@@ -13,6 +13,7 @@
 
 #include "adventure/text/glyph_font_writer.h"
 #include "host/files.h"
+#include "platform/byte_io.h"
 #include "platform/display.h"
 #include "support/test_support.h"
 
@@ -80,7 +81,7 @@ TEST(GlyphFont, DoubleByteGlyphsComeFromTheirLeadTable) {
   Bytes bytes = w.Build();
   // The first lead table entry of 0x82 0xA0 sits at 1072 + 4 * (2 * 256 + 0xA0).
   size_t entry = 1072 + 4 * (2 * 256 + 0xA0);
-  int32_t offset = bytes[entry] | bytes[entry + 1] << 8;
+  int32_t offset = GetLeS32(&bytes[entry]);
   EXPECT_GT(offset, 0);
   GlyphFont font;
   ASSERT_EQ(font.ParseBytes(bytes.data(), bytes.size()), 1);
@@ -145,7 +146,7 @@ TEST(GlyphFont, PaddingBitsOfAnOddWidthAreNotPainted) {
   // Garbage in the unused top four bits of each row's second byte.
   size_t data = GLYPH_FONT_DATA_OFFSET;
   size_t entry = 1072 + 4 * (1 * 256 + 0x40);
-  int32_t offset = bytes[entry] | bytes[entry + 1] << 8;
+  int32_t offset = GetLeS32(&bytes[entry]);
   bytes[data + offset + 1] |= 0xF0;
   bytes[data + offset + 3] |= 0xF0;
   GlyphFont font;
@@ -254,8 +255,7 @@ TEST(GlyphFont, DamagedFilesAreRefusedAndPaintNothing) {
   Bytes good = w.Build();
   auto with = [&](size_t at, int32_t v) {
     Bytes b = good;
-    for (int i = 0; i < 4; ++i)
-      b[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
+    PutLe32(&b[at], static_cast<uint32_t>(v));
     return b;
   };
   Bytes bad_magic = good;
@@ -291,8 +291,7 @@ TEST(GlyphFont, GlyphOffsetsOutsideTheDataAreSkipped) {
   for (int32_t offset :
        {1 << 30, -8, static_cast<int32_t>(bytes.size() - GLYPH_FONT_DATA_OFFSET - 3)}) {
     Bytes b = bytes;
-    for (int i = 0; i < 4; ++i)
-      b[48 + 4 * 'A' + i] = static_cast<uint8_t>(static_cast<uint32_t>(offset) >> (8 * i));
+    PutLe32(&b[48 + 4 * 'A'], static_cast<uint32_t>(offset));
     GlyphFont font;
     ASSERT_EQ(font.ParseBytes(b.data(), b.size()), 1);
     Canvas c(16, 4, 0);

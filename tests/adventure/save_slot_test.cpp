@@ -20,6 +20,7 @@
 #include "adventure/run/scheduler.h"
 #include "host/files.h"
 #include "host/headless/headless.h"
+#include "platform/byte_io.h"
 #include "support/test_support.h"
 
 namespace {
@@ -33,10 +34,8 @@ void FixedClock(int32_t out[6]) {
 
 Bytes Le32s(std::initializer_list<int32_t> values) {
   Bytes out;
-  for (int32_t v : values) {
-    for (int i = 0; i < 4; ++i)
-      out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
-  }
+  RecordWriter w(&out);
+  for (int32_t v : values) w.S32(v);
   return out;
 }
 
@@ -125,8 +124,8 @@ TEST_F(SaveSlotTest, OnlyAFileWhoseSizesAddUpIsValid) {
   wrong_tag[4] = 0xBB;  // 21179
   Bytes negative = good;
   // First size -1 and the second raised by one: the sum still matches.
-  int32_t s0 = static_cast<int32_t>(good[8] | good[9] << 8 | good[10] << 16 | good[11] << 24);
-  int32_t s1 = static_cast<int32_t>(good[12] | good[13] << 8 | good[14] << 16 | good[15] << 24);
+  int32_t s0 = GetLeS32(&good[8]);
+  int32_t s1 = GetLeS32(&good[12]);
   Bytes fields = Le32s({-1, s0 + s1 + 1});
   std::copy(fields.begin(), fields.end(), negative.begin() + 8);
   Bytes swapped = good;  // sizes that add up but cut the blocks wrongly
@@ -191,10 +190,7 @@ TEST_F(SaveSlotTest, ARecordCarriesItsFieldsAtTheFileOffsets) {
   r.pending_development = 299;
   Bytes bytes = EncodeContextRecord(r);
   ASSERT_EQ(bytes.size(), static_cast<size_t>(CONTEXT_RECORD_SIZE));
-  auto at = [&](size_t o) {
-    return static_cast<int32_t>(bytes[o] | bytes[o + 1] << 8 | bytes[o + 2] << 16 |
-                                bytes[o + 3] << 24);
-  };
+  auto at = [&](size_t o) { return GetLeS32(&bytes[o]); };
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[19648])), "Chapter01.bin");
   EXPECT_EQ(at(20132), 7);
   EXPECT_EQ(at(20136), 33);
@@ -206,7 +202,7 @@ TEST_F(SaveSlotTest, ARecordCarriesItsFieldsAtTheFileOffsets) {
   EXPECT_EQ(at(21132), 2);
   EXPECT_EQ(at(21144), 3);
   EXPECT_EQ(at(21176), 299);
-  EXPECT_EQ(bytes[20128] | bytes[20129] << 8, 0xBEEF);
+  EXPECT_EQ(GetLe16(&bytes[20128]), 0xBEEF);
 }
 
 TEST_F(SaveSlotTest, OutOfRangeIdsFromAFileBecomeNone) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "adventure/script/script_engine.h"
+#include "platform/byte_io.h"
 #include "platform/random.h"
 #include "support/test_support.h"
 
@@ -111,10 +112,8 @@ TEST(ScriptAssembler, EveryMnemonicHasItsOpcode) {
     SCOPED_TRACE(c.source);
     std::vector<uint8_t> bin = Asm(c.source);
     ASSERT_EQ(bin.size(), SCRIPT_HEADER_SIZE + 6);
-    EXPECT_EQ(bin[16] | bin[17] << 8, c.op);
-    int32_t operand = static_cast<int32_t>(bin[18] | bin[19] << 8 | bin[20] << 16 |
-                                           static_cast<uint32_t>(bin[21]) << 24);
-    EXPECT_EQ(operand, c.operand);
+    EXPECT_EQ(GetLe16(&bin[16]), c.op);
+    EXPECT_EQ(GetLeS32(&bin[18]), c.operand);
   }
 }
 

@@ -14,6 +14,7 @@
 #include "host/files.h"
 #include "host/headless/headless.h"
 #include "platform/archive.h"
+#include "platform/byte_io.h"
 #include "support/test_support.h"
 
 namespace {
@@ -522,7 +523,7 @@ TEST_F(ScriptEngineTest, MalformedFilesAreRejectedAndChangeNothing) {
   std::vector<uint8_t> good = Asm(".label 1, -1\n sys 2\n sys 3");  // 2 labels, 12 code bytes
   auto with = [&](int offset, int32_t value) {
     std::vector<uint8_t> bin = good;
-    for (int i = 0; i < 4; ++i) bin[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+    PutLe32(&bin[offset], static_cast<uint32_t>(value));
     return bin;
   };
   std::vector<uint8_t> truncated = good;

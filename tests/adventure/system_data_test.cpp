@@ -17,6 +17,7 @@
 #include "host/files.h"
 #include "host/headless/headless.h"
 #include "platform/app.h"
+#include "platform/byte_io.h"
 #include "platform/display.h"
 #include "support/test_support.h"
 
@@ -40,10 +41,9 @@ class SystemDataTest : public tvo_test::HostTest {
   }
   static Bytes Le32(int32_t a, int32_t b) {
     Bytes out;
-    for (int32_t v : {a, b}) {
-      for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
-    }
+    RecordWriter w(&out);
+    w.S32(a);
+    w.S32(b);
     return out;
   }
 };

@@ -41,6 +41,7 @@
 #include "host/headless/headless.h"
 #include "host/text.h"
 #include "lib/png_file.h"
+#include "platform/byte_io.h"
 #include "platform/util.h"
 #include "platform/wave_format.h"
 #include "support/test_support.h"
@@ -231,7 +232,7 @@ TEST_F(SampleScene, TheMusicPlaysFromTheFirstSecondOn) {
   for (size_t start = rate; start + rate / 2 <= frames; start += rate / 2) {
     double sum = 0;
     for (size_t i = start; i < start + rate / 2; ++i) {
-      const int16_t left = static_cast<int16_t>(data[4 * i] | (data[4 * i + 1] << 8));
+      const int16_t left = static_cast<int16_t>(GetLe16(&data[4 * i]));
       sum += static_cast<double>(left) * left;
     }
     EXPECT_GT(std::sqrt(sum / (rate / 2)), 500.0) << "silent from " << start << " on";

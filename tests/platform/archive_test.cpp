@@ -9,6 +9,7 @@
 
 #include "../../tools/pac_writer.h"
 #include "host/files.h"
+#include "platform/byte_io.h"
 #include "platform/pac_lzss.h"
 #include "platform/path_sjis.h"
 #include "platform/random.h"
@@ -316,10 +317,7 @@ TEST_F(ArchiveTest, ShortReadsAndShortDecodesAreFailures) {
   ASSERT_TRUE(pac_writer::BuildPac(1, {{"T.txt", text}}, &pac, &error));
   // Cut the packed data short but keep the sizes: the decode falls short.
   Bytes damaged = pac;
-  uint32_t packed_size = damaged[12 + 72] | (damaged[12 + 73] << 8);
-  uint32_t new_packed = packed_size - 100;
-  damaged[12 + 72] = static_cast<uint8_t>(new_packed);
-  damaged[12 + 73] = static_cast<uint8_t>(new_packed >> 8);
+  PutLe32(&damaged[12 + 72], GetLe32(&damaged[12 + 72]) - 100);
   WriteRaw("Short.pac", damaged);
   ArchiveFileSystem fs;
   ASSERT_TRUE(fs.MountPac("Short.pac"));

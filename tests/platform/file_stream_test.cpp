@@ -83,8 +83,8 @@ TEST_F(FileStreamTest, ReadsExactlyTheBytesOfEachSourceThenNothing) {
     EXPECT_TRUE(s.Seek(1, static_cast<SeekOrigin>(7)));  // unknown origin: current
     EXPECT_EQ(s.ReadU8(), '8');
     EXPECT_TRUE(s.Seek(2, SEEK_FROM_START));
-    EXPECT_EQ(s.ReadS16(), static_cast<int16_t>('2' | ('3' << 8)));
-    EXPECT_EQ(s.ReadS32(), static_cast<int32_t>('4' | ('5' << 8) | ('6' << 16) | ('7' << 24)));
+    EXPECT_EQ(s.ReadS16(), 0x3332);  // "23", low byte first
+    EXPECT_EQ(s.ReadS32(), 0x37363534);
   }
 }
 

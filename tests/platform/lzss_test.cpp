@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/files.h"
+#include "platform/byte_io.h"
 #include "platform/random.h"
 #include "support/test_support.h"
 
@@ -48,9 +49,7 @@ Bytes NaiveLzss(const Bytes& data) {
     }
     if (items % 8 == 0) flags.push_back(0);
     if (best >= 3) {
-      uint32_t t = (best - 1) | ((best_d - 1) << 5);
-      payload.push_back(static_cast<uint8_t>(t));
-      payload.push_back(static_cast<uint8_t>(t >> 8));
+      RecordWriter(&payload).U16(static_cast<uint16_t>((best - 1) | ((best_d - 1) << 5)));
       flags.back() |= static_cast<uint8_t>(1u << (items % 8));
       pos += best;
     } else {
@@ -59,14 +58,12 @@ Bytes NaiveLzss(const Bytes& data) {
     ++items;
   }
   Bytes out;
-  auto put = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  };
-  put(size);
-  put(items);
-  out.insert(out.end(), flags.begin(), flags.end());
-  put(static_cast<uint32_t>(payload.size()));
-  out.insert(out.end(), payload.begin(), payload.end());
+  RecordWriter w(&out);
+  w.U32(size);
+  w.U32(items);
+  w.Bytes(flags.data(), flags.size());
+  w.U32(static_cast<uint32_t>(payload.size()));
+  w.Bytes(payload.data(), payload.size());
   return out;
 }
 
@@ -232,10 +229,7 @@ Bytes ReplayLike(size_t size) {
   while (out.size() < size) {
     uint16_t word = static_cast<uint16_t>(GameRand() & 0x1FF);
     int run = 1 + GameRand() % 40;
-    for (int k = 0; k < run && out.size() < size; ++k) {
-      out.push_back(static_cast<uint8_t>(word));
-      out.push_back(static_cast<uint8_t>(word >> 8));
-    }
+    for (int k = 0; k < run && out.size() < size; ++k) RecordWriter(&out).U16(word);
   }
   out.resize(size);
   return out;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/byte_io.h"
 #include "platform/random.h"
 #include "support/test_support.h"
 
@@ -67,11 +68,10 @@ class PacToolTest : public ::testing::Test {
     while (text.size() < 30000) text += "message window text and a voice cue\n";
     files["Script.txt"] = Bytes(text.begin(), text.end());
     Bytes picture;
+    RecordWriter w(&picture);
     for (int y = 0; y < 100; ++y) {
       for (int x = 0; x < 120; ++x) {
-        uint16_t px = static_cast<uint16_t>(((x / 4) << 11) | ((y / 2) << 5) | (GameRand() & 3));
-        picture.push_back(static_cast<uint8_t>(px));
-        picture.push_back(static_cast<uint8_t>(px >> 8));
+        w.U16(static_cast<uint16_t>(((x / 4) << 11) | ((y / 2) << 5) | (GameRand() & 3)));
       }
     }
     files["Bg01.bmp"] = picture;
@@ -158,11 +158,8 @@ TEST_F(PacToolTest, DamagedArchivesAndBadArgumentsFailWithOneLine) {
   Bytes body = good;
   for (size_t at = 12; at + 76 <= 12 + 76 * 5; at += 76) {
     if (std::string(reinterpret_cast<char*>(&body[at])) != "Script.txt") continue;
-    uint32_t packed = body[at + 72] | (body[at + 73] << 8) | (body[at + 74] << 16);
-    packed -= 20;  // a few groups short, still within what the size can hold
-    body[at + 72] = static_cast<uint8_t>(packed);
-    body[at + 73] = static_cast<uint8_t>(packed >> 8);
-    body[at + 74] = static_cast<uint8_t>(packed >> 16);
+    // A few groups short, still within what the size can hold.
+    PutLe32(&body[at + 72], GetLe32(&body[at + 72]) - 20);
   }
   std::string bad = dir_ + "/Body.pac";
   WriteBytes(bad, body);

@@ -22,6 +22,7 @@
 #include "host/headless/audio_control.h"
 #include "platform/archive.h"
 #include "platform/battle_sound.h"
+#include "platform/byte_io.h"
 #include "platform/file_stream.h"
 #include "platform/sound_cache.h"
 #include "platform/wave_format.h"
@@ -44,15 +45,9 @@ Bytes ReadFile(const std::string& path) {
 
 std::vector<int16_t> AsSamples(const Bytes& b) {
   std::vector<int16_t> s(b.size() / 2);
-  for (size_t i = 0; i < s.size(); ++i) {
-    s[i] = static_cast<int16_t>(b[2 * i] | (b[2 * i + 1] << 8));
-  }
+  RecordReader r(b);
+  for (int16_t& v : s) v = r.S16();
   return s;
-}
-
-void Put16(Bytes* b, int32_t v) {
-  b->push_back(static_cast<uint8_t>(v));
-  b->push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> 8));
 }
 
 // An ADPCM block header: predictor, delta, sample 1, sample 2 per channel.
@@ -62,10 +57,11 @@ struct BlockChannel {
 };
 Bytes BlockHeader(std::initializer_list<BlockChannel> channels) {
   Bytes b;
-  for (const BlockChannel& c : channels) b.push_back(c.predictor);
-  for (const BlockChannel& c : channels) Put16(&b, c.delta);
-  for (const BlockChannel& c : channels) Put16(&b, c.sample1);
-  for (const BlockChannel& c : channels) Put16(&b, c.sample2);
+  RecordWriter w(&b);
+  for (const BlockChannel& c : channels) w.U8(c.predictor);
+  for (const BlockChannel& c : channels) w.S16(c.delta);
+  for (const BlockChannel& c : channels) w.S16(c.sample1);
+  for (const BlockChannel& c : channels) w.S16(c.sample2);
   return b;
 }
 

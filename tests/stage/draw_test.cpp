@@ -14,6 +14,7 @@
 #include "host/headless/headless.h"
 #include "host/headless/input_control.h"
 #include "platform/app.h"
+#include "platform/byte_io.h"
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/raster.h"
@@ -32,10 +33,8 @@ GrpImage SolidGrp(int32_t width, int32_t height, uint16_t colour) {
   image.bpp = 16;
   image.width = width;
   image.height = height;
-  for (int32_t i = 0; i < width * height; ++i) {
-    image.data.push_back(static_cast<uint8_t>(colour));
-    image.data.push_back(static_cast<uint8_t>(colour >> 8));
-  }
+  RecordWriter w(&image.data);
+  for (int32_t i = 0; i < width * height; ++i) w.U16(colour);
   return image;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/files.h"
+#include "platform/byte_io.h"
 #include "platform/display.h"
 #include "platform/lzss_stream.h"
 #include "platform/raster.h"
@@ -24,11 +25,8 @@ GrpImage PatternGrp(int32_t width, int32_t height, uint16_t base) {
   image.bpp = 16;
   image.width = width;
   image.height = height;
-  for (int32_t i = 0; i < width * height; ++i) {
-    uint16_t colour = static_cast<uint16_t>(base + i);
-    image.data.push_back(static_cast<uint8_t>(colour));
-    image.data.push_back(static_cast<uint8_t>(colour >> 8));
-  }
+  RecordWriter w(&image.data);
+  for (int32_t i = 0; i < width * height; ++i) w.U16(static_cast<uint16_t>(base + i));
   return image;
 }
 

@@ -3,20 +3,10 @@
 #include <cstring>
 
 #include "adventure/gfx/surface.h"
+#include "platform/byte_io.h"
 #include "platform/file_stream.h"
 
 namespace {
-
-int32_t GetS32(const uint8_t* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                              (static_cast<uint32_t>(p[2]) << 16) |
-                              (static_cast<uint32_t>(p[3]) << 24));
-}
-
-void PutS32(std::vector<uint8_t>* out, int32_t v) {
-  const auto u = static_cast<uint32_t>(v);
-  for (int shift = 0; shift < 32; shift += 8) out->push_back(static_cast<uint8_t>(u >> shift));
-}
 
 bool ReadExact(FileStream* s, void* buffer, uint32_t n) {
   return s->Read(buffer, n) == n;
@@ -34,8 +24,8 @@ bool ReadAniHeader(FileStream* stream, std::string* picture, int32_t* cells, int
   // A name without its terminator keeps all 32 bytes.
   const char* name = reinterpret_cast<const char*>(h + 8);
   if (picture) picture->assign(name, strnlen(name, ANI_NAME_SIZE));
-  if (cells) *cells = GetS32(h + 40);
-  if (animations) *animations = GetS32(h + 44);
+  if (cells) *cells = GetLeS32(h + 40);
+  if (animations) *animations = GetLeS32(h + 44);
   return true;
 }
 
@@ -47,7 +37,7 @@ bool ReadAniFile(FileStream* stream, AniFile* out) {
   if (!ReadExact(stream, magic, sizeof(magic))) return false;
   // The magic is compared as a string: "ANI" ended by its zero.
   if (std::memcmp(magic, "ANI", 4) != 0) return false;
-  out->reserved = GetS32(magic + 4);
+  out->reserved = GetLeS32(magic + 4);
   if (!stream->Seek(static_cast<int32_t>(start), SEEK_FROM_START)) return false;
   int32_t cell_count = 0, animation_count = 0;
   if (!ReadAniHeader(stream, &out->picture, &cell_count, &animation_count)) return false;
@@ -60,22 +50,22 @@ bool ReadAniFile(FileStream* stream, AniFile* out) {
   for (AniCellRecord& c : out->cells) {
     uint8_t b[28];
     if (!ReadExact(stream, b, sizeof(b))) return false;
-    c = {GetS32(b),      GetS32(b + 4),  GetS32(b + 8), GetS32(b + 12),
-         GetS32(b + 16), GetS32(b + 20), GetS32(b + 24)};
+    RecordReader r(b, sizeof(b));
+    c = {r.S32(), r.S32(), r.S32(), r.S32(), r.S32(), r.S32(), r.S32()};
   }
   int64_t set_ticks = 0;
   out->animations.resize(static_cast<size_t>(animation_count));
   for (std::vector<AniKey>& keys : out->animations) {
     uint8_t b[8];
     if (!ReadExact(stream, b, 4)) return false;
-    const int32_t key_count = GetS32(b);
+    const int32_t key_count = GetLeS32(b);
     if (key_count <= 0) continue;
     if (int64_t{key_count} * 8 > Remaining(stream)) return false;
     keys.resize(static_cast<size_t>(key_count));
     int64_t ticks = 0;
     for (AniKey& k : keys) {
       if (!ReadExact(stream, b, 8)) return false;
-      k = {GetS32(b), GetS32(b + 4)};
+      k = {GetLeS32(b), GetLeS32(b + 4)};
       // A negative duration would run the key starts backwards.
       if (k.duration < 0) return false;
       ticks += k.duration;
@@ -88,21 +78,23 @@ bool ReadAniFile(FileStream* stream, AniFile* out) {
 }
 
 std::vector<uint8_t> EncodeAniFile(const AniFile& file) {
-  std::vector<uint8_t> out = {'A', 'N', 'I', 0};
-  PutS32(&out, file.reserved);
+  std::vector<uint8_t> out;
+  RecordWriter w(&out);
+  w.Bytes("ANI", 4);
+  w.S32(file.reserved);
   char name[ANI_NAME_SIZE] = {};
   std::memcpy(name, file.picture.data(), std::min<size_t>(file.picture.size(), ANI_NAME_SIZE - 1));
-  out.insert(out.end(), name, name + ANI_NAME_SIZE);
-  PutS32(&out, static_cast<int32_t>(file.cells.size()));
-  PutS32(&out, static_cast<int32_t>(file.animations.size()));
+  w.Bytes(name, ANI_NAME_SIZE);
+  w.S32(static_cast<int32_t>(file.cells.size()));
+  w.S32(static_cast<int32_t>(file.animations.size()));
   for (const AniCellRecord& c : file.cells) {
-    for (int32_t v : {c.x, c.y, c.width, c.height, c.hot_x, c.hot_y, c.unused}) PutS32(&out, v);
+    for (int32_t v : {c.x, c.y, c.width, c.height, c.hot_x, c.hot_y, c.unused}) w.S32(v);
   }
   for (const std::vector<AniKey>& keys : file.animations) {
-    PutS32(&out, static_cast<int32_t>(keys.size()));
+    w.S32(static_cast<int32_t>(keys.size()));
     for (const AniKey& k : keys) {
-      PutS32(&out, k.cell);
-      PutS32(&out, k.duration);
+      w.S32(k.cell);
+      w.S32(k.duration);
     }
   }
   return out;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "adventure/records/record_io.h"
+#include "adventure/records/record_text.h"
 #include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
 #include "adventure/script/script_executor.h"
@@ -14,6 +14,7 @@
 #include "battle/progress.h"
 #include "host/files.h"
 #include "host/text.h"
+#include "platform/byte_io.h"
 
 GameContext* gGameContext = nullptr;
 

@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "adventure/records/record_io.h"
+#include "adventure/records/record_text.h"
+#include "platform/byte_io.h"
 
 struct BgmInfo {
   char file[64];

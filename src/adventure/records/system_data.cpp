@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "adventure/records/packed_block.h"
-#include "adventure/records/record_io.h"
 #include "host/files.h"
 #include "platform/app.h"
+#include "platform/byte_io.h"
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/util.h"

@@ -1,6 +1,6 @@
 #include "adventure/run/adv_archives.h"
 
-#include "adventure/records/record_io.h"
+#include "adventure/records/record_text.h"
 #include "host/drives.h"
 #include "host/message_box.h"
 #include "platform/archive.h"

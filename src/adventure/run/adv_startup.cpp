@@ -11,7 +11,7 @@
 #include "adventure/gfx/surface.h"
 #include "adventure/records/game_context.h"
 #include "adventure/records/info_tables.h"
-#include "adventure/records/record_io.h"
+#include "adventure/records/record_text.h"
 #include "adventure/records/save_slot.h"
 #include "adventure/records/system_data.h"
 #include "adventure/run/adv_archives.h"

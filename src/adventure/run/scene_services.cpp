@@ -6,7 +6,7 @@
 #include "adventure/gfx/screen_object_manager.h"
 #include "adventure/records/game_context.h"
 #include "adventure/records/info_tables.h"
-#include "adventure/records/record_io.h"
+#include "adventure/records/record_text.h"
 #include "adventure/records/system_data.h"
 #include "adventure/run/adv_archives.h"
 #include "adventure/run/adv_startup.h"

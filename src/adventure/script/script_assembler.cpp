@@ -6,24 +6,14 @@
 
 #include "adventure/script/script_engine.h"
 #include "host/text.h"
+#include "platform/byte_io.h"
 
 namespace {
 
-void PutS32(std::vector<uint8_t>* out, int32_t v) {
-  uint32_t u = static_cast<uint32_t>(v);
-  for (int i = 0; i < 4; ++i) out->push_back(static_cast<uint8_t>(u >> (8 * i)));
-}
-
 void PutInstruction(std::vector<uint8_t>* out, uint16_t op, int32_t operand) {
-  out->push_back(static_cast<uint8_t>(op));
-  out->push_back(static_cast<uint8_t>(op >> 8));
-  PutS32(out, operand);
-}
-
-int32_t GetS32(const uint8_t* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                              static_cast<uint32_t>(p[2]) << 16 |
-                              static_cast<uint32_t>(p[3]) << 24);
+  RecordWriter w(out);
+  w.U16(op);
+  w.S32(operand);
 }
 
 struct Mnemonic {
@@ -322,7 +312,7 @@ bool Parser::Target(std::string_view token, size_t operand_at) {
   int32_t v;
   if (!Int32(token, &v)) return false;
   uint32_t u = static_cast<uint32_t>(v);
-  for (int i = 0; i < 4; ++i) image_.code[operand_at + i] = static_cast<uint8_t>(u >> (8 * i));
+  PutLe32(&image_.code[operand_at], u);
   return true;
 }
 
@@ -514,7 +504,7 @@ bool Parser::Run(std::string_view source, ScriptImage* image) {
       table_[f.table_index] = it->second;
     } else {
       uint32_t u = static_cast<uint32_t>(it->second);
-      for (int i = 0; i < 4; ++i) image_.code[f.at + i] = static_cast<uint8_t>(u >> (8 * i));
+      PutLe32(&image_.code[f.at], u);
     }
   }
   int32_t count = labels_given_ ? label_count_ : table_.empty() ? 0 : table_.rbegin()->first + 1;
@@ -655,13 +645,14 @@ table label L and "ret" comes back; "local x / inc" adds 1 to x.
 std::vector<uint8_t> ScriptAssembler::Write(const ScriptImage& image) {
   std::vector<uint8_t> out;
   out.reserve(SCRIPT_HEADER_SIZE + 4 * image.labels.size() + image.code.size() + image.tail.size());
-  PutS32(&out, image.header_word);
-  PutS32(&out, image.local_count);
-  PutS32(&out, static_cast<int32_t>(image.labels.size()));
-  PutS32(&out, static_cast<int32_t>(image.code.size()));
-  for (int32_t label : image.labels) PutS32(&out, label);
-  out.insert(out.end(), image.code.begin(), image.code.end());
-  out.insert(out.end(), image.tail.begin(), image.tail.end());
+  RecordWriter w(&out);
+  w.S32(image.header_word);
+  w.S32(image.local_count);
+  w.S32(static_cast<int32_t>(image.labels.size()));
+  w.S32(static_cast<int32_t>(image.code.size()));
+  w.S32s(image.labels.data(), image.labels.size());
+  w.Bytes(image.code.data(), image.code.size());
+  w.Bytes(image.tail.data(), image.tail.size());
   return out;
 }
 
@@ -706,8 +697,8 @@ bool ScriptAssembler::Disassemble(const uint8_t* data, size_t size, std::string*
       raw(pos, c - pos);
       break;
     }
-    uint16_t op = static_cast<uint16_t>(code[pos] | code[pos + 1] << 8);
-    int32_t operand = GetS32(code + pos + 2);
+    uint16_t op = GetLe16(code + pos);
+    int32_t operand = GetLeS32(code + pos + 2);
     size_t next = pos + SCRIPT_INSTRUCTION_SIZE;
     auto string_count = [&](int32_t n, size_t at) -> size_t {
       if (n <= 0) return 0;
@@ -729,8 +720,8 @@ bool ScriptAssembler::Disassemble(const uint8_t* data, size_t size, std::string*
         raw(next, c - next);
         break;
       }
-      uint16_t op2 = static_cast<uint16_t>(code[next] | code[next + 1] << 8);
-      int32_t n2 = GetS32(code + next + 2);
+      uint16_t op2 = GetLe16(code + next);
+      int32_t n2 = GetLeS32(code + next + 2);
       size_t at = next + SCRIPT_INSTRUCTION_SIZE;
       size_t n = string_count(n2, at);
       if (operand == 0 && op2 == SCRIPT_OP_PUSH_STRING && n >= 2 && n == static_cast<size_t>(n2) &&

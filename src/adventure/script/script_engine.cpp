@@ -5,18 +5,13 @@
 #include <cstring>
 
 #include "platform/archive.h"
+#include "platform/byte_io.h"
 #include "platform/file_stream.h"
 #include "platform/util.h"
 
 int32_t ScriptGlobals[SCRIPT_GLOBAL_COUNT] = {};
 
 namespace {
-
-int32_t ReadS32(const uint8_t* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                              static_cast<uint32_t>(p[2]) << 16 |
-                              static_cast<uint32_t>(p[3]) << 24);
-}
 
 // Wrap-around arithmetic on signed 32-bit values, done unsigned so that an
 // overflow is defined.
@@ -64,10 +59,10 @@ void ScriptEngine::Trace(const char* message) {
 
 bool ScriptEngine::ReadFrame(const char* name, const uint8_t* data, size_t size, ScriptFrame* out) {
   if (data == nullptr || size < SCRIPT_HEADER_SIZE) return false;
-  int32_t word = ReadS32(data);
-  int32_t locals = ReadS32(data + 4);
-  int32_t label_count = ReadS32(data + 8);
-  int32_t code_size = ReadS32(data + 12);
+  int32_t word = GetLeS32(data);
+  int32_t locals = GetLeS32(data + 4);
+  int32_t label_count = GetLeS32(data + 8);
+  int32_t code_size = GetLeS32(data + 12);
   if (locals < 0 || label_count < 0 || code_size < 0) return false;
   // The local count has nothing in the file to be checked against; it is
   // capped so that a hostile header cannot ask for gigabytes.
@@ -92,7 +87,7 @@ bool ScriptEngine::ReadFrame(const char* name, const uint8_t* data, size_t size,
   frame.locals.assign(static_cast<size_t>(locals), 0);
   frame.labels.resize(static_cast<size_t>(label_count));
   const uint8_t* p = data + SCRIPT_HEADER_SIZE;
-  for (int32_t i = 0; i < label_count; ++i, p += 4) frame.labels[i] = ReadS32(p);
+  for (int32_t i = 0; i < label_count; ++i, p += 4) frame.labels[i] = GetLeS32(p);
   frame.code.assign(p, p + code_size);
   frame.call_stack.clear();
   frame.value_stack.clear();
@@ -346,8 +341,8 @@ SCRIPT_THREADED int32_t ScriptEngine::Execute() {
   do {                                                                                      \
     if (static_cast<uint64_t>(static_cast<uint32_t>(pos)) + SCRIPT_INSTRUCTION_SIZE > size) \
       goto end_of_file;                                                                     \
-    std::memcpy(&op, code + pos, 2);                                                        \
-    std::memcpy(&operand, code + pos + 2, 4);                                               \
+    op = GetLe16(code + pos);                                                               \
+    operand = GetLeS32(code + pos + 2);                                                     \
     pos += static_cast<int32_t>(SCRIPT_INSTRUCTION_SIZE);                                   \
     goto* kDispatch[op < 38 ? op : 38];                                                     \
   } while (0)
@@ -432,7 +427,7 @@ op_callfile: {
   }
   bool called;
   {  // the name is gone before the dispatch jumps on
-    int32_t n = ReadS32(code + pos + 2);
+    int32_t n = GetLeS32(code + pos + 2);
     pos += static_cast<int32_t>(SCRIPT_INSTRUCTION_SIZE);
     uint32_t count = ClampCount(n, size - static_cast<size_t>(pos));
     const char* text = reinterpret_cast<const char*>(code + pos);

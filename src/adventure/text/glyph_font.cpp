@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "adventure/records/record_io.h"
 #include "adventure/run/adv_archives.h"
 #include "host/message_box.h"
 #include "host/text.h"
+#include "platform/byte_io.h"
 #include "platform/display.h"
 #include "platform/file_stream.h"
 #include "platform/util.h"

@@ -1,8 +1,8 @@
 #include "adventure/text/glyph_font_writer.h"
 
-#include "adventure/records/record_io.h"
 #include "adventure/text/glyph_font.h"
 #include "host/text.h"
+#include "platform/byte_io.h"
 
 namespace {
 

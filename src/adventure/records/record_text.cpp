@@ -1,4 +1,6 @@
-#include "adventure/records/record_io.h"
+#include "adventure/records/record_text.h"
+
+#include <cstring>
 
 #include "host/text.h"
 
