@@ -7,6 +7,7 @@
 
 #include "host/files.h"
 #include "platform/display.h"
+#include "platform/picture_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = "/tmp/fuzz_grp_" + std::to_string(getpid()) + ".grp";

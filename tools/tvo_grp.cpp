@@ -17,6 +17,7 @@
 #include "lib/png_file.h"
 #include "platform/byte_io.h"
 #include "platform/display.h"
+#include "platform/picture_file.h"
 
 namespace {
 

@@ -31,6 +31,7 @@
 #include "pac_writer.h"
 #include "platform/byte_io.h"
 #include "platform/display.h"
+#include "platform/picture_file.h"
 #include "platform/wave_format.h"
 #include "stage/font.h"
 #include "stage/se.h"

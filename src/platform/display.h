@@ -1,6 +1,6 @@
 // The 640 x 480 x 16 display (back buffer, work surface, presentation), the
-// 16-bit memory surfaces every drawing module works on, blit clipping, and
-// the loaders that turn .grp and .bmp pictures into surfaces.
+// 16-bit memory surfaces every drawing module works on, and blit clipping.
+// Pictures become surfaces in picture_file.h.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,10 @@ struct PixelFormatInfo {
 constexpr uint32_t SURFACE_CAPS_OFFSCREEN = 0x40;       // video memory allowed
 constexpr uint32_t SURFACE_CAPS_SYSTEM_MEMORY = 0x800;  // with 0x40: 0x840
 constexpr uint32_t SURFACE_CAPS_SYSTEM = 0x840;
+
+// Surfaces larger than this on a side are refused: no picture or screen of
+// the game comes near, and it keeps every byte count well inside 32 bits.
+constexpr int32_t SURFACE_SIDE_MAX = 16384;
 
 // Results of the surface operations.
 constexpr int32_t SURFACE_OK = 0;
@@ -67,19 +71,6 @@ struct SurfaceBackup {
   int32_t system_memory;       // 1 when the surface had system-memory caps
   int32_t color_key;           // -1 when the surface had none
   std::vector<uint16_t> rows;  // height rows of width pixels
-};
-
-// A .grp picture in memory. `data` holds width x height pixels in the file's
-// depth, then for 8 bpp the 768-byte (R, G, B) palette.
-struct GrpImage {
-  uint16_t bpp = 0;
-  int32_t width = 0;
-  int32_t height = 0;
-  std::vector<uint8_t> data;
-  const uint8_t* palette() const {
-    return bpp == 8 ? data.data() + static_cast<size_t>(width) * static_cast<size_t>(height)
-                    : nullptr;
-  }
 };
 
 extern int32_t LiveSurfaceCount;
@@ -165,22 +156,3 @@ int32_t ClipStretchBlit(const SurfaceDesc* dst_desc, const Rect* clip, Rect* dst
 // buffer). 1/0.
 int32_t ReadPixelFormat(const DisplaySurface* surface, PixelFormatInfo* info);
 int32_t ReadPixelFormat(const DisplaySurface* surface);
-
-// A .bmp (name ending in ".bmp", case-sensitive) or else a .grp picture as a
-// new surface; out (may be null) receives width and height. Palette start and
-// count are unused (always 0).
-DisplaySurface* LoadImageSurface(const char* path, int32_t palette_start, int32_t palette_count,
-                                 int32_t video_memory, int32_t out[2]);
-int32_t ReadGrp(const char* path, GrpImage* image);
-// Writes a .grp (tools and fixtures): the header, then the data block as it
-// is or, when packed (version '2'), as one LZSS stream. 1/0.
-int32_t WriteGrp(const char* path, const GrpImage* image, bool packed);
-void FreeGrpImage(GrpImage* image);
-// The bytes after the 14-byte file header, checked to hold a drawable
-// bitmap; the file may be LZ-expansion compressed. 1/0.
-int32_t LoadBmpLz(const char* path, std::vector<uint8_t>* block);
-// Both return the unlock result, SURFACE_ERR_INVALID on bad arguments.
-int32_t DrawGrpToSurface(DisplaySurface* surface, int32_t x, int32_t y, const GrpImage* image,
-                         const Rect* src);
-int32_t DrawBmpToSurface(DisplaySurface* surface, int32_t x, int32_t y,
-                         const std::vector<uint8_t>* block, const Rect* src);

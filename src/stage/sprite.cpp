@@ -8,6 +8,7 @@
 #include "platform/byte_io.h"
 #include "platform/display.h"
 #include "platform/lzss_stream.h"
+#include "platform/picture_file.h"
 #include "stage/sprite_draw.h"
 
 SurfaceSlot SurfaceTable[SURFACE_SLOT_COUNT];

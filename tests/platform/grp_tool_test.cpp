@@ -17,6 +17,7 @@
 #include "host/headless/display_control.h"
 #include "lib/png_file.h"
 #include "platform/display.h"
+#include "platform/picture_file.h"
 #include "support/test_support.h"
 
 namespace {

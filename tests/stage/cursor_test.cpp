@@ -8,6 +8,7 @@
 #include "host/headless/cursor_control.h"
 #include "host/headless/input_control.h"
 #include "platform/display.h"
+#include "platform/picture_file.h"
 #include "stage/stage_fixture.h"
 
 namespace {

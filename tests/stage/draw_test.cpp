@@ -17,6 +17,7 @@
 #include "platform/byte_io.h"
 #include "platform/display.h"
 #include "platform/input.h"
+#include "platform/picture_file.h"
 #include "platform/raster.h"
 #include "stage/camera.h"
 #include "stage/cursor.h"

@@ -10,6 +10,7 @@
 #include "platform/byte_io.h"
 #include "platform/display.h"
 #include "platform/lzss_stream.h"
+#include "platform/picture_file.h"
 #include "platform/raster.h"
 #include "stage/sprite_draw.h"
 #include "stage/stage_fixture.h"

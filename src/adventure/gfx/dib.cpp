@@ -4,30 +4,11 @@
 #include <cstring>
 
 #include "host/files.h"
+#include "platform/byte_io.h"
 #include "platform/display.h"
 #include "platform/file_stream.h"
 
 namespace {
-
-uint16_t GetU16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-uint32_t GetU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-void PutU16(std::vector<uint8_t>* out, uint32_t v) {
-  out->push_back(static_cast<uint8_t>(v));
-  out->push_back(static_cast<uint8_t>(v >> 8));
-}
-void PutU32(std::vector<uint8_t>* out, uint32_t v) {
-  PutU16(out, v & 0xFFFF);
-  PutU16(out, v >> 16);
-}
-
-bool ReadExact(FileStream* s, void* buffer, uint32_t n) {
-  return s->Read(buffer, n) == n;
-}
 
 // One 8-bit colour packed in the surface's layout, by the rule of the
 // picture loads: pure black is the colour key, any other colour stays
@@ -76,69 +57,56 @@ int32_t Dib::Load(ArchiveFileSystem* fs, std::string_view name) {
 int32_t Dib::ReadBmp(FileStream* stream) {
   Free();
   if (!stream) return 0;
-  uint8_t fh[BMP_FILE_HEADER_SIZE];
-  uint8_t ih[BMP_INFO_HEADER_SIZE];
-  if (!ReadExact(stream, fh, sizeof(fh)) || GetU16(fh) != BMP_FILE_TYPE) return 0;
-  if (!ReadExact(stream, ih, sizeof(ih))) return 0;
-  const uint32_t file_size = GetU32(fh + 2);
-  const uint32_t off_bits = GetU32(fh + 10);
-
-  BmpInfoHeader info;
-  info.size = GetU32(ih);
-  info.width = static_cast<int32_t>(GetU32(ih + 4));
-  info.height = static_cast<int32_t>(GetU32(ih + 8));
-  info.planes = GetU16(ih + 12);
-  info.bit_count = GetU16(ih + 14);
-  info.compression = GetU32(ih + 16);
-  info.size_image = GetU32(ih + 20);
-  info.x_pels_per_meter = static_cast<int32_t>(GetU32(ih + 24));
-  info.y_pels_per_meter = static_cast<int32_t>(GetU32(ih + 28));
-  info.clr_used = GetU32(ih + 32);
-  info.clr_important = GetU32(ih + 36);
-
-  // The palette and the pixels are read straight after a 40-byte header;
-  // a longer header, masks, compression or top-down rows would be misread,
-  // so they are refused.
-  if (info.size != BMP_INFO_HEADER_SIZE || info.compression != 0) return 0;
-  const int32_t bits = info.bit_count;
-  if (bits != 8 && bits != 16 && bits != 24 && bits != 32) return 0;
-  if (info.width <= 0 || info.height <= 0 || info.width > BMP_SIDE_MAX ||
-      info.height > BMP_SIDE_MAX) {
+  // The reader works on bytes in memory: the rest of the stream, which is
+  // also the most any size in the headers can be.
+  const int64_t start = stream->Tell();
+  const int64_t left = static_cast<int64_t>(stream->Size()) - start;
+  if (start < 0 || left < BMP_FILE_HEADER_SIZE + BMP_INFO_HEADER_SIZE || left > UINT32_MAX) {
     return 0;
   }
-  uint32_t palette_count = info.clr_used;
-  if (bits < 16 && palette_count == 0) palette_count = BMP_PALETTE_MAX;
-  if (palette_count > static_cast<uint32_t>(BMP_PALETTE_MAX)) return 0;
-  info.clr_used = palette_count;
-
-  for (uint32_t i = 0; i < palette_count; ++i) {
-    uint8_t q[4];
-    if (!ReadExact(stream, q, 4)) return 0;
-    palette_[i] = (static_cast<uint32_t>(q[2]) << 16) | (static_cast<uint32_t>(q[1]) << 8) | q[0];
+  std::vector<uint8_t> bytes(static_cast<size_t>(left));
+  if (stream->Read(bytes.data(), static_cast<uint32_t>(left)) != left) return 0;
+  BmpFileHeader fh;
+  BmpView v;
+  if (!ReadBmpFileHeader(bytes.data(), bytes.size(), &fh) || fh.type != BMP_FILE_TYPE ||
+      !ParseBmpBlock(bytes.data() + BMP_FILE_HEADER_SIZE, bytes.size() - BMP_FILE_HEADER_SIZE,
+                     &v)) {
+    return 0;
   }
-
+  // Only what a Dib holds and draws: a plain 40-byte header (a longer one
+  // would be written back wrongly), no masks or compression, bottom-up rows.
+  BmpInfoHeader info = v.info;
+  const int32_t bits = info.bit_count;
+  if (info.size != BMP_INFO_HEADER_SIZE || info.compression != BMP_BI_RGB || v.top_down ||
+      (bits != 8 && bits != 16 && bits != 24 && bits != 32) ||
+      v.palette_count > static_cast<uint32_t>(BMP_PALETTE_MAX)) {
+    return 0;
+  }
+  const uint32_t palette_count = v.palette_count;
   uint32_t image_size = info.size_image;
   if (image_size == 0) {
-    if (file_size < off_bits) return 0;
-    image_size = file_size - off_bits;
+    if (fh.size < fh.off_bits) return 0;
+    image_size = fh.size - fh.off_bits;
   }
-  const int32_t stride = RowStride(info.width, bits);
-  const uint64_t needed = static_cast<uint64_t>(stride) * static_cast<uint64_t>(info.height);
-  const int64_t left = static_cast<int64_t>(stream->Size()) - stream->Tell();
-  if (image_size < needed || left < 0 || image_size > static_cast<uint64_t>(left)) return 0;
+  const uint64_t needed = static_cast<uint64_t>(v.row_bytes) * static_cast<uint64_t>(v.height);
+  if (image_size < needed || image_size > v.pixel_bytes) return 0;
+  info.clr_used = palette_count;
   info.size_image = image_size;
 
-  pixels_.resize(image_size);
-  if (!ReadExact(stream, pixels_.data(), image_size)) {
-    Free();
-    return 0;
-  }
+  for (uint32_t i = 0; i < palette_count; ++i) palette_[i] = BmpPaletteColor(v.palette + 4 * i);
+  const size_t pixel_at = static_cast<size_t>(v.pixels - bytes.data());
+  // The stream is left after the pixels, as a reader in order would leave it.
+  const int64_t after = start + static_cast<int64_t>(pixel_at) + image_size;
+  if (after <= INT32_MAX) stream->Seek(static_cast<int32_t>(after), SEEK_FROM_START);
+  bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(pixel_at));
+  bytes.resize(image_size);
+  pixels_ = std::move(bytes);
   info_ = info;
   palette_count_ = static_cast<int32_t>(palette_count);
   width_ = info.width;
   height_ = info.height;
   image_size_ = image_size;
-  stride_ = stride;
+  stride_ = static_cast<int32_t>(v.row_bytes);
   return 1;
 }
 
@@ -172,29 +140,8 @@ void Dib::SetPaletteCount(int32_t count) {
 }
 
 std::vector<uint8_t> Dib::EncodeBmp() const {
-  std::vector<uint8_t> out;
-  const uint32_t palette_bytes = 4 * static_cast<uint32_t>(palette_count_);
-  const uint32_t offset = palette_bytes + BMP_FILE_HEADER_SIZE + BMP_INFO_HEADER_SIZE;
-  out.reserve(offset + image_size_);
-  PutU16(&out, BMP_FILE_TYPE);
-  PutU32(&out, image_size_ + offset);
-  PutU16(&out, 0);
-  PutU16(&out, 0);
-  PutU32(&out, offset);
-  PutU32(&out, info_.size);
-  PutU32(&out, static_cast<uint32_t>(info_.width));
-  PutU32(&out, static_cast<uint32_t>(info_.height));
-  PutU16(&out, info_.planes);
-  PutU16(&out, info_.bit_count);
-  PutU32(&out, info_.compression);
-  PutU32(&out, info_.size_image);
-  PutU32(&out, static_cast<uint32_t>(info_.x_pels_per_meter));
-  PutU32(&out, static_cast<uint32_t>(info_.y_pels_per_meter));
-  PutU32(&out, info_.clr_used);
-  PutU32(&out, info_.clr_important);
-  for (int32_t i = 0; i < palette_count_; ++i) PutU32(&out, palette_[i] & 0xFFFFFF);
-  out.insert(out.end(), pixels_.begin(), pixels_.end());
-  return out;
+  return EncodeBmpFile(info_, nullptr, palette_, static_cast<uint32_t>(palette_count_),
+                       pixels_.data(), pixels_.size());
 }
 
 int32_t Dib::SaveBmp(const std::string& path) const {
@@ -236,7 +183,7 @@ int32_t Dib::Draw(DisplaySurface* target, int32_t x, int32_t y) const {
         g = (c >> 8) & 0xFF;
         b = c & 0xFF;
       } else if (bits == 16) {
-        const uint32_t v = GetU16(row + 2 * sx);
+        const uint32_t v = GetLe16(row + 2 * sx);
         r = ((v >> 10) & 31) << 3;
         g = ((v >> 5) & 31) << 3;
         b = (v & 31) << 3;

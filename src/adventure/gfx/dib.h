@@ -1,13 +1,6 @@
-// A device-independent bitmap: the one BMP reader and writer of the game,
-// its tools and its tests, and the conversion of a bitmap into a 16-bit
-// surface.
-//
-// BMP file, little-endian: a 14-byte file header ("BM", u32 file size, two
-// u16 reserved, u32 pixel offset), a 40-byte info header, the palette
-// (4 bytes an entry: blue, green, red, 0), then the pixel rows bottom-up,
-// each padded to a multiple of 4 bytes. The reader takes the palette and the
-// pixels straight after the info header, as the game's files are laid out;
-// the pixel offset is not used.
+// A device-independent bitmap: the picture the adventure side keeps in
+// memory (read and written through the BMP reader and writer of
+// platform/bmp_file.h), and its conversion into a 16-bit surface.
 #pragma once
 
 #include <cstdint>
@@ -15,31 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/bmp_file.h"
+
 class ArchiveFileSystem;
 class FileStream;
 struct DisplaySurface;
-
-constexpr uint16_t BMP_FILE_TYPE = 0x4D42;  // "BM"
-constexpr uint32_t BMP_FILE_HEADER_SIZE = 14;
-constexpr uint32_t BMP_INFO_HEADER_SIZE = 40;
-constexpr int32_t BMP_PALETTE_MAX = 256;
-// Larger pictures are refused; no picture of the game comes near.
-constexpr int32_t BMP_SIDE_MAX = 16384;
-
-struct BmpInfoHeader {
-  uint32_t size;
-  int32_t width;
-  int32_t height;  // positive: rows stored bottom-up
-  uint16_t planes;
-  uint16_t bit_count;
-  uint32_t compression;  // 0 = uncompressed RGB, the only one read
-  uint32_t size_image;
-  int32_t x_pels_per_meter;
-  int32_t y_pels_per_meter;
-  uint32_t clr_used;
-  uint32_t clr_important;
-};
-static_assert(sizeof(BmpInfoHeader) == BMP_INFO_HEADER_SIZE);
 
 class Dib {
  public:
@@ -51,9 +24,10 @@ class Dib {
   // Reads a BMP member of `fs`. 1/0.
   int32_t Load(ArchiveFileSystem* fs, std::string_view name);
   // Reads a BMP from the stream's position. Uncompressed 8, 16, 24 and
-  // 32-bit bottom-up pictures are read; anything else, a palette of more
-  // than 256 entries, or pixels shorter than the rows or longer than the
-  // stream gives 0 and an empty Dib.
+  // 32-bit bottom-up pictures with a 40-byte info header are read; anything
+  // else, a palette of more than 256 entries, or pixels shorter than the rows
+  // or longer than the stream gives 0 and an empty Dib. The image size is the
+  // header's, or the file size less the pixel offset when that is 0.
   int32_t ReadBmp(FileStream* stream);
   // A blank bottom-up picture with zeroed pixels. 1.
   int32_t Create(int32_t width, int32_t height, int32_t bits);
