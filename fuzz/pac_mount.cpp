@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::vector<const ArchiveEntry*> entries;
   for (const ArchiveEntry* e = fs.FirstEntry(); e; e = fs.NextEntry()) entries.push_back(e);
-  // Huffman members may claim any size from a few bytes; keep the fuzzer's
-  // memory bounded.
+  // A one-leaf Huffman member may claim any size from two bytes; keep the
+  // fuzzer's memory bounded.
   constexpr uint32_t kLimit = 1u << 20;
   for (const ArchiveEntry* e : entries) {
     if (e->unpacked_size > kLimit) continue;

@@ -140,6 +140,16 @@ bool ArchiveFileSystem::MountPacFile(host::File* file, const std::string& contai
     // packed byte cannot come out of a method-1 member.
     if (method == PAC_LZSS && e.unpacked_size > static_cast<uint64_t>(e.packed_size) * 9)
       return false;
+    // The sizes are what callers allocate, so a method-2 member may not
+    // claim more than its bits can give. Only a one-leaf tree (a member of
+    // one repeated byte) unpacks to any size; its stream starts with a 0 bit.
+    if (method == PAC_HUFFMAN && e.unpacked_size > HuffmanCoder::MaxUnpackedSize(e.packed_size)) {
+      uint8_t first = 0;
+      if (e.packed_size == 0 || host::FileSeek(file, e.offset, host::SEEK_FROM_START) != e.offset ||
+          host::FileRead(file, &first, 1) != 1 || !HuffmanCoder::StartsWithOneLeafTree(first)) {
+        return false;
+      }
+    }
   }
   for (ArchiveEntry& e : entries) entries_.Append(new ArchiveEntry(std::move(e)));
   return true;

@@ -58,7 +58,8 @@ class ArchiveFileSystem {
   // Adds every entry of a PAC file (a game path). The header and the whole
   // entry table are checked first: a missing file, wrong magic, an unknown
   // method, an entry table or member data reaching past the end of the file,
-  // or a name without its terminator adds nothing and gives false.
+  // a name without its terminator, or a packed member claiming more bytes
+  // than its data can unpack to adds nothing and gives false.
   bool MountPac(const std::string& path);
   // Adds every plain file of a folder (sub-folders are passed over), in name
   // order. False when the folder does not exist.

@@ -214,6 +214,13 @@ int HuffmanCoder::ReadTree() {
   return v;
 }
 
+uint64_t HuffmanCoder::MaxUnpackedSize(uint32_t packed_size) {
+  // A root and two leaves: 1 + 9 + 9 bits.
+  constexpr uint64_t kSmallestTreeBits = 19;
+  const uint64_t bits = static_cast<uint64_t>(packed_size) * 8;
+  return bits > kSmallestTreeBits ? bits - kSmallestTreeBits : 0;
+}
+
 uint32_t HuffmanCoder::Decode(uint8_t* out, uint32_t out_size, const uint8_t* in,
                               uint32_t in_size) {
   Reset();

@@ -31,6 +31,13 @@ class HuffmanCoder {
   // Returns the count written.
   uint32_t Decode(uint8_t* out, uint32_t out_size, const uint8_t* in, uint32_t in_size);
 
+  // The most bytes a stream of `packed_size` bytes can hold under a tree of
+  // two or more leaves: every code takes a bit, after at least 19 bits of
+  // tree. Only a one-leaf tree, whose codes take no bits, gives more.
+  static uint64_t MaxUnpackedSize(uint32_t packed_size);
+  // Whether a stream whose first byte is `first` starts with a one-leaf tree.
+  static bool StartsWithOneLeafTree(uint8_t first) { return (first & 0x80) == 0; }
+
  private:
   static constexpr int kNodes = 511;  // 0-255 leaves, 256-510 internal nodes
 

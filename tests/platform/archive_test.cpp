@@ -310,6 +310,38 @@ TEST_F(ArchiveTest, DamagedArchivesAddNothing) {
   EXPECT_EQ(fs.EntryCount(), 2);
 }
 
+TEST_F(ArchiveTest, HuffmanMembersMayNotClaimMoreThanTheirBitsHold) {
+  // A small script archive like the one that once claimed 4 GiB: one
+  // entry and a few hundred packed bytes.
+  Bytes good;
+  std::string error;
+  ASSERT_TRUE(pac_writer::BuildPac(2, {{"Script.bin", PseudoText(3, 600)}}, &good, &error));
+  const uint32_t packed = GetLe32(&good[12 + 72]);
+  ASSERT_LT(packed, 600u);
+  const uint32_t most = packed * 8 - 19;  // every code a bit, after the smallest tree
+  struct Case {
+    uint32_t claimed;
+    bool mounts;
+  };
+  for (const Case& c :
+       {Case{600, true}, Case{most, true}, Case{most + 1, false}, Case{0xFFFFFFF0u, false}}) {
+    SCOPED_TRACE(c.claimed);
+    Bytes pac = good;
+    PutLe32(&pac[12 + 68], c.claimed);
+    WriteRaw("Script.pac", pac);
+    ArchiveFileSystem fs;
+    EXPECT_EQ(fs.MountPac("Script.pac"), c.mounts);
+    EXPECT_EQ(fs.EntryCount(), c.mounts ? 1 : 0);
+  }
+  // A member of one repeated byte has no code bits at all: any size is its.
+  const Bytes blank(100000, 0);
+  WritePac("Blank.pac", 2, {{"Blank.dat", blank}, {"Script.bin", PseudoText(3, 600)}});
+  ArchiveFileSystem fs;
+  ASSERT_TRUE(fs.MountPac("Blank.pac"));
+  ASSERT_LT(fs.Find("Blank.dat")->packed_size, 8u);
+  EXPECT_EQ(Read(&fs, "Blank.dat"), blank);
+}
+
 TEST_F(ArchiveTest, ShortReadsAndShortDecodesAreFailures) {
   Bytes text = PseudoText(2, 20000);
   Bytes pac;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -117,7 +118,25 @@ TEST(HuffmanCoder, RoundTripsEvenAndSkewedData) {
     Bytes packed = Encode(in);
     EXPECT_EQ(Decode(packed, in.size()), in);
     EXPECT_EQ(ReferenceDecode(packed, in.size()), in);
+    // The bound an archive checks its members' sizes against never refuses
+    // what the encoder writes; only a one-leaf tree unpacks past it.
+    if (HuffmanCoder::StartsWithOneLeafTree(packed[0])) {
+      EXPECT_EQ(std::set<uint8_t>(in.begin(), in.end()).size(), 1u);
+    } else {
+      EXPECT_LE(in.size(), HuffmanCoder::MaxUnpackedSize(static_cast<uint32_t>(packed.size())));
+    }
   }
+}
+
+TEST(HuffmanCoder, TheSizeBoundIsTheBitsLeftAfterTheSmallestTree) {
+  // Two leaves (19 bits of tree) and five one-bit codes fill three bytes.
+  const Bytes tight = Encode(Of("aabab"));
+  ASSERT_EQ(tight.size(), 3u);
+  EXPECT_FALSE(HuffmanCoder::StartsWithOneLeafTree(tight[0]));
+  EXPECT_EQ(HuffmanCoder::MaxUnpackedSize(3), 5u);
+  EXPECT_EQ(HuffmanCoder::MaxUnpackedSize(2), 0u);
+  EXPECT_EQ(HuffmanCoder::MaxUnpackedSize(0), 0u);
+  EXPECT_EQ(HuffmanCoder::MaxUnpackedSize(0xFFFFFFFFu), 0xFFFFFFFFull * 8 - 19);
 }
 
 TEST(HuffmanCoder, EncodeIntoTooSmallABufferReturnsTheCapacity) {

@@ -181,6 +181,29 @@ TEST_F(PacToolTest, DamagedArchivesAndBadArgumentsFailWithOneLine) {
   }
 }
 
+TEST_F(PacToolTest, AHuffmanMemberClaimingGigabytesIsRefusedWithoutWritingIt) {
+  fs::create_directories(dir_ + "/in");
+  std::string text;
+  while (text.size() < 600) text += "message window text and a voice cue\n";
+  WriteBytes(dir_ + "/in/Script.txt", Bytes(text.begin(), text.end()));
+  const std::string pac = dir_ + "/Script.pac";
+  ASSERT_EQ(Tool("create --method 2 " + Quote(pac) + " " + Quote(dir_ + "/in")).status, 0);
+  Bytes bytes = ReadBytes(pac);
+  ASSERT_EQ(std::string(reinterpret_cast<char*>(&bytes[12])), "Script.txt");
+  PutLe32(&bytes[12 + 68], 0xFFFFFFF0u);  // the unpacked size
+  WriteBytes(pac, bytes);
+  fs::create_directories(dir_ + "/out");
+  for (const std::string& args :
+       {"list " + Quote(pac), "extract " + Quote(pac) + " " + Quote(dir_ + "/out")}) {
+    SCOPED_TRACE(args);
+    ToolRun r = Tool(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find("damaged"), std::string::npos) << r.err;
+  }
+  EXPECT_TRUE(fs::is_empty(dir_ + "/out"));
+}
+
 TEST_F(PacToolTest, RefusesMemberNamesThatAreNotPlainFileNames) {
   // Built by hand: a stored member called "..\evil".
   Bytes pac = {'P', 'A', 'C', 0, 1, 0, 0, 0, 0, 0, 0, 0};
