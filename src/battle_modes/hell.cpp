@@ -7,9 +7,9 @@
 #include "platform/byte_io.h"
 #include "platform/pending.h"
 
-HellCtrl gHellCtrl = {};
-HellState gHellState = {};
-HellSave gHellSave = {};
+HellCtrlRecord HellCtrl = {};
+HellStateRecord HellState = {};
+HellSaveRecord HellSave = {};
 
 namespace {
 
@@ -60,9 +60,9 @@ bool GuestIndex(int32_t type, int32_t* index) {
 
 }  // namespace
 
-bool Hell_Save_Decode(const uint8_t* data, size_t size, HellSave* out) {
+bool Hell_Save_Decode(const uint8_t* data, size_t size, HellSaveRecord* out) {
   if (!data || size < HELL_SAVE_SIZE) return false;
-  HellSave save = {};
+  HellSaveRecord save = {};
   save.battle_count = GetLeS32(data);
   std::memcpy(save.stage_status, data + 4, HELL_STAGE_COUNT);
   for (int32_t i = 0; i < HELL_PORTRAIT_COUNT; ++i) {
@@ -73,7 +73,7 @@ bool Hell_Save_Decode(const uint8_t* data, size_t size, HellSave* out) {
   return true;
 }
 
-void Hell_Save_Encode(const HellSave& save, uint8_t out[HELL_SAVE_SIZE]) {
+void Hell_Save_Encode(const HellSaveRecord& save, uint8_t out[HELL_SAVE_SIZE]) {
   PutLe32(out, static_cast<uint32_t>(save.battle_count));
   std::memcpy(out + 4, save.stage_status, HELL_STAGE_COUNT);
   for (int32_t i = 0; i < HELL_PORTRAIT_COUNT; ++i) {
@@ -93,25 +93,25 @@ bool Hell_Save_Read() {
     got += n;
   }
   host::FileClose(file);
-  return Hell_Save_Decode(bytes, got, &gHellSave);
+  return Hell_Save_Decode(bytes, got, &HellSave);
 }
 
 bool WriteHellSave() {
   uint8_t bytes[HELL_SAVE_SIZE];
-  Hell_Save_Encode(gHellSave, bytes);
+  Hell_Save_Encode(HellSave, bytes);
   return host::WriteFileAtomic(kHellSavePath, bytes, sizeof bytes);
 }
 
 void Hell_Init() {
-  gHellCtrl.top_state = HELL_TOP_IDLE;
-  gHellCtrl.frame_counter = 0;
-  gHellCtrl.selected_stage = 0;
+  HellCtrl.top_state = HELL_TOP_IDLE;
+  HellCtrl.frame_counter = 0;
+  HellCtrl.selected_stage = 0;
   // A short file counts as unreadable: keeping its bytes and zeroing the rest
   // would open every stage it no longer covers.
   if (Hell_Save_Read()) return;
-  gHellSave = HellSave{};
+  HellSave = HellSaveRecord{};
   for (int32_t i = 0; i < HELL_STAGE_COUNT; ++i) {
-    if (kHellStageUnlockCount[i] != 0) gHellSave.stage_status[i] = HELL_STAGE_LOCKED;
+    if (kHellStageUnlockCount[i] != 0) HellSave.stage_status[i] = HELL_STAGE_LOCKED;
   }
 }
 
@@ -126,15 +126,15 @@ int32_t Hell_Step() {
 
 int32_t Hell_Guest_Claim(int32_t type) {
   int32_t i = 0;
-  if (!GuestIndex(type, &i) || gHellState.guest_flags[i]) return 0;
-  gHellState.guest_flags[i] = 1;
+  if (!GuestIndex(type, &i) || HellState.guest_flags[i]) return 0;
+  HellState.guest_flags[i] = 1;
   return 1;
 }
 
 int32_t Hell_Guest_Release(int32_t type) {
   int32_t i = 0;
-  if (!GuestIndex(type, &i) || !gHellState.guest_flags[i]) return 0;
-  gHellState.guest_flags[i] = 0;
+  if (!GuestIndex(type, &i) || !HellState.guest_flags[i]) return 0;
+  HellState.guest_flags[i] = 0;
   return 1;
 }
 
@@ -161,22 +161,21 @@ int32_t Hell_Apply_Force(uint8_t battle_kind, HellTaskClass task, int32_t factor
 
 void Hell_Mod_Speed(TaskRecord* task, int32_t slot, int32_t* value) {
   if (!value || BattleKind != BKIND_HELL) return;
-  *value =
-      Hell_Apply_Motion(BattleKind, ClassifyTask(task), slot, gHellState.speed_factors, *value);
+  *value = Hell_Apply_Motion(BattleKind, ClassifyTask(task), slot, HellState.speed_factors, *value);
 }
 
 void Hell_Mod_Vertical(TaskRecord* task, int32_t slot, int32_t* value) {
   if (!value || BattleKind != BKIND_HELL) return;
   *value =
-      Hell_Apply_Motion(BattleKind, ClassifyTask(task), slot, gHellState.vertical_factors, *value);
+      Hell_Apply_Motion(BattleKind, ClassifyTask(task), slot, HellState.vertical_factors, *value);
 }
 
 void Hell_Mod_Heat(TaskRecord* task, int32_t* amount) {
   if (!amount || BattleKind != BKIND_HELL) return;
-  *amount = Hell_Apply_Heat(BattleKind, ClassifyTask(task), gHellState.heat_divisor, *amount);
+  *amount = Hell_Apply_Heat(BattleKind, ClassifyTask(task), HellState.heat_divisor, *amount);
 }
 
 void Hell_Mod_Force(TaskRecord* task, int32_t* amount) {
   if (!amount || BattleKind != BKIND_HELL) return;
-  *amount = Hell_Apply_Force(BattleKind, ClassifyTask(task), gHellState.force_factor, *amount);
+  *amount = Hell_Apply_Force(BattleKind, ClassifyTask(task), HellState.force_factor, *amount);
 }

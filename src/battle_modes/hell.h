@@ -34,7 +34,7 @@ enum : int32_t {
   HELL_FACTOR_OTHER_TAMA = 3,
 };
 
-struct HellCtrl {
+struct HellCtrlRecord {
   int32_t top_state;  // a HellTopState
   int32_t frame_counter;
   int32_t selected_stage;  // 0-34, -1 when the player leaves the stage select
@@ -42,7 +42,7 @@ struct HellCtrl {
 
 // The battle record: cleared at every battle start, the factors copied in
 // from the stage table when the stage is set up.
-struct HellState {
+struct HellStateRecord {
   int32_t step;  // a HellBattleStep
   uint8_t points;
   int32_t speed_factors[4];  // 8.8, indexed by HELL_FACTOR_*
@@ -62,27 +62,27 @@ enum : uint8_t {
 };
 
 // "Save\Hell.dat": 48 bytes, no header, little-endian.
-struct HellSave {
+struct HellSaveRecord {
   int32_t battle_count;
   uint8_t stage_status[HELL_STAGE_COUNT];
   int8_t gauges[HELL_PORTRAIT_COUNT];  // 0-100
   uint8_t reserved[3];
 };
-static_assert(sizeof(HellSave) == 48);
+static_assert(sizeof(HellSaveRecord) == 48);
 enum : size_t { HELL_SAVE_SIZE = 48 };
 
-extern HellCtrl gHellCtrl;
-extern HellState gHellState;
-extern HellSave gHellSave;
+extern HellCtrlRecord HellCtrl;
+extern HellStateRecord HellState;
+extern HellSaveRecord HellSave;
 
 // The one reader and writer of the save file's layout. Decoding needs the
 // whole 48 bytes (false otherwise, *out untouched); bytes past them are
 // ignored.
-bool Hell_Save_Decode(const uint8_t* data, size_t size, HellSave* out);
-void Hell_Save_Encode(const HellSave& save, uint8_t out[HELL_SAVE_SIZE]);
-// Reads "Save\Hell.dat" into gHellSave; false when it is missing or short.
+bool Hell_Save_Decode(const uint8_t* data, size_t size, HellSaveRecord* out);
+void Hell_Save_Encode(const HellSaveRecord& save, uint8_t out[HELL_SAVE_SIZE]);
+// Reads "Save\Hell.dat" into HellSave; false when it is missing or short.
 bool Hell_Save_Read();
-// Writes gHellSave to "Save\Hell.dat"; false when it cannot be written.
+// Writes HellSave to "Save\Hell.dat"; false when it cannot be written.
 bool WriteHellSave();
 
 void Hell_Init();

@@ -8,6 +8,7 @@
 #include "host/message_box.h"
 #include "host/window.h"
 #include "platform/battle_sound.h"
+#include "platform/byte_io.h"
 #include "platform/display.h"
 #include "platform/fixed_math.h"
 #include "platform/random.h"
@@ -85,21 +86,14 @@ void SaveWindowRect() {
   host::WindowRect r = host::WindowGetRect();
   int32_t values[4] = {r.left, r.top, r.right, r.bottom};
   uint8_t bytes[16];
-  for (int i = 0; i < 4; ++i) {
-    uint32_t v = static_cast<uint32_t>(values[i]);
-    for (int b = 0; b < 4; ++b) bytes[i * 4 + b] = static_cast<uint8_t>(v >> (8 * b));
-  }
+  for (int i = 0; i < 4; ++i) PutLe32(bytes + 4 * i, static_cast<uint32_t>(values[i]));
   RegWriteValue(kDataKey, "WndRect", REG_TYPE_BINARY, bytes, sizeof bytes);
 }
 
 bool ReadWindowRect(int32_t out[4]) {
   uint8_t bytes[16];
   if (!RegReadValue(kDataKey, "WndRect", bytes, sizeof bytes)) return false;
-  for (int i = 0; i < 4; ++i) {
-    uint32_t v = 0;
-    for (int b = 0; b < 4; ++b) v |= static_cast<uint32_t>(bytes[i * 4 + b]) << (8 * b);
-    out[i] = static_cast<int32_t>(v);
-  }
+  for (int i = 0; i < 4; ++i) out[i] = GetLeS32(bytes + 4 * i);
   return true;
 }
 

@@ -12,7 +12,7 @@
 namespace {
 
 TEST(HellGuest, ClaimAndReleaseFollowTheMarkAndIgnoreOtherTypes) {
-  gHellState = HellState{};
+  HellState = HellStateRecord{};
   struct Step {
     bool claim;  // else release
     int32_t type;
@@ -25,18 +25,18 @@ TEST(HellGuest, ClaimAndReleaseFollowTheMarkAndIgnoreOtherTypes) {
       {true, -1, 0},  {false, INT32_MIN, 0}, {true, INT32_MAX, 0},
   };
   for (const Step& s : steps) {
-    HellState before = gHellState;
+    HellStateRecord before = HellState;
     int32_t got = s.claim ? Hell_Guest_Claim(s.type) : Hell_Guest_Release(s.type);
     EXPECT_EQ(got, s.result) << (s.claim ? "claim " : "release ") << s.type;
     if (s.result == 0) {
-      EXPECT_EQ(
-          std::memcmp(&before.guest_flags, &gHellState.guest_flags, sizeof before.guest_flags), 0)
+      EXPECT_EQ(std::memcmp(&before.guest_flags, &HellState.guest_flags, sizeof before.guest_flags),
+                0)
           << "a refused call changed the marks, type " << s.type;
     }
   }
-  EXPECT_EQ(gHellState.guest_flags[0], 1);
-  EXPECT_EQ(gHellState.guest_flags[4], 1);
-  EXPECT_EQ(gHellState.guest_flags[1] + gHellState.guest_flags[2] + gHellState.guest_flags[3], 0);
+  EXPECT_EQ(HellState.guest_flags[0], 1);
+  EXPECT_EQ(HellState.guest_flags[4], 1);
+  EXPECT_EQ(HellState.guest_flags[1] + HellState.guest_flags[2] + HellState.guest_flags[3], 0);
 }
 
 constexpr HellTaskClass kPlayerMeka{HELL_SUBJECT_MEKA, 0};
@@ -132,7 +132,7 @@ TEST(HellModifiers, HeatAndForceTouchOnlyCpuMechaInChallengeBattles) {
 TEST(HellModifiers, HooksToleratePointersThatAreNotThere) {
   uint8_t saved = BattleKind;
   BattleKind = BKIND_HELL;
-  gHellState = HellState{};
+  HellState = HellStateRecord{};
   int32_t v = 77;
   Hell_Mod_Speed(nullptr, 0, &v);
   Hell_Mod_Vertical(nullptr, 3, &v);
@@ -152,7 +152,7 @@ TEST(HellSaveLayout, FieldsSitAtTheirOffsets) {
   bytes[4 + 34] = HELL_STAGE_NEW;
   bytes[39 + 0] = 100;
   bytes[39 + 5] = 0xFF;  // signed gauge byte
-  HellSave save = {};
+  HellSaveRecord save = {};
   ASSERT_TRUE(Hell_Save_Decode(bytes, sizeof bytes, &save));
   EXPECT_EQ(save.battle_count, 298);
   EXPECT_EQ(save.stage_status[0], HELL_STAGE_CLEARED);
@@ -165,7 +165,7 @@ TEST(HellSaveLayout, FieldsSitAtTheirOffsets) {
   Hell_Save_Encode(save, again);
   EXPECT_EQ(std::memcmp(bytes, again, sizeof bytes), 0);
 
-  HellSave untouched = save;
+  HellSaveRecord untouched = save;
   EXPECT_FALSE(Hell_Save_Decode(bytes, HELL_SAVE_SIZE - 1, &untouched));
   EXPECT_FALSE(Hell_Save_Decode(nullptr, HELL_SAVE_SIZE, &untouched));
   EXPECT_EQ(std::memcmp(&untouched, &save, sizeof save), 0);
@@ -175,8 +175,8 @@ class HellInitTest : public tvo_test::HostTest {
  protected:
   void SetUp() override {
     HostTest::SetUp();
-    gHellSave = HellSave{};
-    gHellCtrl = HellCtrl{HELL_TOP_BATTLE, 9, 7};
+    HellSave = HellSaveRecord{};
+    HellCtrl = HellCtrlRecord{HELL_TOP_BATTLE, 9, 7};
     ASSERT_TRUE(host::CreateDirectory("Save"));
   }
 
@@ -185,26 +185,26 @@ class HellInitTest : public tvo_test::HostTest {
   }
 
   void ExpectDefaults() {
-    EXPECT_EQ(gHellSave.battle_count, 0);
+    EXPECT_EQ(HellSave.battle_count, 0);
     // Stages with an unlock count are locked, the others open.
     for (int32_t stage : {0, 1, 3, 4, 5, 6, 7, 9, 12}) {
-      EXPECT_EQ(gHellSave.stage_status[stage], HELL_STAGE_OPEN) << "stage " << stage;
+      EXPECT_EQ(HellSave.stage_status[stage], HELL_STAGE_OPEN) << "stage " << stage;
     }
     for (int32_t stage : {2, 8, 10, 11, 13, 30, 34}) {
-      EXPECT_EQ(gHellSave.stage_status[stage], HELL_STAGE_LOCKED) << "stage " << stage;
+      EXPECT_EQ(HellSave.stage_status[stage], HELL_STAGE_LOCKED) << "stage " << stage;
     }
-    for (int8_t g : gHellSave.gauges) EXPECT_EQ(g, 0);
+    for (int8_t g : HellSave.gauges) EXPECT_EQ(g, 0);
   }
 
   void ExpectCtrlReset() {
-    EXPECT_EQ(gHellCtrl.top_state, HELL_TOP_IDLE);
-    EXPECT_EQ(gHellCtrl.frame_counter, 0);
-    EXPECT_EQ(gHellCtrl.selected_stage, 0);
+    EXPECT_EQ(HellCtrl.top_state, HELL_TOP_IDLE);
+    EXPECT_EQ(HellCtrl.frame_counter, 0);
+    EXPECT_EQ(HellCtrl.selected_stage, 0);
   }
 };
 
 TEST_F(HellInitTest, MissingFileLocksTheStagesThatNeedUnlocking) {
-  gHellSave.battle_count = 12;
+  HellSave.battle_count = 12;
   Hell_Init();
   ExpectCtrlReset();
   ExpectDefaults();
@@ -219,23 +219,23 @@ TEST_F(HellInitTest, ShortFileIsTreatedAsMissing) {
 }
 
 TEST_F(HellInitTest, WrittenProgressIsReadBackAtStartUp) {
-  gHellSave.battle_count = 41;
-  for (int32_t i = 0; i < HELL_STAGE_COUNT; ++i) gHellSave.stage_status[i] = HELL_STAGE_CLEARED;
-  gHellSave.stage_status[33] = HELL_STAGE_LOCKED;
-  gHellSave.gauges[2] = 57;
+  HellSave.battle_count = 41;
+  for (int32_t i = 0; i < HELL_STAGE_COUNT; ++i) HellSave.stage_status[i] = HELL_STAGE_CLEARED;
+  HellSave.stage_status[33] = HELL_STAGE_LOCKED;
+  HellSave.gauges[2] = 57;
   ASSERT_TRUE(WriteHellSave());
   std::vector<uint8_t> on_disk;
   ASSERT_TRUE(host::ReadWholeFile("save\\HELL.DAT", &on_disk));
   EXPECT_EQ(on_disk.size(), size_t{HELL_SAVE_SIZE});
 
-  gHellSave = HellSave{};
+  HellSave = HellSaveRecord{};
   Hell_Init();
   ExpectCtrlReset();
-  EXPECT_EQ(gHellSave.battle_count, 41);
-  EXPECT_EQ(gHellSave.stage_status[0], HELL_STAGE_CLEARED);
-  EXPECT_EQ(gHellSave.stage_status[2], HELL_STAGE_CLEARED);
-  EXPECT_EQ(gHellSave.stage_status[33], HELL_STAGE_LOCKED);
-  EXPECT_EQ(gHellSave.gauges[2], 57);
+  EXPECT_EQ(HellSave.battle_count, 41);
+  EXPECT_EQ(HellSave.stage_status[0], HELL_STAGE_CLEARED);
+  EXPECT_EQ(HellSave.stage_status[2], HELL_STAGE_CLEARED);
+  EXPECT_EQ(HellSave.stage_status[33], HELL_STAGE_LOCKED);
+  EXPECT_EQ(HellSave.gauges[2], 57);
 }
 
 TEST_F(HellInitTest, BytesPastTheRecordAreIgnored) {
@@ -244,8 +244,8 @@ TEST_F(HellInitTest, BytesPastTheRecordAreIgnored) {
   bytes[0] = 5;
   WriteRaw(bytes);
   Hell_Init();
-  EXPECT_EQ(gHellSave.battle_count, 5);
-  EXPECT_EQ(gHellSave.stage_status[2], HELL_STAGE_OPEN);
+  EXPECT_EQ(HellSave.battle_count, 5);
+  EXPECT_EQ(HellSave.stage_status[2], HELL_STAGE_OPEN);
 }
 
 }  // namespace

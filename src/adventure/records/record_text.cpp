@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "host/text.h"
+#include "platform/archive.h"
 
 namespace {
 
@@ -36,11 +37,6 @@ void CopyText(char* dst, size_t size, const char* src) {
 }
 
 bool TextEqualsIgnoreCase(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-    if (x != y) return false;
-    if (x == 0) return true;
-  }
+  // The same comparison as the archives' member names.
+  return ArchiveNameEquals(a, b);
 }
