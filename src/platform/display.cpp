@@ -309,6 +309,27 @@ bool ClipStretchAxis(int64_t low, int64_t high, bool mirrored, int64_t* d0, int6
 
 }  // namespace
 
+bool CutSourceRect(int32_t width, int32_t height, const Rect* src, int32_t* x, int32_t* y,
+                   Rect* out) {
+  Rect r = src ? *src : Rect{0, 0, width, height};
+  int64_t px = *x, py = *y;
+  if (r.left < 0) {
+    px -= r.left;
+    r.left = 0;
+  }
+  if (r.top < 0) {
+    py -= r.top;
+    r.top = 0;
+  }
+  r.right = std::min(r.right, width);
+  r.bottom = std::min(r.bottom, height);
+  if (r.left >= r.right || r.top >= r.bottom || px > INT32_MAX || py > INT32_MAX) return false;
+  *x = static_cast<int32_t>(px);
+  *y = static_cast<int32_t>(py);
+  *out = r;
+  return true;
+}
+
 int32_t ClipBlit(const SurfaceDesc* dst_desc, const Rect* clip, int32_t* x, int32_t* y, Rect* src,
                  int32_t mirror) {
   if (!dst_desc || !x || !y || !src) return 0;

@@ -147,6 +147,11 @@ DisplaySurface* RestoreSurfaceBackup(SurfaceBackup** slot);
 // Non-zero when something is left to copy.
 int32_t ClipBlit(const SurfaceDesc* dst_desc, const Rect* clip, int32_t* x, int32_t* y, Rect* src,
                  int32_t mirror);
+// Cuts a source rect (null = the whole source) to a source of that size; a
+// cut on the left or top moves the point (*x, *y) with it. False when
+// nothing is left or the point leaves the int32 range.
+bool CutSourceRect(int32_t width, int32_t height, const Rect* src, int32_t* x, int32_t* y,
+                   Rect* out);
 // The same for a stretched blit of *src onto *dst; the source is cut in
 // proportion (signed integer division). 1/0.
 int32_t ClipStretchBlit(const SurfaceDesc* dst_desc, const Rect* clip, Rect* dst, Rect* src,

@@ -39,23 +39,7 @@ bool EndsWith(const std::string& s, const char* tail, bool ignore_case) {
 // the surface. False when nothing is left.
 bool ClipImageBlit(const SurfaceDesc& d, int32_t width, int32_t height, const Rect* src, int32_t* x,
                    int32_t* y, Rect* out) {
-  Rect r = src ? *src : Rect{0, 0, width, height};
-  int64_t px = *x, py = *y;
-  if (r.left < 0) {
-    px -= r.left;
-    r.left = 0;
-  }
-  if (r.top < 0) {
-    py -= r.top;
-    r.top = 0;
-  }
-  r.right = std::min(r.right, width);
-  r.bottom = std::min(r.bottom, height);
-  if (r.left >= r.right || r.top >= r.bottom || px > INT32_MAX || py > INT32_MAX) return false;
-  *x = static_cast<int32_t>(px);
-  *y = static_cast<int32_t>(py);
-  *out = r;
-  return ClipBlit(&d, nullptr, x, y, out, 0) != 0;
+  return CutSourceRect(width, height, src, x, y, out) && ClipBlit(&d, nullptr, x, y, out, 0) != 0;
 }
 
 inline uint16_t* DescRow(const SurfaceDesc& d, int32_t y) {

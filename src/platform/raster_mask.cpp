@@ -366,29 +366,18 @@ int32_t BltDarken(DisplaySurface* dst, int32_t x, int32_t y, DisplaySurface* src
                   const Rect* src_rect, int32_t level, int32_t mirror, int32_t keyed) {
   (void)mirror;
   if (!dst || !src) return 0;
-  Rect r = src_rect ? *src_rect : Rect{0, 0, src->width, src->height};
-  // The source rect is cut to its surface; the point moves with a left cut.
-  int64_t px = x, py = y;
-  if (r.left < 0) {
-    px -= r.left;
-    r.left = 0;
-  }
-  if (r.top < 0) {
-    py -= r.top;
-    r.top = 0;
-  }
-  r.right = std::min(r.right, src->width);
-  r.bottom = std::min(r.bottom, src->height);
-  if (r.left >= r.right || r.top >= r.bottom || px > INT32_MAX || py > INT32_MAX) return 0;
+  Rect r;
+  int32_t px = x, py = y;
+  if (!CutSourceRect(src->width, src->height, src_rect, &px, &py, &r)) return 0;
   SurfaceDesc dd, sd;
   if (LockSurface(dst, &dd) != SURFACE_OK) return 0;
   if (LockSurface(src, &sd) != SURFACE_OK) {
     UnlockSurface(dst);
     return 0;
   }
-  DarkenPixels(dd.pixels, static_cast<int32_t>(px), static_cast<int32_t>(py), dd.pitch / 2,
-               dd.height, r.right - r.left, r.bottom - r.top, sd.pixels, r.left, r.top,
-               sd.pitch / 2, level, keyed ? 0u : 0x10000u, &ScreenClipRect);
+  DarkenPixels(dd.pixels, px, py, dd.pitch / 2, dd.height, r.right - r.left, r.bottom - r.top,
+               sd.pixels, r.left, r.top, sd.pitch / 2, level, keyed ? 0u : 0x10000u,
+               &ScreenClipRect);
   UnlockSurface(src);
   UnlockSurface(dst);
   return 0;

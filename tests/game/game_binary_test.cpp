@@ -54,35 +54,39 @@ std::string ReadText(const std::string& path) {
   return text.str();
 }
 
-TEST(GameBinary, AnEmptyFolderShowsTheDiscMessageAndEndsWithAFailure) {
-  std::string game = tvo_test::MakeTempDir("binary-empty");
-  std::string config = tvo_test::MakeTempDir("binary-empty-config");
-  std::string err = config + "/stderr.txt";
-  pid_t pid = StartGame(game, config, err);
-  ASSERT_GE(pid, 0);
-  int status = 0;
-  ASSERT_TRUE(WaitForExit(pid, 20, &status)) << "the game kept running";
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_NE(ReadText(err).find("[TARVO VEKKE] Updateが見つかりません。TARVO VEKKEのGAME "
-                               "DISCを入れて起動して下さい"),
-            std::string::npos)
-      << ReadText(err);
-}
-
-TEST(GameBinary, ADamagedGlyphFontIsNamedAndEndsWithAFailure) {
-  std::string game = tvo_test::MakeTempDir("binary-font");
-  std::string config = tvo_test::MakeTempDir("binary-font-config");
-  ASSERT_TRUE(tvo_test::WriteMinimalAdventure(game));
-  std::ofstream(game + "/Font/g0816.fnt", std::ios::binary | std::ios::trunc) << "cut";
-  std::string err = config + "/stderr.txt";
-  pid_t pid = StartGame(game, config, err);
-  ASSERT_GE(pid, 0);
-  int status = 0;
-  ASSERT_TRUE(WaitForExit(pid, 20, &status)) << "the game kept running";
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_NE(ReadText(err).find("g0816.fnt"), std::string::npos) << ReadText(err);
+// A game folder that cannot start: the game shows its message (on the
+// standard error under the dummy video driver) and ends with status 1.
+TEST(GameBinary, AFailedStartUpIsShownAndEndsWithStatusOne) {
+  struct Case {
+    const char* name;
+    bool minimal;            // the folder holds a minimal adventure
+    const char* cut_font;    // a glyph font of it cut short, or null
+    const char* shown_utf8;  // what the message says
+  };
+  const Case cases[] = {
+      {"empty", false, nullptr,
+       "[TARVO VEKKE] Updateが見つかりません。TARVO VEKKEのGAME DISCを入れて起動して下さい"},
+      {"font", true, "g0816.fnt", "g0816.fnt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string game = tvo_test::MakeTempDir(std::string("binary-") + c.name);
+    const std::string config = tvo_test::MakeTempDir(std::string("binary-config-") + c.name);
+    if (c.minimal) {
+      ASSERT_TRUE(tvo_test::WriteMinimalAdventure(game));
+    }
+    if (c.cut_font) {
+      std::ofstream(game + "/Font/" + c.cut_font, std::ios::binary | std::ios::trunc) << "cut";
+    }
+    const std::string err = config + "/stderr.txt";
+    pid_t pid = StartGame(game, config, err);
+    ASSERT_GE(pid, 0);
+    int status = 0;
+    ASSERT_TRUE(WaitForExit(pid, 20, &status)) << "the game kept running";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(ReadText(err).find(c.shown_utf8), std::string::npos) << ReadText(err);
+  }
 }
 
 TEST(GameBinary, EndsOnSigtermAndSavesTheWindowMode) {
