@@ -29,14 +29,22 @@ struct HotKey {
   int32_t switch_index;
 };
 constexpr HotKey kHotKeys[] = {
-    {DIK_1, HOTKEY_SWITCH, 0},      {DIK_2, HOTKEY_SWITCH, 1},
-    {DIK_3, HOTKEY_SWITCH, 2},      {DIK_4, HOTKEY_SWITCH, 3},
-    {DIK_Q, HOTKEY_SWITCH, 4},      {DIK_W, HOTKEY_SWITCH, 5},
-    {DIK_E, HOTKEY_SWITCH, 6},      {DIK_T, HOTKEY_SWITCH, 7},
-    {DIK_Y, HOTKEY_SWITCH, 9},      {DIK_U, HOTKEY_SWITCH, 10},
-    {DIK_I, HOTKEY_SWITCH, 11},     {DIK_O, HOTKEY_SWITCH, 12},
-    {DIK_P, HOTKEY_SWITCH, 8},      {DIK_YEN, HOTKEY_WAZA_LEVEL, -1},
-    {DIK_F8, HOTKEY_CPU_THINK, -1}, {DIK_F11, HOTKEY_CPU_COMBO, -1},
+    {DIK_1, HOTKEY_SWITCH, DBG_SW_INFO_WINDOW},
+    {DIK_2, HOTKEY_SWITCH, DBG_SW_TASK_WINDOW},
+    {DIK_3, HOTKEY_SWITCH, DBG_SW_MEKA_WINDOW_0},
+    {DIK_4, HOTKEY_SWITCH, DBG_SW_MEKA_WINDOW_1},
+    {DIK_Q, HOTKEY_SWITCH, DBG_SW_SPRITE_OUTLINES},
+    {DIK_W, HOTKEY_SWITCH, DBG_SW_HEIGHT_LINES},
+    {DIK_E, HOTKEY_SWITCH, DBG_SW_ANCHOR_CIRCLES},
+    {DIK_T, HOTKEY_SWITCH, DBG_SW_MAP_GRID},
+    {DIK_Y, HOTKEY_SWITCH, DBG_SW_MAP_OBJ_FRONT},
+    {DIK_U, HOTKEY_SWITCH, DBG_SW_MAP_OBJ_RECT},
+    {DIK_I, HOTKEY_SWITCH, DBG_SW_EVENT_RANGES},
+    {DIK_O, HOTKEY_SWITCH, DBG_SW_TASK_LINKS},
+    {DIK_P, HOTKEY_SWITCH, DBG_SW_BOXES},
+    {DIK_YEN, HOTKEY_WAZA_LEVEL, -1},
+    {DIK_F8, HOTKEY_CPU_THINK, -1},
+    {DIK_F11, HOTKEY_CPU_COMBO, -1},
 };
 
 int32_t LoadDebugFont() {
@@ -90,7 +98,7 @@ void DBG_Init() {
   if (!DebugModeFlag) return;
   StartIntervalTimer(&DebugKeyTimer, 1);
   OpenDebugWindows();
-  for (int32_t i = 0; i < 4; ++i) DebugSwitches[i] = 0;
+  for (int32_t i = 0; i < DBG_WINDOW_COUNT; ++i) DebugSwitches[i] = 0;
 }
 
 int32_t DBG_Release() {
@@ -156,7 +164,7 @@ void DBG_Switch_Set(int32_t index, int32_t value) {
   } else {
     s = s ? 0 : 1;
   }
-  if (index < 4) ShowDebugWindow(index, s != 0);
+  if (index < DBG_WINDOW_COUNT) ShowDebugWindow(index, s != 0);
 }
 
 void DBG_Switch_Cycle() {
@@ -170,21 +178,21 @@ int32_t DBG_Switch_Color(int32_t index) {
   if (!ValidSwitch(index)) return 0;
   int32_t a = DebugSwitchLevels[index];
   switch (index) {
-    case 4:
+    case DBG_SW_SPRITE_OUTLINES:
       return PackScreenColor(a, 0, 0);
-    case 5:
+    case DBG_SW_HEIGHT_LINES:
       return PackScreenColor(a, a, 0);
-    case 6:
+    case DBG_SW_ANCHOR_CIRCLES:
       return PackScreenColor(0, a, a);
-    case 7:
+    case DBG_SW_MAP_GRID:
       return PackScreenColor(255, 0, 0);
-    case 9:
+    case DBG_SW_MAP_OBJ_FRONT:
       return PackScreenColor(a, 0, a);
-    case 10:
+    case DBG_SW_MAP_OBJ_RECT:
       return PackScreenColor(128, a, 128);
-    case 11:
+    case DBG_SW_EVENT_RANGES:
       return PackScreenColor(0, a, 0);
-    case 12:
+    case DBG_SW_TASK_LINKS:
       return PackScreenColor(0, 0, a);
     default:
       return 0;

@@ -22,6 +22,8 @@ enum DebugSwitch : int32_t {
   DBG_SW_EVENT_RANGES = 11,    // every used event range
   DBG_SW_TASK_LINKS = 12,      // lines between following tasks
   DBG_SWITCH_COUNT = 13,
+  // Switches 0-3 each show one of the debug windows.
+  DBG_WINDOW_COUNT = 4,
 };
 
 struct DebugViewTable {
