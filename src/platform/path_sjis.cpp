@@ -31,3 +31,12 @@ std::string PathAddBackslash(std::string_view path) {
   if (characters > 1 && !ends_in_backslash) out.push_back('\\');
   return out;
 }
+
+bool IsPlainFileName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (size_t i = 0; i < name.size(); i += CharLength(name, i)) {
+    const char c = name[i];
+    if (c == '\\' || c == '/' || c == ':' || c == '\0') return false;
+  }
+  return true;
+}

@@ -13,3 +13,9 @@ std::string PathFilePart(std::string_view path);
 // The path with a backslash appended, unless it is at most one character
 // long or already ends in a (single-byte) backslash. "C:" becomes "C:\".
 std::string PathAddBackslash(std::string_view path);
+
+// A name from data that is to stand for one file inside a folder of the
+// game: not empty, not "." or "..", and without a separator ('\' outside a
+// double-byte character, '/') or a drive or stream colon, so that it never
+// leads out of that folder.
+bool IsPlainFileName(std::string_view name);

@@ -168,6 +168,29 @@ TEST(PathSjis, FilePartAndBackslashKnowDoubleByteCharacters) {
   }
 }
 
+TEST(PathSjis, PlainFileNamesStayInsideTheirFolder) {
+  struct Case {
+    std::string name;
+    bool plain;
+  } cases[] = {
+      {"Voice01.wav", true},
+      {"\x83\x5C.wav", true},  // the 0x5C of a double-byte letter
+      {"a..b.wav", true},
+      {"", false},
+      {".", false},
+      {"..", false},
+      {"..\\Save\\Config.dat", false},
+      {"sub\\a.wav", false},
+      {"sub/a.wav", false},
+      {"\\a.wav", false},
+      {"/etc/passwd", false},
+      {"C:a.wav", false},
+      {"a.wav:stream", false},
+      {std::string("a\0b", 3), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsPlainFileName(c.name), c.plain) << c.name;
+}
+
 class ArchiveTest : public tvo_test::HostTest {
  protected:
   // Writes a PAC into the game folder.
