@@ -4,6 +4,70 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "battle/meka.h"
+
+// The battle events the script arms; the first that fires ends the fight.
+struct BattleEvent {
+  uint8_t armed;
+  int8_t kind;  // BattleEventKind, -1 free
+  uint8_t spare2[2];
+  int32_t value;
+  int32_t value2;
+};
+static_assert(sizeof(BattleEvent) == 12);
+
+enum BattleEventKind : int8_t {
+  BEVENT_TIME = 0,
+  BEVENT_HP = 1,
+  BEVENT_KO = 2,
+  BEVENT_DOWN = 3,
+  BEVENT_DESTROY = 4,
+};
+
+enum BattleWaitKind : int8_t {
+  BWAIT_NONE = 0,
+  BWAIT_MOVES = 1,
+  BWAIT_LAND = 2,
+  BWAIT_ZOOM = 3,
+  BWAIT_CAMERA = 4,
+  BWAIT_ANIOBJ = 5,
+  BWAIT_OPEN = 6,
+  BWAIT_WAZA = 7,
+};
+
+constexpr int32_t BATTLE_EVENTS = 8;
+constexpr int32_t MEKA_LOAD_WEAPONS = 128;
+
+// What the script loaded of a story type: the type, its voice selector and
+// the weapons in load order (-999 empty).
+struct MekaLoadEntry {
+  int32_t loaded;
+  int32_t voice_selector;
+  int32_t weapons[MEKA_LOAD_WEAPONS];
+};
+static_assert(sizeof(MekaLoadEntry) == 520);
+
+// Everything the script has set up of a battle, copied whole into the
+// battle snapshot of a save (the offsets are the snapshot's).
+struct BattleScriptState {
+  uint8_t active;
+  int8_t wait_kind;  // BattleWaitKind
+  uint8_t spare2[2];
+  int32_t wait_arg1;
+  int32_t wait_arg2;
+  uint8_t unused12[28];
+  uint8_t team_counts[4];
+  int32_t running_queues;
+  int8_t fired_slot;  // -1 none
+  uint8_t spare49[3];
+  BattleEvent events[BATTLE_EVENTS];
+  MekaLoadEntry load_table[MEKA_STORY_TYPES];
+};
+static_assert(sizeof(BattleScriptState) == 39148);
+static_assert(offsetof(BattleScriptState, team_counts) == 40);
+static_assert(offsetof(BattleScriptState, events) == 52);
+static_assert(offsetof(BattleScriptState, load_table) == 148);
+
 enum BattleKindValue : uint8_t {
   BKIND_STORY = 0,
   BKIND_SCRIPT = 1,

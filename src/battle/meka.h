@@ -2,14 +2,113 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "battle/cpu.h"
+#include "battle/waza.h"
+#include "platform/sound_buffer.h"
 
 enum : int32_t { MEKA_SLOT_COUNT = 32 };
 
-// The fields of a mecha's actor record that the shell's function keys touch.
+struct PlayerProgress;
+struct TaskRecord;
+
+constexpr int32_t MEKA_TYPE_COUNT = 80;
+// Story types 0-74 (each with an enemy record); 75-79 are guests.
+constexpr int32_t MEKA_STORY_TYPES = 75;
+constexpr int32_t MEKA_NAME_SIZE = 260;
+constexpr int32_t VOICE_KINDS = 12;
+constexpr int32_t VOICE_VARIANTS = 4;
+constexpr int32_t VOICE_SLOTS = VOICE_KINDS * VOICE_VARIANTS;
+
+// One mecha model of the static table.
+struct MekaType {
+  char name[MEKA_NAME_SIZE];  // shown in menus (Shift-JIS)
+  // Stem of the model's files: "Bmp\Meka\%s.spr", "Dat\Waza\%s.waz",
+  // "Dat\Cpu\%s.cpu", "Dat\BatVoice\%s.dat".
+  char file_stem[MEKA_NAME_SIZE];
+  int16_t owner_code;
+  int16_t classification;
+  int16_t strength;
+  int16_t flight_height;
+  uint8_t frame_kind;  // 0 ordinary, 1 light
+  uint8_t preferred_range;
+  uint8_t info_threshold;
+};
+extern MekaType MekaTypeTable[MEKA_TYPE_COUNT];
+
+// The resources of a model, loaded once and shared by every mecha of it;
+// each counts its users.
+struct MekaBattleData {
+  int32_t sprite_refs;
+  int32_t sprite_set;
+  int32_t waza_refs;
+  std::vector<WazaRecord> waza;
+  int32_t cpu_refs;
+  std::unique_ptr<CpuData> cpu;
+  int32_t voice_refs;
+  // kind x 4 + variant; null: no voice.
+  std::unique_ptr<SoundBuffer> voices[VOICE_SLOTS];
+};
+// The record of a model, or null outside 0-79.
+MekaBattleData* MEKA_Battle_Data(int32_t type);
+// Every model's resources freed and counts cleared (battle end, tests).
+void MEKA_Battle_Data_Clear();
+// The model's file stem, or null when it has none.
+const char* MEKA_File_Stem(int32_t type);
+
+// The per-type record of a mecha task.
 struct MekaActor {
   int32_t team;
+  int32_t sprite_set;
+  uint8_t kind;  // MekaKind 0-4
+  int8_t level;
+  int32_t flight_height;
+  int32_t gait_speed;
+  int16_t strike_power;
+  int16_t strike_heat_percent;
+  int16_t shot_power;
+  int16_t shot_heat_percent;
+  int16_t bar_remainder;  // HP of the top bar, 0-2080
   int16_t bars;           // full bars left under the top bar; below 0 knocked out
-  int32_t bar_remainder;  // HP of the top bar
+  int16_t max_bars;
+  int32_t pending_restore;
+  int16_t heat;
+  int16_t heat_max;
+  int16_t resist_percent;
+  int16_t armor_value;
+  int16_t sounds[6];
+  int8_t motion;
+  uint8_t walk_style;
+  uint8_t technique_running;
+  int8_t level_choice;  // 0-2, -1 automatic
+  uint8_t pose_class;
+  int16_t force;
+  uint8_t chain_active;
+  uint8_t chain_end_countdown;
+  uint8_t cancel_allowed;
+  int8_t grace;
+  uint8_t super_used;
+  // Hit and damage counters of the current chain.
+  uint8_t chain_stats[24];
+  int16_t chain_stat_hits;
+  int32_t chain_stat_damage;
+  uint8_t slot_used[13];
+  int32_t slot_damage[13];  // damage dealt this fight per slot
+  int16_t slot_uses[13];    // uses this fight per slot
+  int8_t last_slot;         // -1 none
+  int16_t chain_hits;
+  int32_t chain_damage;
+  int32_t combo_correction;
+  int16_t history[25];  // -999 empty
+  int8_t chain_length;
+  int32_t queued_slot;  // -1 none
+  int16_t destroy_countdown;
+  CpuState* cpu;  // kind 4 only
+  TaskRecord* lock_on_site;
+  TaskRecord* hit_counters[2];
+  PlayerProgress* progress;  // none for kind 4
 };
 
 void MEKA_Init();

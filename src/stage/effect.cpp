@@ -12,3 +12,10 @@ void EFT_Release() {
 void EFT_Anim_Ended(TaskRecord*) {
   PENDING();
 }
+int32_t EFT_Spr_Add(int32_t) {
+  PENDING();
+  return 0;
+}
+void EFT_Spr_Del(int32_t) {
+  PENDING();
+}
