@@ -18,6 +18,8 @@
 #include "adventure/run/adv_flow.h"
 #include "adventure/run/adv_startup.h"
 #include "adventure/run/scheduler.h"
+#include "battle/progress.h"
+#include "battle/waza.h"
 #include "host/files.h"
 #include "host/headless/headless.h"
 #include "platform/byte_io.h"
@@ -520,6 +522,60 @@ TEST_F(SaveSlotTest, RewritingKeepsTheSlotsStory) {
   ASSERT_EQ(RewriteSaveSlot(5), 1);
   ASSERT_EQ(ReadSaveSlot(&r, 5, 1), 1);
   EXPECT_EQ(r.summary_counter, 12);
+}
+
+TEST_F(SaveSlotTest, AStorySaveKeepsThePlayersTechniquesAndRecords) {
+  PlayerProgress& first = *PlayerProgressBlock(0);
+  PlayerProgress& second = *PlayerProgressBlock(1);
+  ResetPlayerProgress(&first);
+  ResetPlayerProgress(&second);
+  ASSERT_EQ(WAZA_Loadout_Select(4), 1);
+  ASSERT_EQ(WAZA_Loadout_Put(2, 42), 1);
+  first.waza[42].status = WAZA_ST_OWNED;
+  first.waza[42].level = 2;
+  first.waza[42].exp = 1234;
+  first.waza[42].cost_reduction = 20;
+  first.enemies[5].met = 1;
+  first.enemies[5].battles = 3;
+  first.best_chain_hits = 17;
+  first.best_chain_damage = 4160;
+  second.knockouts = 9;
+  ASSERT_EQ(WriteSaveSlot(StoryRecord(5), nullptr, 2), 1);
+
+  ResetPlayerProgress(&first);
+  ResetPlayerProgress(&second);
+  GameContextRecord back{};
+  ASSERT_EQ(ReadSaveSlot(&back, 2, 0), 1);
+  EXPECT_EQ(first.current_loadout, 4);
+  EXPECT_EQ(CurrentLoadout(&first)->slots[2], 42);
+  EXPECT_EQ(first.waza[42].status, WAZA_ST_OWNED);
+  EXPECT_EQ(first.waza[42].level, 2);
+  EXPECT_EQ(first.waza[42].exp, 1234);
+  EXPECT_EQ(first.waza[42].cost_reduction, 20);
+  EXPECT_EQ(first.enemies[5].battles, 3);
+  EXPECT_EQ(first.best_chain_hits, 17);
+  EXPECT_EQ(second.knockouts, 9);
+  EXPECT_EQ(back.best_chain[0], 17);
+  EXPECT_EQ(back.best_chain[1], 4160);
+}
+
+TEST_F(SaveSlotTest, ASlotWhoseProgressBlockIsDamagedIsRefusedWhole) {
+  ResetPlayerProgress(PlayerProgressBlock(0));
+  ResetPlayerProgress(PlayerProgressBlock(1));
+  SaveSlotBlocks blocks;
+  blocks.record = StoryRecord(8);
+  ASSERT_TRUE(EncodePlayerProgress(PlayerProgressBlock(0), blocks.progress[0].data()));
+  ASSERT_TRUE(EncodePlayerProgress(PlayerProgressBlock(1), blocks.progress[1].data()));
+  PutLe16(&blocks.progress[1][262], 10);  // no loadout 10
+  Write("Save\\Save004.dat", EncodeSaveSlotFile(blocks));
+  PlayerProgressBlock(0)->best_chain_hits = 5;
+  gGameContext->label = 77;
+
+  GameContextRecord back{};
+  EXPECT_EQ(ReadSaveSlot(&back, 3, 0), 0);
+  EXPECT_EQ(LoadSlot(3), 0);
+  EXPECT_EQ(PlayerProgressBlock(0)->best_chain_hits, 5);
+  EXPECT_EQ(gGameContext->label, 77);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "adventure/gfx/picture_cache.h"
 #include "adventure/gfx/screen_object_manager.h"
@@ -210,6 +211,12 @@ bool DecodeSaveSlotFile(const uint8_t* bytes, size_t size, SaveSlotPart part, Sa
         !UnpackBlock(block[2], sizes[2], out->progress[0].data(), PLAYER_PROGRESS_SIZE) ||
         !UnpackBlock(block[3], sizes[3], out->progress[1].data(), PLAYER_PROGRESS_SIZE)) {
       return false;
+    }
+    // A progress block the battle side would refuse makes the whole slot
+    // unreadable, so a load never takes the rest of it alone.
+    auto check = std::make_unique<PlayerProgress>();
+    for (const std::vector<uint8_t>& progress : out->progress) {
+      if (!DecodePlayerProgress(progress.data(), progress.size(), check.get())) return false;
     }
   }
   if (part == SLOT_PART_THUMBNAIL || part == SLOT_PART_ALL) {

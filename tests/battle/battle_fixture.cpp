@@ -1,0 +1,228 @@
+#include "battle/battle_fixture.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "battle/battle_script.h"
+#include "battle/meka.h"
+#include "battle/progress.h"
+#include "battle/tama.h"
+#include "host/files.h"
+#include "host/headless/headless.h"
+#include "platform/random.h"
+#include "platform/util.h"
+
+namespace battle_test {
+
+void BattleTest::SetUp() {
+  HostTest::SetUp();
+  RememberWorkingDirectory();
+  ResetWriteFailureReport();
+  GameSrand(1);
+  for (const char* dir : {"Dat", "Dat\\Waza", "Dat\\Cpu", "Dat\\BatVoice", "Se", "Se\\Voice"}) {
+    ASSERT_TRUE(host::CreateDirectory(dir)) << dir;
+  }
+  for (int32_t type = 0; type < MEKA_TYPE_COUNT; ++type) MekaTypeTable[type] = MekaType{};
+  for (int32_t type = 0; type < 10; ++type) {
+    std::snprintf(MekaTypeTable[type].file_stem, MEKA_NAME_SIZE, "Meka%02d", type);
+    std::snprintf(MekaTypeTable[type].name, MEKA_NAME_SIZE, "Name%02d", type);
+  }
+  MEKA_Battle_Data_Clear();
+  TamaTable.clear();
+  ResetPlayerProgress(PlayerProgressBlock(0));
+  ResetPlayerProgress(PlayerProgressBlock(1));
+  BattleKind = BKIND_STORY;
+  host::headless::ClearRecords();
+}
+
+void BattleTest::TearDown() {
+  MEKA_Battle_Data_Clear();
+  TamaTable.clear();
+  for (MekaType& t : MekaTypeTable) t = MekaType{};
+  HostTest::TearDown();
+}
+
+Bytes BattleTest::Read(const std::string& game_path) {
+  Bytes bytes;
+  host::ReadWholeFile(game_path, &bytes);
+  return bytes;
+}
+
+void BattleTest::Write(const std::string& game_path, const Bytes& bytes) {
+  ASSERT_TRUE(host::WriteFileAtomic(game_path, bytes.data(), bytes.size())) << game_path;
+}
+
+std::vector<std::string> BattleTest::Traces() {
+  return host::headless::TraceLines();
+}
+
+int32_t BattleTest::TraceCount(const std::string& text) {
+  int32_t n = 0;
+  for (const std::string& line : host::headless::TraceLines()) {
+    if (line.find(text) != std::string::npos) ++n;
+  }
+  return n;
+}
+
+WazaBuilder::WazaBuilder() {
+  WAZA_Record_Init(&record_);
+}
+
+WazaBuilder::WazaBuilder(const char* name) : WazaBuilder() {
+  std::memset(record_.name, 0, sizeof record_.name);
+  std::strncpy(record_.name, name, sizeof record_.name - 1);
+}
+
+WazaBuilder& WazaBuilder::Group(uint8_t group) {
+  record_.group = group;
+  return *this;
+}
+
+WazaBuilder& WazaBuilder::HeatCost(int16_t cost) {
+  record_.heat_cost = cost;
+  return *this;
+}
+
+WazaBuilder& WazaBuilder::Exp(int16_t exp) {
+  record_.exp = exp;
+  return *this;
+}
+
+WazaBuilder& WazaBuilder::Steps(std::initializer_list<int32_t> entry_counts) {
+  record_.steps.clear();
+  for (int32_t n : entry_counts) {
+    WazaStep step;
+    WAZA_Step_Init(&step);
+    step.entries.resize(static_cast<size_t>(n), step.entries[0]);
+    record_.steps.push_back(step);
+  }
+  return *this;
+}
+
+WazaBuilder& WazaBuilder::Fires(int32_t step, int16_t bullet, int16_t fire_se, int16_t hit_se) {
+  WazaStep& s = record_.steps.at(static_cast<size_t>(step));
+  s.emitter.bullet = bullet;
+  s.emitter.fire_se = fire_se;
+  s.hit.se = hit_se;
+  return *this;
+}
+
+WazaBuilder& WazaBuilder::EntrySound(int32_t step, int16_t se, int16_t animation) {
+  for (WazaStepEntry& e : record_.steps.at(static_cast<size_t>(step)).entries) {
+    e.se = se;
+    e.animation = animation;
+  }
+  return *this;
+}
+
+namespace {
+
+template <size_t N>
+void Fill(uint8_t (&bytes)[N], uint8_t pattern) {
+  for (size_t i = 0; i < N; ++i) bytes[i] = static_cast<uint8_t>(pattern + i);
+}
+void Fill(uint8_t& byte, uint8_t pattern) {
+  byte = pattern;
+}
+void FillEffect(EffectSpec& e, uint8_t pattern) {
+  e.spare5 = pattern;
+}
+void FillPath(WazaPath& p, uint8_t pattern) {
+  p.spare3 = pattern;
+}
+void FillDirection(WazaDirectionBlock& d, uint8_t pattern) {
+  Fill(d.spare10, pattern);
+  Fill(d.unnamed20, pattern);
+  Fill(d.spare23, pattern);
+}
+
+}  // namespace
+
+WazaBuilder& WazaBuilder::SpareBytes(uint8_t p) {
+  WazaRecord& r = record_;
+  const size_t used = std::strlen(r.name) + 1;
+  for (size_t i = used; i < sizeof r.name; ++i) r.name[i] = static_cast<char>(p + i);
+  r.word50 = static_cast<int16_t>(p * 257);
+  r.spare107 = p;
+  for (WazaStep& s : r.steps) {
+    Fill(s.spare9, p);
+    Fill(s.speed.spare15, p);
+    Fill(s.spare54, p);
+    FillDirection(s.move_direction, p);
+    FillDirection(s.facing, p);
+    Fill(s.jump.spare3, p);
+    Fill(s.jump.unnamed20, p);
+    Fill(s.jump.spare23, p);
+    Fill(s.hit.spare3, p);
+    Fill(s.hit.spare21, p);
+    FillEffect(s.hit.mecha_effect, p);
+    FillEffect(s.hit.bullet_effect, p);
+    Fill(s.mecha_knockback.spare4, p);
+    Fill(s.bullet_knockback.spare4, p);
+    FillEffect(s.effect, p);
+    FillEffect(s.landing_effect, p);
+    Fill(s.spare238, p);
+    Fill(s.emitter.spare8, p);
+    FillPath(s.emitter.fire_position, p);
+    FillEffect(s.emitter.fire_effect, p);
+    Fill(s.emitter.unnamed82, p);
+    Fill(s.shake.spare3, p);
+    Fill(s.afterimage.unnamed8, p);
+    Fill(s.afterimage.unnamed12, p);
+    for (WazaPath& path : s.paths) FillPath(path, p);
+    Fill(s.spare393, p);
+    for (WazaStepEntry& e : s.entries) {
+      Fill(e.spare11, p);
+      Fill(e.spare17, p);
+      Fill(e.spare25, p);
+      Fill(e.spare31, p);
+      Fill(e.spare46, p);
+    }
+  }
+  return *this;
+}
+
+Bytes WazaFile(const std::vector<WazaRecord>& records) {
+  return EncodeWazaFile(records);
+}
+
+CpuData CpuBuilder(int32_t moves, std::initializer_list<int32_t> combo_attacks, int32_t counters,
+                   bool spare) {
+  CpuData data;
+  CPU_Data_Default(&data);
+  data.moves.clear();
+  for (int32_t i = 0; i < moves; ++i) {
+    CPU_Move_Insert(&data, i);
+    data.moves.back().speed = 100 + i;
+  }
+  for (int32_t attacks : combo_attacks) {
+    CPU_Combo_Insert(&data, static_cast<int32_t>(data.combos.size()));
+    CpuCombo& combo = data.combos.back();
+    for (int32_t i = 0; i < attacks; ++i) {
+      CPU_Attack_Insert(&combo, i);
+      combo.attacks.back().technique = static_cast<int16_t>(i);
+    }
+  }
+  for (int32_t i = 0; i < counters; ++i) {
+    CPU_Counter_Insert(&data, i);
+    data.counters.back().target = static_cast<int16_t>(i);
+  }
+  if (spare) {
+    data.param.spare33 = 0x33;
+    data.header_spare[0] = 0x48;
+    data.header_spare[1] = 0x49;
+    for (CpuMove& m : data.moves) {
+      Fill(m.spare9, 0x90);
+      Fill(m.spare54, 0x54);
+      Fill(m.trigger.spare2, 0x02);
+    }
+    for (CpuCombo& c : data.combos) {
+      c.spare1 = 0xC1;
+      for (CpuAttack& a : c.attacks) a.spare1 = 0xA1;
+    }
+    for (CpuCounter& c : data.counters) Fill(c.spare18, 0x18);
+  }
+  return data;
+}
+
+}  // namespace battle_test
