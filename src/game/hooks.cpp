@@ -1,9 +1,11 @@
 // The seams of the layers, filled once at start-up: each lower layer
 // declares what it needs of the ones above in its own words, and only here
 // are the higher layers' functions put into them.
+#include "adventure/records/system_data.h"
 #include "adventure/run/adv_hooks.h"
 #include "adventure/run/adv_startup.h"
 #include "adventure/run/scene_services.h"
+#include "battle/bat_voice.h"
 #include "battle/battle_script.h"
 #include "battle_modes/bat_menu.h"
 #include "battle_modes/hell.h"
@@ -38,6 +40,7 @@ void InstallGameHooks() {
   VecHooks.mod_speed = Hell_Mod_Speed;
   VecHooks.mod_vertical = Hell_Mod_Vertical;
   VecHooks.speed_classes_off = [] { return BattleKind == BKIND_SCRIPT ? 1 : 0; };
+  BatVoiceHooks.voices_on = [] { return gSystemData.battle_voices; };
 
   InstallAdventureScreens();
   gAdvModes.stage_enter = BatMenu_Stage_Enter;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "battle/bat_voice.h"
 #include "battle/battle_script.h"
 #include "battle/meka.h"
 #include "battle/progress.h"
@@ -32,6 +33,8 @@ void BattleTest::SetUp() {
   ResetPlayerProgress(PlayerProgressBlock(0));
   ResetPlayerProgress(PlayerProgressBlock(1));
   BattleKind = BKIND_STORY;
+  BatVoiceVolume = 100;
+  BatVoiceHooks = BatVoiceHookTable{};
   host::headless::ClearRecords();
 }
 
@@ -39,6 +42,7 @@ void BattleTest::TearDown() {
   MEKA_Battle_Data_Clear();
   TamaTable.clear();
   for (MekaType& t : MekaTypeTable) t = MekaType{};
+  BatVoiceHooks = BatVoiceHookTable{};
   HostTest::TearDown();
 }
 

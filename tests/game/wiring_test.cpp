@@ -2,8 +2,10 @@
 // layer reaches the higher one it needs through its own seam.
 #include <gtest/gtest.h>
 
+#include "adventure/records/system_data.h"
 #include "adventure/run/adv_hooks.h"
 #include "adventure/run/scene_services.h"
+#include "battle/bat_voice.h"
 #include "battle/battle_script.h"
 #include "debug/dbg.h"
 #include "game/game.h"
@@ -70,6 +72,14 @@ TEST_F(GameWiring, TheAdventureSeesTheGameMenuItIsGiven) {
   ScreenObject other;
   gCurrentScreens.game_menu = &other;
   EXPECT_EQ(GameMenuKind(), 0);
+}
+
+TEST_F(GameWiring, BattleVoicesFollowThePlayersSwitch) {
+  ASSERT_NE(BatVoiceHooks.voices_on, nullptr);
+  gSystemData.battle_voices = 0;
+  EXPECT_EQ(BatVoiceHooks.voices_on(), 0);
+  gSystemData.battle_voices = 1;
+  EXPECT_EQ(BatVoiceHooks.voices_on(), 1);
 }
 
 }  // namespace
