@@ -5,8 +5,8 @@
 #include <set>
 
 #include "adventure/script/script_engine.h"
-#include "host/text.h"
 #include "platform/byte_io.h"
+#include "platform/text_literal.h"
 
 namespace {
 
@@ -81,13 +81,6 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 class Parser {
  public:
   bool Run(std::string_view source, ScriptImage* image);
@@ -154,7 +147,7 @@ bool Parser::Number(std::string_view token, int64_t* out) {
   }
   int64_t v = 0;
   for (char c : s) {
-    int d = HexDigit(c);
+    int d = HexDigitValue(c);
     if (d < 0 || d >= base) return false;
     v = v * base + d;
     if (v > 0xFFFFFFFFll) return false;
@@ -188,63 +181,8 @@ bool Parser::String(std::string_view token, std::string* out) {
   if (token.size() < 2 || token.front() != '"' || token.back() != '"') {
     return Fail("expected a string in double quotes");
   }
-  std::string_view s = token.substr(1, token.size() - 2);
-  std::string bytes;
-  std::string run;  // non-ASCII UTF-8 text waiting for conversion
-  auto flush = [&]() {
-    if (run.empty()) return true;
-    std::string sjis = host::Utf8ToSjis(run);
-    if (host::SjisToUtf8(sjis) != run) return Fail("text has no Shift-JIS form: " + run);
-    bytes += sjis;
-    run.clear();
-    return true;
-  };
-  for (size_t i = 0; i < s.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x80) {
-      run.push_back(static_cast<char>(c));
-      continue;
-    }
-    if (!flush()) return false;
-    if (c != '\\') {
-      if (c == '"') return Fail("a '\"' inside a string must be written \\\"");
-      bytes.push_back(static_cast<char>(c));
-      continue;
-    }
-    if (++i >= s.size()) return Fail("string ends in a lone backslash");
-    switch (s[i]) {
-      case '\\':
-        bytes.push_back('\\');
-        break;
-      case '"':
-        bytes.push_back('"');
-        break;
-      case 'n':
-        bytes.push_back('\n');
-        break;
-      case 'r':
-        bytes.push_back('\r');
-        break;
-      case 't':
-        bytes.push_back('\t');
-        break;
-      case '0':
-        bytes.push_back('\0');
-        break;
-      case 'x': {
-        int hi = i + 1 < s.size() ? HexDigit(s[i + 1]) : -1;
-        int lo = i + 2 < s.size() ? HexDigit(s[i + 2]) : -1;
-        if (hi < 0 || lo < 0) return Fail("\\x needs two hex digits");
-        bytes.push_back(static_cast<char>(hi * 16 + lo));
-        i += 2;
-        break;
-      }
-      default:
-        return Fail(std::string("unknown escape \\") + s[i]);
-    }
-  }
-  if (!flush()) return false;
-  *out = std::move(bytes);
+  std::string message;
+  if (!ParseSjisLiteral(token.substr(1, token.size() - 2), out, &message)) return Fail(message);
   return true;
 }
 
@@ -256,8 +194,8 @@ bool Parser::HexBytes(std::string_view text, std::vector<uint8_t>* out) {
       ++i;
       continue;
     }
-    int hi = HexDigit(c);
-    int lo = i + 1 < text.size() ? HexDigit(text[i + 1]) : -1;
+    int hi = HexDigitValue(c);
+    int lo = i + 1 < text.size() ? HexDigitValue(text[i + 1]) : -1;
     bool alone =
         i + 2 >= text.size() || text[i + 2] == ' ' || text[i + 2] == '\t' || text[i + 2] == ',';
     if (hi < 0 || lo < 0 || !alone) return Fail("expected hex bytes such as 0c 00 ff");
@@ -520,63 +458,6 @@ bool Parser::Run(std::string_view source, ScriptImage* image) {
   return true;
 }
 
-// A string's bytes as a source literal (without the quotes). Characters that
-// convert to UTF-8 and back unchanged are written as text, everything else as
-// \x escapes, so that assembling the literal gives the same bytes.
-std::string Literal(const uint8_t* p, size_t n) {
-  std::string out;
-  char hex[8];
-  auto escape = [&](uint8_t c) {
-    std::snprintf(hex, sizeof hex, "\\x%02x", c);
-    out += hex;
-  };
-  for (size_t i = 0; i < n;) {
-    uint8_t c = p[i];
-    if (c < 0x80) {
-      switch (c) {
-        case '\\':
-          out += "\\\\";
-          break;
-        case '"':
-          out += "\\\"";
-          break;
-        case '\n':
-          out += "\\n";
-          break;
-        case '\r':
-          out += "\\r";
-          break;
-        case '\t':
-          out += "\\t";
-          break;
-        case '\0':
-          out += "\\0";
-          break;
-        default:
-          if (c < 0x20 || c == 0x7F)
-            escape(c);
-          else
-            out.push_back(static_cast<char>(c));
-      }
-      ++i;
-      continue;
-    }
-    size_t width = host::IsSjisLeadByte(c) ? 2 : 1;
-    if (i + width > n) width = 1;
-    std::string sjis(reinterpret_cast<const char*>(p + i), width);
-    std::string utf8 = host::SjisToUtf8(sjis);
-    bool text = !utf8.empty() && static_cast<unsigned char>(utf8[0]) >= 0x80;
-    for (char u : utf8) text = text && static_cast<unsigned char>(u) >= 0x80;
-    if (text && host::Utf8ToSjis(utf8) == sjis) {
-      out += utf8;
-    } else {
-      for (size_t k = 0; k < width; ++k) escape(p[i + k]);
-    }
-    i += width;
-  }
-  return out;
-}
-
 void HexLines(const char* directive, const uint8_t* p, size_t n, std::string* out) {
   char hex[4];
   for (size_t i = 0; i < n; i += 16) {
@@ -708,7 +589,7 @@ bool ScriptAssembler::Disassemble(const uint8_t* data, size_t size, std::string*
       size_t n = string_count(operand, next);
       if (n >= 1 && n == static_cast<size_t>(operand) &&
           n <= static_cast<size_t>(SCRIPT_TEXT_SIZE) && code[next + n - 1] == 0) {
-        lines.push_back(MakeLine(pos, "push.s \"" + Literal(code + next, n - 1) + "\""));
+        lines.push_back(MakeLine(pos, "push.s \"" + SjisLiteral(code + next, n - 1) + "\""));
       } else {
         op_line(pos, op, operand);
         raw(next, n);
@@ -726,7 +607,7 @@ bool ScriptAssembler::Disassemble(const uint8_t* data, size_t size, std::string*
       size_t n = string_count(n2, at);
       if (operand == 0 && op2 == SCRIPT_OP_PUSH_STRING && n >= 2 && n == static_cast<size_t>(n2) &&
           n <= static_cast<size_t>(SCRIPT_NAME_SIZE) && code[at + n - 1] == 0) {
-        lines.push_back(MakeLine(pos, "callfile \"" + Literal(code + at, n - 1) + "\""));
+        lines.push_back(MakeLine(pos, "callfile \"" + SjisLiteral(code + at, n - 1) + "\""));
       } else {
         op_line(pos, op, operand);
         op_line(next, op2, n2);
