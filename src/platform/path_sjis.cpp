@@ -34,9 +34,13 @@ std::string PathAddBackslash(std::string_view path) {
 
 bool IsPlainFileName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
+  // The host takes '/' as a separator wherever it stands, even after a lead
+  // byte (data need not be well-formed Shift-JIS): it and ':' are refused
+  // byte by byte; '\\' only outside double-byte characters, as the game
+  // reads it.
+  if (name.find_first_of(std::string_view("/:\0", 3)) != std::string_view::npos) return false;
   for (size_t i = 0; i < name.size(); i += CharLength(name, i)) {
-    const char c = name[i];
-    if (c == '\\' || c == '/' || c == ':' || c == '\0') return false;
+    if (name[i] == '\\') return false;
   }
   return true;
 }

@@ -187,6 +187,9 @@ TEST(PathSjis, PlainFileNamesStayInsideTheirFolder) {
       {"C:a.wav", false},
       {"a.wav:stream", false},
       {std::string("a\0b", 3), false},
+      // A lead byte does not hide a '/' or ':' from the host.
+      {"\x83/../../x.wav", false},
+      {"\x83:x.wav", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsPlainFileName(c.name), c.plain) << c.name;
 }
