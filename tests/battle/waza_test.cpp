@@ -30,6 +30,13 @@ using battle_test::WazaFile;
 // "（■新規技）"
 const char kNewName[] = "\x81i\x81\xa1\x90V\x8bK\x8bZ\x81j";
 
+// A field of a file: its offset, value and width in bytes.
+struct FieldAt {
+  size_t at;
+  int32_t value;
+  int width;
+};
+
 class WazaTest : public battle_test::BattleTest {
  protected:
   void Install(int32_t type, const std::vector<WazaRecord>& records) {
@@ -53,23 +60,16 @@ TEST_F(WazaTest, ANewTechniqueHoldsItsDefaultsAtTheFileOffsets) {
   EXPECT_EQ(GetLe16(&b[0]), 1);
   const uint8_t* r = &b[2];
   EXPECT_EQ(std::memcmp(r, kNewName, sizeof kNewName), 0);
-  struct {
-    size_t at;
-    int32_t value;
-    int width;
-  } record[] = {{40, 0, 1},  {41, 0, 1},  {42, 99, 2}, {44, 9999, 2}, {46, 0, 2}, {48, 10, 2},
-                {52, 50, 4}, {56, 0, 4},  {60, 7, 1},  {61, 7, 1},    {62, 0, 1}, {63, 99, 1},
-                {93, 99, 1}, {94, 99, 1}, {95, 99, 1}, {96, 0, 1},    {106, 1, 1}};
+  const FieldAt record[] = {{40, 0, 1},  {41, 0, 1},  {42, 99, 2}, {44, 9999, 2}, {46, 0, 2},
+                            {48, 10, 2}, {52, 50, 4}, {56, 0, 4},  {60, 7, 1},    {61, 7, 1},
+                            {62, 0, 1},  {63, 99, 1}, {93, 99, 1}, {94, 99, 1},   {95, 99, 1},
+                            {96, 0, 1},  {106, 1, 1}};
   auto value = [](const uint8_t* p, int width) -> int32_t {
     return width == 1 ? p[0] : width == 2 ? static_cast<int16_t>(GetLe16(p)) : GetLeS32(p);
   };
   for (const auto& f : record) EXPECT_EQ(value(r + f.at, f.width), f.value) << "record " << f.at;
   const uint8_t* s = r + 108;
-  struct {
-    size_t at;
-    int32_t value;
-    int width;
-  } step[] = {
+  const FieldAt step[] = {
       {0, 128, 1},     {1, 1, 1},      {3, 0, 1},     {7, 1, 1},      {8, 128, 1},
       {10, 0x9D, 1},   {25, 0x9D, 1},  {26, -99, 2},  {30, 255, 2},   {34, -99, 2},
       {38, -32768, 2}, {46, 256, 2},   {50, 9, 1},    {52, 2, 1},     {58, -32768, 2},
@@ -83,13 +83,9 @@ TEST_F(WazaTest, ANewTechniqueHoldsItsDefaultsAtTheFileOffsets) {
   };
   for (const auto& f : step) EXPECT_EQ(value(s + f.at, f.width), f.value) << "step " << f.at;
   const uint8_t* e = s + 396;
-  struct {
-    size_t at;
-    int32_t value;
-    int width;
-  } entry[] = {{0, -1, 2},   {2, -1, 2},   {4, 0, 2},   {6, -1, 2},    {8, 1, 1},
-               {16, 1, 1},   {22, -1, 2},  {26, -1, 2}, {28, 0xFF, 1}, {29, 0xFF, 1},
-               {30, 100, 1}, {34, 256, 2}, {42, 64, 2}, {46, 0, 2}};
+  const FieldAt entry[] = {{0, -1, 2},   {2, -1, 2},   {4, 0, 2},   {6, -1, 2},    {8, 1, 1},
+                           {16, 1, 1},   {22, -1, 2},  {26, -1, 2}, {28, 0xFF, 1}, {29, 0xFF, 1},
+                           {30, 100, 1}, {34, 256, 2}, {42, 64, 2}, {46, 0, 2}};
   for (const auto& f : entry) EXPECT_EQ(value(e + f.at, f.width), f.value) << "entry " << f.at;
 }
 
