@@ -9,9 +9,7 @@
 #include "platform/byte_io.h"
 #include "stage/effect.h"
 
-struct PlayerProgress;
 struct TaskRecord;
-struct WazaLoadout;
 struct WazaProgress;
 
 // A technique (and a bullet: the bullet table holds the same records) is a
