@@ -9,6 +9,24 @@ inline size_t CharLength(std::string_view s, size_t i) {
   return host::IsSjisLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
 }
 
+// Calls `component` with each part between separators ('\\' outside a
+// double-byte character, or '/' wherever it stands, as the host splits at
+// it even after a lead byte); false as soon as one returns false.
+template <typename F>
+bool EachComponent(std::string_view path, F component) {
+  size_t start = 0;
+  for (size_t i = 0; i <= path.size();) {
+    if (i == path.size() || path[i] == '\\' || path[i] == '/') {
+      if (!component(path.substr(start, i - start))) return false;
+      start = ++i;
+      continue;
+    }
+    const bool slash_next = i + 1 < path.size() && path[i + 1] == '/';
+    i += slash_next ? 1 : CharLength(path, i);
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string PathFilePart(std::string_view path) {
@@ -43,4 +61,12 @@ bool IsPlainFileName(std::string_view name) {
     if (name[i] == '\\') return false;
   }
   return true;
+}
+
+bool PathStaysInside(std::string_view path) {
+  if (path.empty() || path[0] == '\\' || path[0] == '/' ||
+      path.find(':') != std::string_view::npos) {
+    return false;
+  }
+  return EachComponent(path, [](std::string_view part) { return part != ".."; });
 }

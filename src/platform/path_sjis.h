@@ -19,3 +19,8 @@ std::string PathAddBackslash(std::string_view path);
 // double-byte character, '/') or a drive or stream colon, so that it never
 // leads out of that folder.
 bool IsPlainFileName(std::string_view name);
+
+// A path from data that must stay under the game folder: not empty,
+// relative (no leading separator, no colon of a drive) and without a ".."
+// component.
+bool PathStaysInside(std::string_view path);

@@ -194,6 +194,39 @@ TEST(PathSjis, PlainFileNamesStayInsideTheirFolder) {
   for (const Case& c : cases) EXPECT_EQ(IsPlainFileName(c.name), c.plain) << c.name;
 }
 
+TEST(PathSjis, PathsFromDataStayInTheGameFolder) {
+  struct Case {
+    std::string text;
+    bool plain_name, stays_inside;
+  } cases[] = {
+      {"St01", true, true},
+      {"map.v2", true, true},
+      {"a..b", true, true},  // a name, not a parent folder
+      {"Bmp\\Map\\obj.spr", false, true},
+      {"Bmp/Map/obj.spr", false, true},
+      {"..", false, false},
+      {".", false, true},
+      {"..\\Save\\Save001", false, false},
+      {"Bmp\\..\\..\\etc", false, false},
+      {"Bmp/../x", false, false},
+      {"\\etc\\passwd", false, false},
+      {"/etc/passwd", false, false},
+      {"C:\\Windows", false, false},
+      {"C:name", false, false},
+      {"", false, false},
+      // 0x83 0x5C is one katakana letter, no separator.
+      {"\x83\x5C", true, true},
+      {"\x83\x5C\\..", false, false},
+      // The host splits at a '/' even after a lead byte.
+      {"\x83/../x", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(IsPlainFileName(c.text), c.plain_name);
+    EXPECT_EQ(PathStaysInside(c.text), c.stays_inside);
+  }
+}
+
 class ArchiveTest : public tvo_test::HostTest {
  protected:
   // Writes a PAC into the game folder.
