@@ -153,3 +153,5 @@ int32_t Battle_Rest_Time(int32_t) {
   PENDING();
   return -999;
 }
+
+int8_t SuperWazaCount = 0;

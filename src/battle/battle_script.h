@@ -133,3 +133,7 @@ int32_t Battle_Event_Clear();
 int32_t Battle_Event_Set(int32_t slot, int32_t kind, int32_t value, int32_t value2);
 int32_t Battle_Event_Get();
 int32_t Battle_Rest_Time(int32_t flag);
+
+// Super techniques running; the clock, the actors and the map stand still
+// while it is above 0.
+extern int8_t SuperWazaCount;

@@ -41,3 +41,11 @@ MekaActor* MEKA_Live_Actor(int32_t) {
   PENDING();
   return nullptr;
 }
+
+int32_t MEKA_Enter_Idle(TaskRecord*, int32_t, int32_t) {
+  return 0;
+}
+int32_t MEKA_Motion_State(TaskRecord*) {
+  PENDING();
+  return -1;
+}

@@ -115,3 +115,10 @@ void MEKA_Init();
 void MEKA_Dist_Update();
 // The actor of the live mecha in slot `id`, or null when the slot is empty.
 MekaActor* MEKA_Live_Actor(int32_t id);
+
+struct TaskRecord;
+
+// The enter function of the rows that rest: it does nothing.
+int32_t MEKA_Enter_Idle(TaskRecord* task, int32_t row, int32_t step);
+// The mecha's motion state, -1 for a task that is no mecha.
+int32_t MEKA_Motion_State(TaskRecord* mecha);

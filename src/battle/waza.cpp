@@ -458,3 +458,22 @@ const char* WAZA_Name(int32_t type, int32_t technique) {
   // A name filling its whole field has no terminator in the file.
   return std::memchr(record->name, 0, WAZA_NAME_SIZE) ? record->name : nullptr;
 }
+
+int32_t WAZA_Flash_Get(TaskRecord*, int32_t*, int32_t*) {
+  PENDING();
+  return 0;
+}
+void WAZA_Flash_Put(TaskRecord*, int32_t, int32_t) {
+  PENDING();
+}
+int32_t WAZA_Anim_In_Stop(TaskRecord*) {
+  PENDING();
+  return 0;
+}
+int32_t WAZA_Body_Height(TaskRecord*) {
+  PENDING();
+  return 0;
+}
+void WAZA_Camera_Set(TaskRecord*, TaskRecord*) {
+  PENDING();
+}

@@ -488,3 +488,14 @@ int32_t WAZA_Release(int32_t type);
 // The name of technique `technique` of a loaded model; null when the model's
 // techniques are not loaded or the index is outside them.
 const char* WAZA_Name(int32_t type, int32_t technique);
+
+// What the technique state of a task holds for the stage: its hit flash
+// (pattern, negative none, and counter; 1, or 0 without a technique state),
+// whether its animation runs through a hit-stop, its body height, and the
+// camera its hits shake.
+struct TaskRecord;
+int32_t WAZA_Flash_Get(TaskRecord* task, int32_t* pattern, int32_t* counter);
+void WAZA_Flash_Put(TaskRecord* task, int32_t pattern, int32_t counter);
+int32_t WAZA_Anim_In_Stop(TaskRecord* task);
+int32_t WAZA_Body_Height(TaskRecord* task);
+void WAZA_Camera_Set(TaskRecord* task, TaskRecord* camera);

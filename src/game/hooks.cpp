@@ -7,6 +7,9 @@
 #include "adventure/run/scene_services.h"
 #include "battle/bat_voice.h"
 #include "battle/battle_script.h"
+#include "battle/hit.h"
+#include "battle/meka.h"
+#include "battle/waza.h"
 #include "battle_modes/bat_menu.h"
 #include "battle_modes/hell.h"
 #include "battle_modes/wave.h"
@@ -14,6 +17,7 @@
 #include "game/game.h"
 #include "platform/app.h"
 #include "screens/screen_commands.h"
+#include "stage/battle_view.h"
 #include "stage/debug_view.h"
 #include "stage/draw.h"
 #include "stage/sprite.h"
@@ -41,6 +45,19 @@ void InstallGameHooks() {
   VecHooks.mod_vertical = Hell_Mod_Vertical;
   VecHooks.speed_classes_off = [] { return BattleKind == BKIND_SCRIPT ? 1 : 0; };
   BatVoiceHooks.voices_on = [] { return gSystemData.battle_voices; };
+  BattleView.super_count = [] { return int32_t{SuperWazaCount}; };
+  // A vanishing mecha (motion states 8 and 9) keeps its flash.
+  BattleView.meka_keeps_flash = [](TaskRecord* mecha) {
+    const int32_t state = MEKA_Motion_State(mecha);
+    return state == 8 || state == 9 ? 1 : 0;
+  };
+  BattleView.flash_get = WAZA_Flash_Get;
+  BattleView.flash_put = WAZA_Flash_Put;
+  BattleView.flash_restore = [](TaskRecord* task) { HIT_Flash_Set(task, -1); };
+  BattleView.animates_in_hit_stop = WAZA_Anim_In_Stop;
+  BattleView.body_height = WAZA_Body_Height;
+  BattleView.camera_attach = WAZA_Camera_Set;
+  BattleView.camera_row_enter = MEKA_Enter_Idle;
 
   InstallAdventureScreens();
   gAdvModes.stage_enter = BatMenu_Stage_Enter;

@@ -5,9 +5,9 @@
 #include "platform/app.h"
 #include "platform/display.h"
 #include "platform/draw_prim.h"
-#include "platform/pending.h"
 #include "platform/random.h"
 #include "platform/raster.h"
+#include "stage/battle_view.h"
 #include "stage/camera.h"
 #include "stage/debug_view.h"
 #include "stage/evr.h"
@@ -35,38 +35,6 @@ bool gCapturing = false;
 // Flashes are counted down in the first camera's pass only, so that a
 // second camera does not shorten them.
 bool gExpireFlashes = false;
-
-// --- What the battle rules keep (the super-technique freeze counter, the
-// mecha state, the hit flash in the technique state) ---
-
-bool SuperWazaRunning() {
-  PENDING();
-  return false;
-}
-// A mecha in state 8 or 9 keeps its flash.
-bool MekaKeepsFlash(TaskRecord*) {
-  PENDING();
-  return false;
-}
-// The flash pattern (negative = none) and counter of the task's technique state.
-bool FlashGet(TaskRecord*, int32_t*, int32_t*) {
-  PENDING();
-  return false;
-}
-void FlashPut(TaskRecord*, int32_t, int32_t) {
-  PENDING();
-}
-// HIT_Flash_Set (task, -1): the sprite's normal draw mode comes back.
-void FlashRestore(TaskRecord*) {
-  PENDING();
-}
-// A technique may keep its user's animation running through a hit-stop.
-bool AnimatesDuringHitStop(TaskRecord*) {
-  PENDING();
-  return false;
-}
-
-// ---
 
 RenderRoot* Root() {
   TaskRecord* t = RenderRootTask;

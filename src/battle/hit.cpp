@@ -1,0 +1,7 @@
+#include "battle/hit.h"
+
+#include "platform/pending.h"
+
+void HIT_Flash_Set(TaskRecord*, int32_t) {
+  PENDING();
+}

@@ -1,0 +1,42 @@
+// What the stage reads and asks of the battle rules above it: the
+// super-technique freeze, the mecha and technique state of a task, the hit
+// flash, and the camera a task shakes. The battle layer fills BattleView at
+// start-up; without it no super technique runs, no flash shows, bodies have
+// no height and nothing keeps a camera.
+#pragma once
+
+#include <cstdint>
+
+#include "stage/task.h"
+
+struct BattleViewTable {
+  // Super techniques running; the world stands still while above 0.
+  int32_t (*super_count)();
+  // 1 when the mecha keeps its hit flash (its vanishing states).
+  int32_t (*meka_keeps_flash)(TaskRecord* mecha);
+  // The flash pattern (negative = none) and counter of the task's technique
+  // state: 1, or 0 when the task has none.
+  int32_t (*flash_get)(TaskRecord* task, int32_t* pattern, int32_t* counter);
+  void (*flash_put)(TaskRecord* task, int32_t pattern, int32_t counter);
+  // The task's normal drawing back after a flash.
+  void (*flash_restore)(TaskRecord* task);
+  // 1 when the task's technique keeps its animation running in a hit-stop.
+  int32_t (*animates_in_hit_stop)(TaskRecord* task);
+  // The body height of a task's technique state (0 without one).
+  int32_t (*body_height)(TaskRecord* task);
+  // Keeps the camera in the task's technique state, so that hits on it shake
+  // that camera.
+  void (*camera_attach)(TaskRecord* task, TaskRecord* camera);
+  // The enter function of a camera's rows.
+  TaskEnterFunc camera_row_enter;
+};
+extern BattleViewTable BattleView;
+
+bool SuperWazaRunning();
+bool MekaKeepsFlash(TaskRecord* mecha);
+bool FlashGet(TaskRecord* task, int32_t* pattern, int32_t* counter);
+void FlashPut(TaskRecord* task, int32_t pattern, int32_t counter);
+void FlashRestore(TaskRecord* task);
+bool AnimatesDuringHitStop(TaskRecord* task);
+int32_t BodyHeight(TaskRecord* task);
+void CameraAttach(TaskRecord* task, TaskRecord* camera);
