@@ -2,6 +2,19 @@
 
 #include "platform/pending.h"
 
+TaskRecord* Map_Obj_Create(int32_t, int32_t, int32_t, int32_t) {
+  PENDING();
+  return nullptr;
+}
+
+void Map_Obj_Delete_All() {
+  PENDING();
+}
+
+void Map_Obj_Paint_Static(DisplaySurface*, const Rect*, int32_t, int32_t) {
+  PENDING();
+}
+
 void Map_Obj_Visible_Build(TaskRecord*) {
   PENDING();
 }

@@ -3,8 +3,19 @@
 
 #include <cstdint>
 
+struct DisplaySurface;
+struct Rect;
 struct TaskRecord;
 
+// One map object of the map's object list (in its sorted place `index`);
+// stores its task number in the map block's object tasks.
+TaskRecord* Map_Obj_Create(int32_t index, int32_t sequence, int32_t x, int32_t y);
+// Deletes every map-object task.
+void Map_Obj_Delete_All();
+// Paints, keyed, the pieces of every static map object that lie inside the
+// map rectangle, each map pixel (x, y) going to (x + dx, y + dy) of the
+// surface (a camera's ring buffer).
+void Map_Obj_Paint_Static(DisplaySurface* surface, const Rect* map_rect, int32_t dx, int32_t dy);
 // Rebuilds the camera's list of static map objects in view.
 void Map_Obj_Visible_Build(TaskRecord* camera);
 // Draws again the static object pieces standing in front of a sprite piece
