@@ -14,6 +14,8 @@
 #include "platform/display.h"
 #include "platform/registry.h"
 #include "screens/game_menu.h"
+#include "stage/battle_view.h"
+#include "stage/camera.h"
 #include "stage/debug_view.h"
 #include "stage/vec.h"
 #include "support/test_support.h"
@@ -29,6 +31,7 @@ class GameWiring : public tvo_test::HostTest {
   void TearDown() override {
     for (int32_t i = 0; i < DBG_SWITCH_COUNT; ++i) DBG_Switch_Set(i, 0);
     BattleKind = BKIND_STORY;
+    SuperWazaCount = 0;
     gCurrentScreens = {};
     HostTest::TearDown();
   }
@@ -60,6 +63,21 @@ TEST_F(GameWiring, TheStageSeesTheDebugSwitchesAndTheBattleKind) {
   EXPECT_EQ(VEC_Speed_Class(100, 3), 50);
   BattleKind = BKIND_SCRIPT;
   EXPECT_EQ(VEC_Speed_Class(100, 3), 100);
+}
+
+TEST_F(GameWiring, TheStageSeesTheSuperTechniqueFreeze) {
+  EXPECT_FALSE(SuperWazaRunning());
+  EXPECT_EQ(CAM_Get_Stop_State(), 0);
+  SuperWazaCount = 1;
+  EXPECT_TRUE(SuperWazaRunning());
+  EXPECT_EQ(CAM_Get_Stop_State(), 2);
+  int32_t actors = -1, effects = -1;
+  CAM_Hit_Stop_Tick(&actors, &effects);
+  EXPECT_EQ(actors, 0);
+  EXPECT_EQ(effects, 1);
+  // A camera's rows rest on the battle side's idle enter function.
+  EXPECT_NE(BattleView.camera_row_enter, nullptr);
+  EXPECT_EQ(BattleView.camera_row_enter(nullptr, 0, 0), 0);
 }
 
 TEST_F(GameWiring, TheAdventureSeesTheGameMenuItIsGiven) {

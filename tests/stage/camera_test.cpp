@@ -12,6 +12,7 @@
 #include "platform/app.h"
 #include "platform/display.h"
 #include "platform/random.h"
+#include "platform/raster.h"
 #include "stage/battle_view.h"
 #include "stage/draw.h"
 #include "stage/map.h"
@@ -631,6 +632,39 @@ TEST_F(CameraTest, EightCamerasEachDrawIntoTheirOwnRectangle) {
         << "camera " << i;
   }
   EXPECT_EQ(gap_pixels_drawn(), 0);
+}
+
+TEST_F(CameraTest, AViewZoomedPastWhatItsSurfacesHoldIsDrawnWithinThem) {
+  TaskRecord* root = DRAW_Create_Root();
+  TaskRecord* camera = CAM_Create(0, 0, 0, 640, 480, 0);
+  CAM_Warp(camera, 1000, 700);
+  CameraState* cs = State(camera);
+  // Out to 1.5 times the view (the zoom surface holds the view only), then
+  // scales that no margin could hold: far out, and below nothing.
+  for (int32_t zoom : {0, -2000, 2000, 600}) {
+    SCOPED_TRACE(zoom);
+    CAM_Set_Zoom(camera, zoom, CAM_KEEP, CAM_KEEP, CAM_KEEP);
+    ASSERT_NE(cs->scale_x, 256);
+    FillSurfaceRect(BackBuffer, nullptr, 0);
+    TASK_Run(root);
+    CAM_Step(camera, 1);
+  }
+  // A view zoomed in by half shows the middle of the buffer stretched.
+  CAM_Set_Zoom(camera, 512, CAM_KEEP, CAM_KEEP, CAM_KEEP);
+  TASK_Run(root);
+  EXPECT_EQ(cs->zoomed_width, 320);
+  // The same region of the ring, stretched by the same blit.
+  DisplaySurface* part = CreateSurface(320, 240, SURFACE_CAPS_SYSTEM);
+  DisplaySurface* expected = CreateSurface(640, 480, SURFACE_CAPS_SYSTEM);
+  SetScreenClipRect(0, 0, 640, 480);
+  CAM_Ring_Draw(camera, part, cs->buffer_x - cs->view_left, cs->buffer_y - cs->view_top, 0);
+  BltStretched(expected, nullptr, part, nullptr, 0, 1);
+  const std::vector<uint16_t> shown = stage_test::Pixels(BackBuffer);
+  const std::vector<uint16_t> want = stage_test::Pixels(expected);
+  EXPECT_EQ(std::mismatch(shown.begin(), shown.end(), want.begin()).first - shown.begin(),
+            static_cast<std::ptrdiff_t>(shown.size()));
+  ReleaseSurface(part);
+  ReleaseSurface(expected);
 }
 
 }  // namespace
