@@ -120,6 +120,7 @@ void Repaint(CameraState* cs, DisplaySurface* ring) {
   const int32_t kx = RingCells(cs->buffer_width), ky = RingCells(cs->buffer_height);
   cs->ring_x = cs->buffer_x & 15;
   cs->ring_y = cs->buffer_y & 15;
+  cs->strip_count = 0;  // the objects are painted whole below
   const int32_t bx = cs->buffer_x - cs->ring_x, by = cs->buffer_y - cs->ring_y;
   const ChipSource chips;
   for (int32_t r = 0; r < ky; ++r) {
@@ -131,48 +132,38 @@ void Repaint(CameraState* cs, DisplaySurface* ring) {
   Map_Obj_Paint_Static(ring, &map, -bx, -by);
 }
 
-// The column of cells `col` from row `row0` down, into the ring column at
-// `x` from ring y `y0`, wrapping to the top; queued as one or two strips.
-void PaintColumn(CameraState* cs, DisplaySurface* ring, const ChipSource& chips, int32_t col,
-                 int32_t x, int32_t row0, int32_t y0) {
-  const int32_t ky = RingCells(cs->buffer_height), height = MAP_CELL * ky;
-  CameraStrip strip{
-      0, x, MAP_CELL * row0 - y0, MAP_CELL * col, MAP_CELL * row0, MAP_CELL * (col + 1), 0};
-  int32_t y = y0;
-  for (int32_t r = 0; r < ky; ++r) {
-    CAM_Chip_Put(ring, chips, col, row0 + r, x, y);
-    y += MAP_CELL;
-    if (y >= height && r + 1 < ky) {
-      strip.bottom = MAP_CELL * (row0 + r + 1);
-      CAM_Strip_Queue(cs, strip);
-      strip.top = strip.bottom;
-      strip.ring_y = strip.top;
-      y = 0;
+// A line of cells entering the ring: with axis 0 the column of cells `line`
+// at ring x `pos`, from cell row `first` at ring y `start` down; with axis 1
+// the row `line` at ring y `pos`, from cell column `first` at ring x `start`
+// to the right. It wraps to the ring's start and is queued as one strip, or
+// two when it wraps.
+void PaintLine(CameraState* cs, DisplaySurface* ring, const ChipSource& chips, int32_t axis,
+               int32_t line, int32_t pos, int32_t first, int32_t start) {
+  const int32_t count = RingCells(axis == 0 ? cs->buffer_height : cs->buffer_width);
+  const int32_t size = MAP_CELL * count;
+  int32_t piece_first = first, piece_start = start, at = start;
+  auto queue = [&](int32_t end_cell) {
+    const int32_t lo = MAP_CELL * piece_first, hi = MAP_CELL * end_cell;
+    const int32_t across = MAP_CELL * line;
+    CAM_Strip_Queue(
+        cs, axis == 0 ? CameraStrip{0, pos, lo - piece_start, across, lo, across + MAP_CELL, hi}
+                      : CameraStrip{1, lo - piece_start, pos, lo, across, hi, across + MAP_CELL});
+  };
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t cell = first + i;
+    if (axis == 0) {
+      CAM_Chip_Put(ring, chips, line, cell, pos, at);
+    } else {
+      CAM_Chip_Put(ring, chips, cell, line, at, pos);
+    }
+    at += MAP_CELL;
+    if (at >= size && i + 1 < count) {
+      queue(cell + 1);
+      piece_first = cell + 1;
+      piece_start = at = 0;
     }
   }
-  strip.bottom = MAP_CELL * (row0 + ky);
-  CAM_Strip_Queue(cs, strip);
-}
-
-void PaintRow(CameraState* cs, DisplaySurface* ring, const ChipSource& chips, int32_t row,
-              int32_t y, int32_t col0, int32_t x0) {
-  const int32_t kx = RingCells(cs->buffer_width), width = MAP_CELL * kx;
-  CameraStrip strip{1, MAP_CELL * col0 - x0, y, MAP_CELL * col0, MAP_CELL * row,
-                    0, MAP_CELL * (row + 1)};
-  int32_t x = x0;
-  for (int32_t c = 0; c < kx; ++c) {
-    CAM_Chip_Put(ring, chips, col0 + c, row, x, y);
-    x += MAP_CELL;
-    if (x >= width && c + 1 < kx) {
-      strip.right = MAP_CELL * (col0 + c + 1);
-      CAM_Strip_Queue(cs, strip);
-      strip.left = strip.right;
-      strip.ring_x = strip.left;
-      x = 0;
-    }
-  }
-  strip.right = MAP_CELL * (col0 + kx);
-  CAM_Strip_Queue(cs, strip);
+  queue(first + count);
 }
 
 // One scroll sub-step of at most 15 pixels an axis: at most one column and
@@ -197,13 +188,13 @@ void ScrollStep(CameraState* cs, DisplaySurface* ring, int32_t sx, int32_t sy) {
     const bool left = sx < 0;
     const int32_t entering = left ? col : (old_x >> 4) + RingCells(cs->buffer_width);
     const int32_t x = (left ? cs->ring_x : old_ring_x) & ~15;
-    PaintColumn(cs, ring, chips, entering, x, row, cs->ring_y & ~15);
+    PaintLine(cs, ring, chips, 0, entering, x, row, cs->ring_y & ~15);
   }
   if (row != old_y >> 4) {
     const bool up = sy < 0;
     const int32_t entering = up ? row : (old_y >> 4) + RingCells(cs->buffer_height);
     const int32_t y = (up ? cs->ring_y : old_ring_y) & ~15;
-    PaintRow(cs, ring, chips, entering, y, col, cs->ring_x & ~15);
+    PaintLine(cs, ring, chips, 1, entering, y, col, cs->ring_x & ~15);
   }
   if (cs->strip_count > 0) CAM_Obj_Repaint(cs, ring);
 }

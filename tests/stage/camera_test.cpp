@@ -97,6 +97,36 @@ class CameraTest : public stage_test::StageTest {
     return twin;
   }
 
+  // The strips the last scroll sub-step queued say where in the ring each
+  // entering map pixel went, as the static map objects are painted by them:
+  // every corner and the middle of each strip must show its cell's chip
+  // there. The number of pixels that do not.
+  static int32_t StripsAstray(TaskRecord* camera) {
+    const CameraState* cs = CAM_State(camera);
+    DisplaySurface* ring = SPR_Surf_Get(camera->sprite->surface_slot);
+    DisplaySurface* chips = SPR_Surf_Get(BattleMap.chip_picture);
+    int32_t astray = 0;
+    for (int32_t i = 0; i < cs->strip_count; ++i) {
+      const CameraStrip& st = cs->strips[i];
+      const int32_t dx = st.axis == 0 ? st.ring_x - st.left : -st.ring_x;
+      const int32_t dy = st.axis == 0 ? -st.ring_y : st.ring_y - st.top;
+      const int32_t xs[] = {st.left, st.right - 1, (st.left + st.right) / 2};
+      const int32_t ys[] = {st.top, st.bottom - 1, (st.top + st.bottom) / 2};
+      for (int32_t mx : xs) {
+        for (int32_t my : ys) {
+          const int32_t cx = mx >> 4, cy = my >> 4;
+          uint16_t want = 0;
+          if (cx >= 0 && cy >= 0 && cx < BattleMap.columns && cy < BattleMap.rows) {
+            const MapCell& c = BattleMap.grid[static_cast<size_t>(cy) * BattleMap.columns + cx];
+            want = stage_test::PixelAt(chips, c.chip_x + (mx & 15), c.chip_y + (my & 15));
+          }
+          if (stage_test::PixelAt(ring, mx + dx, my + dy) != want) ++astray;
+        }
+      }
+    }
+    return astray;
+  }
+
   // An object to follow at (x, y, z).
   TaskRecord* Object(int32_t x, int32_t y, int32_t z) {
     TaskRecord* t = TASK_Create(TASK_CAT_MEKA, TASK_GROUP_BATTLE, 0);
@@ -148,6 +178,7 @@ TEST_F(CameraTest, AfterAnyScrollsTheRingShowsWhatAFreshWarpShows) {
       dx = std::clamp(cs->buffer_x + dx, low, high_x) - cs->buffer_x;
       dy = std::clamp(cs->buffer_y + dy, low, high_y) - cs->buffer_y;
       ScrollCamera(camera, dx, dy);
+      ASSERT_EQ(StripsAstray(camera), 0) << "step " << step;
       if (step % 50 != 0 && step != w.steps) continue;
       TaskRecord* twin = WarpedTwin(*cs, cs->buffer_x, cs->buffer_y);
       ASSERT_EQ(State(twin)->buffer_x, cs->buffer_x);
