@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "host/files.h"
 #include "platform/app.h"
 #include "platform/display.h"
+#include "platform/picture_file.h"
 #include "platform/random.h"
 #include "platform/raster.h"
 #include "stage/battle_view.h"
@@ -663,6 +665,61 @@ TEST_F(CameraTest, EightCamerasEachDrawIntoTheirOwnRectangle) {
         << "camera " << i;
   }
   EXPECT_EQ(gap_pixels_drawn(), 0);
+}
+
+TEST_F(CameraTest, ACameraLoadsTheMapsBackgroundsAndTheMapFreesThem) {
+  TaskRecord* root = DRAW_Create_Root();
+  host::CreateDirectory("Bmp\\Back");
+  GrpImage sky;
+  sky.bpp = 16;
+  sky.width = 8;
+  sky.height = 4;
+  sky.data.assign(8 * 4 * 2, 0x11);
+  ASSERT_EQ(WriteGrp("Bmp\\Back\\Sky.grp", &sky, false), 1);
+  MapFile file = map_test::MakeMap(4, 4, {});
+  file.back_names[0] = map_test::NameField("Bmp\\Back\\Sky.bmp");
+  file.back_names[3] = map_test::NameField("Bmp\\Back\\Sky");  // no extension
+  map_test::WriteMap("Backs", file);
+  ASSERT_EQ(Map_Load("Backs"), 1);
+  RenderRoot* data = static_cast<RenderRoot*>(root->data);
+  DRAW_Set_Back_Image(5);
+  ASSERT_NE(CAM_Create(0, 0, 0, 640, 480, 0), nullptr);
+  EXPECT_GE(data->pictures[0].surface, 0);
+  EXPECT_EQ(data->pictures[0].width, 8);
+  EXPECT_GE(data->pictures[3].surface, 0);
+  EXPECT_EQ(data->pictures[1].surface, -1);
+  EXPECT_EQ(data->back_picture, 0);
+  Map_Free();
+  EXPECT_EQ(data->pictures[0].surface, -1);
+  EXPECT_EQ(data->pictures[3].surface, -1);
+}
+
+TEST_F(CameraTest, TheDebugOverlayOutlinesTheCellsByTheirBlockingBits) {
+  std::vector<uint16_t> attr(16, 0);
+  attr[5] = 1;  // cell (1, 1)
+  attr[6] = 6;  // cell (2, 1): bits 1 and 2
+  map_test::WriteMap("Bits", map_test::MakeMap(4, 4, {}, attr));
+  ASSERT_EQ(Map_Load("Bits"), 1);
+  ASSERT_EQ(Map_Area_Select(0), 1);
+  TaskRecord* camera = CAM_Create(0, 0, 0, 64, 64, 0);
+  CAM_Warp(camera, 32, 32);
+  stage_test::SetDebugSwitch(DBG_SW_MAP_GRID, 1);
+  DisplaySurface* s = CreateSurface(100, 100, SURFACE_CAPS_SYSTEM);
+  SetScreenClipRect(10, 10, 64, 64);
+  CAM_Ring_Draw(camera, s, 10, 10, 0);
+  const uint16_t red = PackScreenColor(255, 0, 0), blue = PackScreenColor(0, 0, 255);
+  const uint16_t cyan = PackScreenColor(0, 255, 255), green = PackScreenColor(0, 255, 0);
+  using stage_test::PixelAt;
+  EXPECT_EQ(PixelAt(s, 10 + 5, 10), red);  // the cell grid
+  EXPECT_EQ(PixelAt(s, 10, 10 + 37), red);
+  EXPECT_EQ(PixelAt(s, 10 + 16 + 5, 10 + 16), blue);       // bit 0, on the cell's edge
+  EXPECT_EQ(PixelAt(s, 10 + 32 + 5, 10 + 16 + 2), cyan);   // bit 1, 2 in
+  EXPECT_EQ(PixelAt(s, 10 + 32 + 5, 10 + 16 + 4), green);  // bit 2, 4 in
+  EXPECT_NE(PixelAt(s, 10 + 5, 10 + 5), blue);
+  // Nothing past the clip: the grid line at y 74 stops at x 74.
+  EXPECT_NE(PixelAt(s, 80, 10 + 48), red);
+  EXPECT_EQ(PixelAt(s, 5, 10 + 16), 0);
+  ReleaseSurface(s);
 }
 
 TEST_F(CameraTest, AViewZoomedPastWhatItsSurfacesHoldIsDrawnWithinThem) {
