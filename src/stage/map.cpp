@@ -337,7 +337,7 @@ int32_t Map_File_Read(const char* name) {
   }
   if (bytes.size() < sizeof kVersion || std::memcmp(bytes.data(), kVersion, sizeof kVersion)) {
     char version[sizeof kVersion + 1] = {};
-    std::memcpy(version, bytes.data(), std::min(bytes.size(), sizeof kVersion));
+    if (!bytes.empty()) std::memcpy(version, bytes.data(), std::min(bytes.size(), sizeof kVersion));
     // "マップバージョンが最新ではありません（%s)(%s）"
     NoticeBox(
         "\x83}\x83\x62\x83v\x83o\x81[\x83W\x83\x87\x83\x93\x82\xaa\x8d\xc5\x90V\x82\xc5\x82\xcd"

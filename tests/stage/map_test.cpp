@@ -320,7 +320,8 @@ TEST_F(MapTest, AMapThatFailsToLoadLeavesNoMapBehind) {
   std::vector<uint8_t> wrong = MapFileEncode(MakeMap(4, 4, {}));
   wrong[7] = '0';
   ASSERT_TRUE(host::WriteFileAtomic("Bmp\\Map\\Old.map", wrong.data(), wrong.size()));
-  for (const char* name : {"Missing", "Old"}) {
+  ASSERT_TRUE(host::WriteFileAtomic("Bmp\\Map\\Empty.map", "", 0));
+  for (const char* name : {"Missing", "Old", "Empty"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(Map_Load(name), 0);
     EXPECT_EQ(Map_Is_Loaded(), 0);
