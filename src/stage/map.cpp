@@ -324,7 +324,7 @@ void Map_Free() {
 // Everything in the file is checked before anything is loaded, so a map
 // that is refused leaves the block as Map_Free left it.
 int32_t Map_File_Read(const char* name) {
-  if (!name || std::strlen(name) >= MAP_NAME_SIZE || !PathIsPlainName(name)) {
+  if (!name || std::strlen(name) >= MAP_NAME_SIZE || !IsPlainFileName(name)) {
     DebugTrace("Map: refused map name %s", name ? name : "(null)");
     return 0;
   }
