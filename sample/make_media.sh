@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Makes the sample game's pictures, music and voices in sample/media with
-# ImageMagick, sox and espeak-ng. Its output is committed, so neither the
-# build nor the tests need these tools; run it again only to change the
-# media (apt-get install imagemagick sox espeak-ng).
+# Makes the sample game's pictures, music, voices and opening movie in
+# sample/media with ImageMagick, sox, espeak-ng and ffmpeg. Its output is
+# committed, so neither the build nor the tests need these tools; run it
+# again only to change the media (apt-get install imagemagick sox espeak-ng
+# ffmpeg fonts-ipafont-gothic).
 #
 # Pictures are PNG here; tvo-sample turns them into the game's BMP members.
 # Keyed pictures (the standing figure, the cursor) are drawn on black, the
@@ -76,3 +77,14 @@ voice() {
 }
 voice 0001.wav "ほうかごのきょうしつは、いつもより しずかだった。"
 voice 0002.wav "そろそろ、かえろうか。あしたも、きっと はれるよ。"
+
+# The opening movie: three seconds of drifting dusk colours with the
+# scene's first word fading in over a chord, 320 x 240 at 25 frames a
+# second, as an MPEG-1 system stream with 22,050 Hz mono sound.
+font=/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf
+ffmpeg -v error -y \
+  -f lavfi -i "gradients=s=320x240:r=25:d=3:c0=0xf0a060:c1=0x503868:c2=0x2050a0:nb_colors=3:speed=0.02:seed=7" \
+  -f lavfi -i "aevalsrc=0.25*sin(2*PI*262*t)+0.2*sin(2*PI*330*t)+0.15*sin(2*PI*392*t):s=22050:d=3" \
+  -vf "drawtext=fontfile=$font:text='放課後':fontsize=48:fontcolor=white:x=(w-tw)/2:y=(h-th)/2:alpha='min(1,t/1.5)',fade=t=in:st=0:d=0.5,fade=t=out:st=2.5:d=0.5" \
+  -af "afade=t=in:d=0.5,afade=t=out:st=2.4:d=0.6" \
+  -c:v mpeg1video -b:v 400k -c:a mp2 -b:a 64k -ac 1 -fflags +bitexact -f mpeg opening.mpg

@@ -1,12 +1,14 @@
-; The sample scenario: one scene that plays and starts over. Assembled into
-; "Title.bin" of the script archive by tvo-sample.
+; The sample scenario: an opening movie, then one scene that plays and
+; starts over. Assembled into "Title.bin" of the script archive by
+; tvo-sample.
 ;
-; A room fades in, the music starts and loops, Mina steps in, a framed
-; window with her name types two messages (the first with a reading over
-; its first word), each read out by a voice; a click after each message
-; goes on. Then the scene cross-fades to the sky, waits, fades to black and
+; The opening movie plays once (a click fades it out). Then a room fades
+; in, the music starts and loops, Mina steps in, a framed window with her
+; name types two messages (the first with a reading over its first word),
+; each read out by a voice; a click after each message goes on. Then the scene cross-fades to the sky, waits, fades to black and
 ; starts over.
 
+.equ OPENING_MOVIE, 0
 .equ SHOW_VISUAL, 44
 .equ FADE_IN, 46
 .equ FADE_OUT, 47
@@ -26,6 +28,8 @@
 .equ WINDOW, 0
 
 .label 0
+        sys OPENING_MOVIE, 0
+        clear
         push MINA
         push "ミナ"
         sys SPEAKER_NAME, 2

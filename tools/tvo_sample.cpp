@@ -5,14 +5,15 @@
 // built from (found from the program's own place, build/NAME/tvo-sample).
 // The folder gets the seventeen archives as .pac files (pictures as BMP
 // members made from the PNG sources, the .ani layouts, the music and voices,
-// "Title.bin" assembled from title.asm, the ten information tables and four
-// glyph fonts) and the loose battle-side files the start-up reads: the two
-// battle fonts, the cursor sprite set and the resident sound effects. The
-// tables and glyph fonts are made by tvo-infotable and tvo-glyphfont, which
-// must stand beside this program; the glyph fonts hold the characters the
-// sample's texts use, rasterised from FONT (a Japanese font of the system
-// by default). An existing folder is updated in place; saves stay. Errors
-// are one line on standard error and exit status 1.
+// the opening movie, "Title.bin" assembled from title.asm, the ten
+// information tables and four glyph fonts) and the loose battle-side files
+// the start-up reads: the two battle fonts, the cursor sprite set and the
+// resident sound effects. The tables and glyph fonts are made by
+// tvo-infotable and tvo-glyphfont, which must stand beside this program; the
+// glyph fonts hold the characters the sample's texts use, rasterised from
+// FONT (a Japanese font of the system by default). An existing folder is
+// updated in place; saves stay. Errors are one line on standard error and
+// exit status 1.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -55,9 +56,10 @@ using Bytes = std::vector<uint8_t>;
 const char* const kArchives[] = {"Update", "Voice1",    "Voice2", "Stand", "Face",    "Chapter",
                                  "Orbe",   "Thumbnail", "Bgm",    "Movie", "Bmp_adv", "Script",
                                  "Font",   "Visual",    "Table",  "Se",    "Se_Adv"};
-// Sounds are stored as they are, so the music streams straight out of its
-// archive; everything else is packed.
-const char* const kStoredArchives[] = {"Voice1", "Voice2", "Bgm", "Se", "Se_Adv", "Update"};
+// Sounds and the movie are stored as they are, so the music streams and the
+// movie plays straight out of its archive; everything else is packed.
+const char* const kStoredArchives[] = {"Voice1", "Voice2", "Bgm",  "Se",
+                                       "Se_Adv", "Update", "Movie"};
 
 const char* const kFontFiles[] = {"g0612.fnt", "g0816.fnt", "g1224.fnt", "g1632.fnt"};
 const char* const kFontSizes[] = {"6x12", "8x16", "12x24", "16x32"};
@@ -266,6 +268,7 @@ int main(int argc, char** argv) {
   add("Stand", "st_mina.bmp", PngToBmp(media / "st_mina.png"));
   add("Stand", "st_mina.ani", StandLayout());
   add("Bgm", "bgm.wav", ReadFile(media / "bgm.wav"));
+  add("Movie", "Opening.mpg", ReadFile(media / "opening.mpg"));
   add("Voice1", "0001.wav", ReadFile(media / "0001.wav"));
   add("Voice1", "0002.wav", ReadFile(media / "0002.wav"));
   for (int i = 1; i <= 9; ++i) {

@@ -1,14 +1,20 @@
 // The sample scene end to end: the sample folder is built by tvo-sample,
 // played by tvo-headless (and by the real game in a virtual X display), and
-// the frames, the sound and the trace are checked: the room fades in, the
-// figure steps in, the framed window types its first message with the name
-// plate and ruby, the music plays, skip mode fast-forwards the opening.
+// the frames, the sound and the trace are checked: the opening movie plays
+// with its sound (and a click fades it out), the room fades in, the figure
+// steps in, the framed window types its first message with the name plate
+// and ruby, the music plays, skip mode fast-forwards the scene's start.
 //
-// data/e2e_first_message.png is the message window region (600 x 180 at
-// 20, 290) of frame 150, made by
-//   tvo-sample OUT && tvo-headless --game OUT --frames 151 --capture 150:f.png
+// tests/adventure/data/e2e_first_message.png is the message window region
+// (600 x 180 at 20, 290) of the scene's frame 150 (frame 242 of the run),
+// made by
+//   tvo-sample OUT && tvo-headless --game OUT --frames 243 --capture 242:f.png
 //   convert f.png -crop 600x180+20+290 +repage e2e_first_message.png
 // and checked by eye; remake it that way when the window's drawing changes.
+// data/e2e_opening_f32.png is ffmpeg's own decode of frame 32 of the opening
+// movie, made in the sample folder by the one command
+//   ffmpeg -i media/opening.mpg -vf "select=eq(n\,32)" -frames:v 1
+//     -pix_fmt rgb24 e2e_opening_f32.png
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -63,6 +69,19 @@ constexpr Box kWindowBox = {20, 290, 600, 180};
 // The click-wait marker blinks after the last glyph; a real window is not
 // in step with the headless frame there.
 constexpr Box kMarkerBox = {256, 376, 40, 36};
+// The mouse cursor at its start, over the top left corner.
+constexpr Box kCursorBox = {0, 0, 16, 16};
+
+// The opening movie (3.03 s) holds the first 92 frames of 34 ms; the scene's
+// own frame 0 is the run's frame kScene.
+constexpr int32_t kScene = 92;
+// A frame of the scene as a frame of the run.
+constexpr int32_t At(int32_t scene_frame) {
+  return kScene + scene_frame;
+}
+std::string InputAt(int32_t scene_frame, const std::string& event) {
+  return std::to_string(At(scene_frame)) + " " + event + "\n";
+}
 
 struct Image {
   int32_t w = 0, h = 0;
@@ -193,16 +212,70 @@ class SampleScene : public ::testing::Test {
   std::string dir_, game_;
 };
 
+TEST_F(SampleScene, TheOpeningMoviePlaysWithItsSoundBeforeTheScene) {
+  Play(At(1), {40});
+  // Frame 40 of the run shows frame 32 of the movie stretched over the
+  // screen, each of its 320 x 240 pixels over 2 x 2; the cursor is drawn
+  // over its corner.
+  const Image shown = Load(Frame(40));
+  const Image movie = Load(kSource + "/tests/game/data/e2e_opening_f32.png");
+  ASSERT_EQ(movie.w, 320);
+  ASSERT_EQ(movie.h, 240);
+  Image sampled = movie;
+  for (int32_t y = 0; y < movie.h; ++y) {
+    for (int32_t x = 0; x < movie.w; ++x) {
+      std::copy_n(shown.At(2 * x + 1, 2 * y + 1), 4, &sampled.rgba[(y * movie.w + x) * 4]);
+    }
+  }
+  // Within one step of the 16-bit display's levels: the decoder dithers.
+  const Box cursor = {0, 0, kCursorBox.w / 2, kCursorBox.h / 2};
+  int32_t off = 0;
+  for (int32_t y = 0; y < movie.h; ++y) {
+    for (int32_t x = 0; x < movie.w; ++x) {
+      if (Inside(x, y, &cursor)) continue;
+      const uint8_t* p = sampled.At(x, y);
+      const uint8_t* q = movie.At(x, y);
+      off += std::abs((p[0] >> 3) - (q[0] >> 3)) > 1 || std::abs((p[1] >> 2) - (q[1] >> 2)) > 1 ||
+             std::abs((p[2] >> 3) - (q[2] >> 3)) > 1;
+    }
+  }
+  EXPECT_EQ(off, 0);
+
+  std::vector<uint8_t> file;
+  ASSERT_TRUE(host::ReadWholeFile(dir_ + "/run.wav", &file));
+  WaveFormat format;
+  std::vector<uint8_t> data;
+  ASSERT_TRUE(ReadWavChunks(file, &format, &data));
+  const size_t rate = format.samples_per_sec;
+  ASSERT_GT(data.size() / 4, rate * 2);
+  double sum = 0;
+  for (size_t i = rate * 6 / 10; i < rate * 23 / 10; ++i) {
+    const int16_t left = static_cast<int16_t>(GetLe16(&data[4 * i]));
+    sum += static_cast<double>(left) * left;
+  }
+  EXPECT_GT(std::sqrt(sum / (rate * 17 / 10)), 1000.0) << "the movie's chord";
+}
+
+TEST_F(SampleScene, AClickFadesTheOpeningMovieOutAndTheSceneBeginsAtOnce) {
+  // Frame 70 is still the movie in a run without a click; after a click at
+  // frame 20 and the fade, the room has come in by then.
+  const Image room = Crop(As565(Load(kMedia + "bg_room.png")), kRoomBox);
+  Play(71, {70});
+  EXPECT_GT(Mismatches(Crop(Load(Frame(70)), kRoomBox), room, 8), 1000);
+  Play(71, {70}, "20 click left\n");
+  EXPECT_EQ(Mismatches(Crop(Load(Frame(70)), kRoomBox), room, 8), 0);
+}
+
 TEST_F(SampleScene, TheRoomFadesInAndTheFigureAndTheTypedMessageAppear) {
-  Play(151, {8, 150});
+  Play(At(151), {At(8), At(150)});
   const Image room = As565(Load(kMedia + "bg_room.png"));
-  const Image early = Load(Frame(8));
+  const Image early = Load(Frame(At(8)));
   const double lit = MeanLevel(Crop(room, kRoomBox));
   const double fading = MeanLevel(Crop(early, kRoomBox));
   EXPECT_GT(fading, lit * 0.2) << "half way through the fade the room shows";
   EXPECT_LT(fading, lit * 0.8) << "but not yet at full light";
 
-  const Image shown = Load(Frame(150));
+  const Image shown = Load(Frame(At(150)));
   EXPECT_EQ(Mismatches(Crop(shown, kRoomBox), Crop(room, kRoomBox), 8), 0);
   // The figure's soft edge-alpha outline blends with the room.
   const int32_t figure_off =
@@ -216,8 +289,8 @@ TEST_F(SampleScene, TheRoomFadesInAndTheFigureAndTheTypedMessageAppear) {
       << "no message box was shown";
 }
 
-TEST_F(SampleScene, TheMusicPlaysFromTheFirstSecondOn) {
-  Play(180, {});
+TEST_F(SampleScene, TheMusicPlaysFromTheScenesFirstSecondOn) {
+  Play(At(180), {});
   std::vector<uint8_t> file;
   ASSERT_TRUE(host::ReadWholeFile(dir_ + "/run.wav", &file));
   WaveFormat format;
@@ -227,9 +300,10 @@ TEST_F(SampleScene, TheMusicPlaysFromTheFirstSecondOn) {
   ASSERT_EQ(format.bits_per_sample, 16);
   const size_t rate = format.samples_per_sec;
   const size_t frames = data.size() / 4;
-  ASSERT_GT(frames, rate * 5) << "180 frames are about six seconds";
+  const size_t scene = rate * At(0) * 34 / 1000;
+  ASSERT_GT(frames, scene + rate * 5) << "180 frames are about six seconds";
   // Every half second from the first second on carries sound.
-  for (size_t start = rate; start + rate / 2 <= frames; start += rate / 2) {
+  for (size_t start = scene + rate; start + rate / 2 <= frames; start += rate / 2) {
     double sum = 0;
     for (size_t i = start; i < start + rate / 2; ++i) {
       const int16_t left = static_cast<int16_t>(GetLe16(&data[4 * i]));
@@ -239,10 +313,11 @@ TEST_F(SampleScene, TheMusicPlaysFromTheFirstSecondOn) {
   }
 }
 
-TEST_F(SampleScene, SkipHeldFastForwardsTheOpening) {
+TEST_F(SampleScene, SkipHeldFastForwardsTheScenesStart) {
   // With skipping of unread text allowed, Ctrl held from the start ends the
-  // fade and the figure's entrance at once: within the first frames the room
-  // is lit with the figure in it, which takes a normal run over 20 frames.
+  // fade and the figure's entrance at once: within the scene's first frames
+  // the room is lit with the figure in it, which takes a normal run over 20
+  // frames. (The opening movie before it plays as it does without Ctrl.)
   host::SetGameFolder(game_);
   host::CreateDirectory("Save");
   SetSystemDataDefaults(&gSystemData);
@@ -250,7 +325,7 @@ TEST_F(SampleScene, SkipHeldFastForwardsTheOpening) {
   ASSERT_EQ(SaveSystemData(), 1);
   SetSystemDataDefaults(&gSystemData);
   host::SetGameFolder("");
-  const std::vector<int32_t> early = {1, 2, 3, 4, 5, 6, 7, 8};
+  const std::vector<int32_t> early = {At(1), At(2), At(3), At(4), At(5), At(6), At(7), At(8)};
   const Image room = Crop(As565(Load(kMedia + "bg_room.png")), kRoomBox);
   const Image figure = Crop(FigureOverRoom(), kFigureBox);
   auto shown = [&](int32_t f) {
@@ -259,13 +334,13 @@ TEST_F(SampleScene, SkipHeldFastForwardsTheOpening) {
     return Mismatches(Crop(frame, kRoomBox), room, 8) == 0 && figure_off >= 0 &&
            figure_off < kFigureBox.w * kFigureBox.h / 20;
   };
-  Play(9, early, "0 keydown LCONTROL\n");
+  Play(At(9), early, "0 keydown LCONTROL\n");
   bool skipped = false;
   for (int32_t f : early) skipped = skipped || shown(f);
   EXPECT_TRUE(skipped);
 
   std::remove((game_ + "/Save/Config.dat").c_str());
-  Play(9, early);
+  Play(At(9), early);
   for (int32_t f : early) EXPECT_FALSE(shown(f)) << "frame " << f << " without skipping";
 }
 
@@ -273,12 +348,13 @@ TEST_F(SampleScene, SkipHeldFastForwardsTheOpening) {
 // through the adventure flow machine (with the game menu idle), neither of
 // which is built yet; enable them when they are.
 TEST_F(SampleScene, AClickGoesOnToTheSecondMessageAndTheSkyCrossFadesIn) {
-  std::vector<int32_t> captures = {150, 190};
-  for (int32_t f = 206; f <= 290; f += 2) captures.push_back(f);
-  Play(291, captures, "100 mouse 630 470\n155 click left\n205 click left\n");
+  std::vector<int32_t> captures = {At(150), At(190)};
+  for (int32_t f = At(206); f <= At(290); f += 2) captures.push_back(f);
+  Play(At(291), captures,
+       InputAt(100, "mouse 630 470") + InputAt(155, "click left") + InputAt(205, "click left"));
   const Image first = Load(kSource + "/tests/adventure/data/e2e_first_message.png");
-  EXPECT_EQ(Mismatches(Crop(Load(Frame(150)), kWindowBox), first, 8), 0);
-  EXPECT_GT(Mismatches(Crop(Load(Frame(190)), kWindowBox), first, 8), 1000)
+  EXPECT_EQ(Mismatches(Crop(Load(Frame(At(150))), kWindowBox), first, 8), 0);
+  EXPECT_GT(Mismatches(Crop(Load(Frame(At(190))), kWindowBox), first, 8), 1000)
       << "the second message replaced the first";
   const Image room = Crop(As565(Load(kMedia + "bg_room.png")), kRoomBox);
   const Image sky = Crop(As565(Load(kMedia + "bg_sky.png")), kRoomBox);
@@ -298,8 +374,8 @@ TEST_F(SampleScene, SkipHeldRunsTheReadSceneToTheSky) {
   // The second pass has been read: Ctrl held while its first message waits
   // skips both messages and the cross-fade; without it the room stays.
   std::vector<int32_t> captures;
-  for (int32_t f = 500; f <= 530; ++f) captures.push_back(f);
-  const std::string clicks = "155 click left\n205 click left\n";
+  for (int32_t f = At(500); f <= At(530); ++f) captures.push_back(f);
+  const std::string clicks = InputAt(155, "click left") + InputAt(205, "click left");
   const Image sky = Crop(As565(Load(kMedia + "bg_sky.png")), kRoomBox);
   auto sky_shown = [&] {
     bool shown = false;
@@ -308,9 +384,9 @@ TEST_F(SampleScene, SkipHeldRunsTheReadSceneToTheSky) {
     }
     return shown;
   };
-  Play(531, captures, clicks + "500 keydown LCONTROL\n");
+  Play(At(531), captures, clicks + InputAt(500, "keydown LCONTROL"));
   EXPECT_TRUE(sky_shown());
-  Play(531, captures, clicks);
+  Play(At(531), captures, clicks);
   EXPECT_FALSE(sky_shown());
 }
 
@@ -559,8 +635,8 @@ bool Installed(const char* program) {
 TEST_F(SampleScene, ARealWindowShowsTheSameMessageAsTheHeadlessRun) {
   ASSERT_TRUE(Installed("Xvfb") && Installed("import"))
       << "the test needs Xvfb and ImageMagick's import (scripts/deps.sh installs them)";
-  Play(151, {150});
-  const Image headless = Crop(Load(Frame(150)), kWindowBox);
+  Play(At(151), {At(150)});
+  const Image headless = Crop(Load(Frame(At(150))), kWindowBox);
   ASSERT_FALSE(headless.rgba.empty());
 
   VirtualDisplay display;
