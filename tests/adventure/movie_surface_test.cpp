@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,21 +17,15 @@
 #include "host/audio.h"
 #include "host/headless/audio_control.h"
 #include "host/headless/headless.h"
+#include "host/movie_data.h"
 #include "lib/png_file.h"
-#include "pac_writer.h"
 #include "platform/archive.h"
+#include "platform/pac_fixture.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-const std::string kData = std::string(TVO_SOURCE_DIR) + "/tests/host/data/";
-
-Bytes Fixture(const std::string& name) {
-  Bytes b;
-  EXPECT_TRUE(host::ReadWholeFile(kData + name, &b)) << name;
-  return b;
-}
+using tvo_test::kMovieData;
+using tvo_test::MovieFile;
 
 class MovieSurfaceTest : public tvo_test::AdvDisplayTest,
                          public ::testing::WithParamInterface<bool> {
@@ -42,10 +35,10 @@ class MovieSurfaceTest : public tvo_test::AdvDisplayTest,
     StartDisplay(GetParam());
     // Both movies in one stored archive, as the game keeps them, and a
     // packed archive mounted first with one of the names.
-    WritePac("Packed.pac", PAC_LZSS, {{"Packed.mpg", Fixture("movie_silent.mpg")}});
-    WritePac("Movie.pac", PAC_STORED,
-             {{"Opening.mpg", Fixture("movie_tone.mpg")},
-              {"Opening2.mpg", Fixture("movie_silent.mpg")}});
+    tvo_test::WritePacFile("Packed.pac", PAC_LZSS, {{"Packed.mpg", MovieFile("movie_silent.mpg")}});
+    tvo_test::WritePacFile("Movie.pac", PAC_STORED,
+                           {{"Opening.mpg", MovieFile("movie_tone.mpg")},
+                            {"Opening2.mpg", MovieFile("movie_silent.mpg")}});
     ASSERT_TRUE(fs_.MountPac("Packed.pac"));
     ASSERT_TRUE(fs_.MountPac("Movie.pac"));
   }
@@ -53,14 +46,6 @@ class MovieSurfaceTest : public tvo_test::AdvDisplayTest,
     movie_.reset();
     host::headless::Reset();
     AdvDisplayTest::TearDown();
-  }
-
-  void WritePac(const std::string& name, uint32_t method,
-                const std::vector<pac_writer::Member>& members) {
-    Bytes out;
-    std::string error;
-    ASSERT_TRUE(pac_writer::BuildPac(method, members, &out, &error)) << error;
-    ASSERT_TRUE(host::WriteFileAtomic(name, out.data(), out.size()));
   }
 
   // Game frames of 34 ms until the stream time reaches the duration, as the
@@ -103,21 +88,12 @@ TEST_P(MovieSurfaceTest, ThePicturesShownAreTheMoviesFramesInTheDisplaysLayout) 
   host::headless::SetClock(22 + 7 * 40 + 20);
   ASSERT_EQ(movie_->UpdateFrame(), MOVIE_UPDATE_OK);
   PngImage ref;
-  ASSERT_TRUE(ReadPng(kData + "movie_tone_f07.png", &ref));
+  ASSERT_TRUE(ReadPng(kMovieData + "movie_tone_f07.png", &ref));
   std::vector<uint16_t> shown(80 * 60);
   movie_->ReadPixels(shown.data(), 80, 60);
   int32_t off = 0;
   for (size_t i = 0; i < shown.size(); ++i) {
-    const uint8_t* q = &ref.rgba[4 * i];
-    const int channels[3][2] = {{static_cast<int>(Red5(shown[i])), q[0] >> 3},
-                                {static_cast<int>(Green5(shown[i])), q[1] >> 3},
-                                {static_cast<int>(Blue5(shown[i])), q[2] >> 3}};
-    for (const auto& c : channels) {
-      if (std::abs(c[0] - c[1]) > 1) {
-        ++off;
-        break;
-      }
-    }
+    off += tvo_test::OffByMoreThanAStep(shown[i], GetParam(), &ref.rgba[4 * i]);
   }
   EXPECT_EQ(off, 0);
 }

@@ -20,6 +20,7 @@
 #include "host/files.h"
 #include "host/headless/audio_control.h"
 #include "host/headless/headless.h"
+#include "host/movie_data.h"
 #include "lib/png_file.h"
 #include "support/test_support.h"
 
@@ -27,13 +28,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-const std::string kData = std::string(TVO_SOURCE_DIR) + "/tests/host/data/";
-
-Bytes Fixture(const std::string& name) {
-  Bytes b;
-  EXPECT_TRUE(host::ReadWholeFile(kData + name, &b)) << name;
-  return b;
-}
+using tvo_test::kMovieData;
+using tvo_test::MovieFile;
 
 Bytes Noise(size_t n, uint32_t seed) {
   Bytes b(n);
@@ -114,7 +110,7 @@ TEST_F(MovieTest, AMovieInsideALargerFileIsReadWithinItsRangeOnly) {
   // Two movies back to back between unrelated bytes, as members of an
   // archive lie: each plays as itself, not running on into the other.
   const std::vector<Range> r = WriteArchive(
-      {Noise(5000, 1), Fixture("movie_tone.mpg"), Fixture("movie_silent.mpg"), Noise(3000, 2)});
+      {Noise(5000, 1), MovieFile("movie_tone.mpg"), MovieFile("movie_silent.mpg"), Noise(3000, 2)});
   struct Case {
     const char* name;
     Range range;
@@ -137,29 +133,16 @@ TEST_F(MovieTest, AMovieInsideALargerFileIsReadWithinItsRangeOnly) {
   }
 }
 
-// Each channel of a 16-bit pixel against an 8-bit reference cut to the same
-// bits: within one step (the decoder dithers its 16-bit output).
 int32_t Mismatches(const std::vector<uint16_t>& pixels, const PngImage& ref, bool is565) {
   int32_t bad = 0;
   for (size_t i = 0; i < pixels.size(); ++i) {
-    const uint16_t p = pixels[i];
-    const uint8_t* q = &ref.rgba[4 * i];
-    const int ours[3] = {is565 ? p >> 11 : (p >> 10) & 31, is565 ? (p >> 5) & 63 : (p >> 5) & 31,
-                         p & 31};
-    const int theirs[3] = {q[0] >> 3, is565 ? q[1] >> 2 : q[1] >> 3, q[2] >> 3};
-    for (int c = 0; c < 3; ++c) {
-      if (std::abs(ours[c] - theirs[c]) > 1) {
-        ++bad;
-        break;
-      }
-    }
-    if (!is565 && (p & 0x8000)) ++bad;
+    bad += tvo_test::OffByMoreThanAStep(pixels[i], is565, &ref.rgba[4 * i]);
   }
   return bad;
 }
 
 TEST_F(MovieTest, PicturesAtGivenTimesMatchFfmpegsOwnDecodeIn565And555) {
-  const std::vector<Range> r = WriteArchive({Noise(777, 3), Fixture("movie_tone.mpg")});
+  const std::vector<Range> r = WriteArchive({Noise(777, 3), MovieFile("movie_tone.mpg")});
   for (host::PixelLayout layout : {host::PIXEL_LAYOUT_565, host::PIXEL_LAYOUT_555}) {
     const bool is565 = layout == host::PIXEL_LAYOUT_565;
     SCOPED_TRACE(is565 ? "565" : "555");
@@ -174,7 +157,7 @@ TEST_F(MovieTest, PicturesAtGivenTimesMatchFfmpegsOwnDecodeIn565And555) {
       char name[32];
       std::snprintf(name, sizeof name, "movie_tone_f%02d.png", frame);
       PngImage ref;
-      ASSERT_TRUE(ReadPng(kData + name, &ref));
+      ASSERT_TRUE(ReadPng(kMovieData + name, &ref));
       ASSERT_EQ(ref.width, Width());
       ASSERT_EQ(ref.height, Height());
       EXPECT_EQ(Mismatches(pixels_, ref, is565), 0);
@@ -184,7 +167,7 @@ TEST_F(MovieTest, PicturesAtGivenTimesMatchFfmpegsOwnDecodeIn565And555) {
 }
 
 TEST_F(MovieTest, TheClockRunsFromTheStartAndReachesTheDurationAtTheEnd) {
-  const std::vector<Range> r = WriteArchive({Fixture("movie_silent.mpg")});
+  const std::vector<Range> r = WriteArchive({MovieFile("movie_silent.mpg")});
   host::headless::SetClock(1000);
   ASSERT_TRUE(Open(r[0]));
   const int64_t duration = host::MovieDuration(movie_);
@@ -224,7 +207,7 @@ double Rms(const std::vector<int16_t>& mix, size_t from, size_t to) {
 
 TEST_F(MovieTest, TheSoundPlaysThroughTheMixerFromTheStartAndStopsAtTheClose) {
   ASSERT_TRUE(host::AudioOpen());
-  const std::vector<Range> r = WriteArchive({Fixture("movie_tone.mpg")});
+  const std::vector<Range> r = WriteArchive({MovieFile("movie_tone.mpg")});
   ASSERT_TRUE(Open(r[0]));
   EXPECT_TRUE(host::MovieHasSound(movie_));
   EXPECT_EQ(RisingCrossings(host::headless::MixAudio(4410), 0, 4410), 0)
@@ -244,7 +227,7 @@ TEST_F(MovieTest, TheSoundPlaysThroughTheMixerFromTheStartAndStopsAtTheClose) {
 
 TEST_F(MovieTest, AMovieWithoutSoundOrWithoutADevicePlaysSilent) {
   const std::vector<Range> r =
-      WriteArchive({Fixture("movie_silent.mpg"), Fixture("movie_tone.mpg")});
+      WriteArchive({MovieFile("movie_silent.mpg"), MovieFile("movie_tone.mpg")});
   ASSERT_TRUE(host::AudioOpen());
   ASSERT_TRUE(Open(r[0]));
   EXPECT_FALSE(host::MovieHasSound(movie_));
@@ -261,9 +244,9 @@ TEST_F(MovieTest, AMovieWithoutSoundOrWithoutADevicePlaysSilent) {
 }
 
 TEST_F(MovieTest, DamagedOrMissingDataIsRefusedAtTheOpen) {
-  const Bytes movie = Fixture("movie_tone.mpg");
+  const Bytes movie = MovieFile("movie_tone.mpg");
   const std::vector<Range> r =
-      WriteArchive({movie, Noise(20000, 4), Fixture("movie_sound_only.mpg"),
+      WriteArchive({movie, Noise(20000, 4), MovieFile("movie_sound_only.mpg"),
                     Bytes(movie.begin(), movie.begin() + 200), Bytes(3000, 0)});
   const uint64_t end = r.back().offset + r.back().size;
   struct Case {
@@ -296,7 +279,7 @@ TEST_F(MovieTest, AMovieDamagedAfterItsStartPlaysWhatItCanToTheEnd) {
   // pictures that decode are shown, and the clock still reaches the
   // duration.
   ASSERT_TRUE(host::AudioOpen());
-  Bytes movie = Fixture("movie_tone.mpg");
+  Bytes movie = MovieFile("movie_tone.mpg");
   const Bytes noise = Noise(movie.size() / 3, 5);
   std::copy(noise.begin(), noise.end(), movie.begin() + movie.size() / 3);
   movie.resize(movie.size() - 1500);

@@ -10,6 +10,7 @@
 #include "../../tools/pac_writer.h"
 #include "host/files.h"
 #include "platform/byte_io.h"
+#include "platform/pac_fixture.h"
 #include "platform/pac_lzss.h"
 #include "platform/path_sjis.h"
 #include "platform/random.h"
@@ -232,10 +233,7 @@ class ArchiveTest : public tvo_test::HostTest {
   // Writes a PAC into the game folder.
   void WritePac(const std::string& name, uint32_t method,
                 const std::vector<pac_writer::Member>& members) {
-    Bytes out;
-    std::string error;
-    ASSERT_TRUE(pac_writer::BuildPac(method, members, &out, &error)) << error;
-    ASSERT_TRUE(host::WriteFileAtomic(name, out.data(), out.size()));
+    tvo_test::WritePacFile(name, method, members);
   }
   void WriteRaw(const std::string& name, const Bytes& bytes) {
     ASSERT_TRUE(host::WriteFileAtomic(name, bytes.data(), bytes.size()));

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "adventure/script_fixture.h"
 #include "host/files.h"
 #include "host/headless/audio_control.h"
+#include "host/movie_data.h"
 #include "lib/png_file.h"
 #include "platform/archive.h"
 #include "platform/display.h"
@@ -31,13 +31,8 @@ namespace {
 using tvo_test::Cmd;
 using Bytes = std::vector<uint8_t>;
 
-const std::string kData = std::string(TVO_SOURCE_DIR) + "/tests/host/data/";
-
-Bytes Fixture(const std::string& name) {
-  Bytes b;
-  EXPECT_TRUE(host::ReadWholeFile(kData + name, &b)) << name;
-  return b;
-}
+using tvo_test::kMovieData;
+using tvo_test::MovieFile;
 
 class OpeningMovieTest : public tvo_test::ScriptTest {
  protected:
@@ -59,8 +54,8 @@ class OpeningMovieTest : public tvo_test::ScriptTest {
   // and, when asked, "Opening2.mpg" (the 0.8 s silent one).
   void AddMovies(bool second) {
     gMainFileSystem->Init();
-    AddMember("Opening.mpg", Fixture("movie_tone.mpg"));
-    if (second) AddMember("Opening2.mpg", Fixture("movie_silent.mpg"));
+    AddMember("Opening.mpg", MovieFile("movie_tone.mpg"));
+    if (second) AddMember("Opening2.mpg", MovieFile("movie_silent.mpg"));
   }
 
   // The script shows the movie, then sets variable 100.
@@ -77,16 +72,14 @@ TEST_F(OpeningMovieTest, TheScriptWaitsWhileTheMoviePlaysFullScreenToItsEnd) {
   // shown, each of its 80 x 60 pixels stretched over 8 x 8.
   Frames(10);
   PngImage ref;
-  ASSERT_TRUE(ReadPng(kData + "movie_tone_f07.png", &ref));
+  ASSERT_TRUE(ReadPng(kMovieData + "movie_tone_f07.png", &ref));
   std::vector<uint16_t> shown(640 * 480);
   gBackBuffer->ReadPixels(shown.data(), 640, 480);
   int32_t off = 0;
   for (int32_t y = 0; y < 60; ++y) {
     for (int32_t x = 0; x < 80; ++x) {
-      const uint16_t p = shown[(8 * y + 4) * 640 + 8 * x + 4];
-      const uint8_t* q = &ref.rgba[4 * (y * 80 + x)];
-      off += std::abs((p >> 11) - (q[0] >> 3)) > 1 || std::abs(((p >> 5) & 63) - (q[1] >> 2)) > 1 ||
-             std::abs((p & 31) - (q[2] >> 3)) > 1;
+      off += tvo_test::OffByMoreThanAStep(shown[(8 * y + 4) * 640 + 8 * x + 4], true,
+                                          &ref.rgba[4 * (y * 80 + x)]);
     }
   }
   EXPECT_EQ(off, 0);
@@ -143,11 +136,11 @@ TEST_F(OpeningMovieTest, AMovieThatCannotBeOpenedIsNotWaitedFor) {
     const char* name;
     Bytes bytes;
   };
-  const Bytes movie = Fixture("movie_tone.mpg");
+  const Bytes movie = MovieFile("movie_tone.mpg");
   const Case cases[] = {
       {"none", {}},
       {"damaged", Bytes(movie.begin(), movie.begin() + 200)},
-      {"sound only", Fixture("movie_sound_only.mpg")},
+      {"sound only", MovieFile("movie_sound_only.mpg")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
