@@ -47,6 +47,19 @@ constexpr uint32_t kSoundFrameBytes = 4;  // 16-bit stereo
 constexpr uint32_t kHalfFrames = 8192;
 constexpr uint32_t kHalfBytes = kHalfFrames * kSoundFrameBytes;
 
+// Stream times come from the data: their sums and differences saturate, so
+// that the stamps of a damaged stream cannot overflow.
+int64_t Sum(int64_t a, int64_t b) {
+  int64_t r;
+  if (!__builtin_add_overflow(a, b, &r)) return r;
+  return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+}
+int64_t Difference(int64_t a, int64_t b) {
+  int64_t r;
+  if (!__builtin_sub_overflow(a, b, &r)) return r;
+  return b < 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+}
+
 // One reader of the byte range. Positions are relative to the range; the
 // file outside it is never read.
 struct RangeReader {
@@ -254,9 +267,9 @@ void ScanSpans(AVFormatContext* format, int video, int audio, int64_t picture_ti
       int64_t at = AV_NOPTS_VALUE;
       if (packet->pts != AV_NOPTS_VALUE) {
         at = ticks(packet->pts);
-        if (packet->dts != AV_NOPTS_VALUE) lag[which] = at - ticks(packet->dts);
+        if (packet->dts != AV_NOPTS_VALUE) lag[which] = Difference(at, ticks(packet->dts));
       } else if (packet->dts != AV_NOPTS_VALUE) {
-        at = ticks(packet->dts) + lag[which];
+        at = Sum(ticks(packet->dts), lag[which]);
       }
       Span& s = spans[which];
       ++s.packets;
@@ -264,7 +277,7 @@ void ScanSpans(AVFormatContext* format, int video, int audio, int64_t picture_ti
         int64_t length = packet->duration > 0 ? ticks(packet->duration) : 0;
         if (which == 0 && length <= 0) length = picture_ticks;
         s.start = std::min(s.start, at);
-        s.end = std::max(s.end, at + length);
+        s.end = std::max(s.end, Sum(at, length));
       }
     }
     av_packet_unref(packet);
@@ -463,7 +476,7 @@ struct Movie {
   void DecodeNext() {
     next_ready = pictures.Next();
     if (!next_ready) {
-      if (!pictures_done) pictures_end = last_time + picture_ticks;
+      if (!pictures_done) pictures_end = Sum(last_time, picture_ticks);
       pictures_done = true;
       return;
     }
@@ -473,9 +486,10 @@ struct Movie {
     // one before by a picture's length.
     const int64_t stamp = next->best_effort_timestamp;
     const bool first = last_time == std::numeric_limits<int64_t>::min();
-    int64_t t =
-        stamp == AV_NOPTS_VALUE ? 0 : av_rescale_q(stamp, pictures.time_base(), kTickBase) - origin;
-    if (!first && (stamp == AV_NOPTS_VALUE || t <= last_time)) t = last_time + picture_ticks;
+    int64_t t = stamp == AV_NOPTS_VALUE
+                    ? 0
+                    : Difference(av_rescale_q(stamp, pictures.time_base(), kTickBase), origin);
+    if (!first && (stamp == AV_NOPTS_VALUE || t <= last_time)) t = Sum(last_time, picture_ticks);
     next_time = t;
     last_time = t;
   }
@@ -508,7 +522,7 @@ Movie* MovieOpen(const std::string& path, uint64_t offset, uint64_t size) {
     m->origin = std::min(m->origin, spans[1].start);
     end = std::max(end, spans[1].end);
   }
-  m->duration = end - m->origin;
+  m->duration = Difference(end, m->origin);
   const int stream =
       m->in.Open(path, offset, size) ? m->in.FindStream(AVMEDIA_TYPE_VIDEO, video_id) : -1;
   m->next = av_frame_alloc();
@@ -535,7 +549,8 @@ Movie* MovieOpen(const std::string& path, uint64_t offset, uint64_t size) {
   m->height = m->next->height;
   if (audio_id >= 0) {
     m->sound = new Sound;
-    if (!m->sound->Open(path, offset, size, audio_id, spans[1].start - m->origin)) {
+    const int64_t lead = spans[1].Known() ? Difference(spans[1].start, m->origin) : 0;
+    if (!m->sound->Open(path, offset, size, audio_id, lead)) {
       delete m->sound;
       m->sound = nullptr;
     }
