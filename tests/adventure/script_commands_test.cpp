@@ -37,6 +37,7 @@
 #include "platform/app.h"
 #include "platform/display.h"
 #include "platform/music_stream.h"
+#include "platform/random.h"
 #include "platform/sound_buffer.h"
 #include "platform/sound_cache.h"
 
@@ -539,19 +540,30 @@ TEST_F(ScriptCommandsTest, SceneCommandsSetTheirWaitsAndContext) {
   }
 }
 
-// Stands for the placeholders of the tile, dive, logout and abort
-// transitions; their modules replace it with tests of the effects playing.
-TEST_F(ScriptCommandsTest, TileAndStoryTransitionsEndAtOnceUntilTheTransitionsExist) {
+TEST_F(ScriptCommandsTest, TileDissolvesHoldTheScriptUntilTheyHaveRun) {
+  // The last tiles (delay 34) are full on update 52, the effect ends on the
+  // 53rd and the script goes on in the next frame.
+  for (int32_t out : {0, 1}) {
+    SCOPED_TRACE(out ? "out" : "in");
+    TearDown();
+    SetUp();
+    Run(Cmd(54 + out, {"9"}) + Cmd(97, {"100", "1"}));
+    EXPECT_EQ(WaitKind, WAIT_EFFECT_GONE);
+    EXPECT_EQ(FramesWhile(WAIT_EFFECT_GONE, 300), 53);
+    EXPECT_EQ(Var(100), 1);
+    EXPECT_EQ(gGameContext->fill_mode, out);
+  }
+}
+
+// Stands for the placeholders of the dive, logout and abort transitions;
+// their modules replace it with tests of the effects playing.
+TEST_F(ScriptCommandsTest, StoryTransitionsEndAtOnceUntilTheTransitionsExist) {
   struct Case {
     const char* name;
     std::string body;
     const char* placeholder;
   };
   const Case cases[] = {
-      {"tile dissolve in", Cmd(54, {"9"}), "NewTileDissolveEffect"},
-      {"tile dissolve out", Cmd(55, {"9"}), "NewTileDissolveEffect"},
-      {"diamond tiles in", Cmd(56, {"9"}), "NewDiamondTileEffect"},
-      {"diamond tiles out", Cmd(57, {"9"}), "NewDiamondTileEffect"},
       {"dive", Cmd(65, {}), "NewDiveEffect"},
       {"logout", Cmd(66, {}), "NewLogoutEffect"},
       {"abort", Cmd(67, {}), "NewAbortEffect"},
@@ -566,6 +578,29 @@ TEST_F(ScriptCommandsTest, TileAndStoryTransitionsEndAtOnceUntilTheTransitionsEx
     EXPECT_EQ(FramesWhile(WAIT_EFFECT_GONE, 150), 1);
     EXPECT_EQ(Var(100), 1);
     EXPECT_TRUE(TracedPlaceholder(c.placeholder));
+  }
+}
+
+TEST_F(ScriptCommandsTest, DiamondTilesHoldTheScriptUntilTheLastRandomTileIsDone) {
+  for (int32_t out : {0, 1}) {
+    SCOPED_TRACE(out ? "out" : "in");
+    TearDown();
+    SetUp();
+    // The 81 delays are the generator's next draws, modulo 8.
+    GameSrand(31337);
+    uint32_t state = 31337;
+    int32_t longest = 0;
+    for (int32_t i = 0; i < 81; ++i) {
+      state = state * 214013u + 2531011u;
+      longest = std::max(longest, static_cast<int32_t>((state >> 16) & 0x7FFF) % 8);
+    }
+    Run(Cmd(56 + out, {"9"}) + Cmd(97, {"100", "1"}));
+    EXPECT_EQ(WaitKind, WAIT_EFFECT_GONE);
+    // A tile of delay d changes on update d + 1 and is done 8 updates later;
+    // the effect ends on the next.
+    EXPECT_EQ(FramesWhile(WAIT_EFFECT_GONE, 100), longest + 10);
+    EXPECT_EQ(Var(100), 1);
+    EXPECT_EQ(gGameContext->fill_mode, out);
   }
 }
 

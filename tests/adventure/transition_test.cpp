@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "adv_surface_fixture.h"
 #include "adventure/gfx/picture_cache.h"
 #include "adventure/gfx/screen_object_manager.h"
 #include "adventure/records/game_context.h"
@@ -25,96 +24,17 @@
 #include "adventure/scene/fade_effect.h"
 #include "adventure/scene/quake_effect.h"
 #include "adventure/scene/transition.h"
+#include "adventure/transition_fixture.h"
 #include "platform/app.h"
 #include "platform/random.h"
 
 namespace {
 
-// What the transitions asked of the battle side.
-struct BattleCalls {
-  std::vector<int32_t> active;  // Battle_Set_Active flags in order
-  std::vector<int32_t> scene;   // DRAW_Scene_Show flags in order
-  int32_t map_loaded = 0;
-};
-BattleCalls g_calls;
-
-int32_t RecordActive(int32_t flag) {
-  g_calls.active.push_back(flag);
-  return 1;
-}
-void RecordScene(int32_t flag) {
-  g_calls.scene.push_back(flag);
-}
-int32_t MapLoaded() {
-  return g_calls.map_loaded;
-}
-
-constexpr uint32_t kSky = 0x4080C0;
-constexpr uint32_t kRed = 0xF00000;
-
-class TransitionTest : public tvo_test::AdvDisplayTest {
- protected:
-  void SetUp() override {
-    AdvDisplayTest::SetUp();
-    g_calls = BattleCalls{};
-    gTransitionHooks = {RecordActive, RecordScene, MapLoaded};
-    ASSERT_EQ(AdvKernelCreate(), 1);
-    ClearSceneTables();
-    gGameContext = new GameContext();
-    gSkipActive = 0;
-    gClickConsumed = 0;
-    gShakeX = gShakeY = 0;
-    MouseButtonState = 0;
-    GamePad = VirtualPad{};
-    WaitKind = WAIT_IDLE;
-  }
-  void TearDown() override {
-    AdvKernelDestroy();
-    ClearSceneTables();
-    delete gGameContext;
-    gGameContext = nullptr;
-    delete gMainFileSystem;
-    gMainFileSystem = nullptr;
-    for (VisualInfo& v : gVisualInfo) v = VisualInfo{};
-    ResetTransitionHooks();
-    AdvDisplayTest::TearDown();
-  }
-
-  // The back buffer filled with one colour, the frame a transition captures.
-  void PaintBackBuffer(uint16_t colour) { gBackBuffer->FillRect(0, 0, 640, 480, colour, 0, 256); }
-  uint16_t Screen(int32_t x, int32_t y) { return Px(gBackBuffer, x, y); }
-
-  template <typename T>
-  T* Start(std::initializer_list<std::pair<int, intptr_t>> words) {
-    ScreenObjectParams p{};
-    for (auto [i, v] : words) p.words[i] = v;
-    auto* object = new T();
-    gScreenObjects->Add(object, &p);
-    gScreenObjects->FlushPending();
-    return object;
-  }
-  void Frame(ScreenObject* effect) {
-    effect->Update();
-    if (!effect->dead) effect->Draw();
-  }
-
-  // Visual 3: a sky base with a red 10 x 10 overlay at (100, 50) and an
-  // overlay that is missing from the archive; visual 4: a red base.
-  void WriteVisuals() {
-    WriteMember("sky.bmp", Bmp24(640, 480, std::vector<uint32_t>(640 * 480, kSky)));
-    WriteMember("red.bmp", Bmp24(10, 10, std::vector<uint32_t>(100, kRed)));
-    WriteMember("redbase.bmp", Bmp24(640, 480, std::vector<uint32_t>(640 * 480, kRed)));
-    gMainFileSystem = Mount().release();
-    VisualInfo& v = gVisualInfo[3];
-    std::strcpy(v.base, "sky.bmp");
-    std::strcpy(v.overlays[0].name, "red.bmp");
-    v.overlays[0].x = 100;
-    v.overlays[0].y = 50;
-    std::strcpy(v.overlays[1].name, "missing.bmp");
-    std::strcpy(gVisualInfo[4].base, "redbase.bmp");
-  }
-  uint16_t Colour(uint32_t rgb) { return Rgb5(rgb >> 19, (rgb >> 11) & 31, (rgb >> 3) & 31); }
-};
+using tvo_test::BattleCalls;
+using tvo_test::kRed;
+using tvo_test::kSky;
+using tvo_test::TransitionTest;
+tvo_test::BattleCalls& g_calls = tvo_test::gBattleCalls;
 
 TEST_F(TransitionTest, FadeOutReachesFullOnTheEighthUpdateAndLeavesBlackFill) {
   PaintBackBuffer(Rgb5(20, 20, 20));

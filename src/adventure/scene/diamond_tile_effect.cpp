@@ -1,8 +1,148 @@
 #include "adventure/scene/diamond_tile_effect.h"
 
-#include "platform/pending.h"
+#include <algorithm>
 
-ScreenObject* NewDiamondTileEffect() {
-  PENDING();
-  return nullptr;
+#include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/surface.h"
+#include "adventure/records/game_context.h"
+#include "adventure/run/adv_startup.h"
+#include "adventure/run/scene_services.h"
+#include "adventure/scene/pixel_passes.h"
+#include "adventure/scene/transition.h"
+#include "platform/random.h"
+
+namespace {
+
+constexpr int32_t kHalf = DIAMOND_SIZE / 2;
+constexpr int32_t kLevelStep = 32;
+
+// The square (x, y)-(x + 80, y + 80) of the back buffer, a little brighter,
+// cut to a diamond on a transparent ground: rows 20-59 whole, the 20 rows
+// above and below narrowing by two pixels a side each row.
+Surface* CutDiamond(int32_t x, int32_t y) {
+  auto* tile = new Surface(DIAMOND_SIZE, DIAMOND_SIZE, 1);
+  if (tile->IsEmpty()) {
+    delete tile;
+    return nullptr;
+  }
+  tile->Clear();
+  if (gBackBuffer) {
+    const Rect square = {x, y, x + DIAMOND_SIZE, y + DIAMOND_SIZE};
+    gBackBuffer->BlitRect(tile, 0, 0, &square, BLEND_FADE_WHITE, 8);
+  }
+  LockedPixels px(tile);
+  for (int32_t row = 0; row < std::min(px.height, DIAMOND_SIZE); ++row) {
+    int32_t first = 0, last = DIAMOND_SIZE - 1;
+    if (row < 20) {
+      first = 39 - 2 * row;
+      last = 40 + 2 * row;
+    } else if (row >= 60) {
+      first = 2 * (row - 60);
+      last = 79 - 2 * (row - 60);
+    }
+    uint16_t* p = px.Row(row);
+    for (int32_t col = 0; col < std::min(px.width, DIAMOND_SIZE); ++col) {
+      if (col < first || col > last) p[col] = 0;
+    }
+  }
+  return tile;
+}
+
+}  // namespace
+
+void DiamondTileEffect::Create(const ScreenObjectParams* params) {
+  layer = SCREEN_LAYER_EFFECT;
+  variant = params && params->Word(8) == 1 ? 1 : 0;
+  TakeEffectSlot(this);
+  FreezeBattleScene();
+  tiles.reserve(DIAMOND_TILE_COUNT);
+  for (int32_t k = 0; k < DIAMOND_COLUMNS; ++k) {
+    for (int32_t j = 0; j < DIAMOND_ROWS; ++j) {
+      ScreenObjectParams p{};
+      p.words[2] = j % 2 == 0 ? DIAMOND_SIZE * k : DIAMOND_SIZE * k - kHalf;
+      p.words[3] = 60 * j - 60;
+      p.words[8] = variant;
+      p.words[9] = GameRand() % 8;
+      auto* tile = new DiamondTile();
+      if (AddScreenObject(tile, &p)) tiles.push_back(tile);
+    }
+  }
+}
+
+void DiamondTileEffect::Update() {
+  for (const DiamondTile* tile : tiles) {
+    if (tile->state != DIAMOND_DONE) return;
+  }
+  if (variant == 1) {
+    FillScreenBlack();
+  } else if (gGameContext) {
+    gGameContext->fill_mode = 0;
+  }
+  ResumeBattleScene();
+  Kill();
+}
+
+void DiamondTileEffect::Draw() {
+  if (!gGameContext || !gGameContext->fill_mode) ClearBackBuffer();
+}
+
+void DiamondTileEffect::Kill() {
+  ReleaseEffectSlot(this);
+  for (DiamondTile* tile : tiles) tile->Kill();
+  dead = 1;
+}
+
+void DiamondTile::Create(const ScreenObjectParams* params) {
+  layer = SCREEN_LAYER_EFFECT;
+  if (!params) return;
+  variant = params->Word(8);
+  x = params->Word(2) + kHalf;
+  y = params->Word(3) + kHalf;
+  counter = params->Word(9);
+  state = DIAMOND_WAITING;
+  surface = CutDiamond(params->Word(2), params->Word(3));
+  // Every tile holds the same cached sound, so each start restarts it.
+  sound = GetEffectSound("Fade01.wav");
+}
+
+void DiamondTile::Destroy() {
+  delete surface;
+  surface = nullptr;
+  ReleaseEffectSound(&sound);
+}
+
+void DiamondTile::Update() {
+  const bool skip = TransitionSkipRequested();
+  if (state == DIAMOND_WAITING) {
+    if (counter <= 0 || skip) {
+      counter = 256;
+      state = DIAMOND_CHANGING;
+      PlayEffectSound(sound);
+    } else {
+      --counter;
+    }
+  } else if (state == DIAMOND_CHANGING) {
+    const bool last = counter <= kLevelStep;
+    counter -= kLevelStep;
+    if (last || skip) state = DIAMOND_DONE;
+  }
+}
+
+void DiamondTile::Draw() {
+  int32_t mode = -1, level = 256;
+  if (variant == 1) {
+    if (state == DIAMOND_WAITING) mode = BLEND_COPY;
+    if (state == DIAMOND_CHANGING) {
+      mode = BLEND_ADD;
+      level = 2 * counter;
+    }
+  } else {
+    if (state == DIAMOND_CHANGING) {
+      mode = BLEND_NOISE;
+      level = counter;
+    }
+    if (state == DIAMOND_DONE) mode = BLEND_COPY;
+  }
+  if (mode < 0 || !surface || !gBackBuffer) return;
+  surface->Blit(gBackBuffer, x - kHalf + gShakeX, y - kHalf + gShakeY, mode, level);
 }

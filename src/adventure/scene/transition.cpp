@@ -1,8 +1,11 @@
 #include "adventure/scene/transition.h"
 
+#include "adventure/gfx/ani_cache.h"
+#include "adventure/gfx/picture_cache.h"
 #include "adventure/gfx/screen_object.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/records/game_context.h"
+#include "adventure/run/adv_archives.h"
 #include "adventure/run/adv_kernel.h"
 #include "adventure/run/adv_startup.h"
 #include "adventure/run/scene_services.h"
@@ -11,6 +14,8 @@
 #include "platform/app.h"
 #include "platform/display.h"
 #include "platform/input.h"
+#include "platform/sound_buffer.h"
+#include "platform/sound_cache.h"
 #include "stage/draw.h"
 #include "stage/map.h"
 
@@ -27,17 +32,35 @@ void ResetTransitionHooks() {
 }
 
 Surface* CaptureBackBuffer() {
+  return CaptureBackBuffer(BLEND_COPY, 256);
+}
+
+Surface* CaptureBackBuffer(int32_t mode, int32_t level) {
   auto* capture = new Surface(TRANSITION_WIDTH, TRANSITION_HEIGHT, 0);
   if (capture->IsEmpty()) {
     delete capture;
     return nullptr;
   }
-  CopyBackBuffer(capture);
+  CopyBackBuffer(capture, mode, level);
   return capture;
 }
 
 void CopyBackBuffer(Surface* into) {
-  if (into && gBackBuffer) gBackBuffer->Blit(into, 0, 0, BLEND_COPY, 256);
+  CopyBackBuffer(into, BLEND_COPY, 256);
+}
+
+void CopyBackBuffer(Surface* into, int32_t mode, int32_t level) {
+  if (into && gBackBuffer) gBackBuffer->Blit(into, 0, 0, mode, level);
+}
+
+void ClearBackBuffer() {
+  if (gBackBuffer) gBackBuffer->Clear();
+}
+
+void FillScreenBlack() {
+  if (!gGameContext) return;
+  gGameContext->fill_mode = 1;
+  gGameContext->fill_colour = 0;
 }
 
 void FreezeBattleScene() {
@@ -86,4 +109,36 @@ uint16_t WhiteColour() {
   const PixelFormatInfo& f = ScreenPixelFormat;
   return static_cast<uint16_t>((f.max[2] << f.shift[2]) | (f.max[1] << f.shift[1]) |
                                (f.max[0] << f.shift[0]));
+}
+
+SoundBuffer* GetEffectSound(const char* name) {
+  return gSoundCache && gMainFileSystem ? gSoundCache->Get(gMainFileSystem, name) : nullptr;
+}
+
+void ReleaseEffectSound(SoundBuffer** sound) {
+  if (*sound && gSoundCache) gSoundCache->Release(*sound);
+  *sound = nullptr;
+}
+
+void PlayEffectSound(SoundBuffer* sound) {
+  if (sound) sound->Play();
+}
+
+AniSet* GetEffectAni(const char* name, int32_t keyed) {
+  return gAniCache && gMainFileSystem ? gAniCache->Get(gMainFileSystem, name, keyed) : nullptr;
+}
+
+void ReleaseEffectAni(AniSet** set) {
+  if (*set && gAniCache) gAniCache->Release(*set);
+  *set = nullptr;
+}
+
+Surface* GetEffectPicture(const char* name, int32_t keyed) {
+  return gPictureCache && gMainFileSystem ? gPictureCache->Get(gMainFileSystem, name, keyed)
+                                          : nullptr;
+}
+
+void ReleaseEffectPicture(Surface** picture) {
+  if (*picture && gPictureCache) gPictureCache->Release(*picture);
+  *picture = nullptr;
 }

@@ -8,7 +8,9 @@
 
 #include <cstdint>
 
+class AniSet;
 class ScreenObject;
+class SoundBuffer;
 class Surface;
 
 constexpr int32_t TRANSITION_WIDTH = 640;
@@ -28,8 +30,15 @@ void ResetTransitionHooks();
 // A new 640 x 480 unkeyed surface holding a copy of the back buffer; null
 // when no surface can be made.
 Surface* CaptureBackBuffer();
+// The same drawn through a blend mode at a level.
+Surface* CaptureBackBuffer(int32_t mode, int32_t level);
 // Copies the back buffer into `into` (at its top left).
 void CopyBackBuffer(Surface* into);
+void CopyBackBuffer(Surface* into, int32_t mode, int32_t level);
+// The back buffer black.
+void ClearBackBuffer();
+// The context's fill mode on with black.
+void FillScreenBlack();
 
 // The battle's task group and the scene rows stopped.
 void FreezeBattleScene();
@@ -58,3 +67,15 @@ void DrawCaptureShaken(Surface* capture, int32_t mode, int32_t level);
 
 // White in the display's layout.
 uint16_t WhiteColour();
+
+// The sounds, animation sets and pictures of the effects: members of the
+// main file system through the caches, each null when it cannot be had (the
+// effect then goes without it). The releases take null and clear the
+// pointer.
+SoundBuffer* GetEffectSound(const char* name);
+void ReleaseEffectSound(SoundBuffer** sound);
+void PlayEffectSound(SoundBuffer* sound);
+AniSet* GetEffectAni(const char* name, int32_t keyed);
+void ReleaseEffectAni(AniSet** set);
+Surface* GetEffectPicture(const char* name, int32_t keyed);
+void ReleaseEffectPicture(Surface** picture);

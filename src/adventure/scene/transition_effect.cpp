@@ -22,9 +22,9 @@ ScreenObject* NewTransitionEffect(TransitionEffectKind kind) {
     case EFFECT_QUAKE:
       return new QuakeEffect();
     case EFFECT_TILE_DISSOLVE:
-      return NewTileDissolveEffect();
+      return new TileDissolveEffect();
     case EFFECT_DIAMOND_TILES:
-      return NewDiamondTileEffect();
+      return new DiamondTileEffect();
     case EFFECT_DIVE:
       return NewDiveEffect();
     case EFFECT_LOGOUT:
