@@ -540,33 +540,25 @@ TEST_F(ScriptCommandsTest, SceneCommandsSetTheirWaitsAndContext) {
   }
 }
 
-TEST_F(ScriptCommandsTest, TileDissolvesHoldTheScriptUntilTheyHaveRun) {
-  // The last tiles (delay 34) are full on update 52, the effect ends on the
-  // 53rd and the script goes on in the next frame.
-  for (int32_t out : {0, 1}) {
-    SCOPED_TRACE(out ? "out" : "in");
-    TearDown();
-    SetUp();
-    Run(Cmd(54 + out, {"9"}) + Cmd(97, {"100", "1"}));
-    EXPECT_EQ(WaitKind, WAIT_EFFECT_GONE);
-    EXPECT_EQ(FramesWhile(WAIT_EFFECT_GONE, 300), 53);
-    EXPECT_EQ(Var(100), 1);
-    EXPECT_EQ(gGameContext->fill_mode, out);
-  }
-}
-
-// Stands for the placeholders of the dive, logout and abort transitions;
-// their modules replace it with tests of the effects playing.
-TEST_F(ScriptCommandsTest, StoryTransitionsEndAtOnceUntilTheTransitionsExist) {
+TEST_F(ScriptCommandsTest, TileAndStoryTransitionsHoldTheScriptUntilTheyHaveRun) {
+  // The frames after the command's own until the script goes on: an effect
+  // that gives its slot up when it ends lets the script run in the next
+  // frame; the logout and the abort give it up at the reap, a frame later.
   struct Case {
     const char* name;
     std::string body;
-    const char* placeholder;
+    int32_t frames;
+    int32_t fill_mode;
   };
   const Case cases[] = {
-      {"dive", Cmd(65, {}), "NewDiveEffect"},
-      {"logout", Cmd(66, {}), "NewLogoutEffect"},
-      {"abort", Cmd(67, {}), "NewAbortEffect"},
+      // The last tiles (delay 34) are full on update 52, the effect ends on
+      // the 53rd.
+      {"tile dissolve in", Cmd(54, {"9"}), 53, 0},
+      {"tile dissolve out", Cmd(55, {"9"}), 53, 1},
+      // 62 updates, then the reap.
+      {"logout", Cmd(66, {}), 63, 1},
+      // 16 + 16 + 8 + 16 updates, then the reap.
+      {"abort", Cmd(67, {}), 57, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -574,11 +566,21 @@ TEST_F(ScriptCommandsTest, StoryTransitionsEndAtOnceUntilTheTransitionsExist) {
     SetUp();
     Run(c.body + Cmd(97, {"100", "1"}));
     EXPECT_EQ(WaitKind, WAIT_EFFECT_GONE);
-    // No effect was registered, so the wait ends on the next frame.
-    EXPECT_EQ(FramesWhile(WAIT_EFFECT_GONE, 150), 1);
+    EXPECT_EQ(FramesWhile(WAIT_EFFECT_GONE, 300), c.frames);
     EXPECT_EQ(Var(100), 1);
-    EXPECT_TRUE(TracedPlaceholder(c.placeholder));
+    EXPECT_EQ(gGameContext->fill_mode, c.fill_mode);
   }
+}
+
+// Stands for the placeholder of the dive; its module replaces it with a
+// test of the effect playing.
+TEST_F(ScriptCommandsTest, TheDiveEndsAtOnceUntilItExists) {
+  Run(Cmd(65, {}) + Cmd(97, {"100", "1"}));
+  EXPECT_EQ(WaitKind, WAIT_EFFECT_GONE);
+  // No effect was registered, so the wait ends on the next frame.
+  EXPECT_EQ(FramesWhile(WAIT_EFFECT_GONE, 150), 1);
+  EXPECT_EQ(Var(100), 1);
+  EXPECT_TRUE(TracedPlaceholder("NewDiveEffect"));
 }
 
 TEST_F(ScriptCommandsTest, DiamondTilesHoldTheScriptUntilTheLastRandomTileIsDone) {

@@ -2,8 +2,26 @@
 // ending black.
 #pragma once
 
+#include <cstdint>
+
 #include "adventure/gfx/screen_object.h"
 
-// A new, unregistered LogoutEffect; null until the effect is written, so its
-// starter registers nothing and the script does not wait on it.
-ScreenObject* NewLogoutEffect();
+class SoundBuffer;
+
+class LogoutEffect : public ScreenObject {
+ public:
+  void Create(const ScreenObjectParams* params) override;
+  // The slot given up and the fill mode on with black, then the capture,
+  // the sparks and the sound released.
+  void Destroy() override;
+  void Update() override;
+  void Draw() override;
+
+  SoundBuffer* sound = nullptr;
+
+ private:
+  // The screen black from this frame on (the fill mode, and no more drawing
+  // of the capture) and the effect killed; the slot stays taken until the
+  // reap, so that the script goes on once the effect has gone.
+  void End();
+};

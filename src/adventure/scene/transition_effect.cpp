@@ -28,9 +28,9 @@ ScreenObject* NewTransitionEffect(TransitionEffectKind kind) {
     case EFFECT_DIVE:
       return NewDiveEffect();
     case EFFECT_LOGOUT:
-      return NewLogoutEffect();
+      return new LogoutEffect();
     case EFFECT_ABORT:
-      return NewAbortEffect();
+      return new AbortEffect();
   }
   return nullptr;
 }
