@@ -559,6 +559,9 @@ TEST_F(ScriptCommandsTest, TileAndStoryTransitionsHoldTheScriptUntilTheyHaveRun)
       {"logout", Cmd(66, {}), 63, 1},
       // 16 + 16 + 8 + 16 updates, then the reap.
       {"abort", Cmd(67, {}), 57, 1},
+      // The gate on update 128, open 32 updates later; the white-out rises
+      // for 16 updates and falls for 16.
+      {"dive", Cmd(65, {}), 192, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -570,17 +573,6 @@ TEST_F(ScriptCommandsTest, TileAndStoryTransitionsHoldTheScriptUntilTheyHaveRun)
     EXPECT_EQ(Var(100), 1);
     EXPECT_EQ(gGameContext->fill_mode, c.fill_mode);
   }
-}
-
-// Stands for the placeholder of the dive; its module replaces it with a
-// test of the effect playing.
-TEST_F(ScriptCommandsTest, TheDiveEndsAtOnceUntilItExists) {
-  Run(Cmd(65, {}) + Cmd(97, {"100", "1"}));
-  EXPECT_EQ(WaitKind, WAIT_EFFECT_GONE);
-  // No effect was registered, so the wait ends on the next frame.
-  EXPECT_EQ(FramesWhile(WAIT_EFFECT_GONE, 150), 1);
-  EXPECT_EQ(Var(100), 1);
-  EXPECT_TRUE(TracedPlaceholder("NewDiveEffect"));
 }
 
 TEST_F(ScriptCommandsTest, DiamondTilesHoldTheScriptUntilTheLastRandomTileIsDone) {

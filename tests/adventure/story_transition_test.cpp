@@ -1,9 +1,12 @@
-// The logout and abort: the three blurs against their kernels on small
+// The logout, abort and dive: the tunnel table against the formula in
+// higher precision, the three blurs against their kernels on small
 // pictures, the logout's and the abort's lengths, random draws, collapse
-// band and skips to black.
+// band and skips to black, and the dive's gate, white-out, end and the
+// gate's fate when the dive is cut off.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -11,8 +14,11 @@
 #include "adventure/records/game_context.h"
 #include "adventure/run/scene_services.h"
 #include "adventure/scene/abort_effect.h"
+#include "adventure/scene/dive_effect.h"
+#include "adventure/scene/dive_gate.h"
 #include "adventure/scene/logout_effect.h"
 #include "adventure/scene/pixel_passes.h"
+#include "adventure/text/line_trace.h"
 #include "adventure/transition_fixture.h"
 #include "platform/input.h"
 #include "platform/random.h"
@@ -62,6 +68,54 @@ class StoryTransitionTest : public tvo_test::TransitionTest {
     return n;
   }
 };
+
+TEST_F(StoryTransitionTest, TunnelTableFollowsItsFormulaWithFourWaySymmetry) {
+  std::vector<TunnelEntry> table;
+  BuildTunnelTable(&table, 640, 480, 32, 32);
+  ASSERT_EQ(table.size(), size_t{640 * 480});
+  auto at = [&](int32_t x, int32_t y) { return table[static_cast<size_t>(x) * 480 + y]; };
+  for (auto [x, y] : {std::pair{319, 239}, {320, 239}, {319, 240}, {320, 240}}) {
+    EXPECT_EQ(at(x, y).depth, 15) << x << "," << y << ": 9,743 kept to 8 bits";
+  }
+  for (auto [x, y] : {std::pair{0, 0}, {639, 0}, {0, 479}, {639, 479}}) {
+    EXPECT_EQ(at(x, y).depth, 2) << x << "," << y;
+  }
+  // The formula in long double, independently of the game's arithmetic.
+  // Where its value is an integer up to rounding (the diagonal's angle, the
+  // depths of distances that divide 13,824) the integer is meant.
+  auto truncate = [](long double v, int32_t* near_integer) {
+    const long double r = std::round(v);
+    if (std::fabs(v - r) < 1e-9L) {
+      ++*near_integer;
+      return static_cast<int32_t>(r);
+    }
+    return static_cast<int32_t>(v);
+  };
+  int32_t near_angles = 0, near_depths = 0, off_diagonal = 0;
+  const long double c = std::sqrt(240.0L * 240.0L + 320.0L * 320.0L) + 32;
+  for (int32_t x = 0; x < 320; ++x) {
+    for (int32_t y = 0; y < 240; ++y) {
+      const long double dx = 320 - x, dy = 240 - y;
+      const long double d = std::sqrt(dx * dx + dy * dy);
+      const int32_t depth = truncate(c / d * 32 - 32, &near_depths) & 0xFF;
+      const int32_t before = near_angles;
+      const int32_t v = truncate(std::acos(dy / d) / std::acos(0.0L) * 64 - 1, &near_angles) & 0x3F;
+      if (near_angles != before && dx != dy) ++off_diagonal;
+      ASSERT_EQ(at(x, y).depth, depth) << x << "," << y;
+      ASSERT_EQ(at(x, y).angle, v) << x << "," << y;
+      ASSERT_EQ(at(x, 479 - y).depth, depth);
+      ASSERT_EQ(at(x, 479 - y).angle, 128 - v) << x << "," << y;
+      ASSERT_EQ(at(639 - x, 479 - y).depth, depth);
+      ASSERT_EQ(at(639 - x, 479 - y).angle, 128 + v) << x << "," << y;
+      ASSERT_EQ(at(639 - x, y).depth, depth);
+      ASSERT_EQ(at(639 - x, y).angle, 255 - v) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(at(300, 220).angle, 31) << "the diagonal is half a right angle: 32 - 1";
+  EXPECT_EQ(near_angles, 240) << "only the diagonal sits on a step of the angle";
+  EXPECT_EQ(off_diagonal, 0);
+  EXPECT_EQ(near_depths, 0) << "no distance of the screen gives a whole depth";
+}
 
 TEST_F(StoryTransitionTest, BlursComputeEachPixelFromThePictureBeforeThePass) {
   // The kernels as the three passes define them, per channel, from the
@@ -261,6 +315,162 @@ TEST_F(StoryTransitionTest, ASkipDuringTheLogoutOrTheAbortLeavesBlackAtOnce) {
     EXPECT_EQ(Screen(320, 240), 0) << c.name;
     ResetScene();
   }
+}
+
+TEST_F(StoryTransitionTest, DiveDrawsEachPixelFromTheTextureByItsTableEntry) {
+  auto* dive = Start<DiveEffect>({});
+  const std::vector<uint16_t> texture = Pattern(256, 256, 3);
+  dive->surface->WritePixels(texture.data(), 256, 256);
+  dive->frames = 37;
+  dive->scroll = 8 * 200 + 5;
+  dive->Draw();
+  for (auto [x, y] : {std::pair{0, 0}, {319, 239}, {320, 240}, {100, 400}, {639, 1}, {500, 123}}) {
+    const TunnelEntry e = dive->tunnel[static_cast<size_t>(x) * 480 + y];
+    const int32_t row = (e.angle + 37) % 256, col = (e.depth + 200) % 256;
+    EXPECT_EQ(Screen(x, y), texture[static_cast<size_t>(row) * 256 + col]) << x << "," << y;
+  }
+}
+
+TEST_F(StoryTransitionTest, DiveWhiteOutBrightensEachPixelByARandomShareOfItsLevel) {
+  PaintBackBuffer(Rgb5(4, 8, 12));
+  auto* dive = Start<DiveEffect>({});
+  dive->state = DIVE_WHITE_OUT;
+  dive->white_level = 160;
+  GameSrand(2024);
+  Lcg lcg{2024};
+  dive->Draw();
+  std::vector<uint16_t> expected(640 * 480);
+  for (uint16_t& p : expected) {
+    p = TowardsWhite(Rgb5(4, 8, 12), std::min(lcg.Next() % 8 + 160 / 8, 31));
+  }
+  EXPECT_EQ(Pixels(gBackBuffer), expected);
+}
+
+TEST_F(StoryTransitionTest, DiveOpensItsGateOnTheHundredTwentyEighthUpdateWhitensAndEnds) {
+  PaintBackBuffer(Rgb5(5, 5, 5));
+  auto* dive = Start<DiveEffect>({});
+  EXPECT_EQ(gBattleCalls.active, std::vector<int32_t>{0});
+  for (int32_t update = 1; update < 128; ++update) {
+    AdvFrame();
+    ASSERT_EQ(dive->gate, nullptr) << update;
+  }
+  AdvFrame();
+  DiveGate* gate = dive->gate;
+  ASSERT_NE(gate, nullptr) << "created on the 128th update";
+  // The gate draws in front of the tunnel on layer 8; it would hold the
+  // scene's layers still on layer 12.
+  EXPECT_EQ(gScreenObjects->CountInLayer(8), 0);
+  AdvFrame();
+  EXPECT_EQ(gate->layer, 8);
+  EXPECT_EQ(gScreenObjects->CountInLayer(8), 3) << "the gate and its two line traces";
+  // 8 updates of tracing, 8 of flash, 8 of parting and 8 of burst.
+  int32_t updates = 1;
+  while (gate->state != GATE_OPEN && updates < 100) {
+    AdvFrame();
+    ++updates;
+  }
+  EXPECT_EQ(updates, 32);
+  EXPECT_EQ(gScreenObjects->CountInLayer(8), 1) << "the traces went when the lines parted";
+  EXPECT_EQ(dive->white_level, 0);
+  for (int32_t level = 16; level <= 256; level += 16) {
+    AdvFrame();
+    EXPECT_EQ(dive->white_level, level);
+  }
+  EXPECT_EQ(dive->state, DIVE_WHITE_OUT);
+  EXPECT_EQ(Frames(dive), 16);
+  EXPECT_EQ(gCurrentScreens.effect, nullptr);
+  EXPECT_EQ(gBattleCalls.active, (std::vector<int32_t>{0, 1})) << "the battle scene comes back";
+  EXPECT_EQ(gBattleCalls.scene, (std::vector<int32_t>{0, 1}));
+  // The gate outlives the dive while it closes: 8 updates, the first in
+  // the frame that closed it.
+  EXPECT_EQ(gate->state, GATE_CLOSING);
+  EXPECT_EQ(Frames(gate), 7);
+  AdvFrame();
+  EXPECT_EQ(gScreenObjects->CountInLayer(8), 0);
+  EXPECT_EQ(gScreenObjects->CountInLayer(12), 0);
+}
+
+TEST_F(StoryTransitionTest, AnyPressOpensTheDivesGateAtOnceEvenOneThatAdvancedText) {
+  struct Case {
+    const char* name;
+    uint32_t mouse;
+    uint16_t pad;
+    int32_t skip_mode;
+  };
+  const Case cases[] = {
+      {"left press", MOUSE_LEFT_PRESSED, 0, 0},
+      {"button 1", 0, PAD_BUTTON1, 0},
+      {"skip mode", 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    auto* dive = Start<DiveEffect>({});
+    for (int i = 0; i < 5; ++i) AdvFrame();
+    ASSERT_EQ(dive->gate, nullptr);
+    gSkipActive = c.skip_mode;
+    MouseButtonState = c.mouse;
+    GamePad.pressed = c.pad;
+    gClickConsumed = 1;
+    UpdateScreenObjects();
+    gSkipActive = 0;
+    MouseButtonState = 0;
+    GamePad.pressed = 0;
+    EXPECT_NE(dive->gate, nullptr) << c.name;
+    EXPECT_EQ(dive->frames, 6) << c.name;
+    ResetScene();
+  }
+  // A right press does not.
+  auto* dive = Start<DiveEffect>({});
+  AdvFrame(MOUSE_RIGHT_PRESSED);
+  EXPECT_EQ(dive->gate, nullptr);
+}
+
+TEST_F(StoryTransitionTest, ADiveCutOffTakesItsGateAndTheGatesLinesAlong) {
+  auto* dive = Start<DiveEffect>({});
+  AdvFrame(MOUSE_LEFT_PRESSED);
+  AdvFrame();
+  DiveGate* gate = dive->gate;
+  ASSERT_NE(gate, nullptr);
+  ASSERT_NE(gate->traces[0], nullptr);
+  LineTrace* trace = gate->traces[0];
+  // Another transition's starter kills the current effect.
+  gCurrentScreens.effect->Kill();
+  EXPECT_TRUE(dive->dead);
+  EXPECT_TRUE(gate->dead);
+  EXPECT_TRUE(trace->dead);
+  EXPECT_EQ(gCurrentScreens.effect, nullptr);
+  AdvFrame();
+  EXPECT_EQ(gScreenObjects->CountInLayer(8), 0);
+  EXPECT_EQ(gScreenObjects->CountInLayer(12), 0);
+  // The whole scene killed at once, gate and all.
+  auto* again = Start<DiveEffect>({});
+  AdvFrame(MOUSE_LEFT_PRESSED);
+  AdvFrame();
+  ASSERT_NE(again->gate, nullptr);
+  gScreenObjects->KillAll();
+  EXPECT_EQ(gScreenObjects->CountInLayer(8), 0);
+  EXPECT_EQ(gScreenObjects->CountInLayer(12), 0);
+}
+
+TEST_F(StoryTransitionTest, OpenDiveGateDrawsItsLinesAtRowsTwoTwentyTwoAndTwoFiftySeven) {
+  auto* gate = new DiveGate();
+  gScreenObjects->Add(gate, nullptr);
+  gScreenObjects->FlushPending();
+  gate->state = GATE_OPEN;
+  PaintBackBuffer(0);
+  gate->Draw();
+  const uint16_t green = PackScreenColor(29, 255, 72);
+  for (int32_t row = 218; row <= 261; ++row) {
+    const bool line = row == 222 || row == 257;
+    EXPECT_EQ(Screen(10, row), line ? green : 0) << row;
+  }
+  gate->Close();
+  gate->Update();  // the lines part by 8 x 16 / 36 rows and fade by 8 / 36
+  PaintBackBuffer(0);
+  gate->Draw();
+  EXPECT_NE(Screen(10, 219), 0);
+  EXPECT_NE(Screen(10, 260), 0);
+  EXPECT_EQ(Screen(10, 222), 0);
+  EXPECT_LT(Green5(Screen(10, 219)), Green5(green));
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ ScreenObject* NewTransitionEffect(TransitionEffectKind kind) {
     case EFFECT_DIAMOND_TILES:
       return new DiamondTileEffect();
     case EFFECT_DIVE:
-      return NewDiveEffect();
+      return new DiveEffect();
     case EFFECT_LOGOUT:
       return new LogoutEffect();
     case EFFECT_ABORT:

@@ -1,6 +1,4 @@
-// The transition effects the scene services start. An effect whose module is
-// not written yet is created as null, so its starter does everything around
-// the effect and registers nothing.
+// The transition effects the scene services start.
 #pragma once
 
 #include "adventure/gfx/screen_object.h"
