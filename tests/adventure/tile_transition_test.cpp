@@ -91,6 +91,19 @@ TEST_F(TileTransitionTest, DissolveTilesStandInColumnsOddOnesTenPixelsLower) {
   }
 }
 
+TEST_F(TileTransitionTest, DissolveTilesTogetherCoverTheWholeScreen) {
+  const std::vector<uint16_t> picture = Pattern(640, 480);
+  gBackBuffer->WritePixels(picture.data(), 640, 480);
+  auto* effect = Start<TileDissolveEffect>({{8, 0}});
+  ASSERT_EQ(Px(effect->work, 0, 0), 0);
+  for (DissolveTile* tile : effect->tiles) {
+    tile->state = DISSOLVE_FADING;
+    tile->counter = 256;
+    tile->Draw();
+  }
+  EXPECT_EQ(Pixels(effect->work), picture);
+}
+
 TEST_F(TileTransitionTest, DissolveTileFadesFromItsDelayPlusTwoAndTheLastEndOnTheFiftySecond) {
   auto* effect = Start<TileDissolveEffect>({{8, 0}});
   struct Watch {
@@ -326,18 +339,39 @@ TEST_F(TileTransitionTest, DiamondTileIsCutFromTheScreenABitBrighterOnATranspare
   ASSERT_NE(whole->surface, nullptr);
   EXPECT_EQ(whole->surface->Keyed(), 1);
   for (int32_t row = 0; row < 80; ++row) {
-    int32_t first = 0, last = 79;
+    int32_t first = 0, end = 80;
     if (row < 20) {
       first = 39 - 2 * row;
-      last = 40 + 2 * row;
+      end = 40 + 2 * row;
     } else if (row >= 60) {
       first = 2 * (row - 60);
-      last = 79 - 2 * (row - 60);
+      end = 79 - 2 * (row - 60);
     }
     for (int32_t col = 0; col < 80; ++col) {
-      const bool inside = col >= first && col <= last;
+      const bool inside = col >= first && col < end;
       ASSERT_EQ(Px(whole->surface, col, row), inside ? cut : 0) << col << "," << row;
       ASSERT_EQ(Px(top->surface, col, row), inside && row >= 60 ? cut : 0) << col << "," << row;
+    }
+  }
+}
+
+TEST_F(TileTransitionTest, DiamondTilesCoverEveryPixelOfTheScreenOnce) {
+  PaintBackBuffer(Rgb5(16, 8, 4));
+  auto* effect = Start<DiamondTileEffect>({{8, 1}});
+  std::vector<int32_t> cover(640 * 480, 0);
+  for (const DiamondTile* tile : effect->tiles) {
+    const std::vector<uint16_t> cut = Pixels(tile->surface);
+    for (int32_t row = 0; row < 80; ++row) {
+      for (int32_t col = 0; col < 80; ++col) {
+        const int32_t x = tile->x - 40 + col, y = tile->y - 40 + row;
+        if (x < 0 || x >= 640 || y < 0 || y >= 480) continue;
+        cover[static_cast<size_t>(y) * 640 + x] += cut[static_cast<size_t>(row) * 80 + col] != 0;
+      }
+    }
+  }
+  for (int32_t y = 0; y < 480; ++y) {
+    for (int32_t x = 0; x < 640; ++x) {
+      ASSERT_EQ(cover[static_cast<size_t>(y) * 640 + x], 1) << x << "," << y;
     }
   }
 }

@@ -18,7 +18,9 @@ constexpr int32_t kLevelStep = 32;
 
 // The square (x, y)-(x + 80, y + 80) of the back buffer, a little brighter,
 // cut to a diamond on a transparent ground: rows 20-59 whole, the 20 rows
-// above and below narrowing by two pixels a side each row.
+// above and below narrowing by two pixels a side each row. The right ends
+// are exclusive, so that the diamonds of neighbouring rows meet without a
+// gap and without drawing a pixel twice.
 Surface* CutDiamond(int32_t x, int32_t y) {
   auto* tile = new Surface(DIAMOND_SIZE, DIAMOND_SIZE, 1);
   if (tile->IsEmpty()) {
@@ -32,17 +34,17 @@ Surface* CutDiamond(int32_t x, int32_t y) {
   }
   LockedPixels px(tile);
   for (int32_t row = 0; row < std::min(px.height, DIAMOND_SIZE); ++row) {
-    int32_t first = 0, last = DIAMOND_SIZE - 1;
+    int32_t first = 0, end = DIAMOND_SIZE;
     if (row < 20) {
       first = 39 - 2 * row;
-      last = 40 + 2 * row;
+      end = 40 + 2 * row;
     } else if (row >= 60) {
       first = 2 * (row - 60);
-      last = 79 - 2 * (row - 60);
+      end = 79 - 2 * (row - 60);
     }
     uint16_t* p = px.Row(row);
     for (int32_t col = 0; col < std::min(px.width, DIAMOND_SIZE); ++col) {
-      if (col < first || col > last) p[col] = 0;
+      if (col < first || col >= end) p[col] = 0;
     }
   }
   return tile;
