@@ -43,6 +43,7 @@
 #include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
 #include "adventure/script/script_assembler.h"
+#include "game/headless_pictures.h"
 #include "host/files.h"
 #include "host/headless/headless.h"
 #include "host/text.h"
@@ -58,9 +59,17 @@ const std::string kBin = TVO_BINARY_DIR;
 const std::string kSource = TVO_SOURCE_DIR;
 const std::string kMedia = kSource + "/sample/media/";
 
-struct Box {
-  int32_t x, y, w, h;
-};
+using tvo_test::As565;
+using tvo_test::Box;
+using tvo_test::Crop;
+using tvo_test::Image;
+using tvo_test::Inside;
+using tvo_test::Load;
+using tvo_test::Mismatches;
+using tvo_test::Quote;
+using tvo_test::ReadText;
+using tvo_test::Shell;
+
 // Regions of the scene: the room right of the figure, above the window; the
 // figure's face and collar; the message window with its name plate.
 constexpr Box kRoomBox = {440, 10, 160, 280};
@@ -83,88 +92,10 @@ std::string InputAt(int32_t scene_frame, const std::string& event) {
   return std::to_string(At(scene_frame)) + " " + event + "\n";
 }
 
-struct Image {
-  int32_t w = 0, h = 0;
-  std::vector<uint8_t> rgba;
-  const uint8_t* At(int32_t x, int32_t y) const {
-    return &rgba[(static_cast<size_t>(y) * w + x) * 4];
-  }
-};
-
-Image Load(const std::string& path) {
-  PngImage png;
-  EXPECT_TRUE(ReadPng(path, &png)) << path;
-  return Image{png.width, png.height, png.rgba};
-}
-
-Image Crop(const Image& in, Box b) {
-  Image out{b.w, b.h, std::vector<uint8_t>(static_cast<size_t>(b.w) * b.h * 4)};
-  if (in.w < b.x + b.w || in.h < b.y + b.h) return Image{};
-  for (int32_t y = 0; y < b.h; ++y) {
-    std::copy_n(in.At(b.x, b.y + y), b.w * 4, &out.rgba[static_cast<size_t>(y) * b.w * 4]);
-  }
-  return out;
-}
-
-// The picture as the 16-bit display shows it: each channel cut to 5 (green
-// 6) bits and widened again by repeating its top bits.
-Image As565(Image in) {
-  for (size_t i = 0; i < in.rgba.size(); i += 4) {
-    for (int c = 0; c < 3; ++c) {
-      const int bits = c == 1 ? 6 : 5;
-      const int v = in.rgba[i + c] >> (8 - bits);
-      in.rgba[i + c] = static_cast<uint8_t>((v << (8 - bits)) | (v >> (2 * bits - 8)));
-    }
-  }
-  return in;
-}
-
-bool Inside(int32_t x, int32_t y, const Box* mask) {
-  return mask && x >= mask->x && x < mask->x + mask->w && y >= mask->y && y < mask->y + mask->h;
-}
-
-// Pixels of two same-sized pictures whose channels differ by more than
-// `tolerance`; pixels inside `mask` (in the pictures' own coordinates) are
-// left out.
-int32_t Mismatches(const Image& a, const Image& b, int tolerance, const Box* mask = nullptr) {
-  if (a.w != b.w || a.h != b.h || a.rgba.empty()) return -1;
-  int32_t n = 0;
-  for (int32_t y = 0; y < a.h; ++y) {
-    for (int32_t x = 0; x < a.w; ++x) {
-      if (Inside(x, y, mask)) continue;
-      const uint8_t* p = a.At(x, y);
-      const uint8_t* q = b.At(x, y);
-      for (int c = 0; c < 3; ++c) {
-        if (std::abs(p[c] - q[c]) > tolerance) {
-          ++n;
-          break;
-        }
-      }
-    }
-  }
-  return n;
-}
-
 double MeanLevel(const Image& a) {
   double sum = 0;
   for (size_t i = 0; i < a.rgba.size(); i += 4) sum += a.rgba[i] + a.rgba[i + 1] + a.rgba[i + 2];
   return a.rgba.empty() ? 0 : sum / (a.rgba.size() / 4 * 3);
-}
-
-std::string Quote(const std::string& s) {
-  return "'" + s + "'";
-}
-
-int Shell(const std::string& command) {
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string ReadText(const std::string& path) {
-  std::ifstream f(path);
-  std::stringstream text;
-  text << f.rdbuf();
-  return text.str();
 }
 
 class SampleScene : public ::testing::Test {
