@@ -2,6 +2,7 @@
 // rests until the screen is done; a screen that cannot be made is not waited
 // for, so the story never rests on an object that does not exist.
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdio>
 #include <initializer_list>
@@ -26,6 +27,7 @@
 #include "battle/replay.h"
 #include "battle_modes/bat_menu.h"
 #include "battle_modes/wave.h"
+#include "host/files.h"
 #include "platform/display.h"
 #include "platform/random.h"
 #include "platform/util.h"
@@ -323,8 +325,21 @@ bool RunBoxCommand(int32_t command, const ScriptCell* args) {
   }
 }
 
-// Counts the captures of this run of the program.
+// The number of the next capture. It counts on from this run's last one and
+// passes over names already taken, so that a later run does not overwrite
+// the captures of an earlier one.
 int32_t g_capture_count = 0;
+// Names tried before a capture is given up: far more than any folder holds.
+constexpr int32_t kCaptureTries = 100000;
+
+// The next free "Thum_%03d.bmp", or false when none is left.
+bool NextCaptureName(char* name, size_t size) {
+  for (int32_t tries = 0; tries < kCaptureTries && g_capture_count < INT32_MAX; ++tries) {
+    std::snprintf(name, size, "Thum_%03d.bmp", g_capture_count++);
+    if (!host::FileExists(name)) return true;
+  }
+  return false;
+}
 
 // The scene without the message windows, as a 24-bit picture
 // "Thum_%03d.bmp" in the game folder.
@@ -350,8 +365,11 @@ void CaptureScreen() {
   }
   UnlockSurface(BackBuffer);
   char name[32];
-  std::snprintf(name, sizeof name, "Thum_%03d.bmp", g_capture_count++);
-  dib.SaveBmp(name);
+  if (!NextCaptureName(name, sizeof name)) {
+    ReportWriteFailure("Thum_%03d.bmp", 0);
+    return;
+  }
+  if (!dib.SaveBmp(name)) ReportWriteFailure(name, 0);
 }
 
 bool RunEffectCommand(int32_t command, const ScriptCell* args) {

@@ -87,4 +87,41 @@ TEST_F(ScreenCommandsTest, ScreenCaptureWritesNumberedPicturesOfTheBackBuffer) {
   ReleaseDisplay();
 }
 
+TEST_F(ScreenCommandsTest, ScreenCaptureGoesPastPicturesOfEarlierRuns) {
+  int32_t fullscreen = 0;
+  ASSERT_EQ(InitDisplay(640, 480, 16, &fullscreen, 0, 0), 1);
+  auto captures = [] {
+    std::vector<int32_t> numbers;
+    for (const std::string& name : host::ListDirectory("")) {
+      int32_t n = -1;
+      if (std::sscanf(name.c_str(), "Thum_%03d.bmp", &n) == 1) numbers.push_back(n);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+  };
+  Run(Cmd(38, {"999"}));
+  ASSERT_EQ(captures().size(), 1u);
+  const int32_t first = captures()[0];
+  // Pictures of an earlier run under the next two numbers.
+  const std::vector<uint8_t> kept = {'k', 'e', 'p', 't'};
+  char name[32];
+  for (int32_t n : {first + 1, first + 2}) {
+    std::snprintf(name, sizeof name, "Thum_%03d.bmp", n);
+    ASSERT_TRUE(host::WriteFileAtomic(name, kept.data(), kept.size()));
+  }
+  Run(Cmd(38, {"999"}));
+  EXPECT_EQ(captures(), (std::vector<int32_t>{first, first + 1, first + 2, first + 3}));
+  for (int32_t n : {first + 1, first + 2}) {
+    std::snprintf(name, sizeof name, "Thum_%03d.bmp", n);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(host::ReadWholeFile(name, &bytes));
+    EXPECT_EQ(bytes, kept) << name;
+  }
+  std::snprintf(name, sizeof name, "Thum_%03d.bmp", first + 3);
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(host::ReadWholeFile(name, &bytes));
+  EXPECT_EQ(bytes.size(), 54u + 640u * 3u * 480u);
+  ReleaseDisplay();
+}
+
 }  // namespace
