@@ -14,30 +14,13 @@ constexpr int32_t kGrid = 16;
 }  // namespace
 
 void AbortEffect::Create(const ScreenObjectParams*) {
-  layer = SCREEN_LAYER_EFFECT;
-  TakeEffectSlot(this);
   state = ABORT_GRID;
   counter = 256;
-  surface = CaptureBackBuffer();
-  sound = GetEffectSound("Abort.wav");
-  PlayEffectSound(sound);
-  FreezeBattleScene();
-}
-
-void AbortEffect::Destroy() {
-  ReleaseEffectSlot(this);
-  FillScreenBlack();
-  delete surface;
-  surface = nullptr;
-  ReleaseEffectSound(&sound);
+  Begin(BLEND_COPY, 256, "Abort.wav");
 }
 
 void AbortEffect::Update() {
-  if (TransitionSkipRequested()) {
-    ClearBackBuffer();
-    End();
-    return;
-  }
+  if (Skipped()) return;
   switch (state) {
     case ABORT_GRID: {
       if (counter > 0) {
@@ -83,11 +66,6 @@ void AbortEffect::Update() {
       break;
     }
   }
-}
-
-void AbortEffect::End() {
-  FillScreenBlack();
-  Kill();
 }
 
 void AbortEffect::Draw() {

@@ -17,32 +17,14 @@ constexpr int32_t kLastLevel = -232;
 }  // namespace
 
 void LogoutEffect::Create(const ScreenObjectParams*) {
-  layer = SCREEN_LAYER_EFFECT;
-  TakeEffectSlot(this);
   counter = 256;
-  // Half-way to white.
-  surface = CaptureBackBuffer(BLEND_FADE_WHITE, 128);
+  // The capture half-way to white.
+  Begin(BLEND_FADE_WHITE, 128, "Logout.wav");
   ani = GetEffectAni("01.ani", 0);
-  sound = GetEffectSound("Logout.wav");
-  PlayEffectSound(sound);
-  FreezeBattleScene();
-}
-
-void LogoutEffect::Destroy() {
-  ReleaseEffectSlot(this);
-  FillScreenBlack();
-  delete surface;
-  surface = nullptr;
-  ReleaseEffectAni(&ani);
-  ReleaseEffectSound(&sound);
 }
 
 void LogoutEffect::Update() {
-  if (TransitionSkipRequested()) {
-    ClearBackBuffer();
-    End();
-    return;
-  }
+  if (Skipped()) return;
   if (counter > 0) {
     for (int32_t i = 0; i < kSparksPerFrame; ++i) {
       const int32_t r1 = GameRand(), r2 = GameRand(), r3 = GameRand();
@@ -53,11 +35,6 @@ void LogoutEffect::Update() {
   const bool last = counter <= kLastLevel;
   counter -= kLevelStep;
   if (last) End();
-}
-
-void LogoutEffect::End() {
-  FillScreenBlack();
-  Kill();
 }
 
 void LogoutEffect::Draw() {
