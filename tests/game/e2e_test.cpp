@@ -43,7 +43,7 @@
 #include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
 #include "adventure/script/script_assembler.h"
-#include "game/headless_pictures.h"
+#include "game/headless_run.h"
 #include "host/files.h"
 #include "host/headless/headless.h"
 #include "host/text.h"
@@ -103,9 +103,7 @@ class SampleScene : public ::testing::Test {
   void SetUp() override {
     dir_ = tvo_test::MakeTempDir("sample-scene");
     game_ = dir_ + "/game";
-    ASSERT_EQ(Shell(Quote(kBin + "/tvo-sample") + " --sources " + Quote(kSource + "/sample") + " " +
-                    Quote(game_) + " >/dev/null"),
-              0);
+    ASSERT_EQ(tvo_test::MakeSampleGame(game_), 0);
   }
 
   // Runs the scene headless for `frames`, capturing the listed frames into
@@ -249,13 +247,7 @@ TEST_F(SampleScene, SkipHeldFastForwardsTheScenesStart) {
   // fade and the figure's entrance at once: within the scene's first frames
   // the room is lit with the figure in it, which takes a normal run over 20
   // frames. (The opening movie before it plays as it does without Ctrl.)
-  host::SetGameFolder(game_);
-  host::CreateDirectory("Save");
-  SetSystemDataDefaults(&gSystemData);
-  gSystemData.skip_read_only = 0;
-  ASSERT_EQ(SaveSystemData(), 1);
-  SetSystemDataDefaults(&gSystemData);
-  host::SetGameFolder("");
+  tvo_test::AllowSkippingUnreadText(game_);
   const std::vector<int32_t> early = {At(1), At(2), At(3), At(4), At(5), At(6), At(7), At(8)};
   const Image room = Crop(As565(Load(kMedia + "bg_room.png")), kRoomBox);
   const Image figure = Crop(FigureOverRoom(), kFigureBox);
@@ -332,9 +324,7 @@ class SampleSave : public tvo_test::HostTest {
 };
 
 TEST_F(SampleSave, ASaveAtTheFirstMessageIsTitledWithTheTextShownThere) {
-  ASSERT_EQ(Shell(Quote(kBin + "/tvo-sample") + " --sources " + Quote(kSource + "/sample") + " " +
-                  Quote(game_dir_) + " >/dev/null"),
-            0);
+  ASSERT_EQ(tvo_test::MakeSampleGame(game_dir_), 0);
   ASSERT_EQ(AdvStartup(), 1);
   // Main mode 0 starts the script; each frame is updated and drawn as the
   // game loop does.
@@ -489,9 +479,7 @@ TEST(HeadlessTool, KeepsNoTraceLinesInMemoryAndStreamsThemToTheTrace) {
                                            "        sys 85, 1\n"
                                            "        clear\n"
                                            "        jmp top\n";
-  ASSERT_EQ(Shell(Quote(kBin + "/tvo-sample") + " --sources " + Quote(dir + "/src") + " " +
-                  Quote(dir + "/game") + " >/dev/null"),
-            0);
+  ASSERT_EQ(tvo_test::MakeSampleGame(dir + "/game", dir + "/src"), 0);
   auto run = [&](int frames) {
     return PeakMemoryKb(
         {kBin + "/tvo-headless", "--game", dir + "/game", "--frames", std::to_string(frames)});

@@ -1,6 +1,8 @@
-// What the end-to-end tests need to look at a headless run: pictures read
-// from the PNG frames tvo-headless writes, cut, compared channel by channel
-// with a tolerance and a masked box, and the shell that runs the tools.
+// What the end-to-end tests need around a headless run: the shell that runs
+// the tools, the sample game folder and its settings, and pictures read from
+// the PNG frames
+// tvo-headless writes, cut and compared channel by channel with a
+// tolerance and a masked box.
 #pragma once
 
 #include <sys/wait.h>
@@ -15,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include "adventure/records/system_data.h"
+#include "host/files.h"
 #include "lib/png_file.h"
 
 namespace tvo_test {
@@ -99,6 +103,27 @@ inline std::string ReadText(const std::string& path) {
   std::stringstream text;
   text << f.rdbuf();
   return text.str();
+}
+
+// The sample game folder made by tvo-sample from `sources` (the sample of
+// the source tree unless given) into `game`; the tool's exit status.
+inline int MakeSampleGame(const std::string& game,
+                          const std::string& sources = TVO_SOURCE_DIR "/sample") {
+  return Shell(Quote(TVO_BINARY_DIR "/tvo-sample") + " --sources " + Quote(sources) + " " +
+               Quote(game) + " >/dev/null");
+}
+
+// The game folder's settings file with skipping allowed on unread text as
+// well, so that Ctrl held skips whatever the scenario shows. The settings in
+// memory are the defaults again afterwards.
+inline void AllowSkippingUnreadText(const std::string& game) {
+  host::SetGameFolder(game);
+  host::CreateDirectory("Save");
+  SetSystemDataDefaults(&gSystemData);
+  gSystemData.skip_read_only = 0;
+  EXPECT_EQ(SaveSystemData(), 1);
+  SetSystemDataDefaults(&gSystemData);
+  host::SetGameFolder("");
 }
 
 }  // namespace tvo_test

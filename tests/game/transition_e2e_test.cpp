@@ -28,10 +28,8 @@
 #include "adventure/adv_test_folder.h"
 #include "adventure/gfx/ani_set.h"
 #include "adventure/gfx/dib.h"
-#include "adventure/records/system_data.h"
 #include "adventure/script/script_assembler.h"
-#include "game/headless_pictures.h"
-#include "host/files.h"
+#include "game/headless_run.h"
 #include "lib/png_file.h"
 #include "platform/wave_format.h"
 #include "support/test_support.h"
@@ -172,21 +170,12 @@ class TransitionsPlayed : public ::testing::Test {
   void SetUp() override {
     dir_ = tvo_test::MakeTempDir("transitions");
     game_ = dir_ + "/game";
-    ASSERT_EQ(Shell(Quote(kBin + "/tvo-sample") + " --sources " + Quote(kSource + "/sample") + " " +
-                    Quote(game_) + " >/dev/null"),
-              0);
+    ASSERT_EQ(tvo_test::MakeSampleGame(game_), 0);
     // A folder "Update" in place of the empty archive: its members win.
     ASSERT_EQ(std::remove((game_ + "/Update.pac").c_str()), 0);
     ::mkdir((game_ + "/Update").c_str(), 0755);
     WriteEffectMedia();
-    // Skip mode on unread text too, so that Ctrl skips the transitions.
-    host::SetGameFolder(game_);
-    host::CreateDirectory("Save");
-    SetSystemDataDefaults(&gSystemData);
-    gSystemData.skip_read_only = 0;
-    ASSERT_EQ(SaveSystemData(), 1);
-    SetSystemDataDefaults(&gSystemData);
-    host::SetGameFolder("");
+    tvo_test::AllowSkippingUnreadText(game_);
     room_ = Read565(kSource + "/sample/media/bg_room.png");
   }
 
