@@ -1,8 +1,8 @@
 // The logout, abort and dive: the tunnel table against the formula in
 // higher precision, the three blurs against their kernels on small
 // pictures, the logout's and the abort's lengths, random draws, collapse
-// band and skips to black, and the dive's gate, white-out, end and the
-// gate's fate when the dive is cut off.
+// band, skips to black and shaken pictures, and the dive's gate, white-out,
+// end and the gate's fate when the dive is cut off.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +18,7 @@
 #include "adventure/scene/dive_gate.h"
 #include "adventure/scene/logout_effect.h"
 #include "adventure/scene/pixel_passes.h"
+#include "adventure/scene/tile_dissolve_effect.h"
 #include "adventure/text/line_trace.h"
 #include "adventure/transition_fixture.h"
 #include "platform/input.h"
@@ -280,6 +281,26 @@ TEST_F(StoryTransitionTest, AbortDrawsThePictureOutOfAThinningBandAndThenAWhiteL
   EXPECT_EQ(Screen(639, 239), WhiteColour());
   EXPECT_EQ(Screen(320, 238), 0);
   EXPECT_EQ(Screen(320, 240), 0);
+}
+
+TEST_F(StoryTransitionTest, LogoutAbortAndDissolveDrawTheirPictureAtTheShakeOffset) {
+  for (int32_t which = 0; which < 3; ++which) {
+    SCOPED_TRACE(which);
+    PaintBackBuffer(Rgb5(31, 31, 31));
+    ScreenObject* effect = which == 0   ? static_cast<ScreenObject*>(Start<LogoutEffect>({}))
+                           : which == 1 ? static_cast<ScreenObject*>(Start<AbortEffect>({}))
+                                        : Start<TileDissolveEffect>({{8, 1}});
+    PaintBackBuffer(Rgb5(0, 0, 31));
+    gShakeX = 5;
+    gShakeY = 3;
+    effect->Draw();
+    gShakeX = gShakeY = 0;
+    EXPECT_EQ(Screen(4, 100), Rgb5(0, 0, 31)) << "left of the shifted picture";
+    EXPECT_NE(Screen(5, 100), Rgb5(0, 0, 31));
+    EXPECT_EQ(Screen(100, 2), Rgb5(0, 0, 31)) << "above the shifted picture";
+    EXPECT_NE(Screen(100, 3), Rgb5(0, 0, 31));
+    ResetScene();
+  }
 }
 
 TEST_F(StoryTransitionTest, ASkipDuringTheLogoutOrTheAbortLeavesBlackAtOnce) {
