@@ -60,6 +60,7 @@ std::string Cmd(int32_t command, const std::vector<std::string>& args) {
 
 void ScriptTest::SetUp() {
   HostTest::SetUp();
+  ResetAdvFrameState();
   InitSound();
   SetSystemDataDefaults(&gSystemData);
   std::memset(gBgmInfo, 0, sizeof gBgmInfo);

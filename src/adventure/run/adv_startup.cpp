@@ -197,16 +197,6 @@ void DrawMarkers() {
   }
 }
 
-void ResetFrameState() {
-  g_last_mouse_x = g_last_mouse_y = -1;
-  g_play_frames = 0;
-  g_marker_tick = 0;
-  g_skip_level = g_wait_level = g_voice_level = 0;
-  g_voice_step = 16;
-  gMenuRequest = gBacklogRequest = gMouseMoved = 0;
-  gShakeX = gShakeY = 0;
-}
-
 template <typename T>
 void DeleteAndClear(T*& p) {
   delete p;
@@ -278,7 +268,7 @@ int32_t AdvStarted() {
 
 int32_t AdvStartup() {
   g_started = false;
-  ResetFrameState();
+  ResetAdvFrameState();
   FreeGlyphFonts();
   ClearSceneTables();
   gFlowState = 0;
@@ -360,6 +350,16 @@ void AdvShutdown() {
   FreeArchives();
   FreeGlyphFonts();
   if (started) SaveSystemData();
+}
+
+void ResetAdvFrameState() {
+  g_last_mouse_x = g_last_mouse_y = -1;
+  g_play_frames = 0;
+  g_marker_tick = 0;
+  g_skip_level = g_wait_level = g_voice_level = 0;
+  g_voice_step = 16;
+  gMenuRequest = gBacklogRequest = gMouseMoved = 0;
+  gShakeX = gShakeY = 0;
 }
 
 void AdvFrameUpdate() {

@@ -43,6 +43,10 @@ int32_t AdvStartup();
 void AdvShutdown();
 // Once per adventure and battle frame, before the tasks.
 void AdvFrameUpdate();
+// Puts the state the frame update keeps between frames (play-time frames,
+// requests, shake, the markers' levels) back to its start; the start-up and
+// the tests' frame drivers begin from it.
+void ResetAdvFrameState();
 // The render root's adventure row.
 void DrawAdvOverlay();
 // Parts of AdvFrameUpdate on the game context: one frame of play time (30
