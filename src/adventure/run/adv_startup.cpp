@@ -44,6 +44,10 @@ GameScriptEngine* gScriptEngine = nullptr;
 SoundCache* gSoundCache = nullptr;
 SoundBuffer* gVoiceBuffer = nullptr;
 SoundBuffer* gSystemSounds[9] = {};
+
+void PlaySystemSound(int32_t n) {
+  if (n >= 1 && n <= 9 && gSystemSounds[n - 1]) gSystemSounds[n - 1]->Play();
+}
 AniSet* gCursorAni = nullptr;
 int32_t gCgCount = 174;
 int32_t gExtraPicture4 = 0;

@@ -14,6 +14,8 @@ extern SoundCache* gSoundCache;
 extern SoundBuffer* gVoiceBuffer;
 // "System01.wav" to "System09.wav", held for the whole run.
 extern SoundBuffer* gSystemSounds[9];
+// "System0n.wav" (n 1-9) played once; nothing when it did not load.
+void PlaySystemSound(int32_t n);
 extern AniSet* gCursorAni;
 extern int32_t gCgCount;
 extern int32_t gExtraPicture4;

@@ -160,7 +160,7 @@ void AnnounceDevelopment() {
     SetWazaStatus(PlayerProgressBlock(0), technique, 5);
   }
   if (c) c->pending_development = -1;
-  if (gSystemSounds[8]) gSystemSounds[8]->Play();
+  PlaySystemSound(9);
   gWaitCounter = 1;
 }
 

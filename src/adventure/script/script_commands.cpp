@@ -104,7 +104,7 @@ void ObtainItem(int32_t item) {
                   name);
     SetDetailWindowText(text);
     WaitKind = WAIT_KEY;
-    if (gSystemSounds[8]) gSystemSounds[8]->Play();
+    PlaySystemSound(9);
   }
   if (item >= 13 && item <= 18) {
     const int32_t k = item - 12;
