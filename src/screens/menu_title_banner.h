@@ -1,0 +1,23 @@
+// The title banner at the top of a menu screen (word 1: 0 save, 1 load, 2
+// backlog, 3 options, 4 map): it settles down from y 32 while it fades in,
+// and rises and fades out after Close.
+#pragma once
+
+#include <cstdint>
+
+#include "adventure/gfx/screen_object.h"
+
+class MenuTitleBanner : public ScreenObject {
+ public:
+  enum : int32_t { STATE_ENTERING = 0, STATE_SHOWN = 1, STATE_LEAVING = 2 };
+
+  void Create(const ScreenObjectParams* params) override;
+  void Destroy() override;
+  void Update() override;
+  void Draw() override;
+  void Close() override;
+
+  int32_t total = 36;
+};
+
+MenuTitleBanner* NewMenuTitleBanner();
