@@ -313,6 +313,8 @@ bool RunBoxCommand(int32_t command, const ScriptCell* args) {
       return true;
     case 92:
       p.SetPointer(17, S(args, 0));
+      // Nothing else closes the script's caption.
+      p.words[8] = 1;
       OpenScreen(command, NewCaptionBox(), &p, WAIT_CAPTION);
       return true;
     case 131:

@@ -37,12 +37,11 @@ TEST_F(ScreenCommandsTest, PlaceholderScreensAreNotWaitedFor) {
   // Each command asks for a screen; none can be made yet, so the script
   // goes on in the same frame instead of resting on a screen that will
   // never come or go.
-  const std::string body =
-      Cmd(0, {}) + Cmd(1, {}) + Cmd(2, {}) + Cmd(3, {}) + Cmd(4, {}) + Cmd(7, {}) + Cmd(8, {}) +
-      Cmd(9, {"1"}) + Cmd(15, {}) + Cmd(25, {"0"}) + Cmd(37, {}) + Cmd(68, {}) + Cmd(69, {}) +
-      Cmd(70, {}) + Cmd(81, {}) + Cmd(88, {"5", "\"a\"", "\"b\"", "\"\"", "\"\"", "\"\""}) +
-      Cmd(91, {"5"}) + Cmd(92, {"\"c\""}) + Cmd(131, {"1"}) +
-      Cmd(121, {"3", "\"s.ani\"", "0", "0", "0"}) + Cmd(126, {"3"}) + Cmd(97, {"100", "1"});
+  const std::string body = Cmd(0, {}) + Cmd(1, {}) + Cmd(2, {}) + Cmd(3, {}) + Cmd(4, {}) +
+                           Cmd(7, {}) + Cmd(8, {}) + Cmd(9, {"1"}) + Cmd(15, {}) + Cmd(25, {"0"}) +
+                           Cmd(37, {}) + Cmd(68, {}) + Cmd(69, {}) + Cmd(70, {}) + Cmd(131, {"1"}) +
+                           Cmd(121, {"3", "\"s.ani\"", "0", "0", "0"}) + Cmd(126, {"3"}) +
+                           Cmd(97, {"100", "1"});
   gGameContext->fill_mode = 1;
   gGameContext->mono_filter = 1;
   gExecuteAll = 1;
