@@ -88,3 +88,53 @@ ffmpeg -v error -y \
   -vf "drawtext=fontfile=$font:text='放課後':fontsize=48:fontcolor=white:x=(w-tw)/2:y=(h-th)/2:alpha='min(1,t/1.5)',fade=t=in:st=0:d=0.5,fade=t=out:st=2.5:d=0.5" \
   -af "afade=t=in:d=0.5,afade=t=out:st=2.4:d=0.6" \
   -c:v mpeg1video -b:v 400k -c:a mp2 -b:a 64k -ac 1 -fflags +bitexact -f mpeg opening.mpg
+
+# The screens' pictures. Sets drawn with the additive blend are on black,
+# which adds nothing; keyed ones are on black, the colour the game leaves
+# out. The cells' places are fixed by tvo-sample's layouts.
+jfont=/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf
+
+# "SelectMenu.ani" (328 x 32): the choice plate's left end (82), the
+# overlay's left end (82), the plate's and the overlay's joins (3 each),
+# their repeated middles (16 each), their right ends (3 each), then the
+# number cells 1-5 (24 x 16 each, in the lower half).
+convert -size 328x32 xc:black \
+  -fill '#1c4a3c' -draw 'rectangle 0,0 81,31' -fill '#38b385' -draw 'rectangle 0,0 81,1' \
+  -draw 'rectangle 0,30 81,31' -draw 'rectangle 0,0 1,31' \
+  -fill '#0c2820' -draw 'rectangle 6,4 75,27' \
+  -fill '#2a6a58' -draw 'rectangle 82,4 163,27' \
+  -fill '#38b385' -draw 'rectangle 164,0 166,31' \
+  -fill '#60d0a8' -draw 'rectangle 167,6 169,25' \
+  -fill '#1c4a3c' -draw 'rectangle 170,0 185,31' -fill '#38b385' -draw 'rectangle 170,0 185,1' \
+  -draw 'rectangle 170,30 185,31' \
+  -fill '#204c40' -draw 'rectangle 186,8 201,23' \
+  -fill '#38b385' -draw 'rectangle 202,0 204,31' \
+  -fill '#60d0a8' -draw 'rectangle 205,6 207,25' \
+  -fill '#f0f000' -font "$jfont" -pointsize 15 \
+  -draw 'text 215,31 "1"' -draw 'text 239,31 "2"' -draw 'text 263,31 "3"' \
+  -draw 'text 287,31 "4"' -draw 'text 311,31 "5"' \
+  -strip PNG24:selectmenu.png
+
+# "Detail.ani" (640 x 24): the detail window's title tab (120 x 18), its
+# underline (306 x 6), the corner mark (40 x 8) and the side bar (6 x 24).
+convert -size 640x24 xc:black \
+  -fill '#38b385' -draw 'rectangle 0,0 119,17' -fill '#0c2820' -draw 'rectangle 3,3 116,14' \
+  -fill '#60d0a8' -font "$jfont" -pointsize 12 -draw 'text 8,14 "NOTICE"' \
+  -fill '#38b385' -draw 'rectangle 120,0 425,5' \
+  -fill '#80f0c0' -draw 'rectangle 426,0 465,7' \
+  -fill '#38b385' -draw 'rectangle 466,0 471,23' \
+  -strip PNG24:detail.png
+
+# The six companions' small pictures (96 x 128 each) on black, for the
+# detail window's lower left corner: mini_aria, mini_bren, mini_cole,
+# mini_dana, mini_emil and mini_faye, one colour each.
+names=(aria bren cole dana emil faye)
+colours=('#c04850' '#4878c0' '#50a050' '#c0a040' '#9050b0' '#40a8b0')
+for i in "${!names[@]}"; do
+  c=${colours[$i]}
+  convert -size 96x128 xc:black \
+    -fill "$c" -draw 'polygon 12,127 84,127 74,70 22,70' \
+    -fill '#f4d0b8' -draw 'ellipse 48,44 24,28 0,360' \
+    -fill "$c" -draw 'ellipse 48,26 26,16 180,360' \
+    -strip "PNG24:mini_${names[$i]}.png"
+done

@@ -5,8 +5,11 @@
 ; The opening movie plays once (a click fades it out). Then a room fades
 ; in, the music starts and loops, Mina steps in, a framed window with her
 ; name types two messages (the first with a reading over its first word),
-; each read out by a voice; a click after each message goes on. Then the scene cross-fades to the sky, waits, fades to black and
-; starts over.
+; each read out by a voice; a click after each message goes on. On the
+; first pass a choice of three follows; the answer picks a caption (closed
+; by a click once shown), then a notice in the detail window waits for a
+; click and closes. Then the scene cross-fades to the sky, waits, fades to
+; black and starts over.
 
 .equ OPENING_MOVIE, 0
 .equ SHOW_VISUAL, 44
@@ -20,12 +23,21 @@
 .equ WAIT_FRAMES, 94
 .equ GO_TO_LABEL, 105
 .equ PLAY_BGM, 112
+.equ DETAIL_OPEN, 81
+.equ DETAIL_CLOSE, 82
+.equ CHOICE, 88
+.equ CAPTION, 92
+.equ DETAIL_TEXT, 93
+.equ SET_VAR, 97
+.equ GET_VAR, 98
 
 .equ ROOM, 0
 .equ SKY, 1
 .equ MINA, 1        ; speaker number
 .equ MINA_POSE, 0   ; StandInfo.dat record
 .equ WINDOW, 0
+.equ WAY_HOME, 100  ; the choice's answer: 0, 1 or 2
+.equ CHOSEN, 101    ; 1 once the choice has been made
 
 .label 0
         sys OPENING_MOVIE, 0
@@ -72,6 +84,51 @@
         push "@v0002そろそろ、帰ろうか。@n明日も、きっと晴れるよ。"
         sys MESSAGE, 3
         clear
+        push CHOSEN
+        sys GET_VAR, 1
+        jnz chosen
+        push WAY_HOME
+        push "まっすぐ帰る"
+        push "寄り道していく"
+        push "もう少し教室に残る"
+        push ""
+        push ""
+        sys CHOICE, 6
+        clear
+        push WAY_HOME
+        sys GET_VAR, 1
+        jz straight
+        push WAY_HOME
+        sys GET_VAR, 1
+        push 1
+        eq
+        jz stay
+        push "駅前の本屋に寄っていこう。"
+        sys CAPTION, 1
+        clear
+        jmp notice
+straight:
+        push "まっすぐ帰ろう。"
+        sys CAPTION, 1
+        clear
+        jmp notice
+stay:
+        push "もう少しだけ、ここにいよう。"
+        sys CAPTION, 1
+        clear
+notice:
+        sys DETAIL_OPEN, 0
+        clear
+        push "帰り道が決まった。"
+        sys DETAIL_TEXT, 1
+        clear
+        sys DETAIL_CLOSE, 0
+        clear
+        push CHOSEN
+        push 1
+        sys SET_VAR, 2
+        clear
+chosen:
         push SKY
         push 8
         sys CROSS_FADE, 2

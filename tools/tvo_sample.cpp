@@ -4,9 +4,10 @@
 // DIR defaults to the sample/ folder of the source tree this program was
 // built from (found from the program's own place, build/NAME/tvo-sample).
 // The folder gets the seventeen archives as .pac files (pictures as BMP
-// members made from the PNG sources, the .ani layouts, the music and voices,
-// the opening movie, "Title.bin" assembled from title.asm, the ten
-// information tables and four glyph fonts) and the loose battle-side files
+// members made from the PNG sources, the .ani layouts of the message window,
+// the standing figure, the choice buttons and the detail window, the music
+// and voices, the opening movie, "Title.bin" assembled from title.asm, the
+// ten information tables and four glyph fonts) and the loose battle-side files
 // the start-up reads: the two battle fonts, the cursor sprite set and the
 // resident sound effects. The tables and glyph fonts are made by
 // tvo-infotable and tvo-glyphfont, which must stand beside this program; the
@@ -34,6 +35,7 @@
 #include "platform/display.h"
 #include "platform/picture_file.h"
 #include "platform/wave_format.h"
+#include "screens/mini_portrait.h"
 #include "stage/font.h"
 #include "stage/se.h"
 #include "stage/sprite.h"
@@ -130,6 +132,38 @@ Bytes MessageLayout() {
   }
   ani.animations.push_back(keys);
   return EncodeAniFile(ani);
+}
+
+// One animation of the cells in order, a tick each.
+Bytes Layout(const std::string& picture, const std::vector<AniCellRecord>& cells) {
+  AniFile ani;
+  ani.picture = picture;
+  ani.cells = cells;
+  std::vector<AniKey> keys;
+  for (int32_t i = 0; i < static_cast<int32_t>(cells.size()); ++i) keys.push_back({i, 1});
+  ani.animations.push_back(keys);
+  return EncodeAniFile(ani);
+}
+
+Bytes SelectMenuLayout() {
+  // The choice plate's and overlay's pieces (ends, joins, repeated middles)
+  // with their hot spot at the top left, and the number cells 1-5 with
+  // theirs at the centre: the menu puts it on the plate's middle line.
+  std::vector<AniCellRecord> cells = {
+      {0, 0, 82, 32, 0, 0, 0},  {82, 0, 82, 32, 0, 0, 0},  {164, 0, 3, 32, 0, 0, 0},
+      {167, 0, 3, 32, 0, 0, 0}, {170, 0, 16, 32, 0, 0, 0}, {186, 0, 16, 32, 0, 0, 0},
+      {202, 0, 3, 32, 0, 0, 0}, {205, 0, 3, 32, 0, 0, 0},
+  };
+  for (int32_t i = 0; i < 5; ++i) cells.push_back({208 + 24 * i, 16, 24, 16, 12, 8, 0});
+  return Layout("selectmenu.bmp", cells);
+}
+
+Bytes DetailLayout() {
+  // The detail window's title tab, underline, corner mark and side bar.
+  return Layout("detail.bmp", {{0, 0, 120, 18, 0, 0, 0},
+                               {120, 0, 306, 6, 0, 0, 0},
+                               {426, 0, 40, 8, 0, 0, 0},
+                               {466, 0, 6, 24, 0, 0, 0}});
 }
 
 // A short blip, for the sounds the start-up holds.
@@ -265,6 +299,14 @@ int main(int argc, char** argv) {
   add("Visual", "bg_sky.bmp", PngToBmp(media / "bg_sky.png"));
   add("Bmp_adv", "message.bmp", PngToBmp(media / "message.png"));
   add("Bmp_adv", "Message.ani", MessageLayout());
+  add("Bmp_adv", "selectmenu.bmp", PngToBmp(media / "selectmenu.png"));
+  add("Bmp_adv", "SelectMenu.ani", SelectMenuLayout());
+  add("Bmp_adv", "detail.bmp", PngToBmp(media / "detail.png"));
+  add("Bmp_adv", "Detail.ani", DetailLayout());
+  for (const char* name : kMiniPortraitNames) {
+    const std::string member = name;
+    add("Bmp_adv", member, PngToBmp(media / (member.substr(0, member.size() - 4) + ".png")));
+  }
   add("Stand", "st_mina.bmp", PngToBmp(media / "st_mina.png"));
   add("Stand", "st_mina.ani", StandLayout());
   add("Bgm", "bgm.wav", ReadFile(media / "bgm.wav"));

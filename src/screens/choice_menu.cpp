@@ -15,6 +15,7 @@
 #include "platform/app.h"
 #include "platform/display.h"
 #include "platform/input.h"
+#include "platform/util.h"
 
 namespace {
 
@@ -80,9 +81,14 @@ void ChoiceMenu::Destroy() {
 }
 
 void ChoiceMenu::Answer(int32_t value) {
-  if (gGameContext && variable >= 0 && variable < CONTEXT_VARIABLES) {
-    gGameContext->variables[variable] = value;
-  }
+  if (!gGameContext || variable < 0 || variable >= CONTEXT_VARIABLES) return;
+  gGameContext->variables[variable] = value;
+  // The branch points of a scenario, for whoever follows a run in the trace.
+  // "選択肢: 変数%dに%dを書きました"
+  DebugTrace(
+      "\x91I\x91\xf0\x8e\x88: \x95\xcf\x90\x94%d\x82\xc9%d\x82\xf0\x8f\x91\x82\xab\x82\xdc"
+      "\x82\xb5\x82\xbd",
+      variable, value);
 }
 
 void ChoiceMenu::Update() {

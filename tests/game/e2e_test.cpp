@@ -11,6 +11,12 @@
 //   tvo-sample OUT && tvo-headless --game OUT --frames 243 --capture 242:f.png
 //   convert f.png -crop 600x180+20+290 +repage e2e_first_message.png
 // and checked by eye; remake it that way when the window's drawing changes.
+// data/e2e_choice_menu.png is the choice menu's region (280 x 144 at 180,
+// 80) of the scene's frame 243 (frame 335 of the run, the two messages
+// clicked on at 155 and 205), made by
+//   tvo-headless --game OUT --frames 336 --input clicks.txt --capture 335:f.png
+//   convert f.png -crop 280x144+180+80 +repage e2e_choice_menu.png
+// and checked by eye, like the message window.
 // data/e2e_opening_f32.png is ffmpeg's own decode of frame 32 of the opening
 // movie, made in the sample folder by the one command
 //   ffmpeg -i media/opening.mpg -vf "select=eq(n\,32)" -frames:v 1
@@ -91,6 +97,19 @@ constexpr int32_t At(int32_t scene_frame) {
 std::string InputAt(int32_t scene_frame, const std::string& event) {
   return std::to_string(At(scene_frame)) + " " + event + "\n";
 }
+
+// The first pass of the scene: a click on each message, then the choice of
+// three appears; the pointer goes onto the second button and clicks, the
+// caption of that branch is clicked away once shown, and so is the notice
+// in the detail window. The scene then goes on kChoiceFrames later than it
+// would without them.
+const std::string kFirstPass = InputAt(155, "click left") + InputAt(205, "click left") +
+                               InputAt(244, "mouse 320 150") + InputAt(246, "click left") +
+                               InputAt(288, "click left") + InputAt(328, "click left");
+constexpr int32_t kChoiceFrames = 133;
+// The three buttons of the choice menu; the captions of the three branches
+// differ in width, so the one shown names the branch taken.
+constexpr Box kChoiceBox = {180, 80, 280, 144};
 
 double MeanLevel(const Image& a) {
   double sum = 0;
@@ -272,9 +291,10 @@ TEST_F(SampleScene, SkipHeldFastForwardsTheScenesStart) {
 // which is built yet; enable them when they are.
 TEST_F(SampleScene, AClickGoesOnToTheSecondMessageAndTheSkyCrossFadesIn) {
   std::vector<int32_t> captures = {At(150), At(190)};
-  for (int32_t f = At(206); f <= At(290); f += 2) captures.push_back(f);
-  Play(At(291), captures,
-       InputAt(100, "mouse 630 470") + InputAt(155, "click left") + InputAt(205, "click left"));
+  for (int32_t f = At(206 + kChoiceFrames); f <= At(290 + kChoiceFrames); f += 2) {
+    captures.push_back(f);
+  }
+  Play(At(291 + kChoiceFrames), captures, InputAt(100, "mouse 630 470") + kFirstPass);
   const Image first = Load(kSource + "/tests/adventure/data/e2e_first_message.png");
   EXPECT_EQ(Mismatches(Crop(Load(Frame(At(150))), kWindowBox), first, 8), 0);
   EXPECT_GT(Mismatches(Crop(Load(Frame(At(190))), kWindowBox), first, 8), 1000)
@@ -297,8 +317,9 @@ TEST_F(SampleScene, SkipHeldRunsTheReadSceneToTheSky) {
   // The second pass has been read: Ctrl held while its first message waits
   // skips both messages and the cross-fade; without it the room stays.
   std::vector<int32_t> captures;
-  for (int32_t f = At(500); f <= At(530); ++f) captures.push_back(f);
-  const std::string clicks = InputAt(155, "click left") + InputAt(205, "click left");
+  const int32_t ctrl = 500 + kChoiceFrames;
+  for (int32_t f = At(ctrl); f <= At(ctrl + 30); ++f) captures.push_back(f);
+  const std::string clicks = kFirstPass;
   const Image sky = Crop(As565(Load(kMedia + "bg_sky.png")), kRoomBox);
   auto sky_shown = [&] {
     bool shown = false;
@@ -307,10 +328,48 @@ TEST_F(SampleScene, SkipHeldRunsTheReadSceneToTheSky) {
     }
     return shown;
   };
-  Play(At(531), captures, clicks + InputAt(500, "keydown LCONTROL"));
+  Play(At(ctrl + 31), captures, clicks + InputAt(ctrl, "keydown LCONTROL"));
   EXPECT_TRUE(sky_shown());
-  Play(At(531), captures, clicks);
+  Play(At(ctrl + 31), captures, clicks);
   EXPECT_FALSE(sky_shown());
+}
+
+TEST_F(SampleScene, TheChoiceOfThreeTakesTheClickedBranchWithItsCaptionAndNotice) {
+  Play(At(330), {At(243), At(282), At(315)}, kFirstPass);
+  const Image expected = Load(kSource + "/tests/game/data/e2e_choice_menu.png");
+  EXPECT_EQ(Mismatches(Crop(Load(Frame(At(243))), kChoiceBox), expected, 8), 0)
+      << "the three buttons, the first one focused";
+  const std::string trace = ReadText(dir_ + "/trace.txt");
+  EXPECT_NE(trace.find("選択肢: 変数100に1を書きました"), std::string::npos) << trace;
+
+  // The second branch's caption, 26 bytes, spans x 193 to 446 of the grid
+  // field; the other two would end at 238 or 184 on the left.
+  const Image caption = Load(Frame(At(282)));
+  auto field = [&](int32_t x, int32_t y) {
+    const uint8_t* p = caption.At(x, y);
+    return p[0] < 16 && p[1] >= 56 && p[1] <= 72 && p[2] < 16;
+  };
+  EXPECT_TRUE(field(195, 250));
+  EXPECT_TRUE(field(240, 230));
+  EXPECT_TRUE(field(445, 250));
+  EXPECT_FALSE(field(191, 250));
+  EXPECT_FALSE(field(448, 250));
+
+  // The notice, its box moved left (no companion chosen), its one-line
+  // text of 18 bytes centred: from x 239 on, in the row at y 384.
+  const Image notice = Load(Frame(At(315)));
+  const uint8_t* box = notice.At(90, 340);
+  EXPECT_TRUE(box[0] < 16 && box[1] >= 56 && box[1] <= 72 && box[2] < 16);
+  auto bright = [&](int32_t x0, int32_t x1) {
+    int32_t n = 0;
+    for (int32_t y = 384; y < 400; ++y) {
+      for (int32_t x = x0; x < x1; ++x) n += notice.At(x, y)[0] > 200;
+    }
+    return n;
+  };
+  EXPECT_GT(bright(239, 239 + 144), 100);
+  EXPECT_EQ(bright(96, 236), 0);
+  EXPECT_EQ(bright(386, 550), 0);
 }
 
 // The sample played in this process, so that a save can be made while its
