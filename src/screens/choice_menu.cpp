@@ -157,6 +157,8 @@ void ChoiceMenu::Focus(int32_t index) {
 }
 
 void ChoiceMenu::Close() {
+  // The first buttons are gone before the menu: only Close once.
+  if (state == STATE_CLOSING) return;
   for (ChoiceMenuButton* b : buttons) {
     if (b) b->Close();
   }
@@ -165,6 +167,7 @@ void ChoiceMenu::Close() {
 }
 
 void ChoiceMenu::HideButtons() {
+  if (state == STATE_CLOSING) return;
   for (ChoiceMenuButton* b : buttons) {
     if (b) b->Hide();
   }
@@ -172,6 +175,7 @@ void ChoiceMenu::HideButtons() {
 }
 
 void ChoiceMenu::ShowButtons() {
+  if (state == STATE_CLOSING) return;
   for (ChoiceMenuButton* b : buttons) {
     if (b) b->Show();
   }
@@ -179,6 +183,10 @@ void ChoiceMenu::ShowButtons() {
 }
 
 void ChoiceMenuButton::Create(const ScreenObjectParams* params) {
+  if (!params) {
+    state = STATE_HIDDEN;
+    return;
+  }
   index = params->Word(1);
   x = params->Word(2);
   y = params->Word(3);

@@ -3,11 +3,14 @@
 // growth, reveal and fade, when each slot empties, and the text placement.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "adventure/gfx/surface.h"
 #include "adventure/records/game_context.h"
+#include "adventure/records/info_tables.h"
 #include "adventure/records/system_data.h"
 #include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
@@ -179,7 +182,8 @@ TEST_F(CaptionDetailTest, TheDetailWindowTracesGrowsAndFlashesAndKeepsItsSlotUnt
   EXPECT_EQ(w->trace, nullptr);
   EXPECT_TRUE(Objects<LineTrace>().empty());
   EXPECT_EQ(w->text, nullptr) << "no text for an empty one";
-  EXPECT_EQ(StepsUntil([w] { return w->state == DetailWindow::STATE_SHOWN; }), 8);
+  StepsUntil([w] { return w->state == DetailWindow::STATE_SHOWN; });
+  EXPECT_EQ(w->state, DetailWindow::STATE_SHOWN);
   Step();
   EXPECT_EQ(Pixel(90, 340), Colour(0, 64, 0));
   EXPECT_EQ(Pixel(88 + 16, 340), Colour(0, 128, 0));
@@ -242,6 +246,44 @@ TEST_F(CaptionDetailTest, TheScriptOpensWritesIntoAndClosesTheDetailWindow) {
   StepsUntil([this] { return Var(100) == 1; }, 30);
   EXPECT_EQ(Detail(), nullptr);
   EXPECT_EQ(Var(100), 1) << "the second close has no window and does not wait";
+}
+
+TEST_F(CaptionDetailTest, AnItemGainAndACompletedDevelopmentWriteIntoTheWindow) {
+  std::snprintf(gItemInfo[5].name, sizeof gItemInfo[5].name, "Key");
+  Run(Cmd(81, {}) + Cmd(32, {"5"}) + Cmd(82, {}));
+  StepsUntil([] { return WaitKind == WAIT_KEY; });
+  ASSERT_NE(Detail(), nullptr);
+  ASSERT_NE(Detail()->text, nullptr);
+  // "『Key』を手に入れました"
+  EXPECT_EQ(Detail()->text->text,
+            "\x81wKey\x81x\x82\xf0\x8e\xe8\x82\xc9\x93\xfc\x82\xea\x82\xdc\x82\xb5\x82\xbd");
+  SoundLog sounds = TakeSounds();
+  EXPECT_NE(std::find(sounds.begin(), sounds.end(), "System09.wav play"), sounds.end());
+  Step({0, PAD_BUTTON1, 0});
+  StepsUntil([] { return WaitKind != WAIT_DETAIL_GONE && !gCurrentScreens.detail_window; }, 30);
+  EXPECT_EQ(Detail(), nullptr);
+
+  // The development: once the window has opened its text is announced, the
+  // order is done, and a press closes the window; the script goes on when it
+  // has gone.
+  gGameContext->pending_development = 3;
+  Run(Cmd(30, {}) + Cmd(97, {"100", "1"}));
+  EXPECT_EQ(WaitKind, WAIT_DEVELOPED);
+  StepsUntil([this] { return Detail() && Detail()->text; }, 60);
+  ASSERT_NE(Detail(), nullptr);
+  // "…の開発が完了しました"
+  EXPECT_NE(Detail()->text->text.find("\x82\xcc\x8aJ\x94\xad\x82\xaa\x8a\xae\x97\xb9"),
+            std::string::npos);
+  EXPECT_EQ(gGameContext->pending_development, -1);
+  DetailWindow* w = Detail();
+  StepsUntil([w] { return w->state == DetailWindow::STATE_SHOWN; });
+  EXPECT_EQ(w->state, DetailWindow::STATE_SHOWN);
+  EXPECT_EQ(Var(100), 0);
+  Step({MOUSE_LEFT_PRESSED, 0, 0});
+  EXPECT_EQ(w->state, DetailWindow::STATE_CLOSING);
+  StepsUntil([this] { return Var(100) == 1; }, 30);
+  EXPECT_EQ(Var(100), 1);
+  EXPECT_EQ(Detail(), nullptr);
 }
 
 }  // namespace

@@ -129,11 +129,18 @@ TEST_F(ChoiceMenuTest, TwoGapsTheThirdChoiceAndTheStaggeredExit) {
   EXPECT_EQ(Var(kVar), 4);
   EXPECT_EQ(TakeSounds(), (SoundLog{"System01.wav play", "System02.wav play"}));
   // The buttons leave 0, 4 and 8 frames after the choice; the menu's slot
-  // empties after 16.
+  // empties after 16. The first button is gone before that: the closing
+  // menu no longer passes anything on to its buttons.
   std::vector<int32_t> left_at(3, -1);
   int32_t slot_gone = -1;
   for (int32_t frame = 0; frame <= 20; ++frame) {
     if (frame > 0) Step();
+    if (frame == 14) {
+      ASSERT_FALSE(Alive(b[0]));
+      menu->Close();
+      menu->HideButtons();
+      menu->ShowButtons();
+    }
     for (int32_t k = 0; k < 3; ++k) {
       if (left_at[k] < 0 && Alive(b[k]) && b[k]->state == ChoiceMenuButton::STATE_SLIDING_OUT) {
         left_at[k] = frame;
@@ -143,6 +150,7 @@ TEST_F(ChoiceMenuTest, TwoGapsTheThirdChoiceAndTheStaggeredExit) {
   }
   EXPECT_EQ(left_at, (std::vector<int32_t>{0, 4, 8}));
   EXPECT_EQ(slot_gone, 16);
+  EXPECT_TRUE(Objects<ChoiceMenuButton>().empty());
 }
 
 TEST_F(ChoiceMenuTest, ALoneChoiceRefocusesItselfAndTheMouseFocusesBeforeItChooses) {
