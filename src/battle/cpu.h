@@ -209,3 +209,9 @@ void CPU_Move_Default(CpuMove* move);
 void CPU_Attack_Default(CpuAttack* attack);
 void CPU_Combo_Default(CpuCombo* combo);
 void CPU_Counter_Default(CpuCounter* counter);
+
+// The AI state of a kind-4 mecha made ready for a fight.
+void CPU_State_Init(TaskRecord* mecha);
+// A technique started by `attacker`: may arm a counter in the mecha it
+// targets; 1 when the target is an AI mecha in range.
+int32_t CPU_Counter_Check(TaskRecord* attacker);

@@ -111,14 +111,86 @@ struct MekaActor {
   PlayerProgress* progress;  // none for kind 4
 };
 
+// The live mecha by id (0 is the player's); empty slots are null.
+extern TaskRecord* MekaSlots[MEKA_SLOT_COUNT];
+
+// A mecha sprite set uses at most 48 images; the 55 basic animations are
+// loaded with the model.
+constexpr int32_t MEKA_SET_IMAGES = 48;
+constexpr int32_t MEKA_BASE_ANIMS = 55;
+constexpr int32_t MEKA_ANIMS = 512;
+// Scratch counters of the image choice: users per animation and per image.
+extern int32_t MekaAnimUse[MEKA_ANIMS];
+extern int32_t MekaImageUse[MEKA_SET_IMAGES];
+// MEKA_Spr_Waza_Images: every technique of the model, or every animation.
+constexpr int32_t MEKA_WAZA_ALL = -1;
+constexpr int32_t MEKA_ANIMS_ALL = -2;
+
 void MEKA_Init();
 void MEKA_Dist_Update();
-// The actor of the live mecha in slot `id`, or null when the slot is empty.
+// The actor of the live mecha in slot `id`, or null when the slot is empty
+// or the id lies outside 0-31.
 MekaActor* MEKA_Live_Actor(int32_t id);
+// The actor of a live mecha task, or null.
+MekaActor* MEKA_Actor(TaskRecord* task);
 
-struct TaskRecord;
+// One reference to every resource of a model (sprite set with the images of
+// its basic animations, techniques, AI data, voices); the voice loader's
+// result, 0 for a type outside 0-79. Unload drops them again.
+int32_t MEKA_Type_Load(int32_t type, int32_t voice_selector);
+void MEKA_Type_Unload(int32_t type);
+// The model's sprite set ("Bmp\Meka\%s.spr" without images), loaded with
+// the first reference: its index, or -1 when it cannot be loaded.
+int32_t MEKA_Spr_Acquire(int32_t type);
+// 1 when the last reference freed the set, else 0.
+int32_t MEKA_Spr_Release(int32_t type);
+// Loads (1) or releases (0) the images of the basic animations, or of the
+// animations a technique's entries name (MEKA_WAZA_ALL: every technique,
+// MEKA_ANIMS_ALL: all 512 animations). A technique past the model's count
+// marks nothing.
+void MEKA_Spr_Base_Images(int32_t type, int32_t load);
+void MEKA_Spr_Waza_Images(int32_t type, int32_t technique, int32_t load);
+// Loads the images of the set whose MekaImageUse count is non-zero, by the
+// names the .spr file lists: "<name>.grp" beside it. 0 when the file cannot
+// be read or is no sprite file.
+int32_t MEKA_Spr_Load_Images(int32_t set, const char* path, int32_t video_memory);
+
+// A level as the script gives it: 0 and above as it is, -n the battle's
+// difficulty + n - 1, never below 0.
+int32_t MEKA_Level_Resolve(int32_t level);
+// A new mecha in slot `id`; null (with a notice) for a taken slot, and null
+// for an id outside 0-31, a type outside 0-79 or a full task pool.
+TaskRecord* MEKA_Create(int32_t team, int32_t id, int32_t type, int32_t level, int32_t kind,
+                        int32_t x, int32_t y, int32_t z, int32_t angle, int32_t controller);
+// Bars, armour, resist, powers, heat percents and sounds from the kind, the
+// level, the model's AI header and the battle kind; HP only with the flag.
+void MEKA_Param_Init(TaskRecord* mecha, int32_t hp_flag);
+// A live mecha back in its starting state for a new round. 1.
+int32_t MEKA_Reset(TaskRecord* mecha, int32_t hp_flag);
+// The destroy callback of every mecha task.
+int32_t MEKA_Destroy(TaskRecord* mecha);
 
 // The enter function of the rows that rest: it does nothing.
 int32_t MEKA_Enter_Idle(TaskRecord* task, int32_t row, int32_t step);
 // The mecha's motion state, -1 for a task that is no mecha.
 int32_t MEKA_Motion_State(TaskRecord* mecha);
+
+// Per-frame control, motion states and facing (rows 0-3 of a mecha).
+int32_t MEKA_Frame_Gate(TaskRecord* mecha, int32_t row);
+int32_t MekaPadControl(TaskRecord* mecha, int32_t row);
+int32_t MEKA_Passive_Control(TaskRecord* mecha, int32_t row);
+int32_t MEKA_Pad_Fixed_Control(TaskRecord* mecha, int32_t row);
+int32_t MEKA_Cpu_Control(TaskRecord* mecha, int32_t row);
+int32_t MEKA_Motion_Step(TaskRecord* mecha, int32_t row);
+int32_t MEKA_Motion_Enter(TaskRecord* mecha, int32_t row, int32_t step);
+int32_t MEKA_Facing_Step(TaskRecord* mecha, int32_t row);
+// Sprite animation of a mecha: ignored while a technique runs unless
+// `lock` is set.
+void MEKA_Anim_Set(int32_t lock, TaskRecord* mecha, int32_t animation, int32_t restart,
+                   int32_t loop);
+// The pending animation requested, in the air one of its own.
+void MEKA_Anim_Request_Air(TaskRecord* mecha);
+// The heat a technique charges.
+int32_t MEKA_Heat_Cost(TaskRecord* mecha, int32_t technique);
+// The mecha's camera frames it and its target again.
+void MEKA_Cam_Follow_Reset(TaskRecord* mecha);

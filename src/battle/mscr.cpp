@@ -1,6 +1,7 @@
 #include "battle/mscr.h"
 
 #include "platform/pending.h"
+#include "stage/task.h"
 
 int32_t mSCR_Meka_Load(int32_t, int32_t, int32_t) {
   PENDING();
@@ -117,4 +118,8 @@ int32_t mSCR_Chr_Mov_Motion10(int32_t) {
 int32_t mSCR_Chr_Mov_Start() {
   PENDING();
   return 0;
+}
+int32_t mSCR_Chr_Mov_Exec(TaskRecord* mecha, int32_t) {
+  PENDING();
+  return mecha->live_next;
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+struct TaskRecord;
+
 int32_t mSCR_Meka_Load(int32_t type, int32_t weapon, int32_t voice);
 int32_t mSCR_Meka_Del(int32_t type, int32_t weapon);
 int32_t mSCR_Chr_Set(int32_t team, int32_t slot, int32_t type, int32_t level, int32_t kind,
@@ -34,3 +36,5 @@ int32_t mSCR_Chr_Mov_Motion8(int32_t slot);
 int32_t mSCR_Chr_Mov_Motion9(int32_t slot);
 int32_t mSCR_Chr_Mov_Motion10(int32_t slot);
 int32_t mSCR_Chr_Mov_Start();
+// The per-frame step of a mecha whose controller is its scripted move queue.
+int32_t mSCR_Chr_Mov_Exec(TaskRecord* mecha, int32_t row);

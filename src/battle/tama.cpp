@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "battle/record_list.h"
+#include "platform/pending.h"
 #include "platform/util.h"
 
 std::vector<TamaRecord> TamaTable;
@@ -66,4 +67,25 @@ int32_t TAMA_Append() {
   WAZA_Record_Init(&record);
   TamaTable.push_back(std::move(record));
   return saved;
+}
+void TAMA_Fire_Setup(TaskRecord*) {
+  PENDING();
+}
+void TAMA_Laser_Setup(TaskRecord*) {
+  PENDING();
+}
+void TAMA_Fire_Tick(TaskRecord*) {
+  PENDING();
+}
+void TAMA_Laser_Tick(TaskRecord*) {
+  PENDING();
+}
+void TAMA_End(TaskRecord*) {
+  PENDING();
+}
+void TAMA_Laser_Calc(TaskRecord*) {
+  PENDING();
+}
+void TAMA_Wave_Calc(TaskRecord*) {
+  PENDING();
 }

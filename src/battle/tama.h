@@ -36,3 +36,15 @@ int32_t TAMA_Copy(int32_t from, int32_t to);
 // Saves, then counts one default record more; 0 (the record still added)
 // when the save failed.
 int32_t TAMA_Append();
+
+// The emitter handlers of a firing technique: set-up when an entry fires,
+// and each frame, for shots and for lasers.
+void TAMA_Fire_Setup(TaskRecord* firer);
+void TAMA_Laser_Setup(TaskRecord* firer);
+void TAMA_Fire_Tick(TaskRecord* firer);
+void TAMA_Laser_Tick(TaskRecord* firer);
+// A bullet's technique is over.
+void TAMA_End(TaskRecord* bullet);
+// The facing of lasers and wavy lasers at step start.
+void TAMA_Laser_Calc(TaskRecord* bullet);
+void TAMA_Wave_Calc(TaskRecord* bullet);

@@ -459,12 +459,18 @@ const char* WAZA_Name(int32_t type, int32_t technique) {
   return std::memchr(record->name, 0, WAZA_NAME_SIZE) ? record->name : nullptr;
 }
 
-int32_t WAZA_Flash_Get(TaskRecord*, int32_t*, int32_t*) {
-  PENDING();
-  return 0;
+int32_t WAZA_Flash_Get(TaskRecord* task, int32_t* pattern, int32_t* counter) {
+  const WazaState* w = task ? task->technique : nullptr;
+  if (!w) return 0;
+  if (pattern) *pattern = w->flash_pattern;
+  if (counter) *counter = w->flash_counter;
+  return 1;
 }
-void WAZA_Flash_Put(TaskRecord*, int32_t, int32_t) {
-  PENDING();
+void WAZA_Flash_Put(TaskRecord* task, int32_t pattern, int32_t counter) {
+  WazaState* w = task ? task->technique : nullptr;
+  if (!w) return;
+  w->flash_pattern = static_cast<int8_t>(pattern < 0 ? -1 : std::min(pattern, 127));
+  w->flash_counter = static_cast<int8_t>(std::clamp(counter, -128, 127));
 }
 int32_t WAZA_Anim_In_Stop(TaskRecord*) {
   PENDING();
@@ -474,6 +480,18 @@ int32_t WAZA_Body_Height(TaskRecord*) {
   PENDING();
   return 0;
 }
-void WAZA_Camera_Set(TaskRecord*, TaskRecord*) {
+void WAZA_Camera_Set(TaskRecord* task, TaskRecord* camera) {
+  if (task && task->technique) task->technique->camera = camera;
+}
+void WAZA_Wave_Step(TaskRecord*) {
+  PENDING();
+}
+void WAZA_Se_Start(TaskRecord*, int32_t, int32_t) {
+  PENDING();
+}
+void WAZA_Se_Stop(TaskRecord*, int32_t) {
+  PENDING();
+}
+void WAZA_Se_Stop_All(TaskRecord*) {
   PENDING();
 }

@@ -58,6 +58,11 @@ void InstallGameHooks() {
   BattleView.body_height = WAZA_Body_Height;
   BattleView.camera_attach = WAZA_Camera_Set;
   BattleView.camera_row_enter = MEKA_Enter_Idle;
+  BattleView.state_alloc = WAZA_State_Alloc;
+  BattleView.state_free = WAZA_State_Free;
+  BattleView.anim_ended = WAZA_Anim_Ended;
+  BattleView.step_time = WAZA_Step_Time;
+  BattleView.speed_classes = WAZA_Speed_Classes;
 
   InstallAdventureScreens();
   gAdvModes.stage_enter = BatMenu_Stage_Enter;

@@ -29,6 +29,16 @@ struct BattleViewTable {
   void (*camera_attach)(TaskRecord* task, TaskRecord* camera);
   // The enter function of a camera's rows.
   TaskEnterFunc camera_row_enter;
+  // A new technique state for a mecha or bullet task, and its release.
+  WazaState* (*state_alloc)();
+  void (*state_free)(WazaState* state);
+  // The animation of the task's running entry has ended.
+  void (*anim_ended)(TaskRecord* task);
+  // The time of animation step `step` while a technique drives the
+  // animation: 1 with *time set, else 0.
+  int32_t (*step_time)(TaskRecord* task, int32_t step, int32_t* time);
+  // The speed classes of the running technique step: 1 with both set.
+  int32_t (*speed_classes)(TaskRecord* task, int32_t* first, int32_t* second);
 };
 extern BattleViewTable BattleView;
 

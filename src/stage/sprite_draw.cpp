@@ -2,9 +2,9 @@
 
 #include "platform/display.h"
 #include "platform/draw_prim.h"
-#include "platform/pending.h"
 #include "platform/raster.h"
 #include "platform/raster_mask.h"
+#include "stage/battle_view.h"
 #include "stage/debug_view.h"
 #include "stage/effect.h"
 #include "stage/sprite.h"
@@ -93,8 +93,8 @@ void DebugOutline(DisplaySurface* target, const Rect& r) {
 
 // The animation-ended flag of a mecha's or bullet's technique state, which
 // belongs to the battle rules.
-void SetTechniqueAnimationEnded(TaskRecord*) {
-  PENDING();
+void SetTechniqueAnimationEnded(TaskRecord* owner) {
+  if (BattleView.anim_ended) BattleView.anim_ended(owner);
 }
 
 // The owner learns that a non-looping animation has ended.
@@ -109,9 +109,8 @@ void TellAnimationEnded(TaskRecord* owner) {
 
 // The step time of a mecha with technique-driven animation, or of a bullet,
 // comes from its technique state, as does the loop flag.
-bool TechniqueStepTime(TaskRecord*, SpriteInstance*, int32_t*) {
-  PENDING();
-  return false;
+bool TechniqueStepTime(TaskRecord* owner, SpriteInstance* sp, int32_t* time) {
+  return BattleView.step_time && BattleView.step_time(owner, sp->step, time) != 0;
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 
 #include "host/message_box.h"
 #include "platform/fixed_math.h"
-#include "platform/pending.h"
 #include "platform/random.h"
 #include "platform/raster.h"
+#include "stage/battle_view.h"
 #include "stage/se.h"
 #include "stage/sprite.h"
 #include "stage/sprite_draw.h"
@@ -59,11 +59,10 @@ void CountAdd(int8_t category, int32_t delta) {
 
 // The technique state belongs to the battle rules, which make and free it.
 WazaState* AllocTechniqueState() {
-  PENDING();
-  return nullptr;
+  return BattleView.state_alloc ? BattleView.state_alloc() : nullptr;
 }
-void FreeTechniqueState(WazaState*) {
-  PENDING();
+void FreeTechniqueState(WazaState* state) {
+  if (BattleView.state_free) BattleView.state_free(state);
 }
 
 }  // namespace

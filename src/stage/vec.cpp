@@ -5,6 +5,7 @@
 #include "platform/fixed_math.h"
 #include "platform/pending.h"
 #include "platform/util.h"
+#include "stage/battle_view.h"
 #include "stage/sprite_draw.h"
 #include "stage/task.h"
 
@@ -68,11 +69,10 @@ void StepAngle(MoveComponent* c) {
   while (c->current >= VEC_FULL_TURN) c->current -= VEC_FULL_TURN;
 }
 
-// The speed-class bytes of a mecha's running technique step come with the
-// technique records; until then every slot uses class 0.
-bool TechniqueSpeedClasses(TaskRecord*, int32_t*, int32_t*) {
-  PENDING();
-  return false;
+// The speed-class bytes of a mecha's running technique step; without a
+// running step every slot uses class 0.
+bool TechniqueSpeedClasses(TaskRecord* task, int32_t* first, int32_t* second) {
+  return BattleView.speed_classes && BattleView.speed_classes(task, first, second) != 0;
 }
 
 // A bullet's direction limit and its reference task come from its technique

@@ -10,8 +10,16 @@
 #include "battle/tama.h"
 #include "host/files.h"
 #include "host/headless/headless.h"
+#include "platform/app.h"
+#include "platform/byte_io.h"
+#include "platform/picture_file.h"
 #include "platform/random.h"
 #include "platform/util.h"
+#include "stage/battle_view.h"
+#include "stage/sprite_draw.h"
+#include "stage/stage_fixture.h"
+#include "stage/task.h"
+#include "stage/vec.h"
 
 namespace battle_test {
 
@@ -227,6 +235,117 @@ CpuData CpuBuilder(int32_t moves, std::initializer_list<int32_t> combo_attacks, 
     for (CpuCounter& c : data.counters) Fill(c.spare18, 0x18);
   }
   return data;
+}
+
+namespace {
+
+// A game path from a pattern and a number.
+std::string Named(const char* pattern, int32_t n) {
+  char text[64];
+  std::snprintf(text, sizeof text, pattern, n);
+  return text;
+}
+
+}  // namespace
+
+void MekaWorldTest::SetUp() {
+  BattleTest::SetUp();
+  ASSERT_EQ(TASK_Init(), 1);
+  ASSERT_EQ(SPR_Init(), 1);
+  BattleView = BattleViewTable{};
+  BattleView.super_count = [] { return int32_t{SuperWazaCount}; };
+  BattleView.state_alloc = WAZA_State_Alloc;
+  BattleView.state_free = WAZA_State_Free;
+  BattleView.anim_ended = WAZA_Anim_Ended;
+  BattleView.step_time = WAZA_Step_Time;
+  BattleView.speed_classes = WAZA_Speed_Classes;
+  MEKA_Init();
+  SuperWazaCount = 0;
+  DebugModeFlag = 1;
+  for (const char* dir : {"Bmp", "Bmp\\Meka"}) ASSERT_TRUE(host::CreateDirectory(dir)) << dir;
+}
+
+void MekaWorldTest::TearDown() {
+  for (TaskRecord*& slot : MekaSlots) {
+    if (slot) TASK_Delete(slot);
+    slot = nullptr;
+  }
+  SPR_Release_All();
+  TASK_Release();
+  stage_test::ClearSurfaceTable();
+  BattleView = BattleViewTable{};
+  SuperWazaCount = 0;
+  DebugModeFlag = 0;
+  BattleTest::TearDown();
+}
+
+void MekaWorldTest::WriteSprite(int32_t type, const SprFile& file) {
+  GrpImage image;
+  image.bpp = 16;
+  image.width = 2;
+  image.height = 2;
+  RecordWriter w(&image.data);
+  for (int32_t i = 0; i < 4; ++i) w.U16(0x1234);
+  for (const std::string& name : file.images) {
+    ASSERT_EQ(WriteGrp(("Bmp\\Meka\\" + name + ".grp").c_str(), &image, true), 1);
+  }
+  ASSERT_TRUE(SprFileWrite(Named("Bmp\\Meka\\Meka%02d.spr", type), file));
+}
+
+void MekaWorldTest::WriteWaza(int32_t type, const std::vector<WazaRecord>& records) {
+  Write(Named("Dat\\Waza\\Meka%02d.waz", type), WazaFile(records));
+}
+
+void MekaWorldTest::WriteCpu(int32_t type, const CpuData& data) {
+  Write(Named("Dat\\Cpu\\Meka%02d.cpu", type), EncodeCpuFile(data));
+}
+
+int32_t MekaWorldTest::ImageRefs(const std::string& name) {
+  for (const SurfaceSlot& slot : SurfaceTable) {
+    if (slot.refs > 0 && name == slot.name) return slot.refs;
+  }
+  return 0;
+}
+
+void MekaWorldTest::Frame(TaskRecord* task) {
+  WAZA_Tick(task);
+  VEC_Update(task, VEC_ALL_SLOTS);
+  VEC_Combine(task);
+  VEC_Move(task);
+  WAZA_Vertical_Step(task);
+  if (task->sprite) SPR_Anim_Tick(task->sprite->instance);
+}
+
+SprFile MekaSprite(int32_t images, const std::vector<int32_t>& frame_images,
+                   const std::vector<std::pair<int32_t, std::vector<int32_t>>>& animations) {
+  SprFile f;
+  for (int32_t i = 0; i < images; ++i) f.images.push_back(Named("Img%02d", i));
+  for (int32_t image : frame_images) {
+    SpriteFrame frame{};
+    frame.parts = {
+        SpritePart{static_cast<uint16_t>(image), Rect{-1, -1, 1, 1}, Rect{0, 0, 2, 2}, 0}};
+    frame.boxes[0] = Rect{-8, -16, 8, 0};
+    frame.boxes[4] = Rect{-8, -40, 8, 8};
+    frame.boxes[13] = Rect{-6, -12, 6, 0};
+    f.frames.push_back(frame);
+  }
+  for (const auto& [anim, frames] : animations) {
+    for (int32_t frame : frames) {
+      f.sequences[static_cast<size_t>(anim)].push_back(
+          AnimStep{static_cast<uint16_t>(frame), 0, {}});
+    }
+  }
+  return f;
+}
+
+WazaStepEntry TimedEntry(int16_t frames, int16_t anim) {
+  WazaStepEntry e;
+  WAZA_Entry_Init(&e);
+  e.duration[0] = e.duration[1] = frames;
+  e.animation = anim;
+  e.end_kind = 2;
+  e.voice_chance = 0;
+  return e;
 }
 
 }  // namespace battle_test

@@ -10,6 +10,7 @@
 
 #include "battle/cpu.h"
 #include "battle/waza.h"
+#include "stage/sprite.h"
 #include "support/test_support.h"
 
 namespace battle_test {
@@ -63,5 +64,36 @@ Bytes WazaFile(const std::vector<WazaRecord>& records);
 // no meaning holds a pattern.
 CpuData CpuBuilder(int32_t moves, std::initializer_list<int32_t> combo_attacks, int32_t counters,
                    bool spare);
+
+// A battle stage around BattleTest: the task pool and the sprite tables
+// made, the stage's technique-state seams pointing at the battle rules, no
+// live mecha, no super technique, and "Bmp\Meka" for the models' sprites.
+class MekaWorldTest : public BattleTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Writes the model's "Bmp\Meka\MekaNN.spr" and, for each image it names,
+  // a small "<name>.grp" beside it.
+  static void WriteSprite(int32_t type, const SprFile& file);
+  static void WriteWaza(int32_t type, const std::vector<WazaRecord>& records);
+  static void WriteCpu(int32_t type, const CpuData& data);
+  // Users of the surface slot holding the picture "<name>.grp" (0 when none
+  // is loaded).
+  static int32_t ImageRefs(const std::string& name);
+  // One frame of a technique-driven object, in the order the battle moves
+  // it: the technique, the motion layers, the move, the height, then the
+  // sprite's animation.
+  static void Frame(TaskRecord* task);
+};
+
+// A sprite set of `images` pictures "Img00"...; frame n draws one part of
+// image `frame_images[n]`; animation a plays the frames `animations[a]`
+// (step times 0).
+SprFile MekaSprite(int32_t images, const std::vector<int32_t>& frame_images,
+                   const std::vector<std::pair<int32_t, std::vector<int32_t>>>& animations);
+
+// A step entry that runs `frames` frames (end kind 2) on animation `anim`.
+WazaStepEntry TimedEntry(int16_t frames, int16_t anim);
 
 }  // namespace battle_test
