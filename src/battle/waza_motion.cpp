@@ -404,13 +404,13 @@ void WAZA_Track_Heading(TaskRecord* task, const WazaStep* step) {
     default:
       return;
   }
-  if (w->line_of_sight < 0) w->line_of_sight = Map_Line_Check(m->x, m->y, t1.x, t1.y, 1) ? 1 : 0;
+  if (w->line_of_sight < 0) w->line_of_sight = Map_Line_Check(m->x, m->y, t1.x, t1.y, 0) ? 1 : 0;
   if (w->line_of_sight == 1) {
     c->target = AngleTo(task, t1) * 256;
     return;
   }
   int32_t steps = 0;
-  if (Map_Sweep_Check(task, WAZA_LAYER, w->look_ahead, 1, &steps)) {
+  if (Map_Sweep_Check(task, WAZA_LAYER, w->look_ahead, 0, &steps)) {
     w->look_ahead = std::min(w->look_ahead + 20, kLookAhead);
     return;
   }
@@ -421,7 +421,7 @@ void WAZA_Track_Heading(TaskRecord* task, const WazaStep* step) {
       const int32_t h = Wrap360(heading + sign * e);
       const int32_t ex = m->x + CosDeg(h) * w->look_ahead / 65536;
       const int32_t ey = m->y + SinDeg(h) * w->look_ahead / 65536;
-      if (Map_Line_Check(m->x, m->y, ex, ey, 1)) {
+      if (Map_Line_Check(m->x, m->y, ex, ey, 0)) {
         c->target = h * 256;
         found = true;
         break;
