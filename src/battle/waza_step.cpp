@@ -128,14 +128,18 @@ void FollowOrigin(TaskRecord* task, const WazaStep* step) {
   }
 }
 
-// The animation an entry shows: its dash animation while the mecha dashes
-// or flies, when it has one.
-int32_t ShownAnimation(TaskRecord* task, const WazaStepEntry& e) {
+// The animation an entry starts with: its dash animation, when it has one,
+// for a mecha out of the standing poses.
+int32_t StartAnimation(TaskRecord* task, const WazaStepEntry& e) {
   const MekaActor* a = Actor(task);
-  if (a && e.dash_animation >= 0 && (a->pose_class != 0 || !OnGround(task))) {
-    return e.dash_animation;
-  }
-  return e.animation;
+  return a && e.dash_animation >= 0 && a->pose_class != 0 ? e.dash_animation : e.animation;
+}
+
+// The animation a running entry shows: the dash animation while the mecha
+// dashes or flies.
+int32_t RunningAnimation(TaskRecord* task, const WazaStepEntry& e) {
+  const MekaActor* a = Actor(task);
+  return a && (a->pose_class == 1 || !OnGround(task)) ? e.dash_animation : e.animation;
 }
 
 void CopyStepTimes(WazaState* w, const std::vector<AnimStep>* steps) {
@@ -437,8 +441,7 @@ int32_t WAZA_Slot_Start(TaskRecord* task, int32_t slot) {
       CAM_Set_Zoom(w->camera, step->zoom.start[0], step->zoom.target[0], step->zoom.speed[0], 32);
     }
     if (step->shake.kind == 1) {
-      CAM_Hit_Stop_Cam_At(w->camera, task->motion->x, task->motion->y, step->shake.frames,
-                          step->shake.strength);
+      CAM_Hit_Stop_At(task->motion->x, task->motion->y, step->shake.frames, step->shake.strength);
     }
     if (MoveVector* v = task->motion->layers[0]) v->comp[VEC_VERTICAL].mode = VEC_MODE_OFF;
     if (MoveVector* v = task->motion->layers[WAZA_LAYER]) v->active = 1;
@@ -467,7 +470,7 @@ int32_t WAZA_Entry_Start(TaskRecord* task, int32_t n) {
   if (e.animation >= 0) {
     const int32_t loop = (e.flags & 1) ? 1 : 0;
     if (w->object_kind == 0) {
-      MEKA_Anim_Set(1, task, ShownAnimation(task, e), 1, loop);
+      MEKA_Anim_Set(1, task, StartAnimation(task, e), 1, loop);
     } else if (sp) {
       SPR_Anim_Start(task->sprite->instance, e.animation, loop, 1);
     }
@@ -514,7 +517,7 @@ int32_t WAZA_Entry_Timing(TaskRecord* task) {
   const int32_t duration = GameRandRange(e->duration[0], e->duration[1]);
   SpriteInstance* sp = Sprite(task);
   const SpriteSet* set = sp ? SPR_Set_Get(sp->set) : nullptr;
-  const int32_t shown = e->animation >= 0 ? ShownAnimation(task, *e) : (sp ? sp->sequence : -1);
+  const int32_t shown = e->animation >= 0 ? StartAnimation(task, *e) : (sp ? sp->sequence : -1);
   const std::vector<AnimStep>* steps =
       set && shown >= 0 && shown < ANIM_SEQUENCE_COUNT ? &set->sequences[shown] : nullptr;
   // The state keeps 128 frame times; longer sequences use their first 128.
@@ -680,7 +683,7 @@ int32_t WAZA_Tick(TaskRecord* task) {
   FollowOrigin(task, step);
   if (const WazaStepEntry* e = CurrentEntry(task);
       e && sp && w->object_kind == 0 && e->animation >= 0 && e->dash_animation >= 0) {
-    const int32_t want = ShownAnimation(task, *e);
+    const int32_t want = RunningAnimation(task, *e);
     if (sp->sequence != want) {
       const uint8_t running = sp->running;
       SPR_Anim_Set_Step(task->sprite->instance, want, sp->step);

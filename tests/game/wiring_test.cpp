@@ -7,6 +7,7 @@
 #include "adventure/run/scene_services.h"
 #include "battle/bat_voice.h"
 #include "battle/battle_script.h"
+#include "battle/waza.h"
 #include "debug/dbg.h"
 #include "game/game.h"
 #include "host/window.h"
@@ -17,6 +18,7 @@
 #include "stage/battle_view.h"
 #include "stage/camera.h"
 #include "stage/debug_view.h"
+#include "stage/task.h"
 #include "stage/vec.h"
 #include "support/test_support.h"
 
@@ -78,6 +80,23 @@ TEST_F(GameWiring, TheStageSeesTheSuperTechniqueFreeze) {
   // A camera's rows rest on the battle side's idle enter function.
   EXPECT_NE(BattleView.camera_row_enter, nullptr);
   EXPECT_EQ(BattleView.camera_row_enter(nullptr, 0, 0), 0);
+}
+
+// Mecha and bullet tasks get their technique state from the battle rules,
+// and the sprite engine's end of an animation reaches it.
+TEST_F(GameWiring, TheStageMakesTechniqueStatesOfTheBattleRules) {
+  ASSERT_EQ(TASK_Init(), 1);
+  TaskRecord* task = TASK_Create(TASK_CAT_TAMA, TASK_GROUP_BATTLE, 0);
+  WazaState* w = TASK_Waza_Create(task);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->current_step, -1);
+  EXPECT_EQ(w->technique, nullptr);
+  BattleView.anim_ended(task);
+  EXPECT_EQ(w->entry_ended, 1);
+  int32_t time = -1;
+  EXPECT_EQ(BattleView.step_time(task, 0, &time), 0);  // no technique runs
+  TASK_Delete(task);
+  TASK_Release();
 }
 
 TEST_F(GameWiring, TheAdventureSeesTheGameMenuItIsGiven) {
