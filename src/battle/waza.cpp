@@ -472,13 +472,12 @@ void WAZA_Flash_Put(TaskRecord* task, int32_t pattern, int32_t counter) {
   w->flash_pattern = static_cast<int8_t>(pattern < 0 ? -1 : std::min(pattern, 127));
   w->flash_counter = static_cast<int8_t>(std::clamp(counter, -128, 127));
 }
-int32_t WAZA_Anim_In_Stop(TaskRecord*) {
-  PENDING();
-  return 0;
+// The super user's technique keeps animating while the world stands still.
+int32_t WAZA_Anim_In_Stop(TaskRecord* task) {
+  return task && task->technique && task->technique->super_running ? 1 : 0;
 }
-int32_t WAZA_Body_Height(TaskRecord*) {
-  PENDING();
-  return 0;
+int32_t WAZA_Body_Height(TaskRecord* task) {
+  return task && task->technique ? task->technique->body_extents[0] : 0;
 }
 void WAZA_Camera_Set(TaskRecord* task, TaskRecord* camera) {
   if (task && task->technique) task->technique->camera = camera;

@@ -244,8 +244,10 @@ TEST_F(WazaStepTest, ASuperStepCountsTheWorldStopOnceAndEndsIt) {
   ASSERT_EQ(WAZA_Start(t, 0), 1);
   EXPECT_EQ(SuperWazaCount, 1);
   EXPECT_EQ(MEKA_Actor(t)->super_used, 1);
+  EXPECT_EQ(WAZA_Anim_In_Stop(t), 1);  // the super user animates through the freeze
   EXPECT_EQ(Slots(t), (Slots_{0, 1}));
   EXPECT_EQ(SuperWazaCount, 0);
+  EXPECT_EQ(WAZA_Anim_In_Stop(t), 0);
 
   // Stopped from outside during its super step.
   ASSERT_EQ(WAZA_Start(t, 1), 1);
@@ -356,6 +358,10 @@ TEST_F(WazaStepTest, AMechaFromItsFilesStandsThenRunsATechniqueFrameByFrame) {
   brake.speed.speed_class = 0;
   brake.entries = {TimedEntry(2, 62)};
   TaskRecord* t = Mecha({r});
+  // Body boxes from the frame: height above the origin from box 4.
+  EXPECT_EQ(WAZA_Body_Height(t), 40);
+  EXPECT_EQ(t->technique->body_extents[1], 8);
+  EXPECT_EQ(t->sprite->body[0].width, 12);
   for (int32_t i = 0; i < 3; ++i) Frame(t);
   EXPECT_EQ(t->motion->x, 100);
   EXPECT_EQ(t->motion->y, 200);
