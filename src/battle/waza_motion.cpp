@@ -1,6 +1,7 @@
 // Object paths, the box selector, and the calculators that move an object
 // through motion layer 3 while a technique runs.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "battle/meka.h"
@@ -26,6 +27,15 @@ constexpr int32_t kMaxFall = 48;
 
 bool Live(const TaskRecord* t) {
   return t && t->live;
+}
+
+// Values from scripts and data taken to 32 bits without overflow: a value
+// saturated, and a magnitude (never negative).
+int32_t Sat(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+int32_t Mag(int64_t v) {
+  return Sat(v < 0 ? -v : v);
 }
 
 MoveComponent* Comp(TaskRecord* task, int32_t layer, int32_t component) {
@@ -263,7 +273,7 @@ void WAZA_Set_Heading(TaskRecord* task, int32_t layer, int32_t degrees) {
   MoveComponent* c = Comp(task, layer, VEC_HEADING);
   if (!c) return;
   if (c->mode == VEC_MODE_OFF) c->mode = VEC_MODE_SHORTEST;
-  c->target = degrees * 256;
+  c->target = Sat(int64_t{degrees} * 256);
   task->motion->heading = degrees;
 }
 
@@ -271,14 +281,14 @@ void WAZA_Set_Face_Angle(TaskRecord* task, int32_t layer, int32_t degrees) {
   MoveComponent* c = Comp(task, layer, VEC_FACING);
   if (!c) return;
   if (c->mode == VEC_MODE_OFF) c->mode = VEC_MODE_SHORTEST;
-  c->current = c->target = degrees * 256;
+  c->current = c->target = Sat(int64_t{degrees} * 256);
   task->motion->facing = degrees;
 }
 
 void WAZA_Set_Vertical(TaskRecord* task, int32_t layer, int32_t speed, int32_t value) {
   MoveComponent* c = Comp(task, layer, VEC_VERTICAL);
   if (!c || !task->technique) return;
-  task->technique->vertical_speed = speed * 256;
+  task->technique->vertical_speed = Sat(int64_t{speed} * 256);
   c->mode = VEC_MODE_LINEAR;
   c->current = c->target = value;
   task->motion->vertical = value;
@@ -288,9 +298,10 @@ void WAZA_Set_Speed(TaskRecord* task, int32_t layer, int32_t start, int32_t targ
   MoveComponent* c = Comp(task, layer, VEC_SPEED);
   if (!c) return;
   c->mode = VEC_MODE_LINEAR;
-  c->current = start * 256;
-  c->target = target * 256;
-  c->step = c->current < c->target + c->offset ? std::abs(step) : -std::abs(step);
+  c->current = Sat(int64_t{start} * 256);
+  c->target = Sat(int64_t{target} * 256);
+  const int32_t rate = Mag(step);
+  c->step = int64_t{c->current} < int64_t{c->target} + c->offset ? rate : -rate;
   task->motion->speed = start;
 }
 
@@ -305,7 +316,7 @@ void WAZA_Calc_Speed(TaskRecord* task, const WazaStep* step) {
   if (b.start[0] != WAZA_KEEP) c->start = c->current = Roll(b.start) * 256;
   c->target = Roll(b.target) * 256;
   c->offset = 0;
-  const int32_t s = std::abs(Roll(b.step));
+  const int32_t s = Mag(Roll(b.step));
   c->step = c->current >= c->target ? -s : s;
 }
 
@@ -321,7 +332,7 @@ void WAZA_Calc_Jump(TaskRecord* task, const WazaStep* step) {
   c->mode = VEC_MODE_LINEAR;
   if (b.start[0] != WAZA_KEEP) c->start = c->current = Roll(b.start);
   c->target = Roll(b.target);
-  const int32_t s = std::abs(Roll(b.step));
+  const int32_t s = Mag(Roll(b.step));
   c->step = c->start >= c->target ? -s : s;
   int32_t floor = Roll(b.floor);
   if (!(b.flags & 2)) floor += task->motion->z;
@@ -353,8 +364,8 @@ void WAZA_Calc_Heading(TaskRecord* task, const WazaStep* step) {
   } else {
     c->offset = Roll(b.offset) * 256;
   }
-  const int32_t s = std::abs(Roll(b.step));
-  c->step = c->start >= c->target + c->offset ? -s : s;
+  const int32_t s = Mag(Roll(b.step));
+  c->step = int64_t{c->start} >= int64_t{c->target} + c->offset ? -s : s;
 }
 
 void WAZA_Calc_Facing(TaskRecord* task, const WazaStep* step) {
@@ -438,13 +449,13 @@ void WAZA_Turn_Brake(TaskRecord* task, const WazaStep* step) {
   MoveComponent* s = Comp(task, WAZA_LAYER, VEC_SPEED);
   if (!h || !s || !step || !(step->move_direction.flags & 8)) return;
   const int32_t d = Wrap180((h->current - h->offset - h->target) / 256);
-  const int32_t rate = std::abs(s->step);
+  const int32_t rate = Mag(s->step);
   if (std::abs(d) > 45) {
-    s->offset = std::max(s->offset - rate, -s->target);
+    s->offset = Sat(std::max(int64_t{s->offset} - rate, -int64_t{s->target}));
   } else {
-    s->offset = std::min(s->offset + rate, 0);
+    s->offset = Sat(std::min(int64_t{s->offset} + rate, int64_t{0}));
   }
-  s->step = s->current < s->target + s->offset ? rate : -rate;
+  s->step = int64_t{s->current} < int64_t{s->target} + s->offset ? rate : -rate;
 }
 
 void WAZA_Track_Facing(TaskRecord* task, const WazaStep* step) {
@@ -457,9 +468,9 @@ void WAZA_Track_Facing(TaskRecord* task, const WazaStep* step) {
 
 int32_t WAZA_Fall_Pixels(int32_t vertical_speed) {
   // Rounding down: -128 / 256 is -1, so a fall starts at once.
-  const int32_t q = vertical_speed >= 0 ? vertical_speed / 256 : -((-vertical_speed + 255) / 256);
-  const int32_t sq = q * q;
-  return vertical_speed < 0 ? -sq : sq;
+  const int64_t v = vertical_speed;
+  const int64_t q = v >= 0 ? v / 256 : -((-v + 255) / 256);
+  return Sat(v < 0 ? -q * q : q * q);
 }
 
 void WAZA_Vertical_Step(TaskRecord* task) {
@@ -474,17 +485,19 @@ void WAZA_Vertical_Step(TaskRecord* task) {
     w->vertical_speed = 0;
     return;
   }
-  w->vertical_speed += m->vertical;
+  w->vertical_speed = Sat(int64_t{w->vertical_speed} + m->vertical);
   int32_t d = WAZA_Fall_Pixels(w->vertical_speed);
   const WazaStep* step = WAZA_Current_Step(task);
   if (step && !(step->jump.flags & 0x10)) d = std::clamp(d, -kMaxFall, kMaxFall);
-  int32_t z = std::max(m->z + d, static_cast<int32_t>(w->floor_height));
+  // The 16.16 height holds 16 bits of whole pixels.
+  const int64_t raised = std::clamp<int64_t>(int64_t{m->z} + d, -32768, 32767);
+  int32_t z = std::max(static_cast<int32_t>(raised), static_cast<int32_t>(w->floor_height));
   if (z <= 0) {
     z = 0;
     w->down_value = 0;
     if (was_up) w->landed = 1;
     if (step && (step->jump.flags & 1) && d < 0) {
-      w->vertical_speed = std::abs(w->vertical_speed);
+      w->vertical_speed = Mag(w->vertical_speed);
       w->down_value = 100;
     }
     if (was_up && w->object_kind != 0 && step && (step->flags & 1)) {
@@ -504,7 +517,7 @@ void WAZA_Scale_Calc(TaskRecord* task, const WazaStepEntry* entry) {
   const WazaZoomBlock& b = entry->scale;
   const int32_t current = Roll(b.start);
   const int32_t target = Roll(b.target);
-  const int32_t s = std::abs(Roll(b.speed));
+  const int32_t s = Mag(Roll(b.speed));
   w->scale[0] = static_cast<int16_t>(current);
   w->scale[1] = static_cast<int16_t>(target);
   w->scale[2] = static_cast<int16_t>(current >= target ? -s : s);

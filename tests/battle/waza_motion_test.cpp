@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "battle/battle_fixture.h"
@@ -59,8 +60,21 @@ class WazaMotionTest : public MekaWorldTest {
 TEST_F(WazaMotionTest, FallPixelsSquareTheSpeedRoundingDown) {
   struct Case {
     int32_t speed, pixels;
-  } cases[] = {{0, 0},     {255, 0},   {256, 1},   {767, 4},   {1024, 16}, {-1, -1},
-               {-128, -1}, {-256, -1}, {-257, -4}, {-512, -4}, {-513, -9}, {-2560, -100}};
+  } cases[] = {{0, 0},
+               {255, 0},
+               {256, 1},
+               {767, 4},
+               {1024, 16},
+               {-1, -1},
+               {-128, -1},
+               {-256, -1},
+               {-257, -4},
+               {-512, -4},
+               {-513, -9},
+               {-2560, -100},
+               // Speeds past any fall saturate instead of overflowing.
+               {INT32_MAX, INT32_MAX},
+               {INT32_MIN, INT32_MIN}};
   for (const Case& c : cases) EXPECT_EQ(WAZA_Fall_Pixels(c.speed), c.pixels) << c.speed;
 }
 
@@ -420,6 +434,11 @@ TEST_F(WazaMotionTest, SettersFillALayerAndTheMotionRecord) {
   WAZA_Set_Vertical(t, 2, 6, -64);
   EXPECT_EQ(t->technique->vertical_speed, 6 * 256);
   EXPECT_EQ(t->motion->vertical, -64);
+  // Script values that do not fit saturate.
+  WAZA_Set_Speed(t, 2, INT32_MAX, INT32_MIN, INT32_MIN);
+  EXPECT_EQ(s.current, INT32_MAX);
+  EXPECT_EQ(s.target, INT32_MIN);
+  EXPECT_EQ(s.step, -INT32_MAX);
   WAZA_Set_Heading(t, 2, 270);
   EXPECT_EQ(t->motion->layers[2]->comp[VEC_HEADING].target, 270 * 256);
   EXPECT_EQ(t->motion->heading, 270);
