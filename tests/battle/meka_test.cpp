@@ -63,6 +63,14 @@ TEST_F(MekaTest, ModelResourcesAreSharedAndFreedWithTheirLastUser) {
   EXPECT_EQ(data->waza_refs, 2);
   EXPECT_EQ(data->cpu_refs, 2);
   EXPECT_EQ(data->voice_refs, 2);
+  // Two mecha of the model draw from its one set.
+  TaskRecord* first = MEKA_Create(0, 0, 1, 0, 0, 0, 0, 0, 0, 0);
+  TaskRecord* second = MEKA_Create(1, 1, 1, 0, 4, 50, 0, 0, 0, 4);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(SPR_Get(first->sprite->instance)->set, set);
+  EXPECT_EQ(SPR_Get(second->sprite->instance)->set, set);
+  EXPECT_EQ(MEKA_Actor(second)->sprite_set, set);
 
   MEKA_Type_Unload(1);
   EXPECT_EQ(data->sprite_refs, 1);
