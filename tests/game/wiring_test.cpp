@@ -111,6 +111,44 @@ TEST_F(GameWiring, TheAdventureSeesTheGameMenuItIsGiven) {
   EXPECT_EQ(GameMenuKind(), 0);
 }
 
+TEST_F(GameWiring, MapObjectsSeeTheBattleKindAndTheSeeThroughSwitch) {
+  BattleKind = BKIND_STORY;
+  EXPECT_FALSE(ScriptBattle());
+  BattleKind = BKIND_SCRIPT;
+  EXPECT_TRUE(ScriptBattle());
+  gSystemData.battle_display = 0;
+  EXPECT_FALSE(MapSeeThrough());
+  gSystemData.battle_display = 1;
+  EXPECT_TRUE(MapSeeThrough());
+}
+
+TEST_F(GameWiring, EffectsReadTheTechniqueStateOfATask) {
+  TASK_Init();
+  TaskRecord* bullet = TASK_Create(TASK_CAT_TAMA, TASK_GROUP_BATTLE, 0);
+  ASSERT_NE(bullet, nullptr);
+  EXPECT_EQ(TechniqueVerticalSpeed(bullet), 0);
+  EXPECT_FALSE(TrailStep(bullet));
+  WazaState state{};
+  WazaState* w = &state;
+  bullet->technique = w;
+  w->vertical_speed = -1500;
+  EXPECT_EQ(TechniqueVerticalSpeed(bullet), -1500);
+  WazaRecord record;
+  WAZA_Record_Init(&record);
+  record.steps.resize(2);
+  record.steps[1].flags = 2;
+  w->technique = &record;
+  w->current_step = 0;
+  EXPECT_FALSE(TrailStep(bullet));
+  w->current_step = 1;
+  EXPECT_TRUE(TrailStep(bullet));
+  w->trail = bullet;
+  TrailClear(bullet);
+  EXPECT_EQ(w->trail, nullptr);
+  bullet->technique = nullptr;
+  TASK_Release();
+}
+
 TEST_F(GameWiring, BattleVoicesFollowThePlayersSwitch) {
   ASSERT_NE(BatVoiceHooks.voices_on, nullptr);
   gSystemData.battle_voices = 0;
