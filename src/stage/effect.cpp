@@ -564,7 +564,7 @@ bool InitDebris(TaskRecord* e, int32_t anim, int32_t max_speed) {
   const int32_t heading = GameRand() % 360;
   Fly(e, speed * 256, -2 * 256, heading, VEC_MODE_LINEAR);
   SetFaceAngle(e, heading);
-  FrameOffset(e, AngleToSector(e->motion->facing, 15));
+  FrameOffset(e, AngleToSector(heading, 15));
   return true;
 }
 

@@ -181,6 +181,52 @@ TEST_F(EffectTest, AnAfterimageFadesBySixAndGoesOnItsFourthUpdate) {
   EXPECT_FALSE(e->live);
 }
 
+TEST_F(EffectTest, AfterimagesStandStillWhileTheWorldIsStopped) {
+  static int32_t supers = 1;
+  BattleView.super_count = [] { return supers; };
+  TaskRecord* owner = Owner();
+  TaskRecord* still = EFT_Create(owner, EFT_AFTERIMAGE, 100, 100, 0);
+  TaskRecord* spark = EFT_Create(nullptr, EFT_SPARK_1, 100, 100, 0);
+  for (int32_t i = 0; i < 5; ++i) Frame();
+  EXPECT_EQ(SPR_Get(still->sprite->instance)->level1, 30);
+  EXPECT_NE(spark->motion->x, 100);  // other effects are not held here
+  supers = 0;
+  Frame();
+  EXPECT_EQ(SPR_Get(still->sprite->instance)->level1, 24);
+  supers = 1;
+}
+
+TEST_F(EffectTest, ASpecMakesItsCountAtTheTasksSpriteBox) {
+  TaskRecord* owner = Owner(TASK_CAT_MEKA, 100, 100);
+  // Box 2 of the owner's frame is (-2, -2)-(2, 2).
+  struct Case {
+    int16_t type;
+    uint8_t count_code;
+    int8_t box;
+    int32_t made, x, y, z;
+  } cases[] = {
+      {EFT_HIT_S, 61, -1, 3, 10, 20, 5},
+      {EFT_HIT_S, 63, 2, 1, 8, 22, 9},
+      {EFT_HIT_S, 63, 20, 1, 10, 20, 5},  // a box the frame leaves empty: (0, 0)-(0, 0)
+      {-1, 0, -1, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const EffectSpec spec{c.type, 0, c.count_code, c.box, 0};
+    EFT_Create_Spec(owner, &spec, 10, 20, 5);
+    EXPECT_EQ(EffectCount, c.made) << c.type << " " << int{c.box};
+    for (int32_t n = TASK_Live_Head(); n >= 0; n = TASK_Get(n)->live_next) {
+      const TaskRecord* t = TASK_Get(n);
+      if (t->category != TASK_CAT_EFFECT) continue;
+      EXPECT_EQ(t->motion->x, c.x);
+      EXPECT_EQ(t->motion->y, c.y);
+      EXPECT_EQ(t->motion->z, c.z);
+    }
+    TASK_Del_Tama_Eft();
+  }
+  EFT_Create_Spec(owner, nullptr, 0, 0, 0);
+  EXPECT_EQ(EffectCount, 0);
+}
+
 TEST_F(EffectTest, AFullTaskPoolDropsTheNewEffect) {
   DebugModeFlag = 1;
   std::vector<TaskRecord*> filler;
@@ -331,6 +377,53 @@ TEST_F(EffectMapTest, LandingEffectsFollowTheGroundKind) {
   EFT_Impact(mecha, -5, 10, 1);
   EFT_Impact(mecha, 64, 10, 1);
   EXPECT_EQ(EffectCount, 0);
+}
+
+TEST_F(EffectMapTest, FeetRaiseDustOnTheGroundAndTheBodyInTheAirOutsideScriptBattles) {
+  MapOf(0, 2);
+  static int32_t script = 0;
+  BattleView.script_battle = [] { return script; };
+  static int32_t speed = 5000;
+  BattleView.vertical_speed = [](TaskRecord*) { return speed; };
+  TaskRecord* mecha = Owner(TASK_CAT_MEKA, 32, 32);
+  struct Case {
+    int32_t z, script;
+    bool visible;
+    int32_t effects;
+  } cases[] = {
+      {0, 0, true, 0},   // the owner's frame has no foot boxes
+      {10, 1, true, 0},  // in the air in a script battle
+      {0, 0, false, 0},  // not shown
+  };
+  for (const Case& c : cases) {
+    mecha->motion->z = c.z;
+    script = c.script;
+    SPR_Get(mecha->sprite->instance)->visible = c.visible ? 1 : 0;
+    EFT_Foot_Impact(mecha, 4);
+    EXPECT_EQ(EffectCount, c.effects) << c.z << c.script << c.visible;
+    TASK_Del_Tama_Eft();
+  }
+  // With foot boxes each foot lands heavily on kind 2: 14 effects a foot.
+  SpriteSet* set = SPR_Set_Get(EffectSpriteSet);
+  set->frames[0].boxes[14] = Rect{-6, 0, -2, 2};
+  set->frames[0].boxes[15] = Rect{2, 0, 6, 2};
+  mecha->motion->z = 0;
+  SPR_Get(mecha->sprite->instance)->visible = 1;
+  EFT_Foot_Impact(mecha, 4);
+  EXPECT_EQ(EffectCount, 28);
+  // In the air the body lands, except in a script battle.
+  TASK_Del_Tama_Eft();
+  speed = 0;
+  mecha->motion->z = 10;
+  GameSrand(9);
+  for (int32_t i = 0; i < 40; ++i) EFT_Foot_Impact(mecha, 4);
+  EXPECT_GT(EffectCount, 0);
+  TASK_Del_Tama_Eft();
+  script = 1;
+  for (int32_t i = 0; i < 40; ++i) EFT_Foot_Impact(mecha, 4);
+  EXPECT_EQ(EffectCount, 0);
+  script = 0;
+  speed = 5000;
 }
 
 TEST_F(EffectMapTest, ALandingIsHeavyByTheTechniquesFallOnTheGround) {
