@@ -446,6 +446,49 @@ TEST_F(EffectMapTest, ALandingIsHeavyByTheTechniquesFallOnTheGround) {
   }
 }
 
+TEST_F(EffectTest, TrailPiecesKeepUpWithTheBulletAtTheirSpacing) {
+  BattleView.trail_step = [](TaskRecord*) { return 1; };
+  struct Case {
+    int32_t type, spacing;
+  } cases[] = {{EFT_TRAIL, 32}, {EFT_TRAIL_2, 16}};
+  for (const Case& c : cases) {
+    TaskRecord* bullet = Owner(TASK_CAT_TAMA, 100, 100);
+    ASSERT_NE(EFT_Create(bullet, c.type, 100, 100, 0), nullptr);
+    for (int32_t i = 1; i <= 12; ++i) {
+      const int32_t bx = 100 + 10 * i;
+      TASK_Pos_Init(bullet->motion, bx, 100, 0);
+      Frame();
+      // The newest piece's box-8 point (4 pixels ahead of it) is within
+      // the spacing of the bullet.
+      int32_t front = 100;
+      for (int32_t n = TASK_Live_Head(); n >= 0; n = TASK_Get(n)->live_next) {
+        TaskRecord* t = TASK_Get(n);
+        if (t->category == TASK_CAT_EFFECT) front = std::max(front, t->motion->x);
+      }
+      EXPECT_LE(bx - (front + 4), c.spacing) << c.type << " frame " << i;
+    }
+    // 120 pixels of flight leave pieces every 4 pixels behind the first gap.
+    EXPECT_GT(LiveEffects(), 10) << c.type;
+    TASK_Delete(bullet);
+    for (int32_t i = 0; i < 40 && LiveEffects() > 0; ++i) Frame();
+    EXPECT_EQ(LiveEffects(), 0) << c.type;
+  }
+}
+
+TEST_F(EffectTest, ALightningSegmentHangsFromTheOneBeforeIt) {
+  GameSrand(11);
+  TaskRecord* root = EFT_Create(nullptr, EFT_HIT_S, 50, 60, 0);
+  TaskRecord* segment = EFT_Create(root, EFT_SHOCK_BLUE, 0, 0, 0);
+  ASSERT_NE(segment, nullptr);
+  EXPECT_EQ(EFT_Lightning_Count(), 1);
+  TASK_Pos_Init(root->motion, 70, 80, 0);
+  EFT_Step(segment, 0);
+  EXPECT_EQ(segment->motion->x, 74);  // the root's box-8 point
+  EXPECT_EQ(segment->motion->y, 80);
+  // It made the next segment at its own box-8 point.
+  EXPECT_GE(EFT_Lightning_Count(), 2);
+}
+
 TEST_F(EffectTest, ATrailFollowsItsBulletWhileTheStepAsksForIt) {
   static int32_t trail_on = 1;
   static TaskRecord* cleared = nullptr;

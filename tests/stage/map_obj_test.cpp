@@ -15,6 +15,7 @@
 #include "platform/raster.h"
 #include "stage/battle_view.h"
 #include "stage/camera.h"
+#include "stage/debug_view.h"
 #include "stage/draw.h"
 #include "stage/map.h"
 #include "stage/map_fixture.h"
@@ -390,6 +391,26 @@ TEST_F(MapObjTest, TheRepaintIsDitheredOnlyOutsideScriptBattlesWithTheOptionOnOv
     }
     TASK_Delete(actor);
   }
+}
+
+TEST_F(MapObjTest, DebugSwitchesOutlineTheRepaintedPieceAndItsWholePart) {
+  LoadMap("Bmp\\Obj\\Plain.spr", {{0, 100, 200}});
+  TaskRecord* cam = Camera();
+  constexpr uint16_t kPiece = 0x001F, kPart = 0xFFE0;
+  stage_test::SetDebugSwitchColor(DBG_SW_MAP_OBJ_FRONT, kPiece);
+  stage_test::SetDebugSwitchColor(DBG_SW_MAP_OBJ_RECT, kPart);
+  Actor(TASK_CAT_MEKA, 94, 172);  // (94, 172)-(110, 188) over the part (92, 168)-(108, 200)
+  stage_test::SetDebugSwitch(DBG_SW_MAP_OBJ_FRONT, 1);
+  DrawScene(cam);
+  EXPECT_EQ(PixelAt(BackBuffer, 94, 180), kPiece);   // the piece's left edge
+  EXPECT_EQ(PixelAt(BackBuffer, 100, 172), kPiece);  // its top edge
+  EXPECT_EQ(PixelAt(BackBuffer, 92, 180), kGrey);    // no outline of the part
+  stage_test::SetDebugSwitch(DBG_SW_MAP_OBJ_FRONT, 0);
+  stage_test::SetDebugSwitch(DBG_SW_MAP_OBJ_RECT, 1);
+  DrawScene(cam);
+  EXPECT_EQ(PixelAt(BackBuffer, 92, 180), kPart);
+  EXPECT_EQ(PixelAt(BackBuffer, 100, 168), kPart);
+  EXPECT_EQ(PixelAt(BackBuffer, 94, 180), kGreen);
 }
 
 TEST_F(MapObjTest, NothingIsRepaintedWhileASuperTechniqueRuns) {
