@@ -144,7 +144,7 @@ TEST_F(EffectTest, EveryTypeRunsToItsEndAndLeavesNoTaskBehind) {
     EXPECT_EQ(frames, c.frames) << c.type;
     EXPECT_EQ(EffectCount, 0) << c.type;
     EXPECT_EQ(EFT_Lightning_Count(), 0) << c.type;
-    EXPECT_EQ(TASK_Count_Tama_Eft(), tasks_before - 0) << c.type;
+    EXPECT_EQ(TASK_Count_Tama_Eft(), tasks_before) << c.type;
     EXPECT_EQ(SPR_Count(), 1) << c.type;  // the owner's instance alone
     TASK_Delete(owner);
   }

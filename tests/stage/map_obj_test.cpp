@@ -285,7 +285,7 @@ TEST_F(MapObjTest, PartZeroSlidesWithDecayingSpeedAndSnapsOnTheThirtiethFrame) {
   EXPECT_EQ(SE_Channel(0)->in_use, 0);
   EXPECT_EQ(RowStep(door), 0);
   EXPECT_EQ(Map_Obj_Data(door)->current_part, 0);  // the part played last
-  // Part 1 brings it back to the anchor.
+  // Gimmick part 1 brings it back to the anchor.
   Play(door, 1);
   for (int32_t i = 0; i < 100 && RowStep(door) == 1; ++i) TASK_Run(door);
   EXPECT_EQ(Instance(door)->x, 300);
@@ -301,7 +301,7 @@ TEST_F(MapObjTest, ShuttersShowThePicturesLowestRowsAndPartTwentyTwoNeverEnds) {
     EXPECT_EQ(part.src.bottom - part.src.top, part.dst.bottom - part.dst.top) << what;
     EXPECT_GE(part.src.top, 0) << what;
   };
-  // Part 21 grows to 176 (the picture is 64 high), part 20 shrinks to 0.
+  // Gimmick part 21 grows to 176 (the picture is 64 high), part 20 shrinks to 0.
   for (int32_t entry : {1, 0}) {
     Play(shutter, entry);
     int32_t frames = 0;
@@ -314,7 +314,7 @@ TEST_F(MapObjTest, ShuttersShowThePicturesLowestRowsAndPartTwentyTwoNeverEnds) {
     EXPECT_LT(frames, 100);
     EXPECT_EQ(part.dst.bottom - part.dst.top, entry == 1 ? 176 : 0);
   }
-  // Part 22 holds 176 rows, the source never above the picture's top.
+  // Gimmick part 22 holds 176 rows, the source never above the picture's top.
   Play(shutter, 2);
   for (int32_t i = 0; i < 60; ++i) TASK_Run(shutter);
   EXPECT_EQ(RowStep(shutter), 1);
