@@ -80,6 +80,11 @@ void InstallGameHooks() {
   BattleView.trail_clear = [](TaskRecord* bullet) {
     if (bullet->technique) bullet->technique->trail = nullptr;
   };
+  // Effects turn on their own first motion layer.
+  BattleView.set_face_angle = [](TaskRecord* task, int32_t angle) {
+    WAZA_Set_Face_Angle(task, 0, angle);
+  };
+  BattleView.meka_task = [](int32_t id) { return MekaSlots[id]; };
 
   InstallAdventureScreens();
   gAdvModes.stage_enter = BatMenu_Stage_Enter;

@@ -7,6 +7,7 @@
 #include "adventure/run/scene_services.h"
 #include "battle/bat_voice.h"
 #include "battle/battle_script.h"
+#include "battle/meka.h"
 #include "battle/waza.h"
 #include "debug/dbg.h"
 #include "game/game.h"
@@ -146,6 +147,27 @@ TEST_F(GameWiring, EffectsReadTheTechniqueStateOfATask) {
   TrailClear(bullet);
   EXPECT_EQ(w->trail, nullptr);
   bullet->technique = nullptr;
+  TASK_Release();
+}
+
+// Effects find a followed mecha in the mecha slots and turn on their own
+// first motion layer.
+TEST_F(GameWiring, EffectsFindMechaBySlotAndTurnThroughTheTechniqueSetter) {
+  TASK_Init();
+  TaskRecord* mecha = TASK_Create(TASK_CAT_MEKA, TASK_GROUP_BATTLE, 0);
+  ASSERT_NE(mecha, nullptr);
+  EXPECT_EQ(MekaTask(5), nullptr);
+  MekaSlots[5] = mecha;
+  EXPECT_EQ(MekaTask(5), mecha);
+  EXPECT_EQ(MekaTask(32), nullptr);
+  MekaSlots[5] = nullptr;
+
+  TaskRecord* effect = TASK_Create(TASK_CAT_EFFECT, TASK_GROUP_BATTLE, 0);
+  ASSERT_NE(effect, nullptr);
+  ASSERT_TRUE(TASK_Motion_Create(effect));
+  ASSERT_NE(VEC_Alloc(effect, 0), nullptr);
+  SetFaceAngle(effect, 135);
+  EXPECT_EQ(effect->motion->facing, 135);
   TASK_Release();
 }
 
