@@ -29,10 +29,6 @@ constexpr int32_t kFaceMinHeight = 56;
 // The bar's track between its two 28-pixel caps.
 constexpr int32_t kDragTrack = 376;
 
-void PlaySystem(int32_t n) {
-  if (n >= 1 && n <= 9 && gSystemSounds[n - 1]) gSystemSounds[n - 1]->Play();
-}
-
 uint16_t FrameColour() {
   return PackScreenColor(56, 179, 133);
 }
@@ -310,7 +306,7 @@ void BacklogScreen::FocusTo(MenuWidget* item) {
   if (current) current->FocusOff();
   current = item;
   current->FocusOn();
-  PlaySystem(1);
+  PlaySystemSound(1);
 }
 
 void BacklogScreen::HandleInput() {
@@ -335,16 +331,16 @@ void BacklogScreen::HandleInput() {
                   (pressed & PAD_BUTTON1))) {
     if (current == return_button) {
       Close();
-      PlaySystem(2);
+      PlaySystemSound(2);
       return;
     }
     auto* entry = static_cast<BacklogEntry*>(current);
-    PlaySystem(entry->text && entry->text->ReplayVoice() ? 2 : 5);
+    PlaySystemSound(entry->text && entry->text->ReplayVoice() ? 2 : 5);
     return;
   }
   if ((mouse & MOUSE_RIGHT_PRESSED) || (pressed & PAD_BUTTON2)) {
     Close();
-    PlaySystem(4);
+    PlaySystemSound(4);
     return;
   }
   const bool up = (repeat & PAD_UP) != 0, down = (repeat & PAD_DOWN) != 0;
@@ -364,7 +360,7 @@ void BacklogScreen::HandleInput() {
       const BacklogEntry* e = items[to];
       SetScroll(total_height + e->home_y + e->height / 2 - BACKLOG_VIEW_HEIGHT / 2);
     }
-    PlaySystem(1);
+    PlaySystemSound(1);
     return;
   }
   if (gMouseMoved) {

@@ -53,10 +53,6 @@ constexpr uint8_t kChapterColours[8][3] = {{48, 200, 160},  {200, 200, 32},  {24
                                            {128, 200, 240}, {240, 124, 104}, {40, 240, 128},
                                            {200, 152, 240}, {16, 240, 240}};
 
-void PlaySystem(int32_t n) {
-  if (n >= 1 && n <= 9 && gSystemSounds[n - 1]) gSystemSounds[n - 1]->Play();
-}
-
 // The chapter of a summary or record, null when it names no chapter: the
 // number comes from a save file.
 const ChapterFlowInfo* ChapterOf(int32_t chapter) {
@@ -396,7 +392,7 @@ void SaveMenu::TurnPage(int32_t delta, int32_t sound) {
   }
   rows = 0;
   state = STATE_ROWS;
-  PlaySystem(sound);
+  PlaySystemSound(sound);
 }
 
 void SaveMenu::MoveFocus(MenuWidget* to) {
@@ -405,7 +401,7 @@ void SaveMenu::MoveFocus(MenuWidget* to) {
   focused = to;
   focused->FocusOn();
   SaveMenuLastRow() = to->index;
-  PlaySystem(1);
+  PlaySystemSound(1);
 }
 
 void SaveMenu::CloseAll() {
@@ -426,7 +422,7 @@ void SaveMenu::Leave(int32_t sound) {
   CloseAll();
   Kill();
   gCurrentScreens.save_menu = nullptr;
-  PlaySystem(sound);
+  PlaySystemSound(sound);
 }
 
 void SaveMenu::Choose() {
@@ -445,7 +441,7 @@ void SaveMenu::Choose() {
   }
   auto* row = static_cast<SaveSlotButton*>(focused);
   if (mode == 0 && !row->has_data) {
-    PlaySystem(5);
+    PlaySystemSound(5);
     return;
   }
   chosen = row->slot;
@@ -454,7 +450,7 @@ void SaveMenu::Choose() {
     p.words[1] = chosen;
     popup = static_cast<SaveDetailPopup*>(AddScreenObject(new SaveDetailPopup(), &p));
   }
-  PlaySystem(2);
+  PlaySystemSound(2);
   ScreenObjectParams p{};
   p.SetPointer(17, mode == 0 ? kAskLoad : kAskSave);
   // Without a box there is no yes: the menu goes back to its input.
@@ -481,7 +477,7 @@ void SaveMenu::AfterConfirmation() {
           "\x83X\x83\x8d\x83\x62\x83g%d\x82\xc9\x83Z\x81[\x83u\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82"
           "\xf1\x82\xc5\x82\xb5\x82\xbd",
           slot);
-      PlaySystem(5);
+      PlaySystemSound(5);
       state = STATE_INPUT;
       return;
     }
@@ -491,7 +487,7 @@ void SaveMenu::AfterConfirmation() {
     focused = fresh;
     rows = row;
     state = STATE_REFRESH;
-    PlaySystem(9);
+    PlaySystemSound(9);
     return;
   }
   // A slot that no longer reads is refused rather than handed to the
@@ -499,7 +495,7 @@ void SaveMenu::AfterConfirmation() {
   GameContextRecord record{};
   if (!ReadSaveSlot(&record, slot, 1)) {
     gSaveSummaries[slot].chapter = -1;
-    PlaySystem(5);
+    PlaySystemSound(5);
     state = STATE_INPUT;
     return;
   }
@@ -582,7 +578,7 @@ void SaveMenu::Update() {
         const bool first = r == SaveMenuLastRow();
         buttons[r] = MakeRow(r, first ? 1 : 0);
         if (first) focused = buttons[r];
-        PlaySystem(6);
+        PlaySystemSound(6);
       } else if (!buttons[SAVE_MENU_ROWS - 1] ||
                  buttons[SAVE_MENU_ROWS - 1]->state != MenuWidget::STATE_SLIDE_IN) {
         state = STATE_INPUT;
