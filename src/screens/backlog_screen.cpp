@@ -19,6 +19,8 @@
 #include "platform/input.h"
 #include "platform/ptr_list.h"
 #include "platform/sound_buffer.h"
+#include "screens/menu_title_banner.h"
+#include "screens/scroll_bar.h"
 
 namespace {
 
@@ -33,17 +35,26 @@ uint16_t FrameColour() {
   return PackScreenColor(56, 179, 133);
 }
 
-// The title banner of the menu screens.
-ScreenObject* OpenMenuTitleBanner(int32_t) {
-  return nullptr;
+ScreenObject* OpenMenuTitleBanner(int32_t banner) {
+  ScreenObjectParams p{};
+  p.words[1] = banner;
+  return AddScreenObject(NewMenuTitleBanner(), &p);
 }
 
-ScreenObject* OpenScrollBar(int32_t, int32_t) {
-  return nullptr;
-}
-
-int32_t ScrollBarHitTest(ScreenObject*, int32_t, int32_t) {
-  return -1;
+// The bar works in pixels of the stack; asked for a position past the end,
+// it keeps the bottom of the stack.
+ScrollBar* OpenScrollBar(int32_t total) {
+  ScreenObjectParams p{};
+  p.words[2] = 640;
+  p.words[3] = BACKLOG_VIEW_TOP;
+  p.words[8] = 612;
+  p.words[9] = BACKLOG_VIEW_TOP;
+  p.words[10] = 640;
+  p.words[11] = BACKLOG_VIEW_BOTTOM;
+  p.words[12] = total + BACKLOG_VIEW_HEIGHT;
+  p.words[13] = BACKLOG_VIEW_HEIGHT;
+  p.words[14] = total;
+  return static_cast<ScrollBar*>(AddScreenObject(NewScrollBar(), &p));
 }
 
 }  // namespace
@@ -232,10 +243,6 @@ void BacklogScreen::Destroy() {
   picture = nullptr;
 }
 
-int32_t BacklogScreen::ScrollPosition() const {
-  return view_position;
-}
-
 void BacklogScreen::Build() {
   picture = new Surface(640, 480, 0);
   auto* dimmer = dynamic_cast<DimmerEffect*>(gCurrentScreens.effect);
@@ -282,7 +289,10 @@ void BacklogScreen::Build() {
   b.SetPointer(17, kMenuTitleAni);
   return_button = static_cast<MenuWidget*>(AddScreenObject(new MenuWidget(), &b));
   view_position = std::max(0, total_height - BACKLOG_VIEW_HEIGHT);
-  if (total_height > BACKLOG_VIEW_HEIGHT) scroll_bar = OpenScrollBar(view_position, total_height);
+  if (total_height > BACKLOG_VIEW_HEIGHT) {
+    scroll_bar = OpenScrollBar(total_height);
+    if (scroll_bar) view_position = scroll_bar->position;
+  }
   current = items[0];
   if (current) current->FocusOn();
   state = STATE_WAIT_RETURN;
@@ -296,8 +306,10 @@ void BacklogScreen::Scroll(int32_t old_position, int32_t new_position) {
 }
 
 void BacklogScreen::SetScroll(int32_t position) {
+  if (!scroll_bar) return;
   const int32_t old = view_position;
-  view_position = std::clamp(position, 0, std::max(0, total_height - BACKLOG_VIEW_HEIGHT));
+  scroll_bar->SetPosition(position);
+  view_position = scroll_bar->position;
   Scroll(old, view_position);
 }
 
@@ -313,11 +325,11 @@ void BacklogScreen::HandleInput() {
   const uint32_t mouse = MouseButtonState;
   const uint16_t pressed = GamePad.pressed, repeat = GamePad.repeat;
   if ((mouse & MOUSE_LEFT_PRESSED) && scroll_bar) {
-    const int32_t zone = ScrollBarHitTest(scroll_bar, MouseX, MouseY);
-    if (zone >= 0) {
-      if (zone == 0) {
+    const int32_t zone = scroll_bar->HitTest(MouseX, MouseY);
+    if (zone != ScrollBar::HIT_NONE) {
+      if (zone == ScrollBar::HIT_PAGE_UP) {
         SetScroll(view_position - BACKLOG_VIEW_HEIGHT);
-      } else if (zone == 1) {
+      } else if (zone == ScrollBar::HIT_PAGE_DOWN) {
         SetScroll(view_position + BACKLOG_VIEW_HEIGHT);
       } else {
         state = STATE_DRAG;

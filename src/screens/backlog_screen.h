@@ -9,6 +9,7 @@
 #include "adventure/scene/menu_widget.h"
 
 class ImageCell;
+class ScrollBar;
 class TextLayout;
 
 // The records shown at most; the backlog-size setting keeps the list no
@@ -66,20 +67,18 @@ class BacklogScreen : public ScreenObject {
   void Update() override;
   void Close() override;
 
-  // The scroll bar's position (0 the top of the stack), or the bottom of the
-  // stack without a bar.
-  int32_t ScrollPosition() const;
-
   Surface* picture = nullptr;  // owned
   BacklogEntry* items[BACKLOG_ENTRIES_MAX] = {};
   MenuWidget* return_button = nullptr;
   MenuWidget* current = nullptr;
-  ScreenObject* scroll_bar = nullptr;
+  ScrollBar* scroll_bar = nullptr;  // only when the stack is higher than the view
   ScreenObject* banner = nullptr;
   int32_t total_height = 0;
   int32_t entry_count = 0;
   int32_t drag_mouse_y = 0, drag_position = 0;
-  int32_t view_position = 0;  // the stack's pixel row at the top of the view
+  // The stack's row at the top of the view: the bar's position, or the
+  // stack's bottom part when it fits.
+  int32_t view_position = 0;
 
  private:
   void Build();

@@ -28,6 +28,7 @@
 #include "platform/sound_cache.h"
 #include "platform/util.h"
 #include "screens/confirmation_dialog.h"
+#include "screens/menu_title_banner.h"
 
 namespace {
 
@@ -98,9 +99,10 @@ bool SummaryHasData(const SaveSummary& s) {
   return ChapterOf(s.chapter) != nullptr;
 }
 
-// The title banner of the menu screens.
-ScreenObject* OpenMenuTitleBanner(int32_t) {
-  return nullptr;
+ScreenObject* OpenMenuTitleBanner(int32_t banner) {
+  ScreenObjectParams p{};
+  p.words[1] = banner;
+  return AddScreenObject(NewMenuTitleBanner(), &p);
 }
 
 }  // namespace

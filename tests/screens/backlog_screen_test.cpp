@@ -14,9 +14,11 @@
 #include "adventure/run/scene_services.h"
 #include "adventure/scene/dimmer_effect.h"
 #include "adventure/text/text_layout.h"
+#include "platform/app.h"
 #include "platform/input.h"
 #include "platform/ptr_list.h"
 #include "screens/screen_fixture.h"
+#include "screens/scroll_bar.h"
 
 namespace {
 
@@ -166,6 +168,101 @@ TEST_F(BacklogScreenTest, WaitsForTheDimmerToHoldAndTakesItsPicture) {
   EXPECT_EQ(dimmer->state, DIMMER_HOLDING);
   EXPECT_EQ(screen->entry_count, 1);
   ASSERT_NE(screen->picture, nullptr);
+}
+
+// Entries are 8 + 31 per line high, or 56 with a face and one line.
+TEST_F(BacklogScreenTest, ABarComesOnlyWhenTheStackOutgrowsTheView) {
+  struct Case {
+    std::vector<const char*> texts;
+    int32_t total;
+    bool bar;
+  };
+  const char* face = "@f01AAAAF";
+  const char* four = "A@nA@nA@nA";
+  const Case cases[] = {
+      {{face, face, face, four, four}, 432, false},
+      {{face, face, face, "A", "A", "A", "A", "A", "A@nA"}, 433, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.total);
+    ClearBacklog();
+    for (const char* t : c.texts) AppendBacklog(1, t);
+    BacklogScreen* screen = Open();
+    EXPECT_EQ(screen->total_height, c.total);
+    EXPECT_EQ(screen->scroll_bar != nullptr, c.bar);
+    // The view starts at the bottom of the stack.
+    EXPECT_EQ(screen->view_position, c.bar ? 1 : 0);
+    if (c.bar) {
+      EXPECT_EQ(screen->scroll_bar->position, 1);
+      EXPECT_EQ(screen->scroll_bar->page, BACKLOG_VIEW_HEIGHT);
+    }
+    // The newest entry's bottom edge is the view's.
+    BacklogEntry* newest = screen->items[0];
+    EXPECT_EQ(newest->y + newest->height, BACKLOG_VIEW_BOTTOM);
+    Step(FrameInput{0, PAD_BUTTON2, 0});
+    Steps(12);
+  }
+}
+
+TEST_F(BacklogScreenTest, PageClicksAndTheThumbMoveTheView) {
+  // 26 one-line entries: 1014 pixels, the view at 582.
+  for (int32_t i = 0; i < 26; ++i) AppendBacklog(1, "A");
+  BacklogScreen* screen = Open();
+  ASSERT_NE(screen->scroll_bar, nullptr);
+  ScrollBar* bar = screen->scroll_bar;
+  StepsUntil([&] { return bar->state == ScrollBar::STATE_SHOWN; }, 20);
+  const int32_t total = screen->total_height;
+  ASSERT_EQ(total, 26 * 39);
+  EXPECT_EQ(screen->view_position, total - BACKLOG_VIEW_HEIGHT);
+  BacklogEntry* newest = screen->items[0];
+  auto click_at = [&](int32_t y) {
+    PointAt(bar->rect.left + 15, y, false);
+    Step(FrameInput{MOUSE_LEFT_PRESSED | MOUSE_LEFT, 0, 0});
+  };
+  // Above the thumb a page up, exactly 432, then clamped at the top.
+  click_at(bar->rect.top + 30);
+  EXPECT_EQ(screen->view_position, total - 2 * BACKLOG_VIEW_HEIGHT);
+  EXPECT_EQ(newest->y + newest->height, BACKLOG_VIEW_BOTTOM + BACKLOG_VIEW_HEIGHT);
+  click_at(bar->rect.top + 30);
+  EXPECT_EQ(screen->view_position, 0);
+  EXPECT_EQ(newest->y + newest->height, BACKLOG_VIEW_BOTTOM + total - BACKLOG_VIEW_HEIGHT);
+  // Below it a page down.
+  click_at(bar->rect.bottom - 30);
+  EXPECT_EQ(screen->view_position, BACKLOG_VIEW_HEIGHT);
+  // The thumb drags the view by the track's share of the stack, clamped.
+  Step();
+  click_at(bar->thumb.top + 1);
+  EXPECT_EQ(screen->state, BacklogScreen::STATE_DRAG);
+  const int32_t start_y = MouseY;
+  PointAt(bar->rect.left + 15, start_y + 40);
+  Step(FrameInput{MOUSE_LEFT, 0, 0});
+  EXPECT_EQ(screen->view_position, BACKLOG_VIEW_HEIGHT + 40 * total / 376);
+  PointAt(bar->rect.left + 15, start_y + 400);
+  Step(FrameInput{MOUSE_LEFT, 0, 0});
+  EXPECT_EQ(screen->view_position, total - BACKLOG_VIEW_HEIGHT);
+  EXPECT_EQ(newest->y + newest->height, BACKLOG_VIEW_BOTTOM);
+  Step();
+  EXPECT_EQ(screen->state, BacklogScreen::STATE_INPUT);
+}
+
+TEST_F(BacklogScreenTest, AKeyMoveCentresTheNewEntryInTheView) {
+  for (int32_t i = 0; i < 26; ++i) AppendBacklog(1, "A");
+  BacklogScreen* screen = Open();
+  ASSERT_NE(screen->scroll_bar, nullptr);
+  const int32_t total = screen->total_height;
+  // Up from the newest: entry 1, still at the bottom (clamped).
+  Step(FrameInput{0, 0, PAD_UP});
+  EXPECT_EQ(screen->view_position, total - BACKLOG_VIEW_HEIGHT);
+  // Down from the newest wraps to the oldest, at the top (clamped at 0).
+  Step(FrameInput{0, 0, PAD_DOWN});
+  Step(FrameInput{0, 0, PAD_DOWN});
+  EXPECT_EQ(Current(screen), 25);
+  EXPECT_EQ(screen->view_position, 0);
+  // Entry 12 of 26 centred: its middle at the view's middle.
+  while (Current(screen) != 12) Step(FrameInput{0, 0, PAD_DOWN});
+  const BacklogEntry* e = screen->items[12];
+  EXPECT_EQ(screen->view_position, total + e->home_y + e->height / 2 - 216);
+  EXPECT_EQ(e->y + e->height / 2, BACKLOG_VIEW_TOP + 216);
 }
 
 TEST_F(BacklogScreenTest, BuildsNoMoreThan256Entries) {

@@ -20,6 +20,7 @@
 #include "adventure/script/script_commands.h"
 #include "host/files.h"
 #include "platform/input.h"
+#include "screens/confirmation_dialog.h"
 #include "screens/screen_fixture.h"
 
 namespace {
@@ -214,6 +215,113 @@ TEST_F(SaveMenuTest, DetailPopupCentresTheSmallTextOverTheChapterTitle) {
     Steps(12);
     EXPECT_FALSE(Alive(popup));
   }
+}
+
+class SaveMenuFlowTest : public SaveMenuTest {
+ protected:
+  // Steps until the box takes its answer, then answers it: decide on its
+  // first button (yes), or cancel.
+  void Answer(bool yes) {
+    auto box = [] { return static_cast<ConfirmationDialog*>(gCurrentScreens.confirmation); };
+    ASSERT_NE(box(), nullptr);
+    StepsUntil([&] { return box()->state == ConfirmationDialog::STATE_CHOOSING; }, 100);
+    Press(yes ? PAD_BUTTON1 : PAD_BUTTON2);
+    EXPECT_EQ(gCurrentScreens.confirmation, nullptr);
+  }
+};
+
+TEST_F(SaveMenuFlowTest, LoadingASlotWithDataShowsItThenHandsItToTheRestart) {
+  SaveGameInto(13, 0);
+  SaveMenuLastPage() = 1;
+  SaveMenuLastRow() = 3;
+  SaveMenu* menu = Open(0);
+  // No: the menu stays on its page and row.
+  Press(PAD_BUTTON1);
+  EXPECT_EQ(TakeSounds().front(), "System02.wav play");
+  ASSERT_NE(menu->popup, nullptr);
+  EXPECT_EQ(menu->popup->slot, 13);
+  EXPECT_EQ(menu->state, SaveMenu::STATE_CONFIRM);
+  Answer(false);
+  Step();
+  EXPECT_EQ(menu->state, SaveMenu::STATE_INPUT);
+  EXPECT_EQ(menu->popup, nullptr);
+  EXPECT_EQ(SaveMenuLastPage(), 1);
+  EXPECT_EQ(FocusedIndex(menu), 3);
+  EXPECT_EQ(gFlowState, 0);
+  // Yes: the restart loads the slot once the fade is done.
+  Press(PAD_BUTTON1);
+  Answer(true);
+  Step();
+  EXPECT_EQ(gCurrentScreens.save_menu, nullptr);
+  EXPECT_EQ(WaitKind, WAIT_MESSAGE);
+  EXPECT_EQ(gFlowState, FLOW_RESTART);
+  EXPECT_EQ(gChosenSlot, 13);
+  EXPECT_NE(gCurrentScreens.effect, nullptr);
+}
+
+TEST_F(SaveMenuFlowTest, SavingWritesTheSlotAndRefreshesOnlyItsRow) {
+  SaveMenuLastPage() = 0;
+  SaveMenuLastRow() = 4;
+  SaveMenu* menu = Open(1);
+  MenuWidget* old_row = menu->buttons[4];
+  MenuWidget* other_row = menu->buttons[5];
+  // An empty slot asks at once, without the popup.
+  Press(PAD_BUTTON1);
+  EXPECT_EQ(menu->popup, nullptr);
+  Answer(true);
+  TakeSounds();
+  Step();
+  GameContextRecord record{};
+  EXPECT_EQ(ReadSaveSlot(&record, 4, 1), 1);
+  EXPECT_EQ(gSaveSummaries[4].chapter, 0);
+  EXPECT_EQ(TakeSounds(), (tvo_test::SoundLog{"System09.wav play"}));
+  EXPECT_EQ(menu->state, SaveMenu::STATE_REFRESH);
+  auto* row = static_cast<SaveSlotButton*>(menu->buttons[4]);
+  EXPECT_NE(row, old_row);
+  EXPECT_EQ(row->has_data, 1);
+  EXPECT_EQ(menu->focused, row);
+  EXPECT_EQ(menu->buttons[5], other_row);
+  StepsUntil([&] { return menu->state == SaveMenu::STATE_INPUT; }, 50);
+  EXPECT_EQ(gCurrentScreens.save_menu, menu);
+  // Over a slot with data, the popup shows the old save first.
+  Press(PAD_BUTTON1);
+  ASSERT_NE(menu->popup, nullptr);
+  Answer(false);
+  Step();
+  Press(PAD_BUTTON2);
+  EXPECT_EQ(gCurrentScreens.save_menu, nullptr);
+}
+
+TEST_F(SaveMenuFlowTest, ASaveThatCannotBeWrittenSaysSoAndKeepsTheRow) {
+  // A folder where the slot's file would go: the writer cannot put the
+  // file in its place.
+  ASSERT_TRUE(host::CreateDirectory(SaveSlotPath(2)));
+  SaveMenuLastPage() = 0;
+  SaveMenuLastRow() = 2;
+  SaveMenu* menu = Open(1);
+  MenuWidget* row = menu->buttons[2];
+  Press(PAD_BUTTON1);
+  Answer(true);
+  TakeSounds();
+  Step();
+  EXPECT_EQ(TakeSounds(), (tvo_test::SoundLog{"System05.wav play"}));
+  EXPECT_EQ(menu->state, SaveMenu::STATE_INPUT);
+  EXPECT_EQ(menu->buttons[2], row);
+  EXPECT_EQ(gSaveSummaries[2].chapter, -1);
+}
+
+TEST_F(SaveMenuFlowTest, TheScriptsSavePointWaitsUntilTheMenuIsGone) {
+  Run(tvo_test::Cmd(25, {"0"}) + tvo_test::Cmd(97, {"100", "1"}));
+  EXPECT_EQ(WaitKind, WAIT_SAVE_MENU);
+  auto* menu = static_cast<SaveMenu*>(gCurrentScreens.save_menu);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->mode, 1);
+  StepsUntil([&] { return menu->state == SaveMenu::STATE_INPUT; }, 200);
+  Steps(3);
+  EXPECT_EQ(Var(100), 0);
+  Press(PAD_BUTTON2);
+  Step();
+  EXPECT_EQ(Var(100), 1);
 }
 
 }  // namespace
