@@ -138,3 +138,43 @@ for i in "${!names[@]}"; do
     -fill "$c" -draw 'ellipse 48,26 26,16 180,360' \
     -strip "PNG24:mini_${names[$i]}.png"
 done
+
+# The save menu's parts (640 x 134) on black: the two row plates (640 x
+# 40 each), the footer strip (640 x 30), the previous and next page buttons
+# (60 x 20 each) and the survival badge (24 x 24).
+convert -size 640x134 xc:black \
+  -fill '#1c3a30' -draw 'rectangle 32,2 607,37' -fill '#30a080' -draw 'rectangle 32,2 607,3' -draw 'rectangle 32,36 607,37' \
+  -fill '#1a3040' -draw 'rectangle 32,42 607,77' -fill '#3080a0' -draw 'rectangle 32,42 607,43' -draw 'rectangle 32,76 607,77' \
+  -fill '#203a30' -draw 'rectangle 0,80 639,109' -fill '#30a080' -draw 'rectangle 0,80 639,81' \
+  -fill '#30a080' -draw 'polygon 4,120 24,112 24,128' -draw 'rectangle 24,117 54,123' \
+  -draw 'polygon 116,120 96,112 96,128' -draw 'rectangle 66,117 96,123' \
+  -fill '#f0c040' -draw 'circle 132,122 132,111' -fill '#604010' -draw 'circle 132,122 132,116' \
+  -strip PNG24:savemenu.png
+
+# The menu title banners (200 x 36 each: save, load, backlog, options, map)
+# and the return button (48 x 32) beside them, on black.
+convert -size 248x180 xc:black -fill '#30a080' \
+  -draw 'rectangle 0,0 199,1' -draw 'rectangle 0,36 199,37' -draw 'rectangle 0,72 199,73' -draw 'rectangle 0,108 199,109' -draw 'rectangle 0,144 199,145' \
+  -font "$jfont" -pointsize 20 -fill '#80f0c0' \
+  -draw "text 12,26 'SAVE'" -draw "text 12,62 'LOAD'" -draw "text 12,98 'BACKLOG'" -draw "text 12,134 'OPTIONS'" -draw "text 12,170 'MAP'" \
+  -fill '#30a080' -draw 'rectangle 200,0 247,31' -fill '#0c2018' -draw 'rectangle 202,2 245,29' \
+  -stroke '#80f0c0' -strokewidth 3 -draw 'line 212,8 236,24' -draw 'line 236,8 212,24' \
+  -strip PNG24:menutitle.png
+
+# The backlog's voice icon (three 16 x 16 frames) and an entry's two corner
+# marks (12 x 12), added onto the screen, so black adds nothing.
+convert -size 72x16 xc:black -fill '#80f0c0' \
+  -draw 'polygon 2,6 6,6 10,2 10,14 6,10 2,10' \
+  -draw 'polygon 18,6 22,6 26,2 26,14 22,10 18,10' -draw 'rectangle 28,6 29,10' \
+  -draw 'polygon 34,6 38,6 42,2 42,14 38,10 34,10' -draw 'rectangle 44,6 45,10' -draw 'rectangle 47,4 47,12' \
+  -fill '#30a080' -draw 'rectangle 48,0 59,1' -draw 'rectangle 48,0 49,11' \
+  -draw 'rectangle 60,10 71,11' -draw 'rectangle 70,0 71,11' \
+  -strip PNG24:backlog.png
+
+# The scroll bar's top and bottom caps (28 x 40) and its repeated piece
+# (16 x 40).
+convert -size 72x40 xc:black -fill '#30a080' \
+  -draw 'rectangle 6,8 21,39' -fill '#0c2018' -draw 'rectangle 8,10 19,39' -fill '#80f0c0' -draw 'polygon 14,14 9,24 19,24' \
+  -fill '#30a080' -draw 'rectangle 34,0 49,31' -fill '#0c2018' -draw 'rectangle 36,0 47,29' -fill '#80f0c0' -draw 'polygon 42,26 37,16 47,16' \
+  -fill '#30a080' -draw 'rectangle 56,0 57,39' -draw 'rectangle 70,0 71,39' \
+  -strip PNG24:scrollbar.png

@@ -8,10 +8,12 @@
 ; each read out by a voice; a click after each message goes on. On the
 ; first pass a choice of three follows; the answer picks a caption (closed
 ; by a click once shown), then a notice in the detail window waits for a
-; click and closes. Then the scene cross-fades to the sky, waits, fades to
-; black and starts over.
+; click and closes, and a save point opens the save menu, after which a
+; third message follows. Then the scene cross-fades to the sky, waits,
+; fades to black and starts over.
 
 .equ OPENING_MOVIE, 0
+.equ SAVE_POINT, 25
 .equ SHOW_VISUAL, 44
 .equ FADE_IN, 46
 .equ FADE_OUT, 47
@@ -123,6 +125,16 @@ notice:
         sys DETAIL_TEXT, 1
         clear
         sys DETAIL_CLOSE, 0
+        clear
+        ; A save point: the save menu opens over the scene, and a game
+        ; saved there goes on from the message after it.
+        push 0
+        sys SAVE_POINT, 1
+        clear
+        push WINDOW
+        push MINA
+        push "ここから、また始められるよ。"
+        sys MESSAGE, 3
         clear
         push CHOSEN
         push 1

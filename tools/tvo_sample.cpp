@@ -166,6 +166,53 @@ Bytes DetailLayout() {
                                {466, 0, 6, 24, 0, 0, 0}});
 }
 
+Bytes SaveMenuLayout() {
+  // The two row plates, the footer strip, the previous and next page
+  // buttons and the survival badge.
+  return Layout("savemenu.bmp", {{0, 0, 640, 40, 0, 0, 0},
+                                 {0, 40, 640, 40, 0, 0, 0},
+                                 {0, 80, 640, 30, 0, 0, 0},
+                                 {0, 110, 60, 20, 0, 0, 0},
+                                 {60, 110, 60, 20, 0, 0, 0},
+                                 {120, 110, 24, 24, 0, 0, 0}});
+}
+
+Bytes MenuTitleLayout() {
+  // Animation 0: the five banners (save, load, backlog, options, map);
+  // animation 1: the return button.
+  AniFile ani;
+  ani.picture = "menutitle.bmp";
+  std::vector<AniKey> banners;
+  for (int32_t i = 0; i < 5; ++i) {
+    ani.cells.push_back({0, 36 * i, 200, 36, 0, 0, 0});
+    banners.push_back({i, 1});
+  }
+  ani.cells.push_back({200, 0, 48, 32, 0, 0, 0});
+  ani.animations = {banners, {{5, 1}}};
+  return EncodeAniFile(ani);
+}
+
+Bytes BacklogLayout() {
+  // Animation 0: the voice icon's three frames; animation 1: the corner
+  // marks of an entry, the second drawn at its bottom right corner.
+  AniFile ani;
+  ani.picture = "backlog.bmp";
+  ani.cells = {{0, 0, 16, 16, 0, 0, 0},
+               {16, 0, 16, 16, 0, 0, 0},
+               {32, 0, 16, 16, 0, 0, 0},
+               {48, 0, 12, 12, 0, 0, 0},
+               {60, 0, 12, 12, 12, 12, 0}};
+  ani.animations = {{{0, 1}, {1, 1}, {2, 1}}, {{3, 1}, {4, 1}}};
+  return EncodeAniFile(ani);
+}
+
+Bytes ScrollBarLayout() {
+  // The top cap, the bottom cap (its hot spot on its bottom edge) and the
+  // piece repeated between them.
+  return Layout("scrollbar.bmp",
+                {{0, 0, 28, 40, 0, 0, 0}, {28, 0, 28, 40, 0, 40, 0}, {56, 0, 16, 40, 0, 0, 0}});
+}
+
 // A short blip, for the sounds the start-up holds.
 Bytes Blip() {
   WaveFormat f = Pcm16Format(1, 11025);
@@ -307,6 +354,13 @@ int main(int argc, char** argv) {
     const std::string member = name;
     add("Bmp_adv", member, PngToBmp(media / (member.substr(0, member.size() - 4) + ".png")));
   }
+  for (const char* stem : {"savemenu", "menutitle", "backlog", "scrollbar"}) {
+    add("Bmp_adv", std::string(stem) + ".bmp", PngToBmp(media / (std::string(stem) + ".png")));
+  }
+  add("Bmp_adv", "SaveMenu.ani", SaveMenuLayout());
+  add("Bmp_adv", "MenuTitle.ani", MenuTitleLayout());
+  add("Bmp_adv", "BackLog.ani", BacklogLayout());
+  add("Bmp_adv", "ScrollBar.ani", ScrollBarLayout());
   add("Stand", "st_mina.bmp", PngToBmp(media / "st_mina.png"));
   add("Stand", "st_mina.ani", StandLayout());
   add("Bgm", "bgm.wav", ReadFile(media / "bgm.wav"));
@@ -345,6 +399,8 @@ int main(int argc, char** argv) {
     const Bytes t = ReadFile(entry.path());
     chars.append(t.begin(), t.end());
   }
+  // The screens' own texts (printable ASCII is always in the fonts).
+  chars += "ロードしますか？セーブしますか？【セーブポイント】【ダイブポイント】クリアした回数";
   const fs::path chars_file = work / "chars.txt";
   std::ofstream(chars_file, std::ios::binary) << chars;
   for (int i = 0; i < 4; ++i) {
