@@ -178,3 +178,13 @@ convert -size 72x40 xc:black -fill '#30a080' \
   -fill '#30a080' -draw 'rectangle 34,0 49,31' -fill '#0c2018' -draw 'rectangle 36,0 47,29' -fill '#80f0c0' -draw 'polygon 42,26 37,16 47,16' \
   -fill '#30a080' -draw 'rectangle 56,0 57,39' -draw 'rectangle 70,0 71,39' \
   -strip PNG24:scrollbar.png
+
+# The yes/no box's parts on black: the band's edge line (640 x 8), a mark
+# at its left (100 x 16), and the two buttons (96 x 28 each).
+convert -size 640x52 xc:black -fill '#30a080' -draw 'rectangle 0,3 639,4' \
+  -draw 'rectangle 0,10 99,23' -fill '#0c2018' -draw 'rectangle 2,12 97,21' \
+  -font "$jfont" -pointsize 12 -fill '#80f0c0' -draw "text 8,21 'CONFIRM'" \
+  -fill '#1c3a30' -draw 'rectangle 100,24 195,51' -draw 'rectangle 196,24 291,51' \
+  -fill '#30a080' -draw 'rectangle 100,24 195,25' -draw 'rectangle 196,24 291,25' \
+  -pointsize 18 -fill '#f0f0f0' -draw "text 130,45 'はい'" -draw "text 217,45 'いいえ'" \
+  -strip PNG24:confirmation.png

@@ -206,6 +206,14 @@ Bytes BacklogLayout() {
   return EncodeAniFile(ani);
 }
 
+Bytes ConfirmationLayout() {
+  // The band's edge line, the mark beside the question and the two buttons.
+  return Layout("confirmation.bmp", {{0, 0, 640, 8, 0, 0, 0},
+                                     {0, 8, 100, 16, 0, 0, 0},
+                                     {100, 24, 96, 28, 0, 0, 0},
+                                     {196, 24, 96, 28, 0, 0, 0}});
+}
+
 Bytes ScrollBarLayout() {
   // The top cap, the bottom cap (its hot spot on its bottom edge) and the
   // piece repeated between them.
@@ -354,13 +362,14 @@ int main(int argc, char** argv) {
     const std::string member = name;
     add("Bmp_adv", member, PngToBmp(media / (member.substr(0, member.size() - 4) + ".png")));
   }
-  for (const char* stem : {"savemenu", "menutitle", "backlog", "scrollbar"}) {
+  for (const char* stem : {"savemenu", "menutitle", "backlog", "scrollbar", "confirmation"}) {
     add("Bmp_adv", std::string(stem) + ".bmp", PngToBmp(media / (std::string(stem) + ".png")));
   }
   add("Bmp_adv", "SaveMenu.ani", SaveMenuLayout());
   add("Bmp_adv", "MenuTitle.ani", MenuTitleLayout());
   add("Bmp_adv", "BackLog.ani", BacklogLayout());
   add("Bmp_adv", "ScrollBar.ani", ScrollBarLayout());
+  add("Bmp_adv", "Confirmation.ani", ConfirmationLayout());
   add("Stand", "st_mina.bmp", PngToBmp(media / "st_mina.png"));
   add("Stand", "st_mina.ani", StandLayout());
   add("Bgm", "bgm.wav", ReadFile(media / "bgm.wav"));

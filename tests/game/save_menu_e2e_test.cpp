@@ -1,11 +1,21 @@
-// The sample's save point end to end, played in this process on the game
-// folder tvo-sample makes: the script's save menu saves into the row
-// labelled 03 (slot 2, "Save\Save003.dat"), the scene goes on to its third
-// message, the backlog then shows the two earlier messages above it, and a
-// fresh start of the adventure loads the slot from the load menu (opened as
-// the title's load entry opens it) and resumes at that same message.
+// The sample's save point end to end on the game folder tvo-sample makes:
+// tvo-headless plays the first pass, whose save point's menu saves into the
+// row labelled 03 (slot 2, "Save\Save003.dat") from the keys, and a fresh
+// start of the adventure in this process loads that slot from the load menu
+// (opened as the title's load entry opens it) and resumes at the message
+// after the save point. Played in this process, the same save point is
+// followed by the backlog, which shows the two earlier messages above the
+// third.
+//
+// data/e2e_save_row.png is the saved row (438 x 40 at 32, 124, the save's
+// date and time left out) of the run's frame 522, made by
+//   tvo-sample OUT && tvo-headless --game OUT --frames 537 --input keys.txt
+//     --capture 522:f.png
+//   convert f.png -crop 438x40+32+124 +repage e2e_save_row.png
+// with the input of the test below, and checked by eye.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "adventure/records/game_context.h"
@@ -37,6 +47,8 @@ const std::string kSecond = "@v0002そろそろ、帰ろうか。@n明日も、�
 const std::string kThird = "ここから、また始められるよ。";
 
 constexpr int32_t kSlot = 2;  // the row labelled 03 on page 0
+// The opening movie holds the run's first 92 frames.
+constexpr int32_t kScene = 92;
 
 class SampleSavePoint : public tvo_test::HostTest {
  protected:
@@ -83,7 +95,7 @@ class SampleSavePoint : public tvo_test::HostTest {
   }
 };
 
-TEST_F(SampleSavePoint, SavesFromTheScriptsMenuAndAFreshRunResumesThere) {
+TEST_F(SampleSavePoint, TheScriptsMenuSavesAndTheBacklogThenShowsTheEarlierMessages) {
   ASSERT_EQ(tvo_test::MakeSampleGame(game_dir_), 0);
   StartAdventure();
   WaitKind = WAIT_RUN;
@@ -127,11 +139,50 @@ TEST_F(SampleSavePoint, SavesFromTheScriptsMenuAndAFreshRunResumesThere) {
   Frame(PAD_BUTTON2);
   EXPECT_EQ(gCurrentScreens.backlog_screen, nullptr);
   EndScreenDim();
-  AdvShutdown();
+}
 
-  // A fresh start: nothing of the first run is left but its files.
+TEST_F(SampleSavePoint, TheHeadlessRunSavesIntoRow03AndAFreshStartResumesThere) {
+  ASSERT_EQ(tvo_test::MakeSampleGame(game_dir_), 0);
+  // The first pass's clicks (two messages, the second choice, its caption
+  // and notice), then in the save menu two rows down, decide, yes on the
+  // box, and cancel once the saved row is back.
+  std::string input;
+  auto at = [&](int32_t scene_frame, const std::string& event) {
+    input += std::to_string(kScene + scene_frame) + " " + event + "\n";
+  };
+  at(155, "click left");
+  at(205, "click left");
+  at(244, "mouse 320 150");
+  at(246, "click left");
+  at(288, "click left");
+  at(328, "click left");
+  at(380, "key 0x50");  // the pad's down (numeric keypad 2)
+  at(384, "key 0x50");
+  at(388, "key Z");
+  at(410, "key Z");
+  at(440, "key X");
+  const std::string dir = tvo_test::MakeTempDir("save-point-run");
+  std::ofstream(dir + "/input.txt") << input;
+  const std::string command =
+      tvo_test::Quote(std::string(TVO_BINARY_DIR) + "/tvo-headless") + " --game " +
+      tvo_test::Quote(game_dir_) + " --frames " + std::to_string(kScene + 445) + " --input " +
+      tvo_test::Quote(dir + "/input.txt") + " --trace " + tvo_test::Quote(dir + "/trace.txt") +
+      " --capture " + std::to_string(kScene + 430) + ":" + tvo_test::Quote(dir + "/menu.png");
+  ASSERT_EQ(tvo_test::Shell(command), 0) << tvo_test::ReadText(dir + "/trace.txt");
+  const tvo_test::Image row =
+      tvo_test::Crop(tvo_test::Load(dir + "/menu.png"), tvo_test::Box{32, 124, 438, 40});
+  const tvo_test::Image expected =
+      tvo_test::Load(std::string(TVO_SOURCE_DIR) + "/tests/game/data/e2e_save_row.png");
+  EXPECT_EQ(tvo_test::Mismatches(row, expected, 8), 0)
+      << "the row labelled 03 shows the chapter and the save's title";
+
+  // A fresh start finds the slot among its summaries.
   StartAdventure();
   EXPECT_EQ(gSaveSummaries[kSlot].chapter, 0);
+  EXPECT_EQ(
+      std::string(gSaveSummaries[kSlot].text).rfind(host::Utf8ToSjis("そろそろ、帰ろうか。"), 0),
+      0u)
+      << "titled with the message shown at the save point";
   ScreenObjectParams p{};
   p.words[8] = 0;
   ASSERT_TRUE(RegisterScreen(NewSaveMenu(), &p));
@@ -147,6 +198,9 @@ TEST_F(SampleSavePoint, SavesFromTheScriptsMenuAndAFreshRunResumesThere) {
   EXPECT_EQ(gChosenSlot, kSlot);
   ASSERT_TRUE(FramesUntil([] { return Showing(kThird); }));
   EXPECT_EQ(gFlowState, FLOW_MESSAGE);
+  // The scene around it is back: the room, the figure and the window.
+  EXPECT_NE(gCurrentScreens.visual, nullptr);
+  EXPECT_NE(gStandSlots[0], nullptr);
 }
 
 }  // namespace
