@@ -392,10 +392,12 @@ void BacklogScreen::HandleInput() {
 void BacklogScreen::Update() {
   switch (state) {
     case STATE_WAIT_DIMMER: {
-      // Opened without a dimmer (no menu before it), the screen as it is
-      // serves as the picture.
+      // The dimmer makes its held picture at its first draw while holding;
+      // opened without a dimmer, the screen as it is serves as the picture.
       const auto* dimmer = dynamic_cast<const DimmerEffect*>(gCurrentScreens.effect);
-      if (!dimmer || dimmer->state == DIMMER_HOLDING) Build();
+      if (!dimmer || (dimmer->state == DIMMER_HOLDING && (dimmer->cache || ++counter > 2))) {
+        Build();
+      }
       break;
     }
     case STATE_WAIT_RETURN:

@@ -55,7 +55,8 @@ constexpr uint8_t kChapterColours[8][3] = {{48, 200, 160},  {200, 200, 32},  {24
                                            {200, 152, 240}, {16, 240, 240}};
 
 // The chapter of a summary or record, null when it names no chapter: the
-// number comes from a save file.
+// number comes from a save file, and a slot without a known chapter counts
+// as empty (it shows "NO DATA" and cannot be loaded).
 const ChapterFlowInfo* ChapterOf(int32_t chapter) {
   if (chapter < 0 || chapter >= CHAPTER_FLOW_COUNT) return nullptr;
   return &gChapterFlowInfo[chapter];
@@ -93,12 +94,6 @@ ScreenObjectParams WidgetParams(int32_t index, int32_t sx, int32_t sy, int32_t t
   return p;
 }
 
-// A summary holds a save whose chapter the game knows; anything else (an
-// empty slot, or a file whose chapter is out of the table) counts as empty.
-bool SummaryHasData(const SaveSummary& s) {
-  return ChapterOf(s.chapter) != nullptr;
-}
-
 ScreenObject* OpenMenuTitleBanner(int32_t banner) {
   ScreenObjectParams p{};
   p.words[1] = banner;
@@ -118,53 +113,54 @@ int32_t& SaveMenuLastRow() {
 
 void SaveSlotButton::Compose(const ScreenObjectParams* params) {
   slot = std::clamp(params->Word(12), 0, USER_SLOTS - 1);
-  has_data = 0;
-  if (surface) {
-    char label[8];
-    const int32_t number = slot + 1;
-    std::snprintf(label, sizeof label, number >= 100 ? "%03d" : "%02d", number);
-    DrawGlyphs(1, surface, label, number >= 100 ? 44 : 52, 12, PackScreenColor(255, 255, 255));
-    const SaveSummary& r = gSaveSummaries[slot];
-    const uint16_t yellow = PackScreenColor(255, 255, 0);
-    if (const ChapterFlowInfo* chapter = SummaryHasData(r) ? ChapterOf(r.chapter) : nullptr) {
-      const uint8_t* c = kChapterColours[std::clamp(chapter->colour_kind, 0, 7)];
-      DrawGlyphs(1, surface, FieldText(chapter->title).c_str(), 76, 12,
-                 PackScreenColor(c[0], c[1], c[2]));
-      char title[sizeof r.text + 1] = {};
-      std::memcpy(title, r.text, sizeof r.text);
-      uint16_t title_colour = PackScreenColor(240, 240, 240);
-      if (std::strcmp(title, kDiveTitle) == 0) {
-        title_colour = PackScreenColor(80, 160, 240);
-      } else if (std::strcmp(title, kSaveTitle) == 0) {
-        title_colour = PackScreenColor(240, 160, 80);
-      } else if (std::strncmp(title, kOpenBracket, 2) == 0) {
-        title_colour = PackScreenColor(80, 240, 80);
-      }
-      DrawGlyphs(0, surface, title, 168, 15, title_colour);
-      char text[32];
-      std::snprintf(text, sizeof text, "%02d/%02d/%02d", ((r.year % 100) + 100) % 100, r.month,
-                    r.day);
-      DrawGlyphs(0, surface, text, 476, 15, yellow);
-      std::snprintf(text, sizeof text, "%02d:%02d:%02d", r.hour, r.minute, r.second);
-      DrawGlyphs(0, surface, text, 536, 15, yellow);
-      if (r.counter > 0) {
-        if (AniSet* set = gAniCache ? gAniCache->Get(gMainFileSystem, kSaveMenuAni, 1) : nullptr) {
-          set->Draw(surface, 422, 9, 0, 5, BLEND_COPY, 256);
-          gAniCache->Release(set);
-        }
-        if (gCellFont8) {
-          std::snprintf(text, sizeof text, "%04d", r.counter);
-          gCellFont8->DrawString(surface, text, 433, 23, BLEND_COPY, 256);
-        }
-      }
-      has_data = 1;
-    } else {
-      DrawGlyphs(1, surface, "NO DATA", 76, 12, PackScreenColor(255, 128, 128));
-      DrawGlyphs(0, surface, "--/--/--", 476, 15, yellow);
-      DrawGlyphs(0, surface, "--:--:--", 536, 15, yellow);
+  const SaveSummary& r = gSaveSummaries[slot];
+  const ChapterFlowInfo* chapter = ChapterOf(r.chapter);
+  has_data = chapter ? 1 : 0;
+  if (surface) DrawRow(r, chapter);
+  if (params->Word(13)) FocusOn();
+}
+
+void SaveSlotButton::DrawRow(const SaveSummary& r, const ChapterFlowInfo* chapter) {
+  char label[8];
+  const int32_t number = slot + 1;
+  std::snprintf(label, sizeof label, number >= 100 ? "%03d" : "%02d", number);
+  DrawGlyphs(1, surface, label, number >= 100 ? 44 : 52, 12, PackScreenColor(255, 255, 255));
+  const uint16_t yellow = PackScreenColor(255, 255, 0);
+  if (!chapter) {
+    DrawGlyphs(1, surface, "NO DATA", 76, 12, PackScreenColor(255, 128, 128));
+    DrawGlyphs(0, surface, "--/--/--", 476, 15, yellow);
+    DrawGlyphs(0, surface, "--:--:--", 536, 15, yellow);
+    return;
+  }
+  const uint8_t* c = kChapterColours[std::clamp(chapter->colour_kind, 0, 7)];
+  DrawGlyphs(1, surface, FieldText(chapter->title).c_str(), 76, 12,
+             PackScreenColor(c[0], c[1], c[2]));
+  char title[sizeof r.text + 1] = {};
+  std::memcpy(title, r.text, sizeof r.text);
+  uint16_t title_colour = PackScreenColor(240, 240, 240);
+  if (std::strcmp(title, kDiveTitle) == 0) {
+    title_colour = PackScreenColor(80, 160, 240);
+  } else if (std::strcmp(title, kSaveTitle) == 0) {
+    title_colour = PackScreenColor(240, 160, 80);
+  } else if (std::strncmp(title, kOpenBracket, 2) == 0) {
+    title_colour = PackScreenColor(80, 240, 80);
+  }
+  DrawGlyphs(0, surface, title, 168, 15, title_colour);
+  char text[48];
+  std::snprintf(text, sizeof text, "%02d/%02d/%02d", ((r.year % 100) + 100) % 100, r.month, r.day);
+  DrawGlyphs(0, surface, text, 476, 15, yellow);
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", r.hour, r.minute, r.second);
+  DrawGlyphs(0, surface, text, 536, 15, yellow);
+  if (r.counter > 0) {
+    if (AniSet* set = gAniCache ? gAniCache->Get(gMainFileSystem, kSaveMenuAni, 1) : nullptr) {
+      set->Draw(surface, 422, 9, 0, 5, BLEND_COPY, 256);
+      gAniCache->Release(set);
+    }
+    if (gCellFont8) {
+      std::snprintf(text, sizeof text, "%04d", r.counter);
+      gCellFont8->DrawString(surface, text, 433, 23, BLEND_COPY, 256);
     }
   }
-  if (params->Word(13)) FocusOn();
 }
 
 // --- footer ---------------------------------------------------------------
@@ -174,37 +170,19 @@ void SaveMenuFooter::Create(const ScreenObjectParams*) {
   counter = 36;
   step = 8;
   total = 36;
-  state = 0;
-}
-
-void SaveMenuFooter::Update() {
-  if (state == 0) {
-    counter -= step;
-    step -= 1;
-    if (step <= 0) state = 1;
-  } else if (state == 2) {
-    counter += step;
-    step -= 1;
-    if (step <= 0) Kill();
-  }
+  state = STATE_ENTERING;
 }
 
 void SaveMenuFooter::Draw() {
   if (!ani || !gBackBuffer) return;
-  if (state == 0) {
+  // It rises into place along the bottom edge and sinks away again.
+  if (state == STATE_ENTERING) {
     ani->Draw(gBackBuffer, 0, 450 - counter * 32 / 36, 0, 2, BLEND_ADD, 256 - counter * 256 / 36);
-  } else if (state == 1) {
+  } else if (state == STATE_SHOWN) {
     ani->Draw(gBackBuffer, 0, 450, 0, 2, BLEND_ADD, 256);
   } else {
     ani->Draw(gBackBuffer, 0, 450 + counter * 32 / 36, 0, 2, BLEND_ADD, 256 - counter * 256 / 36);
   }
-}
-
-void SaveMenuFooter::Close() {
-  state = 2;
-  counter = 0;
-  step = 8;
-  total = 36;
 }
 
 // --- detail popup ---------------------------------------------------------

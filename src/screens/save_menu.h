@@ -8,8 +8,11 @@
 
 #include "adventure/gfx/screen_object.h"
 #include "adventure/scene/menu_widget.h"
+#include "screens/menu_title_banner.h"
 
 class LineTrace;
+struct ChapterFlowInfo;
+struct SaveSummary;
 
 constexpr int32_t SAVE_MENU_ROWS = 10;
 constexpr int32_t SAVE_MENU_PAGES = 10;
@@ -29,15 +32,17 @@ class SaveSlotButton : public MenuWidget {
 
   int32_t slot = 0;
   int32_t has_data = 0;
+
+ private:
+  void DrawRow(const SaveSummary& r, const ChapterFlowInfo* chapter);
 };
 
-// The strip along the bottom edge; it comes and goes as the title banner.
-class SaveMenuFooter : public MenuWidget {
+// The strip along the bottom edge; it comes and goes as the title banner
+// does (the banner's Update and Close).
+class SaveMenuFooter : public MenuTitleBanner {
  public:
   void Create(const ScreenObjectParams* params) override;
-  void Update() override;
   void Draw() override;
-  void Close() override;
 };
 
 // The slot's thumbnail, chapter and record in a box that opens from its

@@ -168,6 +168,10 @@ TEST_F(BacklogScreenTest, WaitsForTheDimmerToHoldAndTakesItsPicture) {
   EXPECT_EQ(dimmer->state, DIMMER_HOLDING);
   EXPECT_EQ(screen->entry_count, 1);
   ASSERT_NE(screen->picture, nullptr);
+  ASSERT_NE(dimmer->cache, nullptr);
+  // The dimmed (black) scene with the green tint added.
+  EXPECT_EQ(Pixel(5, 5, dimmer->cache), 0);
+  EXPECT_EQ(Pixel(5, 5, screen->picture), Colour(16, 48, 16));
 }
 
 // Entries are 8 + 31 per line high, or 56 with a face and one line.
