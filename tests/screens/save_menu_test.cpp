@@ -311,17 +311,35 @@ TEST_F(SaveMenuFlowTest, ASaveThatCannotBeWrittenSaysSoAndKeepsTheRow) {
 }
 
 TEST_F(SaveMenuFlowTest, TheScriptsSavePointWaitsUntilTheMenuIsGone) {
-  Run(tvo_test::Cmd(25, {"0"}) + tvo_test::Cmd(97, {"100", "1"}));
-  EXPECT_EQ(WaitKind, WAIT_SAVE_MENU);
-  auto* menu = static_cast<SaveMenu*>(gCurrentScreens.save_menu);
-  ASSERT_NE(menu, nullptr);
-  EXPECT_EQ(menu->mode, 1);
-  StepsUntil([&] { return menu->state == SaveMenu::STATE_INPUT; }, 200);
-  Steps(3);
-  EXPECT_EQ(Var(100), 0);
-  Press(PAD_BUTTON2);
-  Step();
-  EXPECT_EQ(Var(100), 1);
+  // Directly (0), or after a yes to "セーブしますか？" (1); a no runs on.
+  struct Case {
+    const char* argument;
+    bool yes;
+    bool menu;
+  };
+  const Case cases[] = {{"0", false, true}, {"1", true, true}, {"1", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.argument << (c.yes ? " yes" : " no"));
+    gGameContext->variables[100] = 0;
+    Run(tvo_test::Cmd(25, {c.argument}) + tvo_test::Cmd(97, {"100", "1"}));
+    if (std::string(c.argument) == "1") Answer(c.yes);
+    Step();
+    auto* menu = static_cast<SaveMenu*>(gCurrentScreens.save_menu);
+    ASSERT_EQ(menu != nullptr, c.menu);
+    if (!menu) {
+      EXPECT_EQ(Var(100), 1);
+      continue;
+    }
+    EXPECT_EQ(WaitKind, WAIT_SAVE_MENU);
+    EXPECT_EQ(menu->mode, 1);
+    StepsUntil([&] { return menu->state == SaveMenu::STATE_INPUT; }, 200);
+    Steps(3);
+    EXPECT_EQ(Var(100), 0);
+    Press(PAD_BUTTON2);
+    Step();
+    EXPECT_EQ(Var(100), 1);
+    Steps(20);
+  }
 }
 
 }  // namespace
