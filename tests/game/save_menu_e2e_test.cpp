@@ -31,6 +31,7 @@
 #include "host/headless/headless.h"
 #include "host/text.h"
 #include "platform/app.h"
+#include "platform/display.h"
 #include "platform/input.h"
 #include "screens/backlog_screen.h"
 #include "screens/confirmation_dialog.h"
@@ -54,6 +55,7 @@ class SampleSavePoint : public tvo_test::HostTest {
  protected:
   void TearDown() override {
     AdvShutdown();
+    ReleaseDisplay();
     HostTest::TearDown();
   }
 
@@ -82,7 +84,11 @@ class SampleSavePoint : public tvo_test::HostTest {
   static ConfirmationDialog* Box() {
     return static_cast<ConfirmationDialog*>(gCurrentScreens.confirmation);
   }
+  // With a display, so that the screens draw (and the saves' thumbnails
+  // hold the scene).
   void StartAdventure() {
+    int32_t fullscreen = 0;
+    ASSERT_EQ(InitDisplay(640, 480, 16, &fullscreen, 0, 0), 1);
     ASSERT_EQ(AdvStartup(), 1);
     InstallAdventureScreens();
   }
