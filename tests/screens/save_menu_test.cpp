@@ -140,12 +140,15 @@ TEST_F(SaveMenuTest, RowsSummariseSlotFilesWrittenByTheGame) {
   SaveGameInto(7, 70);
   LoadSaveSummaries();
   EXPECT_EQ(gSaveSummaries[6].chapter, -1);
+  // A summary naming a chapter past the table counts as empty too.
+  gSaveSummaries[8] = gSaveSummaries[0];
+  gSaveSummaries[8].chapter = CHAPTER_FLOW_COUNT;
 
   struct Case {
     int32_t slot;
     int32_t has_data;
   };
-  const Case cases[] = {{0, 1}, {1, 0}, {5, 1}, {6, 0}, {7, 0}, {99, 1}};
+  const Case cases[] = {{0, 1}, {1, 0}, {5, 1}, {6, 0}, {7, 0}, {8, 0}, {99, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.slot);
     SaveMenuLastPage() = c.slot / 10;
