@@ -116,11 +116,11 @@ void SaveSlotButton::Compose(const ScreenObjectParams* params) {
   const SaveSummary& r = gSaveSummaries[slot];
   const ChapterFlowInfo* chapter = ChapterOf(r.chapter);
   has_data = chapter ? 1 : 0;
-  if (surface) DrawRow(r, chapter);
+  if (surface) DrawSaveSlotRow(r, chapter);
   if (params->Word(13)) FocusOn();
 }
 
-void SaveSlotButton::DrawRow(const SaveSummary& r, const ChapterFlowInfo* chapter) {
+void SaveSlotButton::DrawSaveSlotRow(const SaveSummary& r, const ChapterFlowInfo* chapter) {
   char label[8];
   const int32_t number = slot + 1;
   std::snprintf(label, sizeof label, number >= 100 ? "%03d" : "%02d", number);

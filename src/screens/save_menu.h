@@ -34,7 +34,7 @@ class SaveSlotButton : public MenuWidget {
   int32_t has_data = 0;
 
  private:
-  void DrawRow(const SaveSummary& r, const ChapterFlowInfo* chapter);
+  void DrawSaveSlotRow(const SaveSummary& r, const ChapterFlowInfo* chapter);
 };
 
 // The strip along the bottom edge; it comes and goes as the title banner
