@@ -28,6 +28,7 @@
 #include "platform/sound_cache.h"
 #include "platform/util.h"
 #include "screens/confirmation_dialog.h"
+#include "screens/detail_window.h"
 #include "screens/menu_title_banner.h"
 
 namespace {
@@ -190,14 +191,7 @@ void SaveMenuFooter::Draw() {
 void SaveDetailPopup::Create(const ScreenObjectParams* params) {
   slot = params ? std::clamp(params->Word(1), 0, USER_SLOTS - 1) : 0;
   static const int32_t kLine[] = {BOX_LEFT, BOX_TOP, BOX_RIGHT, BOX_BOTTOM, -1, 0};
-  ScreenObjectParams t{};
-  t.words[8] = 6;
-  t.words[9] = 6;
-  t.words[10] = 56;
-  t.words[11] = 179;
-  t.words[12] = 133;
-  t.SetPointer(22, kLine);
-  trace = static_cast<LineTrace*>(AddScreenObject(NewLineTrace(), &t));
+  trace = AddDetailTrace(kLine);
   ani = gAniCache ? gAniCache->Get(gMainFileSystem, kDetailAni, 1) : nullptr;
 
   GameContextRecord record{};
