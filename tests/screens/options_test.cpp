@@ -11,6 +11,8 @@
 #include "adventure/records/info_tables.h"
 #include "adventure/records/system_data.h"
 #include "adventure/run/scene_services.h"
+#include "adventure/text/glyph_font.h"
+#include "adventure/text/glyph_font_writer.h"
 #include "host/headless/input_control.h"
 #include "platform/app.h"
 #include "platform/display.h"
@@ -50,8 +52,9 @@ class OptionsTest : public tvo_test::ScreenTest {
   void AddConfigAni(int32_t volume_fill) {
     std::vector<tvo_test::CellSpec> panel(8, {64, 20});
     panel[0] = {600, 56};
-    std::vector<tvo_test::CellSpec> colour = {{120, 50}, {140, 12}, {140, 12}, {140, 12},
-                                              {kColourFill, 8}, {kColourFill, 8}, {kColourFill, 8}};
+    std::vector<tvo_test::CellSpec> colour = {{120, 50},       {140, 12},        {140, 12},
+                                              {140, 12},       {kColourFill, 8}, {kColourFill, 8},
+                                              {kColourFill, 8}};
     for (int32_t i = 0; i < 7; ++i) colour.push_back({40, 20});
     AddAni(kConfigAni, {panel,
                         {{60, 24}, {262, 20}, {volume_fill, 14}},
@@ -95,8 +98,8 @@ TEST_F(OptionsTest, SlidersTakeTheirValueFromTheClickToTheNearestStep) {
     int32_t offset, value;
   };
   // w / (2 x 128) = 1 moves a click half a step: 128 x (1 + offset) / 256.
-  const Case volume_cases[] = {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {128, 64}, {255, 128},
-                               {256, 128}, {400, 128}, {-20, 0}};
+  const Case volume_cases[] = {{0, 0},     {1, 1},     {2, 1},     {3, 2},  {128, 64},
+                               {255, 128}, {256, 128}, {400, 128}, {-20, 0}};
   for (const Case& c : volume_cases) {
     volume->SetFromMouse(left + c.offset);
     EXPECT_EQ(volume->value, c.value) << "volume offset " << c.offset;
@@ -136,10 +139,14 @@ TEST_F(OptionsTest, HitTestsComeFromTheCells) {
   };
   auto* slider = s->widgets[0];
   const Case cases[] = {
-      {button, x, y + 6, 0},          {button, x, y + 7, 1},
-      {button, x + 99, y + 28, 1},    {button, x + 100, y + 20, 0},
-      {button, x, y + 29, 0},         {slider, slider->x, slider->y, 1},
-      {slider, slider->x + 261, slider->y + 19, 1}, {slider, slider->x + 262, slider->y, 0},
+      {button, x, y + 6, 0},
+      {button, x, y + 7, 1},
+      {button, x + 99, y + 28, 1},
+      {button, x + 100, y + 20, 0},
+      {button, x, y + 29, 0},
+      {slider, slider->x, slider->y, 1},
+      {slider, slider->x + 261, slider->y + 19, 1},
+      {slider, slider->x + 262, slider->y, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.w->HitTestCell(c.px, c.py), c.hit) << c.w->index << " at " << c.px << "," << c.py;
@@ -187,8 +194,8 @@ TEST_F(OptionsTest, OptionalRowsDecideTheContentHeightButNotTheIds) {
     int32_t height;
   };
   // The movie is added once and stays: the cases without it go first.
-  const Case cases[] = {{true, false, 3952}, {false, false, 3896}, {true, true, 4008},
-                        {false, true, 3952}};
+  const Case cases[] = {
+      {true, false, 3952}, {false, false, 3896}, {true, true, 4008}, {false, true, 3952}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.same_depth << c.movie);
     DesktopBpp = c.same_depth ? ScreenBpp : 24;
@@ -198,8 +205,7 @@ TEST_F(OptionsTest, OptionalRowsDecideTheContentHeightButNotTheIds) {
     EXPECT_EQ(s->widgets[7] != nullptr, c.same_depth);
     EXPECT_EQ(s->widgets[35] != nullptr, c.movie);
     ASSERT_NE(s->widgets[68], nullptr);
-    EXPECT_EQ(s->widgets[68]->GetHomeY(),
-              2056 - (c.same_depth ? 0 : 56) - (c.movie ? 0 : 56));
+    EXPECT_EQ(s->widgets[68]->GetHomeY(), 2056 - (c.same_depth ? 0 : 56) - (c.movie ? 0 : 56));
     for (int32_t id : {31, 32, 33, 34, 69}) EXPECT_EQ(s->widgets[id], nullptr) << id;
     s->Close();
     Steps(14);
@@ -222,6 +228,56 @@ TEST_F(OptionsTest, ItemTogglesOnlyForObtainedItemsOfTheirKinds) {
   EXPECT_EQ(Widget<ItemToggle>(s, 86)->on, 0);
 }
 
+// Font 0 again, with "未" and "Ａ" as double-byte boxes besides ASCII.
+void InstallSmallFontWithKanji() {
+  GlyphFontWriter writer(6, 12);
+  for (int32_t c = 0x21; c < 0x7F; ++c)
+    writer.AddGlyph(static_cast<uint16_t>(c), std::vector<uint8_t>(72, 3));
+  writer.AddGlyph(0x96a2, std::vector<uint8_t>(144, 3));
+  const std::vector<uint8_t> bytes = writer.Build();
+  auto* font = new GlyphFont();
+  ASSERT_EQ(font->ParseBytes(bytes.data(), bytes.size()), 1);
+  delete gGlyphFont0612;
+  gGlyphFont0612 = font;
+}
+
+TEST_F(OptionsTest, ItemRowsShowTheNameTheHintOrNotYetObtained) {
+  InstallSmallFontWithKanji();
+  for (int32_t n = 0; n < 3; ++n) {
+    gItemInfo[n].kind = 7;  // out of range: the last colour
+    std::strcpy(gItemInfo[n].name, "NAME");
+    std::strcpy(gItemInfo[n].description, "DESC");
+    std::strcpy(gItemInfo[n].hint, "HINT");
+  }
+  gSystemData.item_obtained[0] = 1;
+  gSystemData.item_hint[1] = 1;
+  OptionsScreen* s = Open();
+  struct Case {
+    int32_t item;
+    int32_t lit_x, dark_x;  // a text pixel of font 0 and a place without one
+  };
+  // Obtained: the description from x 160. Hinted: "ヒント＞" (no glyphs
+  // here) then the hint from 160 + 4 x 12. Neither: "未取得" from x 360.
+  const Case cases[] = {{0, 161, 360}, {1, 209, 161}, {2, 361, 161}};
+  for (const Case& c : cases) {
+    Surface* row = s->labels[40 + c.item]->surface;
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->Width(), 600);
+    EXPECT_NE(Pixel(c.lit_x, 6, row), 0) << c.item;
+    EXPECT_EQ(Pixel(c.dark_x, 6, row), 0) << c.item;
+  }
+  Surface* obtained = s->labels[40]->surface;
+  EXPECT_NE(Pixel(9, 6, obtained), 0) << "the name at x 8";
+
+  // A swatch is the sample cell tinted by the colour.
+  auto* swatch = dynamic_cast<OptionLabel*>(s->labels[30]);
+  ASSERT_NE(swatch, nullptr);
+  swatch->SetSwatch(Colour(240, 0, 0));
+  const uint16_t red = Pixel(38, 25, swatch->surface);
+  swatch->SetSwatch(Colour(0, 0, 240));
+  EXPECT_NE(Pixel(38, 25, swatch->surface), red);
+}
+
 TEST_F(OptionsTest, DecideActionsWriteTheSettings) {
   struct Case {
     int32_t id;
@@ -230,12 +286,15 @@ TEST_F(OptionsTest, DecideActionsWriteTheSettings) {
   };
   SystemData& sd = gSystemData;
   const Case cases[] = {
-      {3, &sd.difficulty, -1},      {6, &sd.difficulty, 2},        {4, &sd.difficulty, 0},
-      {10, &sd.menu_at_right_edge, 0}, {9, &sd.menu_at_right_edge, 1}, {11, &sd.skip_read_only, 0},
-      {12, &sd.skip_read_only, 1},  {14, &sd.backlog_size, 128},   {15, &sd.backlog_size, 256},
-      {16, &sd.text_speed, 1},      {19, &sd.text_speed, 4},       {21, &sd.punctuation_pauses, 0},
-      {24, &sd.effect_speed, 3},    {22, &sd.effect_speed, 1},     {26, &sd.help_balloons, 0},
-      {28, &sd.battle_voices, 0},   {30, &sd.battle_display, 0},   {29, &sd.battle_display, 1},
+      {3, &sd.difficulty, -1},        {6, &sd.difficulty, 2},
+      {4, &sd.difficulty, 0},         {10, &sd.menu_at_right_edge, 0},
+      {9, &sd.menu_at_right_edge, 1}, {11, &sd.skip_read_only, 0},
+      {12, &sd.skip_read_only, 1},    {14, &sd.backlog_size, 128},
+      {15, &sd.backlog_size, 256},    {16, &sd.text_speed, 1},
+      {19, &sd.text_speed, 4},        {21, &sd.punctuation_pauses, 0},
+      {24, &sd.effect_speed, 3},      {22, &sd.effect_speed, 1},
+      {26, &sd.help_balloons, 0},     {28, &sd.battle_voices, 0},
+      {30, &sd.battle_display, 0},    {29, &sd.battle_display, 1},
   };
   OptionsScreen* s = Open();
   for (const Case& c : cases) {
@@ -245,6 +304,14 @@ TEST_F(OptionsTest, DecideActionsWriteTheSettings) {
     EXPECT_EQ(Widget<ChoiceButton>(s, c.id)->selected, 1) << c.id;
     EXPECT_EQ(TakeSounds(), (tvo_test::SoundLog{"System02.wav play"})) << c.id;
   }
+  // Already windowed: choosing the window changes nothing.
+  ASSERT_EQ(FullscreenFlag, 0);
+  FocusOn(s, 8);
+  Press(PAD_BUTTON1);
+  EXPECT_EQ(sd.screen_mode_option, 0);
+  EXPECT_EQ(Widget<ChoiceButton>(s, 8)->selected, 1);
+  EXPECT_EQ(Widget<ChoiceButton>(s, 7)->selected, 0);
+  EXPECT_EQ(TakeSounds(), (tvo_test::SoundLog{"System02.wav play"}));
   // The other buttons of the row were deselected.
   EXPECT_EQ(Widget<ChoiceButton>(s, 3)->selected, 0);
   EXPECT_EQ(Widget<ChoiceButton>(s, 5)->selected, 0);
@@ -391,7 +458,8 @@ TEST_F(OptionsTest, FocusMovesThroughTheRows) {
 TEST_F(OptionsTest, HelpTextsAndAnchors) {
   EXPECT_EQ(HelpText(116), nullptr);
   EXPECT_EQ(HelpText(135), nullptr);
-  EXPECT_STREQ(HelpText(0), "BGM\x82\xcc\x89\xb9\x97\xca\x82\xf0\x95\xcf\x8d\x58\x82\xb5\x82\xdc\x82\xb7");
+  EXPECT_STREQ(HelpText(0),
+               "BGM\x82\xcc\x89\xb9\x97\xca\x82\xf0\x95\xcf\x8d\x58\x82\xb5\x82\xdc\x82\xb7");
   EXPECT_STREQ(HelpText(92), "");
   int32_t row = 0, column = 0;
   EXPECT_FALSE(FindNavCell(kOptionsReturnId, &row, &column));
