@@ -489,7 +489,6 @@ void OptionsScreen::RebuildColour(int32_t colour) {
 }
 
 void OptionsScreen::ToggleItem(int32_t id) {
-  auto* toggle = static_cast<ItemToggle*>(widgets[id]);
   SystemData& sd = gSystemData;
   const int32_t n = id - 86;
   auto set = [&](int32_t item, int32_t on) {
@@ -513,7 +512,6 @@ void OptionsScreen::ToggleItem(int32_t id) {
       set(mine, 0);
     }
   }
-  (void)toggle;
 }
 
 void OptionsScreen::Decide(bool by_mouse) {
@@ -747,12 +745,13 @@ void OptionsScreen::UseArrowKeys(bool arrows) {
 
 void OptionsScreen::StartKeyCapture(int32_t id) {
   ScreenObjectParams p{};
-  p.SetPointer(17,
-               "\x8eg\x97p\x82\xb7\x82\xe9\x83L\x81["
-               "\x82\xf0\x89\x9f\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2("
-               "\x89\x45\x83N\x83\x8a\x83\x62\x83N or "
-               "ESC\x82\xc5\x83L\x83\x83\x83\x93\x83Z\x83\x8b)");  // "使用するキーを押してください(右クリック
-                                                                   // or ESCでキャンセル)"
+  p.SetPointer(
+      17,
+      "\x8eg\x97p\x82\xb7\x82\xe9\x83L\x81["
+      "\x82\xf0\x89\x9f\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2("
+      "\x89\x45\x83N\x83\x8a\x83\x62\x83N or "
+      "ESC\x82\xc5\x83L\x83\x83\x83\x93\x83Z\x83\x8b)");  // "使用するキーを押してください(右クリック
+                                                          // or ESCでキャンセル)"
   RegisterScreen(NewCaptionBox(), &p);
   state = STATE_KEY_CAPTURE;
   capture_slot = id - 31;
@@ -762,12 +761,13 @@ void OptionsScreen::StartKeyCapture(int32_t id) {
 
 void OptionsScreen::StartButtonCapture(int32_t id) {
   ScreenObjectParams p{};
-  p.SetPointer(17,
-               "\x8eg\x97p\x82\xb7\x82\xe9\x83{\x83^"
-               "\x83\x93\x82\xf0\x89\x9f\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2("
-               "\x89\x45\x83N\x83\x8a\x83\x62\x83N or "
-               "ESC\x82\xc5\x83L\x83\x83\x83\x93\x83Z\x83\x8b)");  // "使用するボタンを押してください(右クリック
-                                                                   // or ESCでキャンセル)"
+  p.SetPointer(
+      17,
+      "\x8eg\x97p\x82\xb7\x82\xe9\x83{\x83^"
+      "\x83\x93\x82\xf0\x89\x9f\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2("
+      "\x89\x45\x83N\x83\x8a\x83\x62\x83N or "
+      "ESC\x82\xc5\x83L\x83\x83\x83\x93\x83Z\x83\x8b)");  // "使用するボタンを押してください(右クリック
+                                                          // or ESCでキャンセル)"
   RegisterScreen(NewCaptionBox(), &p);
   state = STATE_BUTTON_CAPTURE;
   capture_slot = id - 35;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "adventure/run/scene_services.h"
 #include "adventure/text/glyph_font.h"
 #include "adventure/text/glyph_font_writer.h"
+#include "host/headless/headless.h"
 #include "host/headless/input_control.h"
 #include "platform/app.h"
 #include "platform/display.h"
@@ -514,6 +517,17 @@ TEST_F(OptionsTest, CloseRemembersScrollAndFocusAndWritesTheSettings) {
   Press(PAD_BUTTON2);
   EXPECT_EQ(gCurrentScreens.options_screen, nullptr);
   EXPECT_EQ(TakeSounds(), (tvo_test::SoundLog{"System04.wav play"}));
+}
+
+TEST_F(OptionsTest, ASettingsFileThatCannotBeWrittenIsReportedAndThePageStillCloses) {
+  std::filesystem::remove_all(game_dir_ + "/Save");
+  std::ofstream(game_dir_ + "/Save") << "not a folder";
+  OptionsScreen* s = Open();
+  ASSERT_TRUE(hl::MessageBoxes().empty());
+  s->Close();
+  EXPECT_EQ(gCurrentScreens.options_screen, nullptr);
+  ASSERT_EQ(hl::MessageBoxes().size(), 1u);
+  EXPECT_EQ(hl::MessageBoxes()[0].text_sjis.rfind("Save\\Config.dat", 0), 0u);
 }
 
 TEST_F(OptionsTest, ScrollBarPagesAndDrags) {
