@@ -510,3 +510,23 @@ int32_t MEKA_Heat_Cost(TaskRecord*, int32_t) {
 void MEKA_Cam_Follow_Reset(TaskRecord*) {
   PENDING();
 }
+int32_t MEKA_Motion_Change(TaskRecord*, int32_t) {
+  PENDING();
+  return 0;
+}
+int32_t MEKA_Hit_Reaction(TaskRecord*) {
+  PENDING();
+  return 0;
+}
+int32_t MEKA_Heat_Hold(TaskRecord*) {
+  PENDING();
+  return 0;
+}
+int32_t MEKA_Super_Lock(TaskRecord*) {
+  PENDING();
+  return 1;
+}
+int32_t MEKA_Target_In_Sight(TaskRecord*) {
+  PENDING();
+  return 0;
+}

@@ -192,5 +192,16 @@ void MEKA_Anim_Set(int32_t lock, TaskRecord* mecha, int32_t animation, int32_t r
 void MEKA_Anim_Request_Air(TaskRecord* mecha);
 // The heat a technique charges.
 int32_t MEKA_Heat_Cost(TaskRecord* mecha, int32_t technique);
+// The motion state of a mecha changed (row 2 to the state's step); the
+// step result.
+int32_t MEKA_Motion_Change(TaskRecord* mecha, int32_t state);
+// What the AI reads of a mecha's control and hits: its hit-reaction value
+// (0 none), whether its heat gauge is held, whether super techniques are
+// locked for it.
+int32_t MEKA_Hit_Reaction(TaskRecord* mecha);
+int32_t MEKA_Heat_Hold(TaskRecord* mecha);
+int32_t MEKA_Super_Lock(TaskRecord* mecha);
+// 1 when the line from the mecha to its target is free (cached a frame).
+int32_t MEKA_Target_In_Sight(TaskRecord* mecha);
 // The mecha's camera frames it and its target again.
 void MEKA_Cam_Follow_Reset(TaskRecord* mecha);
