@@ -496,7 +496,6 @@ void CPU_Move_Frame(TaskRecord* mecha) {
   SpeedStep(mecha, s);
   WalkStep(mecha, s);
   RiseStep(mecha, s);
-  if (s->move_counter < INT32_MAX) ++s->move_counter;
 }
 
 // ---------------------------------------------------------------------------

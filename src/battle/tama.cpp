@@ -663,7 +663,16 @@ void TAMA_Hit_Notice(TaskRecord* bullet, int32_t cut) {
   const WazaState* w = Data(bullet) ? bullet->technique : nullptr;
   if (!w || w->fire_type == 0) return;
   TaskRecord* firer = bullet->links[kLinkParent];
-  WazaState* fw = Live(firer) ? firer->technique : nullptr;
+  // A firer that has let its bullets go (its technique stopped, or its task
+  // record taken by a new task) counts as gone.
+  bool owned = false;
+  if (Live(firer)) {
+    EachChild(firer, [bullet, &owned](TaskRecord* t) {
+      owned = t == bullet;
+      return !owned;
+    });
+  }
+  WazaState* fw = owned ? firer->technique : nullptr;
   const WazaStep* step = WAZA_Current_Step(bullet);
   if (!fw) {
     if (cut) TAMA_End(bullet);
