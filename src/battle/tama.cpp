@@ -736,6 +736,18 @@ int32_t TAMA_Child_Count(TaskRecord* firer) {
 // ---------------------------------------------------------------------------
 // Lasers
 
+int32_t TAMA_Follow_Refs(TaskRecord* bullet, TaskRecord* refs[2], int32_t* limit) {
+  const TamaLaser* laser = Laser(bullet);
+  if (!laser || !refs || !limit) return 0;
+  TaskRecord* firer = bullet->links[kLinkParent];
+  TaskRecord* ahead = bullet->links[kLinkOlder];
+  refs[0] = firer;
+  refs[1] =
+      ChildOf(ahead, firer) && ahead->technique && ahead->technique->technique ? ahead : nullptr;
+  *limit = laser->turn_limit;
+  return 1;
+}
+
 void TAMA_Laser_Calc(TaskRecord* bullet) {
   TamaLaser* laser = Laser(bullet);
   const WazaStep* step = WAZA_Current_Step(bullet);

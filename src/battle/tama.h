@@ -90,6 +90,10 @@ void TAMA_Hit_Notice(TaskRecord* bullet, int32_t cut);
 int32_t TAMA_Unlink(TaskRecord* bullet);
 // Live bullets the firer has fired.
 int32_t TAMA_Child_Count(TaskRecord* firer);
+// The direction limit of a laser segment for the stage's heading follow:
+// its turn limit, the firer and the segment ahead of it (while that one
+// still runs its technique). 0 for shots.
+int32_t TAMA_Follow_Refs(TaskRecord* bullet, TaskRecord* refs[2], int32_t* limit);
 // The facing of lasers and wavy lasers at step start.
 void TAMA_Laser_Calc(TaskRecord* bullet);
 void TAMA_Wave_Calc(TaskRecord* bullet);

@@ -9,6 +9,7 @@
 #include "battle/battle_script.h"
 #include "battle/hit.h"
 #include "battle/meka.h"
+#include "battle/tama.h"
 #include "battle/waza.h"
 #include "battle_modes/bat_menu.h"
 #include "battle_modes/hell.h"
@@ -85,6 +86,7 @@ void InstallGameHooks() {
     WAZA_Set_Face_Angle(task, 0, angle);
   };
   BattleView.meka_task = [](int32_t id) { return MekaSlots[id]; };
+  BattleView.bullet_follow = TAMA_Follow_Refs;
 
   InstallAdventureScreens();
   gAdvModes.stage_enter = BatMenu_Stage_Enter;

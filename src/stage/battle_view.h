@@ -55,6 +55,10 @@ struct BattleViewTable {
   void (*set_face_angle)(TaskRecord* task, int32_t angle);
   // The live mecha task of mecha id `id`, null when there is none.
   TaskRecord* (*meka_task)(int32_t id);
+  // The direction limit of a bullet: 1 with its turn limit in degrees and
+  // its two reference tasks (the second only while it may be followed),
+  // 0 when the bullet has none.
+  int32_t (*bullet_follow)(TaskRecord* bullet, TaskRecord* refs[2], int32_t* limit);
 };
 extern BattleViewTable BattleView;
 

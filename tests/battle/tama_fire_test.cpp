@@ -343,6 +343,78 @@ TEST_F(TamaFireTest, ACutLaserEndsBehindTheHitAndGrowsAgain) {
   EXPECT_EQ(pending, (std::vector<int32_t>{-99, -99, 99, 99}));
 }
 
+// Wavy laser segments swing between their limits: the leading one by its
+// own step, each later one by its step on top of the one ahead, in the
+// direction of the one ahead; the swing is the heading offset.
+TEST_F(TamaFireTest, WavyLaserSegmentsSwingBehindTheLeadingOne) {
+  WazaDirectionBlock& f = TamaTable[0].steps[0].facing;
+  f.start[0] = f.start[1] = 3;
+  f.offset[0] = -20;
+  f.offset[1] = 20;
+  f.step[0] = f.step[1] = 5;
+  f.flags = 0;
+  WazaRecord r = Firing();
+  r.steps[0].emitter.fire_type = 2;
+  r.steps[0].emitter.volleys = 2;
+  r.steps[0].emitter.per_volley[0] = 2;
+  r.steps[0].entries[0].end_kind = 2;
+  r.steps[0].entries[0].duration[0] = r.steps[0].entries[0].duration[1] = 50;
+  TaskRecord* t = Fire(r);
+  WAZA_Tick(t);
+  std::vector<TaskRecord*> b = Bullets(t);
+  ASSERT_EQ(b.size(), 2u);
+  const TamaLaser* lead = static_cast<TamaData*>(b[0]->data)->laser;
+  const TamaLaser* next = static_cast<TamaData*>(b[1]->data)->laser;
+  ASSERT_NE(lead, nullptr);
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(lead->turn_limit, 3);
+  EXPECT_EQ(lead->swing_min, -20);
+  EXPECT_EQ(lead->swing_max, 20);
+  std::vector<int32_t> leads;
+  std::vector<int32_t> follows;
+  for (int32_t i = 0; i < 7; ++i) {
+    WAZA_Wave_Step(b[0]);
+    WAZA_Wave_Step(b[1]);
+    leads.push_back(lead->swing_angle);
+    follows.push_back(next->swing_angle);
+    EXPECT_EQ(b[1]->motion->layers[WAZA_LAYER]->comp[VEC_HEADING].offset, next->swing_angle * 256);
+  }
+  EXPECT_EQ(leads, (std::vector<int32_t>{5, 10, 15, 20, 20, 15, 10}));
+  EXPECT_EQ(follows, (std::vector<int32_t>{10, 15, 20, 20, 15, 10, 5}));
+}
+
+// A laser segment's heading stays within its turn limit of the segment
+// ahead of it; the first follows its firer.
+TEST_F(TamaFireTest, LaserSegmentsTurnAtMostTheirLimitFromTheOneAhead) {
+  TamaTable[0].steps[0].facing.start[0] = TamaTable[0].steps[0].facing.start[1] = 10;
+  WazaRecord r = Firing();
+  r.steps[0].emitter.fire_type = 1;
+  r.steps[0].emitter.volleys = 2;
+  r.steps[0].emitter.per_volley[0] = 2;
+  r.steps[0].entries[0].end_kind = 2;
+  r.steps[0].entries[0].duration[0] = r.steps[0].entries[0].duration[1] = 50;
+  TaskRecord* t = Fire(r);
+  WAZA_Tick(t);
+  std::vector<TaskRecord*> b = Bullets(t);
+  ASSERT_EQ(b.size(), 2u);
+  t->motion->heading = 350;
+  b[0]->motion->heading = 40;
+  MoveComponent& first = b[0]->motion->layers[WAZA_LAYER]->comp[VEC_HEADING];
+  MoveComponent& second = b[1]->motion->layers[WAZA_LAYER]->comp[VEC_HEADING];
+  first.current = 20 * 256;
+  second.current = 90 * 256;
+  VEC_Follow_Heading(b[0]);
+  VEC_Follow_Heading(b[1]);
+  EXPECT_EQ(first.current, 0 * 256);
+  EXPECT_EQ(second.current, 50 * 256);
+  // A segment ahead whose technique is over is followed no more: the
+  // firer is.
+  b[0]->technique->technique = nullptr;
+  second.current = 90 * 256;
+  VEC_Follow_Heading(b[1]);
+  EXPECT_EQ(second.current, 0 * 256);
+}
+
 // A bullet that fires itself every frame fills the pool within one pass of
 // the tasks (the new bullets run in the pass that made them) and no more;
 // the bullets still end with their technique.
