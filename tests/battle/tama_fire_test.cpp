@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "battle/battle_fixture.h"
+#include "battle/battle_script.h"
 #include "battle/meka.h"
 #include "battle/tama.h"
 #include "battle/waza.h"
@@ -270,11 +271,12 @@ TEST_F(TamaFireTest, BulletsOutsideTheTableOrThePoolAreNotMade) {
     WazaRecord r = Firing();
     r.steps[0].emitter.bullet = index;
     TaskRecord* t = Fire(r);
+    ASSERT_EQ(Emitter(t).bullet, index);
     WAZA_Tick(t);
     EXPECT_EQ(TAMA_Child_Count(t), 0);
     EXPECT_EQ(TAMA_Create(t, index), nullptr);
     TASK_Delete(t);
-    MekaSlots[0] = nullptr;
+    MEKA_Type_Unload(1);
   }
   TaskRecord* t = Fire(Firing());
   std::vector<TaskRecord*> filler;
@@ -413,6 +415,64 @@ TEST_F(TamaFireTest, LaserSegmentsTurnAtMostTheirLimitFromTheOneAhead) {
   second.current = 90 * 256;
   VEC_Follow_Heading(b[1]);
   EXPECT_EQ(second.current, 0 * 256);
+}
+
+// Flag A 1 fires only with a free line to the lock point (none without a
+// map), yet the volleys are spent; a laser held by a hit flag waits with
+// its countdown run out and fires on the first free frame.
+TEST_F(TamaFireTest, BlockedLinesAndHitsHoldTheFire) {
+  WazaRecord r = Firing();
+  r.steps[0].emitter.flags_a = 1;
+  r.steps[0].emitter.volleys = 2;
+  TaskRecord* t = Fire(r);
+  for (int32_t i = 0; i < 3; ++i) WAZA_Tick(t);
+  EXPECT_EQ(TAMA_Child_Count(t), 0);
+  EXPECT_EQ(t->technique->technique, nullptr);
+
+  WazaRecord laser = Firing();
+  laser.steps[0].emitter.fire_type = 1;
+  laser.steps[0].emitter.volleys = 4;
+  laser.steps[0].emitter.interval[0] = 5;
+  laser.steps[0].entries[0].end_kind = 2;
+  laser.steps[0].entries[0].duration[0] = laser.steps[0].entries[0].duration[1] = 50;
+  TASK_Delete(t);
+  MEKA_Type_Unload(1);
+  t = Fire(laser);
+  t->technique->hit_flags = 0x20;
+  WAZA_Tick(t);
+  WAZA_Tick(t);
+  EXPECT_EQ(TAMA_Child_Count(t), 0);
+  EXPECT_EQ(t->technique->emitter[2], -2);
+  t->technique->hit_flags = 0;
+  WAZA_Tick(t);
+  EXPECT_EQ(TAMA_Child_Count(t), 1);
+  EXPECT_EQ(t->technique->emitter[2], 5);
+}
+
+// While a super technique stops the world only bullets of the super user
+// run; the others stand still, their rows halted for the frame.
+TEST_F(TamaFireTest, ASuperFreezeHoldsAllButTheSuperUsersBullets) {
+  TamaRecord& bullet = TamaTable[0];
+  bullet.steps[0].speed.start[0] = bullet.steps[0].speed.start[1] = 3;
+  bullet.steps[0].speed.target[0] = bullet.steps[0].speed.target[1] = 3;
+  bullet.steps[0].speed.speed_class = 0;
+  TaskRecord* t = Fire(Firing());
+  WAZA_Tick(t);
+  std::vector<TaskRecord*> b = Bullets(t);
+  ASSERT_EQ(b.size(), 1u);
+  WazaState* w = b[0]->technique;
+  w->super_running = 0;
+  SuperWazaCount = 1;
+  const int32_t countdown = w->entry_countdown;
+  const int32_t x = b[0]->motion->fix_x;
+  TASK_Run(b[0]);
+  EXPECT_EQ(w->entry_countdown, countdown);
+  EXPECT_EQ(b[0]->motion->fix_x, x);
+  w->super_running = 1;
+  TASK_Run(b[0]);
+  EXPECT_EQ(w->entry_countdown, countdown - 1);
+  EXPECT_NE(b[0]->motion->fix_x, x);
+  SuperWazaCount = 0;
 }
 
 // A bullet that fires itself every frame fills the pool within one pass of
