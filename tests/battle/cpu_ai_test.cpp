@@ -250,6 +250,51 @@ TEST_F(CpuAiTest, ThinkingOffStopsTheMovesWhileCombosGoOn) {
   EXPECT_EQ(CpuDebug.combos, 1);
 }
 
+// A combo's next attack follows once the attack's time has run out and the
+// mecha may act again (here: when the technique has ended); a cancel
+// timing of 2 holds the time while the mecha is in the air.
+TEST_F(CpuAiTest, ComboAttacksFollowTheirTimeAndTheEndOfTheTechnique) {
+  CpuData data = CpuBuilder(1, {2}, 0, false);
+  Sure(&data.moves[0].trigger);
+  data.moves[0].attack_chance = 1000;
+  data.moves[0].move_time = 1000;
+  for (CpuAttack& a : data.combos[0].attacks) {
+    Sure(&a.trigger);
+    a.time = 2;
+    a.interrupt_chance = 0;
+  }
+  data.combos[0].attacks[1].technique = 1;
+  WazaRecord first = Technique(5);
+  first.steps[0].flags = 0x80;  // no acting while it runs
+  Model({first, Technique(3)}, data);
+  TaskRecord* ai = Mecha(1, 4, 0, 100, 100);
+  TaskRecord* other = Mecha(2, 0, 0, 150, 100);
+  Aim(ai, other);
+  CpuState* s = Cpu(ai);
+  std::vector<int32_t> techniques;
+  for (int32_t frame = 0; frame < 14; ++frame) {
+    CPU_Exec(ai);
+    Frame(ai);
+    techniques.push_back(ai->technique->technique_index);
+  }
+  // Technique 0 runs 6 frames, technique 1 starts the frame after and runs
+  // 4 (its own time is out in its last frame: the combo ends there); the
+  // combo rests a frame once nothing runs, and picks again the next.
+  EXPECT_EQ(techniques, (std::vector<int32_t>{0, 0, 0, 0, 0, -1, 1, 1, 1, -1, -1, 0, 0, 0}));
+
+  // In the air with cancel timing 2 the attack's time stands.
+  CPU_Data(1)->combos[0].attacks[0].cancel = 2;
+  WAZA_Stop(ai);
+  CPU_Combo_Attack_Start(ai, 0, 0);
+  s->combo_phase = 1;
+  ai->motion->z = 30;
+  for (int32_t i = 0; i < 3; ++i) CPU_Combo_Step(ai);
+  EXPECT_EQ(s->attack_countdown, 2);
+  ai->motion->z = 0;
+  CPU_Combo_Step(ai);
+  EXPECT_EQ(s->attack_countdown, 1);
+}
+
 // Rows that name a technique or move row the model does not have choose
 // and start nothing.
 TEST_F(CpuAiTest, RowsNamingNothingOfTheModelDoNothing) {
