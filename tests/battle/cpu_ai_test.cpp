@@ -13,8 +13,11 @@
 #include "battle/meka.h"
 #include "battle/tama.h"
 #include "battle/waza.h"
+#include "host/files.h"
 #include "platform/fixed_math.h"
 #include "platform/random.h"
+#include "stage/map.h"
+#include "stage/map_fixture.h"
 #include "stage/task.h"
 #include "stage/vec.h"
 
@@ -293,6 +296,50 @@ TEST_F(CpuAiTest, ComboAttacksFollowTheirTimeAndTheEndOfTheTechnique) {
   ai->motion->z = 0;
   CPU_Combo_Step(ai);
   EXPECT_EQ(s->attack_countdown, 1);
+}
+
+// Walking around walls: with the line to the aim point blocked and the
+// body's way ahead blocked, the first free heading of 15, 30, 45 ...
+// degrees off (the minus side first) is taken and the look-ahead shrinks;
+// a free line is walked straight.
+TEST_F(CpuAiTest, AWallAheadTurnsTheWalkToTheFirstFreeHeading) {
+  ASSERT_TRUE(host::CreateDirectory("Bmp\\Map"));
+  std::vector<uint16_t> attr(40 * 30, 0);
+  for (int32_t cy = 10; cy <= 20; ++cy) attr[static_cast<size_t>(cy) * 40 + 20] = 1;
+  map_test::WriteMap("Wall", map_test::MakeMap(40, 30, {}, attr, {}, false));
+  Map_Init();
+  ASSERT_EQ(Map_Load("Wall"), 1);
+  ASSERT_EQ(Map_Area_Select(0), 1);
+  CpuData data = CpuBuilder(2, {}, 0, false);
+  data.moves[0].aim = 1;
+  data.moves[0].walk = 1;
+  data.moves[1] = data.moves[0];
+  Model({Technique(5)}, data);
+  TaskRecord* ai = Mecha(1, 4, 0, 200, 240);
+  TaskRecord* other = Mecha(2, 0, 0, 400, 240);
+  Aim(ai, other);
+  // The headings tried, 300 pixels out: the first free one is 30 degrees.
+  std::vector<int32_t> free_lines;
+  for (int32_t heading : {345, 15, 330, 30}) {
+    int32_t x = 0;
+    int32_t y = 0;
+    RotatePoint(&x, &y, 200, 240, 500, 240, heading);
+    free_lines.push_back(Map_Line_Check(200, 240, x, y, 0));
+  }
+  ASSERT_EQ(free_lines, (std::vector<int32_t>{0, 0, 0, 1}));
+  CPU_Move_Start(ai, 0);
+  const MoveComponent& h = ai->motion->layers[0]->comp[VEC_HEADING];
+  EXPECT_EQ(h.target, 30 * 256);
+  EXPECT_EQ(ai->technique->look_ahead, 200);
+  EXPECT_EQ(Cpu(ai)->aim_x, 200);
+  EXPECT_EQ(Cpu(ai)->aim_y, 0);
+  // Over the wall's top the line is free: straight at the aim point.
+  other->motion->y = 100;
+  CPU_Move_Start(ai, 1);
+  EXPECT_EQ(h.target, AngleBetween(200, 240, 400, 100) * 256);
+  TASK_Delete(ai);
+  TASK_Delete(other);
+  Map_Free();
 }
 
 // Rows that name a technique or move row the model does not have choose
