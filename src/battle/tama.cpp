@@ -72,10 +72,6 @@ enum : int32_t {
 
 constexpr int32_t kNoOwnerTechnique = -999;
 constexpr int32_t kEndSlot = WAZA_SLOT_EMPTY;
-// Bullets fired from the placement of other bullets would nest without end
-// in data where a bullet fires itself; this many levels at once at most.
-constexpr int32_t kMaxNesting = 8;
-int32_t g_nesting = 0;
 
 bool Live(const TaskRecord* t) {
   return t && t->live;
@@ -362,11 +358,11 @@ void TAMA_Emit_Step(TaskRecord* firer, int32_t phase) {
 
 TaskRecord* TAMA_Spawn(TaskRecord* firer, int32_t) {
   const WazaEmitterBlock* e = Emitter(firer);
-  if (!e || !TAMA_Get(e->bullet) || g_nesting >= kMaxNesting) return nullptr;
-  ++g_nesting;
-  TaskRecord* bullet = TAMA_Create(firer, e->bullet);
-  --g_nesting;
-  return bullet;
+  // A new bullet only sets its emitter up; it fires from its own ticks, so
+  // a bullet that fires itself makes no chain of calls, only tasks, and
+  // the pool bounds those.
+  if (!e || !TAMA_Get(e->bullet)) return nullptr;
+  return TAMA_Create(firer, e->bullet);
 }
 
 TaskRecord* TAMA_Create(TaskRecord* firer, int32_t index) {

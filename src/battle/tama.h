@@ -68,8 +68,7 @@ void TAMA_Place_Laser(TaskRecord* bullet, TaskRecord* firer);
 void TAMA_Emit_Step(TaskRecord* firer, int32_t phase);
 // Bullet `index` of a volley from the firer's running step; a new bullet of
 // the table's record `bullet` under the firer. Null when the step names no
-// bullet of the table, the task pool is full, or bullets fired by bullets
-// nest too deep within one frame.
+// bullet of the table or the task pool is full.
 TaskRecord* TAMA_Spawn(TaskRecord* firer, int32_t index);
 TaskRecord* TAMA_Create(TaskRecord* firer, int32_t bullet);
 // Placement parts: the fire position with its spreads, the heading toward
