@@ -188,3 +188,50 @@ convert -size 640x52 xc:black -fill '#30a080' -draw 'rectangle 0,3 639,4' \
   -fill '#30a080' -draw 'rectangle 100,24 195,25' -draw 'rectangle 196,24 291,25' \
   -pointsize 18 -fill '#f0f0f0' -draw "text 130,45 'はい'" -draw "text 217,45 'いいえ'" \
   -strip PNG24:confirmation.png
+
+# The ending and the galleries. "band.png" (784 x 480): the picture band
+# under the staff roll, a gradient crossed by a bar every 48 px whose colour
+# changes from bar to bar, so that each step of the band's travel shows.
+bars=()
+for i in $(seq 0 16); do
+  bars+=(-fill "$(printf '#%02x%02x40' $((40 + i * 12)) $((200 - i * 8)))"
+    -draw "rectangle $((i * 48)),0 $((i * 48 + 7)),479")
+done
+convert -size 480x784 gradient:'#183050-#5088a8' -rotate 90 -posterize 16 "${bars[@]}" \
+  -strip PNG24:band.png
+
+# "Staffroll1.ani" (400 x 24, keyed): two credit lines of 200 x 24.
+convert -size 400x24 xc:black -fill '#f0f0f0' -font "$jfont" -pointsize 18 \
+  -draw 'text 8,19 "STORY   MINA"' -draw 'text 208,19 "MUSIC   PLUCK"' \
+  -strip PNG24:staffroll1.png
+
+# "CGMode.Ani" (288 x 24, keyed): the previous, next and exit buttons
+# (56 x 24 each, clear of the page number between them), the page digits
+# 0-11 (8 x 16 each, the two-digit ones 16 wide) and the slash (8 x 16).
+digits=()
+for i in $(seq 0 9); do digits+=(-draw "text $((169 + i * 8)),13 '$i'"); done
+digits+=(-draw "text 249,13 '10'" -draw "text 265,13 '11'")
+convert -size 288x24 xc:black \
+  -fill '#1c4a3c' -draw 'rectangle 0,0 55,23' -draw 'rectangle 56,0 111,23' \
+  -draw 'rectangle 112,0 167,23' -fill '#f0f0f0' -font "$jfont" -pointsize 14 \
+  -draw 'text 12,17 "PREV"' -draw 'text 68,17 "NEXT"' -draw 'text 126,17 "EXIT"' \
+  "${digits[@]}" -draw 'text 281,13 "/"' -strip PNG24:cgmode.png
+
+# "SoundMode.Ani" (640 x 26, keyed): the replay, stop and exit buttons (36,
+# 36 and 96 x 24), the plate's bar (255 x 26, also the focus highlight),
+# the track plate (43 x 26) and the track title (120 x 8).
+convert -size 640x26 xc:black \
+  -fill '#1c4a3c' -draw 'rectangle 0,0 35,23' -draw 'rectangle 36,0 71,23' \
+  -draw 'rectangle 72,0 167,23' -fill '#f0f0f0' -font "$jfont" -pointsize 12 \
+  -draw 'text 4,16 "PLAY"' -draw 'text 40,16 "STOP"' -draw 'text 100,16 "EXIT"' \
+  -fill '#204c40' -draw 'rectangle 168,0 422,25' \
+  -fill '#38b385' -draw 'rectangle 423,0 465,25' -fill '#0c2820' -draw 'text 428,17 "BGM"' \
+  -fill '#80f0c0' -draw 'text 466,8 "SAMPLE PHRASE"' \
+  -strip PNG24:soundmode.png
+
+# The gallery thumbnails (128 x 96): the two visuals shrunk, and the picture
+# of a locked entry.
+convert bg_room.png -resize 128x96 -strip PNG24:thum_000.png
+convert bg_sky.png -resize 128x96 -strip PNG24:thum_001.png
+convert -size 128x96 xc:'#303030' -fill '#808080' -font "$jfont" -pointsize 14 \
+  -draw 'text 30,54 "NO DATA"' -strip PNG24:thum_nodata.png

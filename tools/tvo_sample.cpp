@@ -5,7 +5,8 @@
 // built from (found from the program's own place, build/NAME/tvo-sample).
 // The folder gets the seventeen archives as .pac files (pictures as BMP
 // members made from the PNG sources, the .ani layouts of the message window,
-// the standing figure, the choice buttons and the detail window, the music
+// the standing figure, the choice buttons, the detail window, the staff roll,
+// the galleries and the sound mode, the gallery thumbnails, the music
 // and voices, the opening movie, "Title.bin" assembled from title.asm, the
 // ten information tables and four glyph fonts) and the loose battle-side files
 // the start-up reads: the two battle fonts, the cursor sprite set and the
@@ -219,6 +220,53 @@ Bytes ScrollBarLayout() {
   // piece repeated between them.
   return Layout("scrollbar.bmp",
                 {{0, 0, 28, 40, 0, 0, 0}, {28, 0, 28, 40, 0, 40, 0}, {56, 0, 16, 40, 0, 0, 0}});
+// Animations whose ticks name the cells listed, a tick each.
+Bytes Animations(const std::string& picture, const std::vector<AniCellRecord>& cells,
+                 const std::vector<std::vector<int32_t>>& animations) {
+  AniFile ani;
+  ani.picture = picture;
+  ani.cells = cells;
+  for (const std::vector<int32_t>& ticks : animations) {
+    std::vector<AniKey> keys;
+    for (int32_t cell : ticks) keys.push_back({cell, 1});
+    ani.animations.push_back(keys);
+  }
+  return EncodeAniFile(ani);
+}
+
+Bytes StaffRollLayout() {
+  // The ending's two credit lines.
+  return Layout("staffroll1.bmp", {{0, 0, 200, 24, 0, 0, 0}, {200, 0, 200, 24, 0, 0, 0}});
+}
+
+Bytes CgModeLayout() {
+  // Animation 0 the galleries' previous, next and exit buttons; 2 the page
+  // digits 0-11; 3 the slash between the page and the page count.
+  std::vector<AniCellRecord> cells = {
+      {0, 0, 56, 24, 0, 0, 0}, {56, 0, 56, 24, 0, 0, 0}, {112, 0, 56, 24, 0, 0, 0}};
+  std::vector<int32_t> digits;
+  for (int32_t i = 0; i < 10; ++i) {
+    digits.push_back(static_cast<int32_t>(cells.size()));
+    cells.push_back({168 + 8 * i, 0, 8, 16, 0, 0, 0});
+  }
+  for (int32_t i = 0; i < 2; ++i) {
+    digits.push_back(static_cast<int32_t>(cells.size()));
+    cells.push_back({248 + 16 * i, 0, 16, 16, 0, 0, 0});
+  }
+  cells.push_back({280, 0, 8, 16, 0, 0, 0});
+  return Animations("cgmode.bmp", cells, {{0, 1, 2}, {}, digits, {15}});
+}
+
+Bytes SoundModeLayout() {
+  // Animation 0 the replay, stop and exit buttons; 1 the plate's bar; 2 the
+  // track plates and 3 the titles (one of each for every track: the sample
+  // has one piece of music); 4 the focus highlight, the bar again.
+  const std::vector<AniCellRecord> cells = {{0, 0, 36, 24, 0, 0, 0},   {36, 0, 36, 24, 0, 0, 0},
+                                            {72, 0, 96, 24, 0, 0, 0},  {168, 0, 255, 26, 0, 0, 0},
+                                            {423, 0, 43, 26, 0, 0, 0}, {466, 0, 120, 8, 0, 0, 0}};
+  return Animations(
+      "soundmode.bmp", cells,
+      {{0, 1, 2}, {3}, std::vector<int32_t>(30, 4), std::vector<int32_t>(30, 5), {3}});
 }
 
 // A short blip, for the sounds the start-up holds.
@@ -370,6 +418,16 @@ int main(int argc, char** argv) {
   add("Bmp_adv", "BackLog.ani", BacklogLayout());
   add("Bmp_adv", "ScrollBar.ani", ScrollBarLayout());
   add("Bmp_adv", "Confirmation.ani", ConfirmationLayout());
+  add("Bmp_adv", "band.bmp", PngToBmp(media / "band.png"));
+  add("Bmp_adv", "staffroll1.bmp", PngToBmp(media / "staffroll1.png"));
+  add("Bmp_adv", "Staffroll1.ani", StaffRollLayout());
+  add("Bmp_adv", "cgmode.bmp", PngToBmp(media / "cgmode.png"));
+  add("Bmp_adv", "CGMode.Ani", CgModeLayout());
+  add("Bmp_adv", "soundmode.bmp", PngToBmp(media / "soundmode.png"));
+  add("Bmp_adv", "SoundMode.Ani", SoundModeLayout());
+  add("Thumbnail", "Thum_000.bmp", PngToBmp(media / "thum_000.png"));
+  add("Thumbnail", "Thum_001.bmp", PngToBmp(media / "thum_001.png"));
+  add("Thumbnail", "Thum_Nodata.bmp", PngToBmp(media / "thum_nodata.png"));
   add("Stand", "st_mina.bmp", PngToBmp(media / "st_mina.png"));
   add("Stand", "st_mina.ani", StandLayout());
   add("Bgm", "bgm.wav", ReadFile(media / "bgm.wav"));
