@@ -181,6 +181,37 @@ TEST_F(EndingEffectsTest, ABandOfType0TravelsTheBitmapsExtraWidthOverItsLife) {
   EXPECT_EQ(band->source.right, 784);
 }
 
+TEST_F(EndingEffectsTest, SlantedBandsLeanTheirWindowHalfAPixelPerRowOrColumn) {
+  AddPicture("Wide.bmp", 1024, 480, 0xFFFFFF);
+  AddPicture("Tall.bmp", 640, 944, 0xFFFFFF);
+  const uint16_t black = Colour(0, 0, 0);
+  struct Case {
+    int32_t type, a;
+    const char* picture;
+    int32_t dark_x, dark_y, lit_x, lit_y;  // the window's edge at row or column 200
+  } cases[] = {
+      {4, 0, "Wide.bmp", 99, 200, 100, 200},     // slant right: row 200 from x 100
+      {6, 0, "Wide.bmp", 540, 200, 539, 200},    // slant left: row 200 to x 539
+      {8, 0, "Tall.bmp", 200, 99, 200, 100},     // slant down: column 200 from y 100
+      {10, 320, "Tall.bmp", 200, 219, 200, 220}  // slant up: column 200 from y 220
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    ScreenObjectParams p{};
+    p.words[1] = c.type;
+    p.words[8] = c.a;
+    p.SetPointer(17, c.picture);
+    auto* band = static_cast<PictureBand*>(AddScreenObject(NewPictureBand(), &p));
+    band->mode = BLEND_COPY;
+    band->level = 256;
+    gBackBuffer->FillRect(0, 0, 640, 480, 0, BLEND_COPY, 256);
+    band->Draw();
+    EXPECT_EQ(Pixel(c.dark_x, c.dark_y), black);
+    EXPECT_NE(Pixel(c.lit_x, c.lit_y), black);
+    band->Kill();
+  }
+}
+
 TEST_F(EndingEffectsTest, BandTypesOutsideTheTableEndAtOnceAndType11GetsAnEmptyBand) {
   AddPicture("Band.bmp", 640, 800, 0x4080C0);
   Run(Cmd(129, {"1", "\"Band.bmp\"", "12", "0"}) + Cmd(129, {"1", "\"Band.bmp\"", "-1", "0"}));
