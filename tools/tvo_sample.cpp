@@ -178,33 +178,39 @@ Bytes SaveMenuLayout() {
                                  {120, 110, 24, 24, 0, 0, 0}});
 }
 
+// Animations whose ticks name the cells listed, a tick each.
+Bytes Animations(const std::string& picture, const std::vector<AniCellRecord>& cells,
+                 const std::vector<std::vector<int32_t>>& animations) {
+  AniFile ani;
+  ani.picture = picture;
+  ani.cells = cells;
+  for (const std::vector<int32_t>& ticks : animations) {
+    std::vector<AniKey> keys;
+    for (int32_t cell : ticks) keys.push_back({cell, 1});
+    ani.animations.push_back(keys);
+  }
+  return EncodeAniFile(ani);
+}
+
 Bytes MenuTitleLayout() {
   // Animation 0: the five banners (save, load, backlog, options, map);
   // animation 1: the return button.
-  AniFile ani;
-  ani.picture = "menutitle.bmp";
-  std::vector<AniKey> banners;
-  for (int32_t i = 0; i < 5; ++i) {
-    ani.cells.push_back({0, 36 * i, 200, 36, 0, 0, 0});
-    banners.push_back({i, 1});
-  }
-  ani.cells.push_back({200, 0, 48, 32, 0, 0, 0});
-  ani.animations = {banners, {{5, 1}}};
-  return EncodeAniFile(ani);
+  std::vector<AniCellRecord> cells;
+  for (int32_t i = 0; i < 5; ++i) cells.push_back({0, 36 * i, 200, 36, 0, 0, 0});
+  cells.push_back({200, 0, 48, 32, 0, 0, 0});
+  return Animations("menutitle.bmp", cells, {{0, 1, 2, 3, 4}, {5}});
 }
 
 Bytes BacklogLayout() {
   // Animation 0: the voice icon's three frames; animation 1: the corner
   // marks of an entry, the second drawn at its bottom right corner.
-  AniFile ani;
-  ani.picture = "backlog.bmp";
-  ani.cells = {{0, 0, 16, 16, 0, 0, 0},
-               {16, 0, 16, 16, 0, 0, 0},
-               {32, 0, 16, 16, 0, 0, 0},
-               {48, 0, 12, 12, 0, 0, 0},
-               {60, 0, 12, 12, 12, 12, 0}};
-  ani.animations = {{{0, 1}, {1, 1}, {2, 1}}, {{3, 1}, {4, 1}}};
-  return EncodeAniFile(ani);
+  return Animations("backlog.bmp",
+                    {{0, 0, 16, 16, 0, 0, 0},
+                     {16, 0, 16, 16, 0, 0, 0},
+                     {32, 0, 16, 16, 0, 0, 0},
+                     {48, 0, 12, 12, 0, 0, 0},
+                     {60, 0, 12, 12, 12, 12, 0}},
+                    {{0, 1, 2}, {3, 4}});
 }
 
 Bytes ConfirmationLayout() {
@@ -220,18 +226,6 @@ Bytes ScrollBarLayout() {
   // piece repeated between them.
   return Layout("scrollbar.bmp",
                 {{0, 0, 28, 40, 0, 0, 0}, {28, 0, 28, 40, 0, 40, 0}, {56, 0, 16, 40, 0, 0, 0}});
-// Animations whose ticks name the cells listed, a tick each.
-Bytes Animations(const std::string& picture, const std::vector<AniCellRecord>& cells,
-                 const std::vector<std::vector<int32_t>>& animations) {
-  AniFile ani;
-  ani.picture = picture;
-  ani.cells = cells;
-  for (const std::vector<int32_t>& ticks : animations) {
-    std::vector<AniKey> keys;
-    for (int32_t cell : ticks) keys.push_back({cell, 1});
-    ani.animations.push_back(keys);
-  }
-  return EncodeAniFile(ani);
 }
 
 Bytes StaffRollLayout() {

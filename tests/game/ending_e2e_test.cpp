@@ -40,16 +40,24 @@ std::string InputAt(int32_t frame, const std::string& event) {
   return std::to_string(frame) + " " + event + "\n";
 }
 // The first pass as the scene tests play it (two messages, the choice, its
-// caption and notice), then a click on each message of the second pass.
+// caption and notice, the save point's menu left with the cancel key and
+// the third message), then a click on each message of the second pass. The
+// save point puts everything after the first pass kSavePoint frames later.
+constexpr int32_t kSavePoint = 82;
+constexpr int32_t Later(int32_t frame) {
+  return frame + kSavePoint;
+}
 const std::string kTwoPasses = InputAt(At(155), "click left") + InputAt(At(205), "click left") +
                                InputAt(At(244), "mouse 320 150") + InputAt(At(246), "click left") +
                                InputAt(At(288), "click left") + InputAt(At(328), "click left") +
-                               InputAt(At(640), "click left") + InputAt(At(700), "click left");
+                               InputAt(At(370), "key X") + InputAt(At(410), "click left") +
+                               InputAt(At(Later(640)), "click left") +
+                               InputAt(At(Later(700)), "click left");
 
 // Three frames of the ending: the band fully shown with the lines rising
 // (the band's 43rd and 103rd frames), and the lines on their rows fading
 // out after the band has gone.
-constexpr int32_t kEnding1 = 975, kEnding2 = 1035, kEnding3 = 1135;
+constexpr int32_t kEnding1 = Later(975), kEnding2 = Later(1035), kEnding3 = Later(1135);
 // The pointer, where the choice left it.
 constexpr Box kPointer = {320, 150, 16, 16};
 
@@ -57,14 +65,16 @@ constexpr Box kPointer = {320, 150, 16, 16};
 const std::string kExtras =
     // The picture gallery: the first tile into the viewer, on to the
     // second picture, back to the grid, out.
-    InputAt(1280, "mouse 97 98") + InputAt(1282, "click left") + InputAt(1330, "click left") +
-    InputAt(1350, "click right") + InputAt(1390, "click right") +
+    InputAt(Later(1280), "mouse 97 98") + InputAt(Later(1282), "click left") +
+    InputAt(Later(1330), "click left") + InputAt(Later(1350), "click right") +
+    InputAt(Later(1390), "click right") +
     // The sound mode: the first track, then out.
-    InputAt(1460, "mouse 100 45") + InputAt(1462, "click left") + InputAt(1560, "click right") +
+    InputAt(Later(1460), "mouse 100 45") + InputAt(Later(1462), "click left") +
+    InputAt(Later(1560), "click right") +
     // The scene gallery: the first scene.
-    InputAt(1650, "mouse 97 98") + InputAt(1652, "click left");
-constexpr int32_t kGrid = 1275, kViewerRoom = 1320, kViewerSky = 1345, kTrackChosen = 1462,
-                  kReplay = 1720;
+    InputAt(Later(1650), "mouse 97 98") + InputAt(Later(1652), "click left");
+constexpr int32_t kGrid = Later(1275), kViewerRoom = Later(1320), kViewerSky = Later(1345),
+                  kTrackChosen = Later(1462), kReplay = Later(1720);
 
 class SampleEnding : public ::testing::Test {
  protected:
