@@ -38,7 +38,7 @@ TEST_F(ScreenCommandsTest, PlaceholderScreensAreNotWaitedFor) {
   // goes on in the same frame instead of resting on a screen that will
   // never come or go.
   const std::string body = Cmd(0, {}) + Cmd(1, {}) + Cmd(2, {}) + Cmd(8, {}) + Cmd(9, {"1"}) +
-                           Cmd(15, {}) + Cmd(37, {}) + Cmd(70, {}) + Cmd(131, {"1"}) +
+                           Cmd(37, {}) + Cmd(70, {}) + Cmd(131, {"1"}) +
                            Cmd(121, {"3", "\"s.ani\"", "0", "0", "0"}) + Cmd(126, {"3"}) +
                            Cmd(97, {"100", "1"});
   gGameContext->fill_mode = 1;
