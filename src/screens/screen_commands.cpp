@@ -11,6 +11,7 @@
 #include "adventure/gfx/dib.h"
 #include "adventure/gfx/screen_object_manager.h"
 #include "adventure/records/game_context.h"
+#include "adventure/records/progress.h"
 #include "adventure/records/save_slot.h"
 #include "adventure/records/system_data.h"
 #include "screens/screen_commands.h"
@@ -248,15 +249,8 @@ bool RunDatabaseCommand(int32_t command, const ScriptCell* args, int32_t* result
 // The save command marks the current chapter and scene finished, as
 // entering the next ones would.
 void MarkChapterAndSceneFinished() {
-  GameContext& c = *gGameContext;
-  if (c.map_chapter >= 0 && c.map_chapter < CONTEXT_CHAPTERS) {
-    gSystemData.chapter_records[c.map_chapter][2] = 1;
-    c.chapter_records[c.map_chapter][7] = 1;
-  }
-  if (c.map_scene >= 0 && c.map_scene < CONTEXT_SCENES) {
-    if (c.map_scene < SD_SCENE_COUNT) gSystemData.scene_records[c.map_scene][2] = 1;
-    c.scene_records[c.map_scene][7] = 1;
-  }
+  MarkChapterFinished(gGameContext->map_chapter);
+  MarkSceneFinished(gGameContext->map_scene);
 }
 
 bool RunBoxCommand(int32_t command, const ScriptCell* args) {
