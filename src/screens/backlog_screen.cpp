@@ -25,7 +25,6 @@
 namespace {
 
 constexpr const char* kBacklogAni = "BackLog.ani";
-constexpr const char* kMenuTitleAni = "MenuTitle.ani";
 constexpr int32_t kFaceSize = 48;
 constexpr int32_t kFaceMinHeight = 56;
 // The bar's track between its two 28-pixel caps.
@@ -33,12 +32,6 @@ constexpr int32_t kDragTrack = 376;
 
 uint16_t FrameColour() {
   return PackScreenColor(56, 179, 133);
-}
-
-ScreenObject* OpenMenuTitleBanner(int32_t banner) {
-  ScreenObjectParams p{};
-  p.words[1] = banner;
-  return AddScreenObject(NewMenuTitleBanner(), &p);
 }
 
 // The bar works in pixels of the stack; asked for a position past the end,
@@ -276,18 +269,7 @@ void BacklogScreen::Build() {
     items[k]->MoveTo(0, s + BACKLOG_VIEW_BOTTOM);
   }
   banner = OpenMenuTitleBanner(2);
-  ScreenObjectParams b{};
-  b.words[1] = BACKLOG_RETURN_BUTTON;
-  b.words[2] = 589;
-  b.words[3] = 36;
-  b.words[4] = 589;
-  b.words[5] = 4;
-  b.words[8] = 589;
-  b.words[9] = -28;
-  b.words[10] = 1;
-  b.words[11] = 0;
-  b.SetPointer(17, kMenuTitleAni);
-  return_button = static_cast<MenuWidget*>(AddScreenObject(new MenuWidget(), &b));
+  return_button = OpenMenuBackButton(BACKLOG_RETURN_BUTTON);
   view_position = std::max(0, total_height - BACKLOG_VIEW_HEIGHT);
   if (total_height > BACKLOG_VIEW_HEIGHT) {
     scroll_bar = OpenScrollBar(total_height);

@@ -34,7 +34,6 @@
 namespace {
 
 constexpr const char* kSaveMenuAni = "SaveMenu.ani";
-constexpr const char* kMenuTitleAni = "MenuTitle.ani";
 constexpr const char* kDetailAni = "Detail.ani";
 
 // "【ダイブポイント】", "【セーブポイント】", "【"
@@ -93,12 +92,6 @@ ScreenObjectParams WidgetParams(int32_t index, int32_t sx, int32_t sy, int32_t t
   p.words[11] = frame;
   p.SetPointer(17, ani);
   return p;
-}
-
-ScreenObject* OpenMenuTitleBanner(int32_t banner) {
-  ScreenObjectParams p{};
-  p.words[1] = banner;
-  return AddScreenObject(NewMenuTitleBanner(), &p);
 }
 
 }  // namespace
@@ -540,8 +533,7 @@ void SaveMenu::Update() {
           static_cast<MenuWidget*>(AddScreenObject(new MenuWidget(), &b));
       b = WidgetParams(SAVE_BUTTON_NEXT, 78, 424, 78, 456, 78, 488, 0, 4, kSaveMenuAni);
       buttons[SAVE_BUTTON_NEXT] = static_cast<MenuWidget*>(AddScreenObject(new MenuWidget(), &b));
-      b = WidgetParams(SAVE_BUTTON_CLOSE, 589, 36, 589, 4, 589, -28, 1, 0, kMenuTitleAni);
-      buttons[SAVE_BUTTON_CLOSE] = static_cast<MenuWidget*>(AddScreenObject(new MenuWidget(), &b));
+      buttons[SAVE_BUTTON_CLOSE] = OpenMenuBackButton(SAVE_BUTTON_CLOSE);
       rows = 0;
       state = STATE_ROWS;
       break;
