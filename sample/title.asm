@@ -258,3 +258,75 @@ extras:
         sys GO_TO_LABEL, 1
         clear
         end
+
+; Between two chapters, reached only when the game starts this label: the
+; first chapter's end, the second chapter's title, then the database
+; terminal with two entries and the exit plate; the entry chosen is kept in
+; variable DB_CHOSEN.
+.equ DB_OPEN, 15
+.equ DB_ENTRIES, 16
+.equ DB_CHOOSE, 17
+.equ DB_CLOSE, 18
+.equ DB_CHOSEN_ENTRY, 19
+.equ DB_PANELS, 20
+.equ CHAPTER_TITLE, 68
+.equ CHAPTER_END, 69
+.equ CHAPTER_SCREEN, 86
+.equ MAP_CHAPTER, 102
+.equ DB_CHOSEN, 103
+
+.label 20
+        push 0
+        sys MAP_CHAPTER, 1
+        clear
+        push 1
+        sys ENTER_SCENE, 1
+        clear
+        push 0
+        sys CHAPTER_SCREEN, 1
+        clear
+        sys CHAPTER_END, 0
+        clear
+        push 1
+        sys MAP_CHAPTER, 1
+        clear
+        push 2
+        sys ENTER_SCENE, 1
+        clear
+        push 1
+        sys CHAPTER_SCREEN, 1
+        clear
+        sys CHAPTER_TITLE, 0
+        clear
+        sys DB_OPEN, 0
+        clear
+        push 4              ; every page may be read
+        sys DB_PANELS, 1
+        clear
+        push 0
+        push 1
+        push 100
+        push -1
+        push -1
+        push -1
+        push -1
+        push -1
+        push -1
+        push -1
+        push -1
+        push -1
+        push -1
+        push -1
+        push -1
+        push -1
+        sys DB_ENTRIES, 16
+        clear
+        sys DB_CHOOSE, 0
+        clear
+        push DB_CHOSEN
+        sys DB_CHOSEN_ENTRY, 0
+        sys SET_VAR, 2
+        clear
+        sys DB_CLOSE, 0
+        clear
+        end

@@ -16,6 +16,7 @@
 // FONT (a Japanese font of the system by default). An existing folder is
 // updated in place; saves stay. Errors are one line on standard error and
 // exit status 1.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -274,6 +275,83 @@ Bytes Blip() {
   return BuildPcmWav(f, samples.data(), samples.size() * 2);
 }
 
+// A picture of one colour with a darker edge round each w-wide cell, for
+// the interlude, terminal and map pictures that need no artwork.
+Bytes CellStrip(int32_t cells, int32_t w, int32_t h, uint32_t rgb) {
+  Dib dib;
+  dib.Create(std::max(cells * w, 1), h, 24);
+  for (int32_t y = 0; y < h; ++y) {
+    uint8_t* row = dib.Row(y);
+    for (int32_t x = 0; x < cells * w; ++x) {
+      const bool edge = x % w == 0 || x % w == w - 1 || y == 0 || y == h - 1;
+      const uint32_t c = edge ? (rgb >> 1) & 0x7F7F7F : rgb;
+      row[3 * x] = c & 0xFF;
+      row[3 * x + 1] = (c >> 8) & 0xFF;
+      row[3 * x + 2] = (c >> 16) & 0xFF;
+    }
+  }
+  return dib.EncodeBmp();
+}
+
+// Animations of equal cells laid side by side in one strip, the hot spot at
+// (hx, hy) of each; animation a has counts[a] ticks.
+Bytes StripLayout(const std::string& picture, const std::vector<int32_t>& counts, int32_t w,
+                  int32_t h, int32_t hx, int32_t hy) {
+  AniFile ani;
+  ani.picture = picture;
+  for (int32_t n : counts) {
+    std::vector<AniKey> keys;
+    for (int32_t i = 0; i < n; ++i) {
+      keys.push_back({static_cast<int32_t>(ani.cells.size()), 1});
+      ani.cells.push_back({static_cast<int32_t>(ani.cells.size()) * w, 0, w, h, hx, hy, 0});
+    }
+    ani.animations.push_back(keys);
+  }
+  return EncodeAniFile(ani);
+}
+
+int32_t Total(const std::vector<int32_t>& counts) {
+  int32_t n = 0;
+  for (int32_t c : counts) n += c;
+  return n;
+}
+
+// The chapter interludes, the database terminal and the scenario map.
+template <typename Add>
+void AddStoryScreens(Add add) {
+  // Chapter 0's end picture and chapter 1's title: the caption, then four
+  // letters.
+  add("Chapter", "Chapter00_end.bmp", CellStrip(1, 160, 60, 0x80A0C0));
+  add("Chapter", "chapter01.bmp", CellStrip(5, 48, 48, 0x60E0A0));
+  {
+    AniFile ani;
+    ani.picture = "chapter01.bmp";
+    std::vector<AniKey> keys;
+    for (int32_t i = 0; i < 5; ++i) {
+      ani.cells.push_back({48 * i, 0, 48, 48, 24, 24, 0});
+      keys.push_back({i, 1});
+    }
+    ani.animations.push_back(keys);
+    add("Chapter", "Chapter01.ani", EncodeAniFile(ani));
+  }
+  add("Bmp_adv", "hex2.bmp", CellStrip(1, 16, 24, 0x208060));
+  add("Bmp_adv", "Hex2.ani", StripLayout("hex2.bmp", {1}, 16, 24, 8, 12));
+  // Animations 0-14 of the terminal: decoration pieces, the page notice
+  // (8), marks, the access panel, stamps, noise strips and the centre
+  // panel.
+  const std::vector<int32_t> database = {7, 12, 7, 9, 8, 4, 2, 0, 8, 1, 6, 3, 38, 1, 4};
+  add("Bmp_adv", "database.bmp", CellStrip(Total(database), 16, 16, 0x38B385));
+  add("Bmp_adv", "Database.ani", StripLayout("database.bmp", database, 16, 16, 8, 8));
+  add("Bmp_adv", "databaseface.bmp", CellStrip(1, 96, 96, 0xA0A0E0));
+  add("Bmp_adv", "DatabaseFace.ani", StripLayout("databaseface.bmp", {1}, 96, 96, 0, 0));
+  // The map's two markers and four scene icons.
+  add("Bmp_adv", "flow.bmp", CellStrip(6, 10, 10, 0xF0F0F0));
+  add("Bmp_adv", "Flow.ani", StripLayout("flow.bmp", {2, 4}, 10, 10, 5, 5));
+  for (const char* name : {"Chapter03.wav", "Database01.wav", "Database02.wav", "Database03.wav"}) {
+    add("Se_Adv", name, Blip());
+  }
+}
+
 void WriteGamePath(const std::string& game_path, const Bytes& bytes) {
   if (!host::WriteFileAtomic(game_path, bytes.data(), bytes.size()))
     Fail("cannot write " + game_path);
@@ -422,6 +500,7 @@ int main(int argc, char** argv) {
   add("Thumbnail", "Thum_000.bmp", PngToBmp(media / "thum_000.png"));
   add("Thumbnail", "Thum_001.bmp", PngToBmp(media / "thum_001.png"));
   add("Thumbnail", "Thum_Nodata.bmp", PngToBmp(media / "thum_nodata.png"));
+  AddStoryScreens(add);
   add("Stand", "st_mina.bmp", PngToBmp(media / "st_mina.png"));
   add("Stand", "st_mina.ani", StandLayout());
   add("Bgm", "bgm.wav", ReadFile(media / "bgm.wav"));
