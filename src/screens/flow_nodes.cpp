@@ -73,6 +73,15 @@ uint16_t Pack(FlowRgb c) {
   return PackScreenColor(c.r, c.g, c.b);
 }
 
+int32_t PulseLevel(int32_t pulse) {
+  return pulse < 16 ? 16 * pulse : 16 * (32 - pulse);
+}
+
+int32_t MarkerOffset(int32_t half, int32_t marker) {
+  const int32_t d = marker / 4;
+  return marker < 16 ? half + d : half + 8 - d;
+}
+
 int32_t ChapterNodeKind(int32_t chapter) {
   const int32_t current = gGameContext ? gGameContext->map_chapter : -1;
   return NodeKind(chapter == current, ChapterReachedNow(chapter), ChapterReachedEver(chapter),

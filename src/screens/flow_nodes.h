@@ -52,6 +52,12 @@ int32_t SceneNodeKind(int32_t scene);
 // The colour kind of a scene's chapter (0 for a chapter outside the table).
 int32_t SceneColourKind(int32_t scene);
 
+// The level of the focused node's second copy for its pulse counter (256
+// at 16, 0 at 0), and how far a current node's markers stand from its
+// centre for its half width and marker counter.
+int32_t PulseLevel(int32_t pulse);
+int32_t MarkerOffset(int32_t half, int32_t marker);
+
 // The line segments (x1, y1, x2, y2 in left, top, right, bottom).
 std::vector<Rect> BuildChapterLines(Point self, const std::vector<Point>& targets);
 struct SceneTarget {

@@ -216,6 +216,22 @@ TEST_F(FlowTest, NodesAreHitOnTheirBoxPulseWhenFocusedAndMarkTheCurrentOne) {
   EXPECT_FALSE(Alive(n));
 }
 
+TEST(FlowNodeLook, ThePulseDipsToZeroAndTheMarkersMoveOutAndBack) {
+  struct Case {
+    int32_t counter, pulse, chapter_marker, scene_marker;
+  };
+  const Case cases[] = {
+      {0, 0, 104, 16},    {1, 16, 104, 16},   {4, 64, 105, 17},   {15, 240, 107, 19},
+      {16, 256, 108, 20}, {17, 240, 108, 20}, {20, 192, 107, 19}, {31, 16, 105, 17},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.counter);
+    EXPECT_EQ(PulseLevel(c.counter), c.pulse);
+    EXPECT_EQ(MarkerOffset(104, c.counter), c.chapter_marker);
+    EXPECT_EQ(MarkerOffset(16, c.counter), c.scene_marker);
+  }
+}
+
 TEST_F(FlowTest, CamerasClampOrCentreAndTheMapOpensOnTheCurrentPosition) {
   struct Case {
     Point in;
