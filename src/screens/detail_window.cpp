@@ -23,14 +23,7 @@ constexpr int32_t kWrapWidth = 456;
 }  // namespace
 
 LineTrace* AddDetailTrace(const int32_t* points) {
-  ScreenObjectParams p{};
-  p.words[8] = 6;
-  p.words[9] = 6;
-  p.words[10] = 56;
-  p.words[11] = 179;
-  p.words[12] = 133;
-  p.SetPointer(22, points);
-  return static_cast<LineTrace*>(AddScreenObject(NewLineTrace(), &p));
+  return AddLineTrace(points, 6, 6, 56, 179, 133);
 }
 
 DetailWindow* NewDetailWindow() {
