@@ -79,6 +79,47 @@ enum BattleKindValue : uint8_t {
 };
 
 extern uint8_t BattleKind;
+// 1 in the kinds that the script or a menu stages (every kind but story,
+// wave, replay and challenge).
+extern uint8_t BattleStaged;
+// Frames until the fight ends, 0 none pending.
+extern int8_t BattleEndCount;
+// Frames of the current fight, and summed over fights until the script
+// zeroes them.
+extern int32_t BattleFrameCount;
+extern int32_t BattleTotalFrames;
+extern BattleScriptState BattleScript;
+
+// What the battle script asks of the adventure and the modes above it; the
+// game fills these at start-up. Without them the script is never parked,
+// the difficulty and the chapter are 0, the wave mode is not told its start
+// and no guest model can be claimed.
+struct BattleScriptHookTable {
+  void (*set_wait_kind)(int32_t kind);
+  int32_t (*difficulty)();
+  int32_t (*chapter)();
+  void (*wave_start_kind)(int32_t kind);
+  // 1 when the guest model was free (claim) or claimed (release).
+  int32_t (*guest_claim)(int32_t type);
+  int32_t (*guest_release)(int32_t type);
+};
+extern BattleScriptHookTable BattleScriptHooks;
+
+void Battle_Kind_Set(int32_t kind);
+void Battle_World_Init();
+void Battle_World_Release();
+void Battle_Fight_Init();
+void Battle_Fight_Release();
+void Battle_Stat_Reset();
+void Battle_Script_Hold();
+void Battle_Script_Suspend();
+// Marks the model of the mecha identified unless its identity is hidden.
+void Battle_Enemy_Identify(TaskRecord* mecha);
+// 1 when an armed event of the kind holds (raised when `raise` is set), 0
+// when none does or the fight is no story fight, -1 once an event has
+// fired or the player's mecha is gone or knocked out.
+int32_t Battle_Event_Check(int32_t kind, int32_t argument, int32_t raise);
+void Battle_Event_Raise(int32_t slot, int32_t frames);
 
 void Battle_Reset();
 void Battle_End();

@@ -1,10 +1,362 @@
 #include "battle/hud.h"
 
-#include "platform/pending.h"
+#include <algorithm>
 
-void HUD_BatWnd_Delete(TaskRecord*) {
+#include "battle/battle_script.h"
+#include "battle/meka.h"
+#include "platform/pending.h"
+#include "platform/raster.h"
+#include "platform/raster_mask.h"
+#include "stage/camera.h"
+#include "stage/font.h"
+#include "stage/sprite.h"
+#include "stage/sprite_draw.h"
+#include "stage/task.h"
+
+uint8_t BatWndStack[4][HUD_PANEL_PLACES]{};
+HudSheetSlots HudSheets{-1, -1, -1, -1};
+
+namespace {
+
+constexpr int32_t kFullBar = 2080;
+constexpr int32_t kBarPixels = 130;
+constexpr int32_t kPanelPriority = 67;
+
+// The panel of each mecha slot.
+TaskRecord* Panels[MEKA_SLOT_COUNT] = {};
+
+int32_t MekaId(TaskRecord* mecha) {
+  if (!MEKA_Actor(mecha) || !mecha->technique) return -1;
+  const int32_t id = mecha->technique->mecha_id;
+  return id >= 0 && id < MEKA_SLOT_COUNT ? id : -1;
+}
+
+BatWndData* PanelData(TaskRecord* panel) {
+  return panel && panel->live && panel->category == TASK_CAT_BATWND
+             ? static_cast<BatWndData*>(panel->data)
+             : nullptr;
+}
+
+DisplaySurface* Sheet(int32_t slot) {
+  return slot >= 0 ? SPR_Surf_Get(slot) : nullptr;
+}
+
+Rect R(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  return Rect{left, top, right, bottom};
+}
+
+void SheetLoad() {
+  if (HudSheets.parts < 0) HudSheets.parts = SPR_Surf_Load("Bmp\\BatParts\\Parts.grp", 0);
+  if (HudSheets.hit_count < 0) HudSheets.hit_count = SPR_Surf_Load("Bmp\\BatParts\\HitCnt.grp", 0);
+  if (HudSheets.practice < 0) HudSheets.practice = SPR_Surf_Load("Bmp\\BatParts\\Practice.grp", 0);
+  if (HudSheets.meka_panel < 0) {
+    HudSheets.meka_panel = SPR_Surf_Load("Bmp\\BatParts\\MekaPnl.grp", 0);
+  }
+  if (HudSheets.practice >= 0 && HudSheets.practice < SURFACE_SLOT_COUNT) {
+    DisplaySurface** strip = &SurfaceTable[HudSheets.practice].surface;
+    FONT_Digit_Set(1, strip, 1, 0, 0, 6, 9, 6);
+    FONT_Digit_Set(2, strip, 1, 0, 60, 6, 9, 6);
+  }
+}
+
+void SheetRelease() {
+  for (int32_t* slot :
+       {&HudSheets.parts, &HudSheets.hit_count, &HudSheets.practice, &HudSheets.meka_panel}) {
+    if (*slot >= 0) SPR_Surf_Release(slot);
+    *slot = -1;
+  }
+}
+
+// The portrait, frame and name plate of the panel, composed once.
+void Compose(BatWndData* d, int32_t type, bool unknown) {
+  DisplaySurface* surface = Sheet(d->surface);
+  DisplaySurface* parts = Sheet(HudSheets.parts);
+  if (!surface) return;
+  if (DisplaySurface* portraits = Sheet(HudSheets.meka_panel)) {
+    const int32_t px = (type % 10) * 48 + 4, py = (type / 10) * 48 + 4;
+    const Rect src = R(px, py, px + 40, py + 40);
+    BltClipped(surface, 0, 0, portraits, &src, 1);
+  }
+  if (!parts) return;
+  const Rect frame = R(0, 0, HUD_PANEL_WIDTH, HUD_PANEL_HEIGHT);
+  BltClipped(surface, 0, 0, parts, &frame, 1);
+  const Rect plate = unknown ? R(252, 328, 336, 336)
+                             : R((type / 24) * 84, (type % 24) * 8 + 144, (type / 24) * 84 + 84,
+                                 (type % 24) * 8 + 152);
+  BltClipped(surface, 40, 3, parts, &plate, 1);
+}
+
+void DrawPanel(int32_t index) {
+  const SpriteInstance* sp = SPR_Get(index);
+  TaskRecord* panel = sp ? TASK_Get(sp->owner) : nullptr;
+  BatWndData* d = PanelData(panel);
+  const MekaActor* a = d ? MEKA_Actor(d->owner) : nullptr;
+  DisplaySurface* target = RenderTarget ? *RenderTarget : nullptr;
+  DisplaySurface* parts = Sheet(HudSheets.parts);
+  if (!a || !target || !parts) return;
+  const int32_t x = d->x, y = d->y;
+  const Rect back = d->hit_flash ? R(0, 80, 184, 120) : R(0, 40, 184, 80);
+  BltHalfBlend(target, x, y, parts, &back, 0, 1);
+  d->hit_flash = 0;
+  if (DisplaySurface* composed = Sheet(d->surface)) BltClipped(target, x, y, composed, nullptr, 1);
+  HudBarPieces bar;
+  HUD_BatWnd_Bar(a->bar_remainder, a->bars, &bar);
+  for (int32_t i = 0; i < bar.count; ++i) {
+    BltClipped(target, x + bar.x[i], y + 17, parts, &bar.src[i], 0);
+  }
+  HUD_BatWnd_Drain_Pieces(d, &bar);
+  for (int32_t i = 0; i < bar.count; ++i) {
+    BltClipped(target, x + bar.x[i], y + 17, parts, &bar.src[i], 1);
+  }
+  const int32_t h =
+      std::clamp(a->heat * kBarPixels / std::max<int32_t>(a->heat_max, 1), 0, kBarPixels);
+  const int32_t row = h >= kBarPixels ? 84 : 91;
+  const Rect heat = R(200, row, 200 + h, row + 7);
+  BltClipped(target, x + 40, y + 29, parts, &heat, 0);
+  const int32_t f = std::clamp<int32_t>(a->force, 0, 10000);
+  const int32_t n = f * 32 / 10000;
+  const int32_t c = f >= 10000 ? 244 : 228;
+  const Rect force = R(c, 368 - n, c + 11, 368);
+  BltClipped(target, x + 169, y + 36 - n, parts, &force, 0);
+}
+
+int32_t PanelDestroyed(TaskRecord* panel) {
+  BatWndData* d = static_cast<BatWndData*>(panel->data);
+  if (!d) return 0;
+  if (d->team >= 0 && d->team < 4 && d->place >= 0 && d->place < HUD_PANEL_PLACES) {
+    BatWndStack[d->team][d->place] = 0;
+  }
+  if (d->surface >= 0) SPR_Surf_Release(&d->surface);
+  if (panel->sprite && panel->sprite->instance >= 0) SPR_Delete(&panel->sprite->instance);
+  for (TaskRecord*& p : Panels) {
+    if (p == panel) p = nullptr;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int32_t HUD_BatWnd_Place_Y(int32_t place) {
+  return 436 - 44 * place;
+}
+
+void HUD_BatWnd_Bar(int32_t remainder, int32_t bars, HudBarPieces* out) {
+  const int32_t r = std::clamp(remainder / 16, 0, kBarPixels);
+  const int32_t b = std::clamp(bars, -1, 7);
+  out->count = 0;
+  out->src[out->count] = R(330 - r, 7 * (b + 1), 330, 7 * (b + 1) + 7);
+  out->x[out->count++] = 40;
+  if (b > 0) {
+    out->src[out->count] = R(200 + r, 7 * b, 330, 7 * b + 7);
+    out->x[out->count++] = 40 + r;
+  }
+}
+
+void HUD_BatWnd_Drain_Pieces(const BatWndData* d, HudBarPieces* out) {
+  out->count = 0;
+  const int32_t s = d->shown_remainder >> 4;
+  const int32_t left = (d->shown_remainder - d->pending_drain) >> 4;
+  const int32_t m = std::max(left, 0);
+  out->src[out->count] = R(330 - s + m, 63, 330, 70);
+  out->x[out->count++] = 40 + m;
+  if (left < 0 && d->shown_bars > 0) {
+    const int32_t l = 200 + std::max({left + kBarPixels, 0, s - m});
+    out->src[out->count] = R(l, 70, 330, 77);
+    out->x[out->count++] = l - 160;
+  }
+}
+
+int32_t HUD_BatWnd_Pour(TaskRecord* mecha, BatWndData* panel) {
+  MekaActor* a = MEKA_Actor(mecha);
+  if (!a || a->pending_restore <= 0) return 0;
+  const int32_t r = a->pending_restore;
+  const int32_t amount = std::min(r < 128 ? 16 : r < 1032 ? r / 8 : 128, r);
+  a->pending_restore -= amount;
+  if (panel) panel->pending_drain -= amount;
+  int32_t remainder = a->bar_remainder + amount;
+  if (remainder >= kFullBar) {
+    if (a->bars < a->max_bars) {
+      ++a->bars;
+      remainder -= kFullBar;
+    } else {
+      remainder = kFullBar;
+    }
+  }
+  a->bar_remainder = static_cast<int16_t>(remainder);
+  return amount;
+}
+
+void HUD_BatWnd_Drain(BatWndData* d) {
+  if (d->drain_delay > 0) {
+    --d->drain_delay;
+    return;
+  }
+  if (d->pending_drain <= 0) return;
+  const int32_t dr = d->pending_drain;
+  const int32_t step = dr < 32 ? 4 : dr < 1024 ? dr / 8 : 128;
+  const int32_t before = d->shown_remainder;
+  d->shown_remainder -= step;
+  if (d->shown_remainder < 0) {
+    --d->shown_bars;
+    if (d->shown_bars >= 0) {
+      d->shown_remainder = kFullBar;
+      d->pending_drain -= before;
+    } else {
+      d->pending_drain = d->shown_remainder = 0;
+    }
+  } else {
+    d->pending_drain -= step;
+  }
+}
+
+int32_t HUD_BatWnd_Step(TaskRecord* panel, int32_t) {
+  BatWndData* d = PanelData(panel);
+  if (!d) return panel->live_next;
+  if (CAM_Get_Stop_State() != 0) return panel->live_next;
+  HUD_BatWnd_Pour(d->owner, d);
+  HUD_BatWnd_Drain(d);
+  return panel->live_next;
+}
+
+TaskRecord* HUD_BatWnd_Of(TaskRecord* mecha) {
+  const int32_t id = MekaId(mecha);
+  if (id < 0) return nullptr;
+  BatWndData* d = PanelData(Panels[id]);
+  return d && d->owner == mecha ? Panels[id] : nullptr;
+}
+
+TaskRecord* HUD_BatWnd_Create(TaskRecord* mecha) {
+  const MekaActor* a = MEKA_Actor(mecha);
+  const int32_t id = MekaId(mecha);
+  if (!a || id < 0) return nullptr;
+  if (TaskRecord* existing = HUD_BatWnd_Of(mecha)) return existing;
+  TaskRecord* panel = TASK_Create(TASK_CAT_BATWND, TASK_GROUP_BATTLE, sizeof(BatWndData));
+  if (!panel) return nullptr;
+  auto* d = static_cast<BatWndData*>(panel->data);
+  *d = BatWndData{};
+  d->surface = -1;
+  d->team = std::clamp(a->team, 0, 3);
+  d->place = HUD_PANEL_PLACES;
+  for (int32_t p = 0; p < HUD_PANEL_PLACES; ++p) {
+    if (!BatWndStack[d->team][p]) {
+      BatWndStack[d->team][p] = 1;
+      d->place = p;
+      break;
+    }
+  }
+  d->x = d->team == 0 ? 4 : 452;
+  d->y = HUD_BatWnd_Place_Y(d->place);
+  d->owner = mecha;
+  d->shown_remainder = a->bar_remainder;
+  d->shown_bars = a->bars;
+  panel->on_destroy = PanelDestroyed;
+  TASK_Exec_Create(panel, 0);
+  TASK_Func_Set(panel, 0, 0, HUD_BatWnd_Step, nullptr);
+  TASK_Func_Change(panel, 0, 0);
+  d->surface = SPR_Surf_Create(HUD_PANEL_WIDTH, HUD_PANEL_HEIGHT, 0);
+  Compose(d, mecha->technique->mecha_type, a->unknown_identity != 0);
+  if (TaskSprite* ts = TASK_Spr_Create(panel)) {
+    ts->instance = SPR_Find_Free();
+    if (ts->instance >= 0 &&
+        !SPR_Create_Func(ts->instance, panel->tNo, kPanelPriority, DrawPanel)) {
+      ts->instance = -1;
+    }
+  }
+  Panels[id] = panel;
+  return panel;
+}
+
+void HUD_BatWnd_Delete(TaskRecord* mecha) {
+  if (TaskRecord* panel = HUD_BatWnd_Of(mecha)) TASK_Delete(panel);
+}
+
+void HUD_BatWnd_Hit(TaskRecord* mecha, int32_t remainder_before, int32_t bars_before,
+                    int32_t damage) {
+  BatWndData* d = PanelData(HUD_BatWnd_Of(mecha));
+  if (!d) return;
+  if (d->pending_drain <= 0) {
+    d->shown_remainder = remainder_before;
+    d->shown_bars = bars_before;
+  }
+  d->hit_flash = 8;
+  d->drain_delay = 10;
+  d->pending_drain += damage;
+}
+
+void HUD_BatWnd_Delay_Set(TaskRecord* mecha, int32_t frames) {
+  if (BatWndData* d = PanelData(HUD_BatWnd_Of(mecha))) d->drain_delay = static_cast<int8_t>(frames);
+}
+
+void HUD_BatWnd_Clear(TaskRecord* mecha) {
+  if (BatWndData* d = PanelData(HUD_BatWnd_Of(mecha))) {
+    d->pending_drain = 0;
+    d->shown_remainder = 0;
+  }
+}
+
+void HUD_BatWnd_Pos_Set(TaskRecord* mecha, int32_t x, int32_t y) {
+  if (BatWndData* d = PanelData(HUD_BatWnd_Of(mecha))) {
+    d->x = x;
+    d->y = y;
+  }
+}
+
+void HUD_Init(int32_t panels, int32_t practice, int32_t hit_counters, int32_t lock_on) {
+  SheetLoad();
+  if (panels) {
+    for (int32_t s = 0; s < MEKA_SLOT_COUNT; ++s) {
+      if (!MEKA_Live_Actor(s)) continue;
+      HUD_BatWnd_Create(MekaSlots[s]);
+      Battle_Enemy_Identify(MekaSlots[s]);
+    }
+  }
+  if (practice) HUD_Practice_Create(MekaSlots[0]);
+  if (hit_counters) {
+    HUD_HitCnt_Create(MekaSlots[0], 0, 8, 180);
+    HUD_HitCnt_Create(MekaSlots[0], 1, 8, 280);
+  }
+  if (lock_on) HUD_Rock_Create(MekaSlots[0]);
+}
+
+void HUD_Release() {
+  SheetRelease();
+  for (int32_t s = 0; s < MEKA_SLOT_COUNT; ++s) {
+    if (MEKA_Live_Actor(s)) HUD_BatWnd_Delete(MekaSlots[s]);
+  }
+  HUD_Practice_Delete();
+  HUD_Rock_Delete(MekaSlots[0]);
+  HUD_HitCnt_Delete(MekaSlots[0], 0);
+  HUD_HitCnt_Delete(MekaSlots[0], 1);
+}
+
+// ---------------------------------------------------------------------------
+// Not built yet: counters, lock-on site, title, banner and practice list.
+
+TaskRecord* HUD_HitCnt_Create(TaskRecord*, int32_t, int32_t, int32_t) {
+  PENDING();
+  return nullptr;
+}
+void HUD_HitCnt_Delete(TaskRecord*, int32_t) {
   PENDING();
 }
 void HUD_HitCnt_Clear() {
   PENDING();
+}
+TaskRecord* HUD_Rock_Create(TaskRecord*) {
+  PENDING();
+  return nullptr;
+}
+void HUD_Rock_Delete(TaskRecord*) {
+  PENDING();
+}
+TaskRecord* HUD_Practice_Create(TaskRecord*) {
+  PENDING();
+  return nullptr;
+}
+void HUD_Practice_Delete() {
+  PENDING();
+}
+TaskRecord* HUD_OpenCombat_Create(int32_t) {
+  PENDING();
+  return nullptr;
 }

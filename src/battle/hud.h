@@ -1,11 +1,80 @@
-// The battle HUD: the mecha panels, the gauges and the hit counters.
+// The battle HUD: the mecha panels, the gauges, the hit counters, the
+// lock-on site, the battle-open title, the stage banner and the practice
+// list.
 #pragma once
 
 #include <cstdint>
 
+#include "platform/util.h"
+
 struct TaskRecord;
 
+constexpr int32_t HUD_PANEL_PLACES = 16;
+constexpr int32_t HUD_PANEL_WIDTH = 184;
+constexpr int32_t HUD_PANEL_HEIGHT = 40;
+
+// A mecha panel's per-task data.
+struct BatWndData {
+  int32_t x, y;
+  int32_t team;
+  int32_t place;  // 0-15 in the team's stack, 16 when none was free
+  uint8_t hit_flash;
+  int8_t drain_delay;
+  int32_t pending_drain;
+  int32_t shown_remainder;
+  int32_t shown_bars;
+  TaskRecord* owner;
+  int32_t surface;  // the composed picture's surface slot, -1 none
+};
+
+// The used panel places of each team.
+extern uint8_t BatWndStack[4][HUD_PANEL_PLACES];
+
+// The surface slots of the four sheets (-1 not loaded).
+struct HudSheetSlots {
+  int32_t parts, hit_count, practice, meka_panel;
+};
+extern HudSheetSlots HudSheets;
+
+void HUD_Init(int32_t panels, int32_t practice, int32_t hit_counters, int32_t lock_on);
+void HUD_Release();
+TaskRecord* HUD_BatWnd_Create(TaskRecord* mecha);
 // The panel of a mecha removed.
 void HUD_BatWnd_Delete(TaskRecord* mecha);
+void HUD_BatWnd_Hit(TaskRecord* mecha, int32_t remainder_before, int32_t bars_before,
+                    int32_t damage);
+void HUD_BatWnd_Delay_Set(TaskRecord* mecha, int32_t frames);
+void HUD_BatWnd_Clear(TaskRecord* mecha);
+void HUD_BatWnd_Pos_Set(TaskRecord* mecha, int32_t x, int32_t y);
+// The panel of a mecha, or null.
+TaskRecord* HUD_BatWnd_Of(TaskRecord* mecha);
+int32_t HUD_BatWnd_Step(TaskRecord* panel, int32_t row);
+// One frame of the pending HP restore poured into the mecha's bar: the
+// amount poured.
+int32_t HUD_BatWnd_Pour(TaskRecord* mecha, BatWndData* panel);
+// One frame of the drain of the panel's shown HP.
+void HUD_BatWnd_Drain(BatWndData* panel);
+// The y of stack place p.
+int32_t HUD_BatWnd_Place_Y(int32_t place);
+// Pieces of the Parts sheet a panel draws in its bar row, at x offsets
+// from the panel's left edge.
+struct HudBarPieces {
+  Rect src[2];
+  int32_t x[2];
+  int32_t count;
+};
+// The HP bar of a remainder and bar count: the top bar, then the rest of
+// the row in the colour of the bar below.
+void HUD_BatWnd_Bar(int32_t remainder, int32_t bars, HudBarPieces* out);
+// The drain overlay of the panel's shown HP.
+void HUD_BatWnd_Drain_Pieces(const BatWndData* panel, HudBarPieces* out);
+// The battle-open title, shown for `frames` frames.
+TaskRecord* HUD_OpenCombat_Create(int32_t frames);
+TaskRecord* HUD_HitCnt_Create(TaskRecord* mecha, int32_t index, int32_t x, int32_t y);
+void HUD_HitCnt_Delete(TaskRecord* mecha, int32_t index);
 // The player's hit counters back to 0.
 void HUD_HitCnt_Clear();
+TaskRecord* HUD_Rock_Create(TaskRecord* mecha);
+void HUD_Rock_Delete(TaskRecord* mecha);
+TaskRecord* HUD_Practice_Create(TaskRecord* mecha);
+void HUD_Practice_Delete();

@@ -118,8 +118,8 @@ void InitRows(TaskRecord* task, int32_t controller) {
   TASK_Func_Set(task, 1, 2, MEKA_Passive_Control, nullptr);
   TASK_Func_Set(task, 1, 3, MEKA_Pad_Fixed_Control, nullptr);
   TASK_Func_Set(task, 1, 4, MEKA_Cpu_Control, nullptr);
-  TASK_Func_Set(task, 1, 5, mSCR_Chr_Mov_Exec, nullptr);
-  TASK_Func_Set(task, 1, 6, mSCR_Chr_Mov_Exec, nullptr);
+  TASK_Func_Set(task, 1, 5, mSCR_Chr_Ctrl_Script, nullptr);
+  TASK_Func_Set(task, 1, 6, mSCR_Chr_Ctrl_Script, nullptr);
   for (int32_t step = 0; step <= 10; ++step) {
     TASK_Func_Set(task, 2, step, MEKA_Motion_Step, MEKA_Motion_Enter);
   }
@@ -510,10 +510,6 @@ int32_t MEKA_Heat_Cost(TaskRecord*, int32_t) {
 void MEKA_Cam_Follow_Reset(TaskRecord*) {
   PENDING();
 }
-int32_t MEKA_Motion_Change(TaskRecord*, int32_t) {
-  PENDING();
-  return 0;
-}
 int32_t MEKA_Hit_Reaction(TaskRecord*) {
   PENDING();
   return 0;
@@ -526,7 +522,23 @@ int32_t MEKA_Super_Lock(TaskRecord*) {
   PENDING();
   return 1;
 }
-int32_t MEKA_Target_In_Sight(TaskRecord*) {
+int32_t MEKA_Motion_Change(TaskRecord*, int32_t state) {
+  PENDING();
+  return state;
+}
+void MEKA_Set_Waza_Level(TaskRecord*, int32_t) {
+  PENDING();
+}
+void MEKA_Target_Lost(int32_t) {
+  PENDING();
+}
+void MEKA_Target_Track(TaskRecord*) {
+  PENDING();
+}
+void MEKA_Landing(TaskRecord*) {
+  PENDING();
+}
+int32_t MEKA_Destroy_Count(TaskRecord*) {
   PENDING();
   return 0;
 }

@@ -109,6 +109,9 @@ struct MekaActor {
   TaskRecord* lock_on_site;
   TaskRecord* hit_counters[2];
   PlayerProgress* progress;  // none for kind 4
+  // Set by the script: the panel shows the unknown name plate and the model
+  // is not marked identified.
+  uint8_t unknown_identity;
 };
 
 // The live mecha by id (0 is the player's); empty slots are null.
@@ -192,16 +195,21 @@ void MEKA_Anim_Set(int32_t lock, TaskRecord* mecha, int32_t animation, int32_t r
 void MEKA_Anim_Request_Air(TaskRecord* mecha);
 // The heat a technique charges.
 int32_t MEKA_Heat_Cost(TaskRecord* mecha, int32_t technique);
-// The motion state of a mecha changed (row 2 to the state's step); the
-// step result.
-int32_t MEKA_Motion_Change(TaskRecord* mecha, int32_t state);
 // What the AI reads of a mecha's control and hits: its hit-reaction value
 // (0 none), whether its heat gauge is held, whether super techniques are
 // locked for it.
 int32_t MEKA_Hit_Reaction(TaskRecord* mecha);
 int32_t MEKA_Heat_Hold(TaskRecord* mecha);
 int32_t MEKA_Super_Lock(TaskRecord* mecha);
-// 1 when the line from the mecha to its target is free (cached a frame).
-int32_t MEKA_Target_In_Sight(TaskRecord* mecha);
 // The mecha's camera frames it and its target again.
 void MEKA_Cam_Follow_Reset(TaskRecord* mecha);
+// Motion state changes, targets, landing and destruction used by the
+// scripted controller.
+int32_t MEKA_Motion_Change(TaskRecord* mecha, int32_t state);
+void MEKA_Set_Waza_Level(TaskRecord* mecha, int32_t level);
+// Every mecha that targets mecha `id` forgets its target.
+void MEKA_Target_Lost(int32_t id);
+void MEKA_Target_Track(TaskRecord* mecha);
+void MEKA_Landing(TaskRecord* mecha);
+// 1 when the death countdown destroyed the mecha this frame.
+int32_t MEKA_Destroy_Count(TaskRecord* mecha);

@@ -1,10 +1,12 @@
 // The seams of the layers, filled once at start-up: each lower layer
 // declares what it needs of the ones above in its own words, and only here
 // are the higher layers' functions put into them.
+#include "adventure/records/game_context.h"
 #include "adventure/records/system_data.h"
 #include "adventure/run/adv_hooks.h"
 #include "adventure/run/adv_startup.h"
 #include "adventure/run/scene_services.h"
+#include "adventure/run/scheduler.h"
 #include "battle/bat_voice.h"
 #include "battle/battle_script.h"
 #include "battle/hit.h"
@@ -87,6 +89,12 @@ void InstallGameHooks() {
   };
   BattleView.meka_task = [](int32_t id) { return MekaSlots[id]; };
   BattleView.bullet_follow = TAMA_Follow_Refs;
+  BattleScriptHooks.set_wait_kind = SetWaitKind;
+  BattleScriptHooks.difficulty = [] { return gSystemData.difficulty; };
+  BattleScriptHooks.chapter = [] { return gGameContext ? gGameContext->map_chapter : 0; };
+  BattleScriptHooks.wave_start_kind = Wave_Set_StartKind;
+  BattleScriptHooks.guest_claim = Hell_Guest_Claim;
+  BattleScriptHooks.guest_release = Hell_Guest_Release;
 
   InstallAdventureScreens();
   gAdvModes.stage_enter = BatMenu_Stage_Enter;

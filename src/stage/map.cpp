@@ -9,7 +9,7 @@
 #include "platform/byte_io.h"
 #include "platform/fixed_math.h"
 #include "platform/path_sjis.h"
-#include "platform/pending.h"
+#include "stage/battle_view.h"
 #include "stage/camera.h"
 #include "stage/draw.h"
 #include "stage/map_obj.h"
@@ -605,51 +605,134 @@ const MapBackWindow* Map_Back_Window(int32_t index) {
 // ---------------------------------------------------------------------------
 // The battle script's commands
 
-int32_t Map_Set(const char*, int32_t) {
-  PENDING();
+TaskRecord* ScrCamera = nullptr;
+
+namespace {
+
+// The task number of a live mecha, or -1 with the notice.
+int32_t FollowedMeka(int32_t id) {
+  TaskRecord* m = MekaTask(id);
+  if (m && m->live) return m->tNo;
+  // "Map_Scroll_Searchエラー  ID:%d のメカはセットされてない"
+  NoticeBox(
+      "Map_Scroll_Search\x83G\x83\x89\x81[  ID:%d \x82\xcc\x83\x81\x83J\x82\xcd\x83Z\x83"
+      "b"
+      "\x83g\x82\xb3\x82\xea\x82\xc4\x82\xc8\x82\xa2",
+      id);
+  return -1;
+}
+
+// The special anime object n, or null with the notice.
+TaskRecord* AniObj(int32_t n) {
+  TaskRecord* o = Map_AniObj_Get(n);
+  if (Map_Obj_Data(o)) return o;
+  // "%d番の特殊アニメＯＢＪは登録されていません"
+  NoticeBox(
+      "%d\x94\xd4\x82\xcc\x93\xc1\x8e\xea\x83"
+      "A\x83j\x83\x81\x82n\x82"
+      "a\x82i\x82\xcd\x93o\x98^"
+      "\x82\xb3\x82\xea\x82\xc4\x82\xa2\x82\xdc\x82\xb9\x82\xf1",
+      n);
+  return nullptr;
+}
+
+}  // namespace
+
+int32_t Map_Set(const char* name, int32_t area) {
+  if (!Map_Load(name)) return 0;
+  Map_Area_Select(area);
+  ScrCamera = CAM_Create(0, 0, 0, 640, 480, 0);
+  CAM_Set_Shake_Decay(ScrCamera, 1024);
   return 0;
 }
+
 int32_t Map_Del() {
-  PENDING();
+  if (!BattleMap.loaded) return 0;
+  Map_Obj_Delete_All();
+  if (ScrCamera) TASK_Delete(ScrCamera);
+  ScrCamera = nullptr;
+  Map_Free();
   return 0;
 }
-int32_t Map_Scroll_Set(int32_t, int32_t) {
-  PENDING();
+
+int32_t Map_Scroll_Set(int32_t x, int32_t y) {
+  if (!ScrCamera) return 0;
+  if (x < 0 && y < 0) CAM_Get_Target(ScrCamera, &x, &y);
+  CAM_Warp(ScrCamera, x, y);
   return 0;
 }
-int32_t Map_Zoom_Set(int32_t, int32_t, int32_t, int32_t) {
-  PENDING();
+
+int32_t Map_Zoom_Set(int32_t start, int32_t target, int32_t speed, int32_t return_speed) {
+  if (ScrCamera) CAM_Set_Zoom(ScrCamera, start, target, speed, return_speed);
   return 0;
 }
-int32_t Map_Shake(int32_t, int32_t, int32_t) {
-  PENDING();
+
+int32_t Map_Shake(int32_t frames, int32_t strength, int32_t decay) {
+  if (!ScrCamera) return 0;
+  CAM_Hit_Stop(ScrCamera, frames, strength);
+  CAM_Set_Shake_Decay(ScrCamera, decay);
   return 0;
 }
-int32_t Map_Scroll_Speed(int32_t, int32_t, int32_t) {
-  PENDING();
+
+int32_t Map_Scroll_Speed(int32_t speed, int32_t target, int32_t step) {
+  if (ScrCamera) CAM_Set_Speed(ScrCamera, speed, target, step);
   return 0;
 }
-int32_t Map_Scroll_Margin(int32_t) {
-  PENDING();
+
+int32_t Map_Scroll_Margin(int32_t margin) {
+  if (ScrCamera) CAM_Set_Margin(ScrCamera, margin, margin);
   return 0;
 }
-int32_t Map_Scroll_Search(int32_t, int32_t, int32_t) {
-  PENDING();
+
+int32_t Map_Scroll_Search(int32_t meka, int32_t second, int32_t margin) {
+  if (!ScrCamera) return 0;
+  const int32_t first = FollowedMeka(meka);
+  if (first < 0) return 0;
+  if (second >= 0) {
+    const int32_t other = FollowedMeka(second);
+    if (other < 0) return 0;
+    CAM_Set_Follow(ScrCamera, CAM_FOLLOW_TWO, first, other, CAM_KEEP);
+  } else {
+    CAM_Set_Follow(ScrCamera, CAM_FOLLOW_ONE, first, CAM_KEEP, CAM_KEEP);
+  }
+  if (margin >= 0) CAM_Set_Margin(ScrCamera, margin, margin);
   return 0;
 }
-int32_t Map_Scroll_Point(int32_t, int32_t) {
-  PENDING();
+
+int32_t Map_Scroll_Point(int32_t x, int32_t y) {
+  if (!ScrCamera) return 0;
+  CAM_Set_Follow(ScrCamera, CAM_FOLLOW_POINT, CAM_KEEP, CAM_KEEP, CAM_KEEP);
+  CAM_Set_Point(ScrCamera, x, y);
   return 0;
 }
+
 int32_t Map_Scroll_Stop() {
-  PENDING();
+  if (ScrCamera) CAM_Set_Follow(ScrCamera, CAM_FOLLOW_FIXED, CAM_KEEP, CAM_KEEP, CAM_KEEP);
   return 0;
 }
-int32_t Map_AniObj_Play(int32_t, int32_t) {
-  PENDING();
+
+int32_t Map_AniObj_Play(int32_t object, int32_t entry) {
+  TaskRecord* o = AniObj(object);
+  if (!o) return 0;
+  MapObject* d = Map_Obj_Data(o);
+  const int32_t part = entry >= 0 && entry < MAP_OBJ_ENTRIES ? d->entries[entry] : -1;
+  if (part < 0) {
+    // "アニメＯＢＪ%dの%d番は登録されていません"
+    NoticeBox(
+        "\x83"
+        "A\x83j\x83\x81\x82n\x82"
+        "a\x82i%d\x82\xcc%d\x94\xd4\x82\xcd\x93o\x98^\x82\xb3\x82"
+        "\xea\x82\xc4\x82\xa2\x82\xdc\x82\xb9\x82\xf1",
+        object, entry);
+    return 0;
+  }
+  d->current_part = static_cast<int8_t>(part);
+  TASK_Func_Change(o, 0, 1);
+  Map_AniObj_Start(o);
   return 0;
 }
-int32_t Map_AniObj_Stop(int32_t) {
-  PENDING();
+
+int32_t Map_AniObj_Stop(int32_t object) {
+  if (TaskRecord* o = AniObj(object)) TASK_Func_Change(o, 0, 0);
   return 0;
 }

@@ -204,6 +204,8 @@ const MapArea* Map_Current_Area();
 const MapBackWindow* Map_Back_Window(int32_t index);
 
 // The battle script's map and camera commands.
+// The camera of the script's map (camera 0), null without one.
+extern TaskRecord* ScrCamera;
 int32_t Map_Set(const char* name, int32_t area);
 int32_t Map_Del();
 int32_t Map_Scroll_Set(int32_t x, int32_t y);

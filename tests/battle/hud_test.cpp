@@ -1,0 +1,136 @@
+#include "battle/hud.h"
+
+#include <gtest/gtest.h>
+
+#include "battle/battle_script_fixture.h"
+#include "battle/meka.h"
+#include "stage/task.h"
+
+namespace {
+
+using battle_test::BattleScriptTest;
+
+bool Same(const Rect& r, int32_t l, int32_t t, int32_t rr, int32_t b) {
+  return r.left == l && r.top == t && r.right == rr && r.bottom == b;
+}
+
+TEST(HudBarTest, BarPiecesOfTheRemainder) {
+  HudBarPieces p;
+  // 2 of 3 bars left and 1,040 in the top one: 65 pixels in row 21, the
+  // rest of the row in the colour of row 14.
+  HUD_BatWnd_Bar(1040, 2, &p);
+  ASSERT_EQ(p.count, 2);
+  EXPECT_TRUE(Same(p.src[0], 265, 21, 330, 28));
+  EXPECT_EQ(p.x[0], 40);
+  EXPECT_TRUE(Same(p.src[1], 265, 14, 330, 21));
+  EXPECT_EQ(p.x[1], 105);
+  // The last bar has nothing below it.
+  HUD_BatWnd_Bar(2080, 0, &p);
+  ASSERT_EQ(p.count, 1);
+  EXPECT_TRUE(Same(p.src[0], 200, 7, 330, 14));
+}
+
+TEST(HudBarTest, DrainSpeedsAndTheBarBelow) {
+  const struct {
+    int32_t drain, shown, bars;
+    int32_t drain_after, shown_after, bars_after;
+  } cases[] = {
+      {500, 2000, 1, 438, 1938, 1},  // D / 8
+      {20, 2000, 1, 16, 1996, 1},    // 4 below 32
+      {5000, 2000, 1, 4872, 1872, 1},
+      {300, 10, 1, 290, 2080, 0},  // into the bar below: the rest of the drain
+      {300, 10, 0, 0, 0, -1},      // no bar below: over
+  };
+  for (const auto& c : cases) {
+    BatWndData d{};
+    d.pending_drain = c.drain;
+    d.shown_remainder = c.shown;
+    d.shown_bars = c.bars;
+    HUD_BatWnd_Drain(&d);
+    EXPECT_EQ(d.pending_drain, c.drain_after) << c.drain << "/" << c.shown;
+    EXPECT_EQ(d.shown_remainder, c.shown_after) << c.drain << "/" << c.shown;
+    EXPECT_EQ(d.shown_bars, c.bars_after) << c.drain << "/" << c.shown;
+  }
+  BatWndData d{};
+  d.pending_drain = 500;
+  d.shown_remainder = 2000;
+  d.drain_delay = 2;
+  HUD_BatWnd_Drain(&d);
+  HUD_BatWnd_Drain(&d);
+  EXPECT_EQ(d.pending_drain, 500);
+  HUD_BatWnd_Drain(&d);
+  EXPECT_EQ(d.pending_drain, 438);
+}
+
+TEST(HudBarTest, PlacesStackUpward) {
+  EXPECT_EQ(HUD_BatWnd_Place_Y(0), 436);
+  EXPECT_EQ(HUD_BatWnd_Place_Y(15), -224);
+  EXPECT_EQ(HUD_BatWnd_Place_Y(16), -268);
+}
+
+class HudPanelTest : public BattleScriptTest {};
+
+TEST_F(HudPanelTest, PourFillsBarsUpToTheMaximum) {
+  TaskRecord* m = Place(0, 0);
+  MekaActor* a = MEKA_Actor(m);
+  a->max_bars = 3;
+  a->bars = 2;
+  a->bar_remainder = 0;
+  a->pending_restore = 5000;
+  std::vector<int32_t> amounts;
+  while (a->pending_restore > 0 && amounts.size() < 100) {
+    amounts.push_back(HUD_BatWnd_Pour(m, nullptr));
+  }
+  ASSERT_GE(amounts.size(), 3u);
+  EXPECT_EQ(amounts[0], 128);
+  EXPECT_EQ(a->bars, 3);
+  EXPECT_EQ(a->bar_remainder, 2080);
+  // Small restores pour 16 or an eighth.
+  a->pending_restore = 100;
+  EXPECT_EQ(HUD_BatWnd_Pour(m, nullptr), 16);
+  a->pending_restore = 800;
+  EXPECT_EQ(HUD_BatWnd_Pour(m, nullptr), 100);
+  a->pending_restore = 10;
+  EXPECT_EQ(HUD_BatWnd_Pour(m, nullptr), 10);
+}
+
+TEST_F(HudPanelTest, PanelsTakeTheirTeamsPlaces) {
+  Place(0, 0);
+  for (int32_t s = 1; s <= 17; ++s) Place(1, s);
+  for (int32_t s = 0; s <= 17; ++s) HUD_BatWnd_Create(MekaSlots[s]);
+  const auto* own = static_cast<BatWndData*>(HUD_BatWnd_Of(MekaSlots[0])->data);
+  EXPECT_EQ(own->x, 4);
+  EXPECT_EQ(own->y, 436);
+  const auto* second = static_cast<BatWndData*>(HUD_BatWnd_Of(MekaSlots[2])->data);
+  EXPECT_EQ(second->x, 452);
+  EXPECT_EQ(second->y, 392);
+  const auto* seventeenth = static_cast<BatWndData*>(HUD_BatWnd_Of(MekaSlots[17])->data);
+  EXPECT_EQ(seventeenth->y, -268);
+  // A deleted panel frees its place for the next.
+  HUD_BatWnd_Delete(MekaSlots[2]);
+  EXPECT_EQ(HUD_BatWnd_Of(MekaSlots[2]), nullptr);
+  EXPECT_EQ(BatWndStack[1][1], 0);
+  HUD_BatWnd_Create(MekaSlots[2]);
+  EXPECT_EQ(static_cast<BatWndData*>(HUD_BatWnd_Of(MekaSlots[2])->data)->y, 392);
+}
+
+TEST_F(HudPanelTest, HitStartsTheDrainFromTheValuesBefore) {
+  TaskRecord* m = Place(1, 3);
+  HUD_BatWnd_Create(m);
+  auto* d = static_cast<BatWndData*>(HUD_BatWnd_Of(m)->data);
+  HUD_BatWnd_Hit(m, 1800, 1, 300);
+  EXPECT_EQ(d->shown_remainder, 1800);
+  EXPECT_EQ(d->shown_bars, 1);
+  EXPECT_EQ(d->pending_drain, 300);
+  EXPECT_EQ(d->drain_delay, 10);
+  EXPECT_EQ(d->hit_flash, 8);
+  // A second hit while draining keeps the shown values.
+  HUD_BatWnd_Hit(m, 1500, 1, 200);
+  EXPECT_EQ(d->shown_remainder, 1800);
+  EXPECT_EQ(d->pending_drain, 500);
+  HUD_BatWnd_Clear(m);
+  EXPECT_EQ(d->pending_drain, 0);
+  EXPECT_EQ(d->shown_remainder, 0);
+}
+
+}  // namespace
