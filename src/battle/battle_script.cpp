@@ -32,8 +32,26 @@ int8_t SuperWazaCount = 0;
 int8_t BattleEndCount = 0;
 int32_t BattleFrameCount = 0;
 int32_t BattleTotalFrames = 0;
-BattleScriptState BattleScript{};
 BattleScriptHookTable BattleScriptHooks{};
+
+namespace {
+
+// The state Battle_Reset leaves: no event armed or fired, no weapon listed.
+BattleScriptState ResetState() {
+  BattleScriptState s{};
+  for (MekaLoadEntry& row : s.load_table) std::fill_n(row.weapons, MEKA_LOAD_WEAPONS, -999);
+  for (BattleEvent& e : s.events) {
+    e.kind = -1;
+    e.value = -1;
+    e.value2 = -1;
+  }
+  s.fired_slot = -1;
+  return s;
+}
+
+}  // namespace
+
+BattleScriptState BattleScript = ResetState();
 
 namespace {
 

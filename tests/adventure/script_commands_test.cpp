@@ -31,6 +31,7 @@
 #include "adventure/script/script_executor.h"
 #include "adventure/script_fixture.h"
 #include "adventure/text/message_window.h"
+#include "battle/battle_script.h"
 #include "host/audio.h"
 #include "host/files.h"
 #include "host/headless/headless.h"
@@ -58,13 +59,6 @@ std::string Call(int32_t command, std::initializer_list<int32_t> args) {
 }
 
 using tvo_test::Cmd;
-
-// Whether the unwritten function of that name has said it was reached.
-bool TracedPlaceholder(const std::string& function) {
-  const std::string line = "\x96\xa2\x8e\xc0\x91\x95: " + function;  // "未実装: "
-  const auto& lines = host::headless::TraceLines();
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
 
 std::string Quote(const std::string& text) {
   return "\"" + text + "\"";
@@ -811,33 +805,30 @@ TEST_F(ScriptCommandsTest, BattleCommandsPassTheirResults) {
   EXPECT_EQ(Result(), kills);
 }
 
-// Stands for the battle side's placeholders: the fight, the preparation,
-// the wave mode, the battle waits and the challenge mode would rest the
-// script; until they exist it runs on, and the trace names what is missing.
-TEST_F(ScriptCommandsTest, SuspendingBattleCommandsRunOnAndTraceUntilTheBattleSideExists) {
+// The fight, the preparation, the wave mode and the battle waits park the
+// script: the command after them does not run in the same frame.
+TEST_F(ScriptCommandsTest, SuspendingBattleCommandsParkTheScript) {
   struct Case {
     std::string body;
-    const char* placeholder;
+    int32_t wait_kind;
   };
   const Case cases[] = {
-      {Cmd(135, {}), "Battle_Start"},
-      {Cmd(139, {}), "Battle_Goto_Prepare"},
-      {Cmd(141, {"0"}), "Battle_Goto_Wave"},
-      {Cmd(195, {}), "Battle_Wait_Moves"},
-      {Cmd(196, {"0"}), "Battle_Wait_Land"},
-      {Cmd(197, {"1"}), "Battle_Wait_Zoom"},
-      {Cmd(198, {}), "Battle_Wait_Camera"},
-      {Cmd(199, {"0"}), "Battle_Wait_Anime"},
-      {Cmd(200, {"10", "20"}), "Battle_Wait_Open"},
-      {Cmd(201, {"0"}), "Battle_Wait_Waza"},
+      {Cmd(135, {}), 16},   {Cmd(139, {}), 16},   {Cmd(141, {"0"}), 16},
+      {Cmd(195, {}), 0},    {Cmd(196, {"0"}), 0}, {Cmd(197, {"1"}), 0},
+      {Cmd(198, {}), 0},    {Cmd(199, {"0"}), 0}, {Cmd(200, {"10", "20"}), 0},
+      {Cmd(201, {"0"}), 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.placeholder);
+    SCOPED_TRACE(c.body);
     TearDown();
     SetUp();
+    BattleScriptHooks.set_wait_kind = SetWaitKind;
     Run(c.body + Cmd(97, {"100", "1"}));
-    EXPECT_EQ(Var(100), 1);
-    EXPECT_TRUE(TracedPlaceholder(c.placeholder));
+    EXPECT_EQ(Var(100), 0);
+    EXPECT_EQ(WaitKind, c.wait_kind);
+    BattleScriptHooks = BattleScriptHookTable{};
+    Battle_Reset();
+    SetMainMode(MAIN_MODE_ADVENTURE);
   }
 }
 
