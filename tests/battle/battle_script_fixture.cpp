@@ -6,6 +6,7 @@
 #include "battle/mscr.h"
 #include "battle/secnt.h"
 #include "host/headless/headless.h"
+#include "stage/battle_view.h"
 #include "stage/map.h"
 #include "stage/task.h"
 
@@ -19,6 +20,8 @@ void BattleScriptTest::SetUp() {
   WriteSprite(1, MekaSprite(1, {0}, {{6, {0}}, {26, {0}}}));
   MEKA_Type_Load(1, 0);
   parks_.clear();
+  // The stage finds mecha by slot, as the game's wiring lets it.
+  BattleView.meka_task = [](int32_t id) { return MekaSlots[id]; };
   BattleScriptHooks = BattleScriptHookTable{};
   BattleScriptHooks.set_wait_kind = [](int32_t kind) { parks_.push_back(kind); };
   Battle_Reset();

@@ -1,0 +1,200 @@
+// A story battle set up by the script's commands in the order the story
+// uses them, fought frame by frame, saved and restored.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "battle/battle_script.h"
+#include "battle/battle_script_fixture.h"
+#include "battle/hit.h"
+#include "battle/hud.h"
+#include "battle/meka.h"
+#include "battle/mscr.h"
+#include "battle/progress.h"
+#include "battle/secnt.h"
+#include "host/headless/headless.h"
+#include "platform/app.h"
+#include "platform/display.h"
+#include "platform/pending.h"
+#include "stage/camera.h"
+#include "stage/map.h"
+#include "stage/map_fixture.h"
+#include "stage/task.h"
+#include "stage/vec.h"
+
+namespace {
+
+using battle_test::BattleScriptTest;
+
+constexpr int32_t kColumns = 80, kRows = 40;  // 1280 x 640
+
+class BattleFlowTest : public BattleScriptTest {
+ protected:
+  void SetUp() override {
+    BattleScriptTest::SetUp();
+    int32_t fullscreen = 0;
+    ASSERT_EQ(InitDisplay(640, 480, 16, &fullscreen, 0, 0), 1);
+    Map_Init();
+    map_test::WriteChipPicture(64, 64);
+    MapFile file = map_test::MakeMap(kColumns, kRows, {});
+    file.spawn_points[3] = MapSpawnPoint{1200, 400};
+    map_test::WriteMap("Field", file);
+    WriteSprite(2, battle_test::MekaSprite(1, {0}, {{6, {0}}, {26, {0}}}));
+  }
+  void TearDown() override {
+    Battle_End();
+    Map_Free();
+    ReleaseDisplay();
+    BattleScriptTest::TearDown();
+  }
+
+  // Commands 132, 152, 164, 180, 167, 206, 207, 202, 205 and 135.
+  static void SetUpStory() {
+    Battle_Begin();
+    Map_Set("Field", 0);
+    mSCR_Meka_Load(0, -4, 0);
+    mSCR_Meka_Load(2, -4, 0);
+    mSCR_Wpn_Load(2, -1);
+    mSCR_Chr_Set(0, 0, 0, 0, 0, 300, 400, 0);
+    mSCR_Chr_Set(1, 1, 2, 0, 4, 500, 400, 0);
+    mSCR_Chr_Set(1, 2, 2, 0, 4, 560, 420, 0);
+    Battle_Event_Clear();
+    Battle_Event_Set(0, BEVENT_TIME, 60, 0);
+    Battle_Event_Set(1, BEVENT_KO, 1, 0);
+    sECNT_Start(0);
+    sECNT_SetEnm(20, 3, 1, 2, 0, 0, -1);
+    Battle_Start();
+  }
+
+  // Frames of the battle mode until the clock reports the end: the count,
+  // or -1 after `limit`.
+  static int32_t Fight(int32_t limit) {
+    for (int32_t f = 1; f <= limit; ++f) {
+      TASK_Run_All();
+      if (Battle_Clock()) return f;
+    }
+    return -1;
+  }
+
+  struct MekaView {
+    int32_t slot, x, y, z, remainder, bars;
+    bool operator==(const MekaView&) const = default;
+  };
+  static std::vector<MekaView> Mecha() {
+    std::vector<MekaView> out;
+    for (int32_t s = 0; s < MEKA_SLOT_COUNT; ++s) {
+      const MekaActor* a = MEKA_Live_Actor(s);
+      if (!a) continue;
+      const TaskMotion* m = MekaSlots[s]->motion;
+      out.push_back({s, m->x, m->y, m->z, a->bar_remainder, a->bars});
+    }
+    return out;
+  }
+};
+
+TEST_F(BattleFlowTest, StoryFightRunsFromStartToItsTimeEvent) {
+  SetUpStory();
+  EXPECT_EQ(CurMainMode, 5);
+  EXPECT_EQ(parks_.back(), 16);
+  EXPECT_EQ(BattleKind, BKIND_STORY);
+  EXPECT_EQ(BattleStaged, 0);
+  ASSERT_NE(ScrCamera, nullptr);
+  EXPECT_EQ(ScrCamera->links[0], MekaSlots[0]);
+  EXPECT_EQ(CAM_State(ScrCamera)->follow_mode, CAM_FOLLOW_ONE);
+  EXPECT_EQ(TASK_Exec_Get(MekaSlots[0], 1)->current, 1);
+  EXPECT_EQ(TASK_Exec_Get(MekaSlots[1], 1)->current, 4);
+  EXPECT_NE(HUD_BatWnd_Of(MekaSlots[0]), nullptr);
+  EXPECT_NE(HUD_BatWnd_Of(MekaSlots[2]), nullptr);
+  EXPECT_EQ(EnemyRecordAt(PlayerProgressBlock(0), 2)->battles, 2);
+  EXPECT_EQ(BattleScript.team_counts[1], 3);
+
+  EXPECT_EQ(Fight(200), 60);
+  EXPECT_EQ(Battle_Event_Get(), 0);
+  EXPECT_EQ(Battle_Get_Time(0), 60);
+  EXPECT_EQ(Battle_Get_Time(1), 60);
+  // The spawner brought its enemy in on its 21st counted frame.
+  EXPECT_NE(MekaSlots[3], nullptr);
+  EXPECT_EQ(MekaSlots[3]->motion->x, 1200);
+
+  Battle_Stop();
+  EXPECT_EQ(CurMainMode, 4);
+  EXPECT_EQ(parks_.back(), 1);
+  EXPECT_EQ(BattleKind, BKIND_SCRIPT);
+  EXPECT_EQ(TASK_Exec_Get(MekaSlots[0], 1)->current, 5);
+  EXPECT_EQ(HUD_BatWnd_Of(MekaSlots[0]), nullptr);
+  Battle_End();
+  EXPECT_EQ(ScrCamera, nullptr);
+  EXPECT_EQ(EncountTask, nullptr);
+  EXPECT_FALSE(Map_Is_Loaded());
+  for (TaskRecord* m : MekaSlots) EXPECT_EQ(m, nullptr);
+  EXPECT_EQ(BattleScript.load_table[2].loaded, 0);
+  EXPECT_EQ(BattleScript.active, 0);
+}
+
+TEST_F(BattleFlowTest, SnapshotTakenMidFightGivesTheSameFollowingFrames) {
+  SetUpStory();
+  ASSERT_EQ(Fight(30), -1);
+  Battle_Save();
+  std::vector<uint8_t> saved(BATTLE_SNAPSHOT_SIZE);
+  ASSERT_TRUE(Battle_Snapshot_Encode(saved.data()));
+  const int32_t total = BattleTotalFrames;
+  const CameraState before_camera = *CAM_State(ScrCamera);
+  std::vector<std::vector<MekaView>> expected;
+  for (int32_t f = 0; f < 10; ++f) {
+    TASK_Run_All();
+    Battle_Clock();
+    expected.push_back(Mecha());
+  }
+
+  Battle_End();
+  ASSERT_TRUE(Battle_Snapshot_Decode(saved.data(), saved.size()));
+  Battle_Load();
+  EXPECT_EQ(BattleTotalFrames, total);
+  ASSERT_NE(ScrCamera, nullptr);
+  const CameraState* c = CAM_State(ScrCamera);
+  EXPECT_EQ(c->follow_mode, before_camera.follow_mode);
+  EXPECT_EQ(c->scale_x, before_camera.scale_x);
+  EXPECT_EQ(ScrCamera->links[0], MekaSlots[0]);
+  EXPECT_EQ(BattleScript.team_counts[1], 3);
+  // The load rebuilds the stage as the script left it before the fight;
+  // the fight goes on from where it was saved.
+  Battle_Start();
+  BattleFrameCount = 30;
+  for (int32_t f = 0; f < 10; ++f) {
+    TASK_Run_All();
+    Battle_Clock();
+    EXPECT_EQ(Mecha(), expected[static_cast<size_t>(f)]) << "frame " << f;
+  }
+}
+
+TEST_F(BattleFlowTest, FightByAiEndsOnAKnockOut) {
+  // The enemy AI and the hit resolution drive this fight; until they exist
+  // nobody attacks and no knock-out can come.
+  host::headless::ClearRecords();
+  RearmPendingTraces();
+  SetUpStory();
+  TASK_Run_All();
+  const auto& lines = host::headless::TraceLines();
+  const auto traced = [&](const std::string& f) {
+    return std::find(lines.begin(), lines.end(), "\x96\xa2\x8e\xc0\x91\x95: " + f) != lines.end();
+  };
+  if (traced("MEKA_Cpu_Control") || traced("HIT_Pass_Create")) {
+    GTEST_SKIP() << "waits for the enemy AI controller (MEKA_Cpu_Control) and the collision pass "
+                    "(HIT_Pass_Create)";
+  }
+  Battle_Event_Clear();
+  Battle_Event_Set(0, BEVENT_KO, 1, 0);
+  Battle_Event_Set(1, BEVENT_KO, 0, 0);
+  mSCR_Chr_Del(2);
+  const int32_t frames = Fight(30 * 600);
+  ASSERT_GT(frames, 0);
+  const int32_t fired = Battle_Event_Get();
+  EXPECT_TRUE(fired == 0 || fired == 1);
+  // A knock-out ends the fight one counted frame after it.
+  EXPECT_EQ(Battle_Get_Time(0), frames);
+  EXPECT_EQ(BattleEndCount, 0);
+}
+
+}  // namespace
