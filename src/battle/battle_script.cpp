@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "battle/hit.h"
@@ -207,7 +208,11 @@ void SaveMeka(int32_t slot, SnapshotMeka* out) {
     out->step = static_cast<int16_t>(sp->step);
   }
   if (const MoveVector* v = m->motion->layers[0]) {
-    for (int32_t c = 0; c < 4; ++c) out->motion[c] = v->comp[c];
+    for (int32_t c = 0; c < 4; ++c) {
+      const MoveComponent& from = v->comp[c];
+      out->motion[c] = SnapshotMotion{from.mode,   {0, 0, 0}, from.start,  from.target,
+                                      from.offset, from.step, from.current};
+    }
   }
 }
 
@@ -293,8 +298,8 @@ void Sanitize(BattleSnapshot* s) {
         InRange(m.facing, 0, 7) && InRange(m.remainder, 0, kFullBar) && InRange(m.bars, -1, 127) &&
         m.pending_restore >= 0 && InRange(m.sequence, 0, ANIM_SEQUENCE_COUNT - 1) && m.step >= 0;
     if (!ok) m = SnapshotMeka{};
-    for (MoveComponent& c : m.motion) {
-      if (c.mode > VEC_MODE_FREE) c = MoveComponent{};
+    for (SnapshotMotion& c : m.motion) {
+      if (c.mode > VEC_MODE_FREE) c = SnapshotMotion{};
     }
   }
   SnapshotMapPart& map = s->map;
@@ -348,7 +353,11 @@ void LoadMeka(const BattleSnapshot& saved) {
     a->pending_restore = m.pending_restore;
     a->unknown_identity = m.unknown ? 1 : 0;
     if (MoveVector* v = task->motion ? task->motion->layers[0] : nullptr) {
-      for (int32_t c = 0; c < 4; ++c) v->comp[c] = m.motion[c];
+      for (int32_t c = 0; c < 4; ++c) {
+        const SnapshotMotion& from = m.motion[c];
+        v->comp[c] =
+            MoveComponent{from.mode, from.start, from.target, from.offset, from.step, from.current};
+      }
       VEC_Combine(task);
     }
     MEKA_Anim_Set(1, task, m.sequence, 1, 1);
@@ -842,7 +851,8 @@ void Battle_Save() {
 }
 
 void Battle_Load() {
-  BattleSnapshot saved = LiveSnapshot;
+  const auto copy = std::make_unique<BattleSnapshot>(LiveSnapshot);
+  BattleSnapshot& saved = *copy;
   Sanitize(&saved);
   BattleScript = saved.script;
   BattleTotalFrames = saved.total_frames;
@@ -871,25 +881,33 @@ void Battle_Load() {
   EFT_Emit_Load(emitters);
 }
 
-bool Battle_Snapshot_Encode(uint8_t* out) {
+bool EncodeBattleSnapshot(const BattleSnapshot& snapshot, uint8_t* out) {
   if (!out) return false;
   std::vector<uint8_t> bytes;
   bytes.reserve(BATTLE_SNAPSHOT_SIZE);
   RecordWriter w(&bytes);
   FieldWriter io{w};
-  WalkBattleSnapshot(io, static_cast<const BattleSnapshot&>(LiveSnapshot));
+  WalkBattleSnapshot(io, snapshot);
   if (bytes.size() != static_cast<size_t>(BATTLE_SNAPSHOT_SIZE)) return false;
   std::copy(bytes.begin(), bytes.end(), out);
   return true;
 }
 
-bool Battle_Snapshot_Decode(const uint8_t* bytes, size_t size) {
-  if (!bytes || size != static_cast<size_t>(BATTLE_SNAPSHOT_SIZE)) return false;
-  BattleSnapshot s{};
+bool DecodeBattleSnapshot(const uint8_t* bytes, size_t size, BattleSnapshot* out) {
+  if (!bytes || !out || size != static_cast<size_t>(BATTLE_SNAPSHOT_SIZE)) return false;
   RecordReader r(bytes, size);
   FieldReader io{r};
-  WalkBattleSnapshot(io, s);
-  if (!r.ok() || r.remaining() != 0) return false;
-  LiveSnapshot = s;
+  WalkBattleSnapshot(io, *out);
+  return r.ok() && r.remaining() == 0;
+}
+
+bool Battle_Snapshot_Encode(uint8_t* out) {
+  return EncodeBattleSnapshot(LiveSnapshot, out);
+}
+
+bool Battle_Snapshot_Decode(const uint8_t* bytes, size_t size) {
+  auto s = std::make_unique<BattleSnapshot>();
+  if (!DecodeBattleSnapshot(bytes, size, s.get())) return false;
+  LiveSnapshot = *s;
   return true;
 }

@@ -14,6 +14,14 @@
 constexpr int32_t SNAPSHOT_ANIOBJS = 16;
 constexpr int32_t SNAPSHOT_MAP_NAME = 260;
 
+// A MoveVector component as the snapshot stores it.
+struct SnapshotMotion {
+  uint8_t mode;
+  uint8_t spare1[3];
+  int32_t start, target, offset, step, current;
+};
+static_assert(sizeof(SnapshotMotion) == 24);
+
 struct SnapshotMeka {
   uint8_t present;
   uint8_t spare1[3];
@@ -32,10 +40,9 @@ struct SnapshotMeka {
   int16_t sequence;
   int16_t step;
   uint8_t spare58[2];
-  MoveComponent motion[4];  // motion layer 0
+  SnapshotMotion motion[4];  // motion layer 0
   uint8_t spare156[16];
 };
-static_assert(sizeof(MoveComponent) == 24);
 static_assert(sizeof(SnapshotMeka) == 172);
 static_assert(offsetof(SnapshotMeka, motion) == 60);
 
@@ -91,10 +98,9 @@ static_assert(offsetof(BattleSnapshot, emitters) == 48492);
 static_assert(offsetof(BattleSnapshot, spare48812) == 48812);
 
 template <typename Io, typename R>
-void WalkMoveComponent(Io& io, R& c) {
+void WalkSnapshotMotion(Io& io, R& c) {
   io.U8("mode", c.mode);
-  uint8_t pad[3] = {0, 0, 0};
-  io.Spare("spare", pad, 3);
+  io.Spare("spare1", c.spare1, sizeof c.spare1);
   io.S32("start", c.start);
   io.S32("target", c.target);
   io.S32("offset", c.offset);
@@ -124,7 +130,7 @@ void WalkSnapshotMeka(Io& io, R& m) {
   io.S16("sequence", m.sequence);
   io.S16("step", m.step);
   io.Spare("spare58", m.spare58, sizeof m.spare58);
-  for (auto& c : m.motion) WalkMoveComponent(io, c);
+  for (auto& c : m.motion) WalkSnapshotMotion(io, c);
   io.Spare("spare156", m.spare156, sizeof m.spare156);
 }
 
@@ -231,3 +237,9 @@ void WalkBattleSnapshot(Io& io, R& s) {
   }
   io.Spare("spare48812", s.spare48812, sizeof s.spare48812);
 }
+
+// The block in its save layout (BATTLE_SNAPSHOT_SIZE bytes) and back; the
+// decode takes only a whole block. Neither checks what the fields mean:
+// Battle_Load does, before it uses them.
+bool EncodeBattleSnapshot(const BattleSnapshot& snapshot, uint8_t* out);
+bool DecodeBattleSnapshot(const uint8_t* bytes, size_t size, BattleSnapshot* out);

@@ -1,7 +1,7 @@
-// Runs the built tvo-waz, tvo-tama, tvo-cpu, tvo-batvoice and tvo-progress
-// on files made by the game's own writers: dump then build gives back the
-// same bytes, an edited text builds the edited record, and bad input is one
-// line on standard error with status 1.
+// Runs the built tvo-waz, tvo-tama, tvo-cpu, tvo-batvoice, tvo-progress and
+// tvo-snapshot on files made by the game's own writers: dump then build
+// gives back the same bytes, an edited text builds the edited record, and
+// bad input is one line on standard error with status 1.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -13,6 +13,7 @@
 
 #include "battle/bat_voice.h"
 #include "battle/battle_fixture.h"
+#include "battle/battle_script.h"
 #include "battle/cpu.h"
 #include "battle/progress.h"
 #include "battle/waza.h"
@@ -109,6 +110,19 @@ TEST_F(RecordToolsTest, VoiceTablesAndProgressBlocksComeBackByteForByte) {
   Bytes bytes(PLAYER_PROGRESS_SIZE);
   ASSERT_TRUE(EncodePlayerProgress(block.get(), bytes.data()));
   RoundTrip("tvo-progress", bytes);
+}
+
+TEST_F(RecordToolsTest, BattleSnapshotsComeBackByteForByte) {
+  // A block the game wrote holds little; every byte set shows that the
+  // dump keeps the spare and padding bytes too.
+  Bytes bytes(BATTLE_SNAPSHOT_SIZE);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 3);
+  const std::string dump = RoundTrip("tvo-snapshot", bytes);
+  EXPECT_NE(dump.find("meka.present"), std::string::npos);
+  Bytes zeros(BATTLE_SNAPSHOT_SIZE, 0);
+  RoundTrip("tvo-snapshot", zeros);
+  Write("short.bin", Bytes(100, 0));
+  EXPECT_EQ(Tool("tvo-snapshot", "dump '" + Path("short.bin") + "'").status, 1);
 }
 
 TEST_F(RecordToolsTest, FilesTheGameRefusesAndBadTextsAreOneLineAndStatusOne) {

@@ -5,6 +5,7 @@
 #include "battle/bat_voice.h"
 #include "battle/cpu_layout.h"
 #include "battle/progress_layout.h"
+#include "battle/snapshot_layout.h"
 #include "battle/waza_layout.h"
 #include "lib/text/field_text.h"
 
@@ -182,5 +183,26 @@ bool BuildProgressText(std::string_view text, TextBytes* file, std::string* erro
     in.Fail("current_loadout is 0-9");
   }
   if (!EncodePlayerProgress(block.get(), bytes.data())) bytes.clear();
+  return Finish(in, std::move(bytes), file, error);
+}
+
+bool DumpSnapshotText(const TextBytes& file, std::string* text, std::string* error) {
+  auto block = std::make_unique<BattleSnapshot>();
+  if (!DecodeBattleSnapshot(file.data(), file.size(), block.get())) {
+    *error = "not a battle snapshot of 48,844 bytes";
+    return false;
+  }
+  FieldTextWriter out;
+  WalkBattleSnapshot(out, *block);
+  *text = out.text();
+  return true;
+}
+
+bool BuildSnapshotText(std::string_view text, TextBytes* file, std::string* error) {
+  FieldTextReader in(text);
+  auto block = std::make_unique<BattleSnapshot>();
+  WalkBattleSnapshot(in, *block);
+  TextBytes bytes(BATTLE_SNAPSHOT_SIZE);
+  if (!EncodeBattleSnapshot(*block, bytes.data())) bytes.clear();
   return Finish(in, std::move(bytes), file, error);
 }

@@ -24,3 +24,7 @@ bool BuildBatVoiceText(std::string_view text, TextBytes* file, std::string* erro
 // One progress block (10,548 bytes, as a save slot or resume file holds it).
 bool DumpProgressText(const TextBytes& file, std::string* text, std::string* error);
 bool BuildProgressText(std::string_view text, TextBytes* file, std::string* error);
+// The battle snapshot block of a save slot (48,844 bytes, the slot's second
+// block once unpacked).
+bool DumpSnapshotText(const TextBytes& file, std::string* text, std::string* error);
+bool BuildSnapshotText(std::string_view text, TextBytes* file, std::string* error);
