@@ -96,6 +96,8 @@ void FreeWeapon(int32_t type, int32_t weapon) {
 
 void DeleteMeka(int32_t slot) {
   TaskRecord* m = MekaSlots[slot];
+  // A queue left running would keep a moves wait of the script open.
+  if (ChrMovQueues[slot].running) mSCR_Chr_Mov_End(slot);
   MEKA_Target_Lost(slot);
   mSCR_Team_Count_Down(m);
   TASK_Delete(m);

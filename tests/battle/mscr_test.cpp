@@ -174,6 +174,18 @@ TEST_F(MscrTest, GotoEndsWithinReachAndSnaps) {
   EXPECT_EQ(BattleScript.running_queues, 0);
 }
 
+TEST_F(MscrTest, DeletingAMechaEndsItsQueue) {
+  Place(0, 0);
+  Place(1, 1);
+  mSCR_Chr_Mov_Wait(0, 0, 50);
+  mSCR_Chr_Mov_Wait(1, 0, 50);
+  mSCR_Chr_Mov_Start();
+  ASSERT_EQ(BattleScript.running_queues, 2);
+  mSCR_Chr_Del(1);
+  EXPECT_EQ(BattleScript.running_queues, 1);
+  EXPECT_EQ(ChrMovQueues[1].running, 0);
+}
+
 TEST_F(MscrTest, GotoAlreadyOnItsPointEnds) {
   TaskRecord* m = Place(0, 0, 0, 1, 100, 100);
   mSCR_Chr_Mov_Goto(0, 100, 100, 0, 0);
