@@ -5,10 +5,12 @@
 #include "battle/battle_script.h"
 #include "battle/meka.h"
 #include "platform/pending.h"
+#include "platform/random.h"
 #include "platform/raster.h"
 #include "platform/raster_mask.h"
 #include "stage/camera.h"
 #include "stage/font.h"
+#include "stage/se.h"
 #include "stage/sprite.h"
 #include "stage/sprite_draw.h"
 #include "stage/task.h"
@@ -330,6 +332,168 @@ void HUD_Release() {
 }
 
 // ---------------------------------------------------------------------------
+// Parts, damage chips and the battle-open title
+
+namespace {
+
+constexpr int32_t kChipPriority = 66;
+constexpr int32_t kChipFrames = 17;
+constexpr int32_t kTitlePriority = 64;
+
+SpriteInstance* PartSprite(TaskRecord* part) {
+  return part && part->live && part->sprite ? SPR_Get(part->sprite->instance) : nullptr;
+}
+
+int32_t PartDestroyed(TaskRecord* part) {
+  if (part->sprite && part->sprite->instance >= 0) SPR_Delete(&part->sprite->instance);
+  return 0;
+}
+
+int32_t ChipStep(TaskRecord* chip, int32_t) {
+  auto* d = static_cast<GageChipData*>(chip->data);
+  SpriteInstance* sp = PartSprite(chip);
+  ++d->frame_counter;
+  if (d->frame_counter >= kChipFrames) return TASK_KILL;
+  if (sp) {
+    if (d->frame_counter > 10) {
+      sp->src.top += 7;
+      sp->src.bottom += 7;
+    }
+    // One draw of the game generator every frame, shake or not: the HUD of
+    // a replayed fight draws the same numbers as the recorded one.
+    const int32_t a = d->shake;
+    sp->y = d->base_y + a - GameRand() % (2 * a + 1);
+  }
+  if ((d->frame_counter & 1) && d->shake > 0) --d->shake;
+  return chip->live_next;
+}
+
+void LineStep(TaskRecord* line, int32_t dx, int32_t dy, int32_t stop_y, bool keep_sliding) {
+  SpriteInstance* sp = PartSprite(line);
+  if (!sp) return;
+  const bool arrived = dy > 0 ? sp->y >= stop_y : sp->y <= stop_y;
+  if (arrived && !keep_sliding) return;
+  sp->x += dx;
+  if (!arrived) sp->y = dy > 0 ? std::min(sp->y + dy, stop_y) : std::max(sp->y + dy, stop_y);
+}
+
+int32_t OpenCombatDestroyed(TaskRecord* task) {
+  auto* t = static_cast<OpenCombatData*>(task->data);
+  for (TaskRecord* part : {t->banner, t->upper, t->lower}) {
+    if (part && part->live) TASK_Delete(part);
+  }
+  if (t->surface >= 0) SPR_Surf_Release(&t->surface);
+  return 0;
+}
+
+int32_t OpenCombatStep(TaskRecord* task, int32_t) {
+  auto* t = static_cast<OpenCombatData*>(task->data);
+  ++t->frame_count;
+  const bool closing = t->frame_count > t->frames_to_show;
+  if (t->frame_count == t->frames_to_show + 1) {
+    TASK_Step_Fade_Add(t->banner, 0, 0, -1, 0, 100);
+    TASK_Func_Change(t->banner, 0, 0);
+    TASK_Step_Fade_Add(t->upper, 0, 0, -1, 0, 400);
+    TASK_Func_Change(t->upper, 0, 0);
+    TASK_Step_Fade_Add(t->lower, 0, 0, -1, 0, 400);
+    TASK_Func_Change(t->lower, 0, 0);
+  }
+  LineStep(t->upper, -32, 8, 166, closing);
+  LineStep(t->lower, 32, -8, 298, closing);
+  const SpriteInstance* upper = PartSprite(t->upper);
+  if (closing && (!upper || upper->level1 <= 0)) return TASK_KILL;
+  return task->live_next;
+}
+
+// A task of the category showing a rectangle of a loaded surface, with an
+// empty Exec row 0 for its steps.
+TaskRecord* CellTask(int32_t category, int32_t group, int32_t data_size, int32_t surface,
+                     int32_t priority, int32_t x, int32_t y, const Rect* rect) {
+  if (!Sheet(surface) || !rect) return nullptr;
+  TaskRecord* part = TASK_Create(category, group, data_size);
+  if (!part) return nullptr;
+  part->on_destroy = PartDestroyed;
+  TaskSprite* ts = TASK_Spr_Create(part);
+  if (!ts) {
+    TASK_Delete(part);
+    return nullptr;
+  }
+  ts->instance = SPR_Find_Free();
+  if (ts->instance < 0 ||
+      !SPR_Create_Image(ts->instance, part->tNo, priority, x, y, surface, rect)) {
+    ts->instance = -1;
+    TASK_Delete(part);
+    return nullptr;
+  }
+  TASK_Exec_Create(part, 0);
+  return part;
+}
+
+}  // namespace
+
+TaskRecord* HUD_Parts_Cell_Create(int32_t surface, int32_t priority, int32_t x, int32_t y,
+                                  const Rect* rect) {
+  TaskRecord* part =
+      CellTask(TASK_CAT_PARTS, TASK_GROUP_SYSTEM, sizeof(PartsData), surface, priority, x, y, rect);
+  if (part) *static_cast<PartsData*>(part->data) = PartsData{x, y, {0, 0}};
+  return part;
+}
+
+void HUD_Gage_Make(TaskRecord* mecha, int32_t right, int32_t left) {
+  const MekaActor* a = MEKA_Actor(mecha);
+  const BatWndData* panel = PanelData(HUD_BatWnd_Of(mecha));
+  if (!a || !panel) return;
+  int32_t carry = 0;
+  if (left < 0) {
+    carry = -left;
+    left = 0;
+  }
+  const int32_t w = right - left;
+  if (w <= 0) return;
+  const Rect src = w == 1 ? R(328, 98, 329, 105) : R(330 - w, 98, 330, 105);
+  TaskRecord* chip =
+      CellTask(TASK_CAT_BATGAGE, TASK_GROUP_BATTLE, sizeof(GageChipData), HudSheets.parts,
+               kChipPriority, panel->x + left + 40, panel->y + 17, &src);
+  if (chip) {
+    auto* d = static_cast<GageChipData*>(chip->data);
+    *d = GageChipData{panel->y + 17, 0, 3};
+    if (SpriteInstance* sp = PartSprite(chip)) sp->draw_mode = DM_ADD;
+    TASK_Func_Set(chip, 0, 0, ChipStep, nullptr);
+    TASK_Func_Change(chip, 0, 0);
+  }
+  if (carry > 0 && a->bars >= 0) HUD_Gage_Make(mecha, kBarPixels, kBarPixels - carry);
+}
+
+void HUD_Gage_Create(TaskRecord* mecha, int32_t right, int32_t left) {
+  HUD_Gage_Make(mecha, right, left);
+}
+
+TaskRecord* HUD_OpenCombat_Create(int32_t frames) {
+  TaskRecord* task = TASK_Create(TASK_CAT_OPENCOMBAT, TASK_GROUP_BATTLE, sizeof(OpenCombatData));
+  if (!task) return nullptr;
+  auto* t = static_cast<OpenCombatData*>(task->data);
+  *t = OpenCombatData{};
+  t->frames_to_show = frames;
+  t->surface = SPR_Surf_Load("Bmp\\BatParts\\OpenCombat.grp", 0);
+  const Rect banner = R(0, 12, 640, 128), line = R(0, 0, 1052, 12);
+  t->banner = HUD_Parts_Cell_Create(t->surface, kTitlePriority, 0, 182, &banner);
+  t->upper = HUD_Parts_Cell_Create(t->surface, kTitlePriority, 320, 100, &line);
+  t->lower = HUD_Parts_Cell_Create(t->surface, kTitlePriority, -732, 380, &line);
+  for (TaskRecord* part : {t->banner, t->upper, t->lower}) {
+    if (!part) continue;
+    if (SpriteInstance* sp = PartSprite(part)) sp->level1 = 0;
+    TASK_Step_Fade_Add(part, 0, 0, 0, 32, 100);
+    TASK_Func_Change(part, 0, 0);
+  }
+  task->on_destroy = OpenCombatDestroyed;
+  TASK_Exec_Create(task, 0);
+  TASK_Func_Set(task, 0, 0, OpenCombatStep, nullptr);
+  TASK_Func_Change(task, 0, 0);
+  SE_Ch_Play(0, "OpenCombat", 0);
+  return task;
+}
+
+// ---------------------------------------------------------------------------
 // Not built yet: counters, lock-on site, title, banner and practice list.
 
 TaskRecord* HUD_HitCnt_Create(TaskRecord*, int32_t, int32_t, int32_t) {
@@ -355,8 +519,4 @@ TaskRecord* HUD_Practice_Create(TaskRecord*) {
 }
 void HUD_Practice_Delete() {
   PENDING();
-}
-TaskRecord* HUD_OpenCombat_Create(int32_t) {
-  PENDING();
-  return nullptr;
 }

@@ -27,6 +27,29 @@ struct BatWndData {
   int32_t surface;  // the composed picture's surface slot, -1 none
 };
 
+// A parts task's data: the sprite's anchor.
+struct PartsData {
+  int32_t x, y;
+  int32_t spare[2];
+};
+
+// A damage chip's data.
+struct GageChipData {
+  int32_t base_y;
+  uint8_t frame_counter;
+  int8_t shake;
+};
+
+// The battle-open title's data.
+struct OpenCombatData {
+  int32_t frame_count;
+  int32_t frames_to_show;
+  TaskRecord* banner;
+  TaskRecord* upper;
+  TaskRecord* lower;
+  int32_t surface;  // the title's picture
+};
+
 // The used panel places of each team.
 extern uint8_t BatWndStack[4][HUD_PANEL_PLACES];
 
@@ -68,6 +91,13 @@ struct HudBarPieces {
 void HUD_BatWnd_Bar(int32_t remainder, int32_t bars, HudBarPieces* out);
 // The drain overlay of the panel's shown HP.
 void HUD_BatWnd_Drain_Pieces(const BatWndData* panel, HudBarPieces* out);
+// A parts task showing the rectangle of a loaded surface at (x, y).
+TaskRecord* HUD_Parts_Cell_Create(int32_t surface, int32_t priority, int32_t x, int32_t y,
+                                  const Rect* rect);
+// Damage chips flying off the panel's bar between two bar pixels; a
+// negative left end carries into the bar below.
+void HUD_Gage_Create(TaskRecord* mecha, int32_t right, int32_t left);
+void HUD_Gage_Make(TaskRecord* mecha, int32_t right, int32_t left);
 // The battle-open title, shown for `frames` frames.
 TaskRecord* HUD_OpenCombat_Create(int32_t frames);
 TaskRecord* HUD_HitCnt_Create(TaskRecord* mecha, int32_t index, int32_t x, int32_t y);

@@ -4,6 +4,14 @@
 
 #include "battle/battle_script_fixture.h"
 #include "battle/meka.h"
+#include "host/files.h"
+#include "host/headless/headless.h"
+#include "platform/byte_io.h"
+#include "platform/picture_file.h"
+#include "platform/random.h"
+#include "platform/raster.h"
+#include "stage/sprite.h"
+#include "stage/sprite_draw.h"
 #include "stage/task.h"
 
 namespace {
@@ -131,6 +139,104 @@ TEST_F(HudPanelTest, HitStartsTheDrainFromTheValuesBefore) {
   HUD_BatWnd_Clear(m);
   EXPECT_EQ(d->pending_drain, 0);
   EXPECT_EQ(d->shown_remainder, 0);
+}
+
+}  // namespace
+
+namespace {
+
+class HudPartsTest : public battle_test::BattleScriptTest {
+ protected:
+  void SetUp() override {
+    BattleScriptTest::SetUp();
+    HudSheets.parts = SPR_Surf_Create(400, 400, 0);
+  }
+  void TearDown() override {
+    for (int32_t s = 0; s < TASK_MAX; ++s) {
+      TaskRecord* t = TASK_Get(s);
+      if (t && t->live &&
+          (t->category == TASK_CAT_BATGAGE || t->category == TASK_CAT_OPENCOMBAT ||
+           t->category == TASK_CAT_PARTS)) {
+        TASK_Delete(t);
+      }
+    }
+    SPR_Surf_Release(&HudSheets.parts);
+    HudSheets.parts = -1;
+    BattleScriptTest::TearDown();
+  }
+  static std::vector<TaskRecord*> Live(int32_t category) {
+    std::vector<TaskRecord*> out;
+    for (int32_t s = 0; s < TASK_MAX; ++s) {
+      TaskRecord* t = TASK_Get(s);
+      if (t && t->live && t->category == category) out.push_back(t);
+    }
+    return out;
+  }
+  static const SpriteInstance* Sprite(TaskRecord* t) { return SPR_Get(t->sprite->instance); }
+};
+
+TEST_F(HudPartsTest, DamageChipsCarryIntoTheBarBelowAndFlyForSeventeenFrames) {
+  TaskRecord* m = Place(0, 0);
+  HUD_BatWnd_Create(m);
+  HUD_Gage_Make(m, 100, 60);
+  std::vector<TaskRecord*> chips = Live(TASK_CAT_BATGAGE);
+  ASSERT_EQ(chips.size(), 1u);
+  const SpriteInstance* sp = Sprite(chips[0]);
+  EXPECT_EQ(sp->src.left, 290);
+  EXPECT_EQ(sp->src.right, 330);
+  EXPECT_EQ(sp->x, 4 + 60 + 40);
+  EXPECT_EQ(sp->draw_mode & DM_ADD, DM_ADD);
+  TASK_Delete(chips[0]);
+  // A left end below 0 carries its part into the bar below.
+  HUD_Gage_Make(m, 50, -20);
+  chips = Live(TASK_CAT_BATGAGE);
+  ASSERT_EQ(chips.size(), 2u);
+  EXPECT_EQ(Sprite(chips[1])->src.left, 330 - 20);
+  EXPECT_EQ(Sprite(chips[1])->x, 4 + 110 + 40);
+  TASK_Delete(chips[1]);
+  TASK_Delete(chips[0]);
+  HUD_Gage_Make(m, 60, 60);
+  EXPECT_TRUE(Live(TASK_CAT_BATGAGE).empty());
+
+  HUD_Gage_Make(m, 80, 40);
+  GameSrand(5);
+  for (int32_t f = 0; f < 16; ++f) TASK_Run_All();
+  ASSERT_EQ(Live(TASK_CAT_BATGAGE).size(), 1u);
+  const uint32_t state = GameRandState();
+  TASK_Run_All();
+  EXPECT_TRUE(Live(TASK_CAT_BATGAGE).empty());
+  // One draw per frame it flew, none on the frame it ended.
+  GameSrand(5);
+  for (int32_t f = 0; f < 16; ++f) GameRand();
+  EXPECT_EQ(GameRandState(), state);
+}
+
+TEST_F(HudPartsTest, OpenCombatLinesSlideInAndTheTitleFadesOut) {
+  GrpImage picture;
+  picture.bpp = 16;
+  picture.width = 1052;
+  picture.height = 128;
+  RecordWriter w(&picture.data);
+  for (int32_t i = 0; i < 1052 * 128; ++i) w.U16(0x1234);
+  ASSERT_TRUE(host::CreateDirectory("Bmp\\BatParts"));
+  ASSERT_EQ(WriteGrp("Bmp\\BatParts\\OpenCombat.grp", &picture, true), 1);
+  TaskRecord* title = HUD_OpenCombat_Create(20);
+  ASSERT_NE(title, nullptr);
+  const auto* d = static_cast<OpenCombatData*>(title->data);
+  ASSERT_NE(d->upper, nullptr);
+  ASSERT_NE(d->lower, nullptr);
+  ASSERT_NE(d->banner, nullptr);
+  for (int32_t f = 0; f < 12; ++f) TASK_Run_All();
+  EXPECT_EQ(Sprite(d->upper)->y, 166);
+  // Both lines stop where they arrive: the upper one on its 9th frame.
+  EXPECT_EQ(Sprite(d->upper)->x, 320 - 9 * 32);
+  EXPECT_EQ(Sprite(d->lower)->y, 298);
+  for (int32_t f = 0; f < 20 && title->live; ++f) {
+    host::headless::AdvanceClock(50);
+    TASK_Run_All();
+  }
+  EXPECT_FALSE(title->live);
+  EXPECT_TRUE(Live(TASK_CAT_PARTS).empty());
 }
 
 }  // namespace
