@@ -9,6 +9,7 @@
 #include "platform/raster.h"
 #include "platform/raster_mask.h"
 #include "stage/camera.h"
+#include "stage/cursor.h"
 #include "stage/font.h"
 #include "stage/se.h"
 #include "stage/sprite.h"
@@ -494,25 +495,245 @@ TaskRecord* HUD_OpenCombat_Create(int32_t frames) {
 }
 
 // ---------------------------------------------------------------------------
-// Not built yet: counters, lock-on site, title, banner and practice list.
+// Lock-on site and hit counters
 
-TaskRecord* HUD_HitCnt_Create(TaskRecord*, int32_t, int32_t, int32_t) {
-  PENDING();
-  return nullptr;
+namespace {
+
+constexpr int32_t kSiteNear = 116, kSiteFar = 117;
+constexpr int32_t kCounterPlaces = 4;
+constexpr int32_t kCounterMax = 9999;
+
+int32_t CursorSet() {
+  TaskRecord* cursor = TASK_Get(MouseCursorTaskNo);
+  const auto* d = cursor && cursor->live && cursor->category == TASK_CAT_MOUSECURSOR
+                      ? static_cast<MouseCursorData*>(cursor->data)
+                      : nullptr;
+  return d ? d->set : -1;
 }
-void HUD_HitCnt_Delete(TaskRecord*, int32_t) {
-  PENDING();
+
+void RockNotice() {
+  // "ロックオンサイトがメカ以外のモノをロックしている！！"
+  NoticeBox(
+      "\x83\x8d\x83"
+      "b\x83N\x83I\x83\x93\x83T\x83"
+      "C\x83g\x82\xaa\x83\x81\x83J\x88\xc8\x8aO\x82"
+      "\xcc\x83\x82\x83m\x82\xf0\x83\x8d\x83"
+      "b\x83N\x82\xb5\x82\xc4\x82\xa2\x82\xe9\x81I\x81I");
 }
+
+int32_t RockDestroyed(TaskRecord* site) {
+  auto* d = static_cast<RockCursorData*>(site->data);
+  if (MekaActor* a = MEKA_Actor(d->owner)) {
+    if (a->lock_on_site == site) a->lock_on_site = nullptr;
+  }
+  if (site->sprite && site->sprite->instance >= 0) SPR_Delete(&site->sprite->instance);
+  return 0;
+}
+
+int32_t RockStep(TaskRecord* site, int32_t) {
+  auto* d = static_cast<RockCursorData*>(site->data);
+  SpriteInstance* sp = site->sprite ? SPR_Get(site->sprite->instance) : nullptr;
+  if (sp) sp->visible = 0;
+  TaskRecord* owner = d->owner;
+  if (!owner || !owner->live || !owner->technique) return site->live_next;
+  TaskRecord* target = owner->technique->targets[0].object;
+  if (!target || !target->live) return site->live_next;
+  if (owner->category != TASK_CAT_MEKA || target->category != TASK_CAT_MEKA) {
+    RockNotice();
+    return site->live_next;
+  }
+  if (!sp) return site->live_next;
+  const SpriteInstance* at = target->sprite ? SPR_Get(target->sprite->instance) : nullptr;
+  const int32_t id = target->technique ? target->technique->mecha_id : -1;
+  if (!at || id < 0 || id >= MEKA_SLOT_COUNT) return site->live_next;
+  sp->visible = 1;
+  sp->x = at->x;
+  sp->y = at->y + 16;
+  sp->z = at->z + 48;
+  const uint8_t far = owner->technique->distances[id] > 10000 ? 1 : 0;
+  if (far != d->far) {
+    d->far = far;
+    SPR_Anim_Start(site->sprite->instance, far ? kSiteFar : kSiteNear, 1, 1);
+  }
+  return site->live_next;
+}
+
+// The value a counter shows, 0 when it shows nothing.
+int32_t CounterValue(const MekaActor* a, int32_t index) {
+  const int32_t v = index == 0 ? (a->chain_hits >= 2 ? a->chain_hits : 0)
+                               : static_cast<int32_t>(int64_t{a->chain_damage} * 100 / kFullBar);
+  // Four places: larger values stay at 9999.
+  return std::clamp(v, 0, kCounterMax);
+}
+
+void FadeIn(TaskRecord* part, int32_t to) {
+  if (SpriteInstance* sp = PartSprite(part)) sp->level1 = 0;
+  TASK_Step_Fade_Add(part, 0, 0, 0, to, 100);
+  TASK_Func_Change(part, 0, 0);
+}
+
+// A zoom on row 1, beside the fade of row 0.
+void Zoom(TaskRecord* part, int32_t from, int32_t to, int32_t ms) {
+  if (!TASK_Exec_Get(part, 1)) TASK_Exec_Create(part, 1);
+  TASK_Step_Zoom(part, 1, 0, from, to, ms);
+  TASK_Func_Change(part, 1, 0);
+}
+
+void FadeOutDigit(TaskRecord*& part) {
+  if (!part || !part->live) {
+    part = nullptr;
+    return;
+  }
+  // The old digit flies off by itself and ends after its fade.
+  const int32_t next = TASK_Step_Fade_Add(part, 0, 0, -1, 0, 100);
+  TASK_Func_Set(
+      part, 0, next, [](TaskRecord*, int32_t) { return int32_t{TASK_KILL}; }, nullptr);
+  TASK_Func_Change(part, 0, 0);
+  Zoom(part, -1, 512, 200);
+  part = nullptr;
+}
+
+TaskRecord* Digit(int32_t x, int32_t y, const Rect& src, int32_t priority, int32_t level) {
+  TaskRecord* part = HUD_Parts_Cell_Create(HudSheets.hit_count, priority, x, y, &src);
+  if (!part) return nullptr;
+  if (SpriteInstance* sp = PartSprite(part)) sp->centring = 1;
+  FadeIn(part, level);
+  Zoom(part, 512, 256, 200);
+  return part;
+}
+
+int32_t CounterDestroyed(TaskRecord* counter) {
+  auto* d = static_cast<HitCntData*>(counter->data);
+  for (auto& pair : d->digits) {
+    for (TaskRecord*& part : pair) {
+      if (part && part->live) TASK_Delete(part);
+      part = nullptr;
+    }
+  }
+  for (TaskRecord** label : {&d->label, &d->label2}) {
+    if (*label && (*label)->live) TASK_Delete(*label);
+    *label = nullptr;
+  }
+  if (MekaActor* a = MEKA_Actor(d->owner)) {
+    for (TaskRecord*& c : a->hit_counters) {
+      if (c == counter) c = nullptr;
+    }
+  }
+  return 0;
+}
+
+int32_t CounterStep(TaskRecord* counter, int32_t) {
+  auto* d = static_cast<HitCntData*>(counter->data);
+  const MekaActor* a = MEKA_Actor(d->owner);
+  if (!a) return TASK_KILL;
+  const int32_t value = CounterValue(a, d->index);
+  if (value == d->shown || value == 0) return counter->live_next;
+  d->shown = value;
+  const int32_t i = d->index;
+  if (!d->label) {
+    const Rect src = R(200, 32 * i, 232, 32 * i + 32);
+    d->label = HUD_Parts_Cell_Create(HudSheets.hit_count, 65, d->x + 84, d->y + 24, &src);
+    FadeIn(d->label, 32);
+  }
+  if (!d->label2) {
+    const Rect src = R(200, 128 + 32 * i, 232, 160 + 32 * i);
+    d->label2 = HUD_Parts_Cell_Create(HudSheets.hit_count, 66, d->x + 84, d->y + 24, &src);
+    FadeIn(d->label2, 16);
+  }
+  bool leading = true;
+  for (int32_t place = 0, div = 1000; place < kCounterPlaces; ++place, div /= 10) {
+    const int32_t digit = value / div % 10;
+    if (leading && digit == 0 && place < kCounterPlaces - 1) continue;
+    leading = false;
+    for (TaskRecord*& part : d->digits[place]) FadeOutDigit(part);
+    const int32_t cx = d->x + 20 * place;
+    d->digits[place][0] = Digit(cx, d->y, R(20 * digit, 0, 20 * digit + 20, 64), 64, 32);
+    d->digits[place][1] = Digit(cx, d->y, R(20 * digit, 128, 20 * digit + 20, 192), 64, 16);
+  }
+  return counter->live_next;
+}
+
+}  // namespace
+
+TaskRecord* HUD_Rock_Create(TaskRecord* mecha) {
+  MekaActor* a = MEKA_Actor(mecha);
+  if (!a) return nullptr;
+  if (a->lock_on_site) return a->lock_on_site;
+  TaskRecord* site = TASK_Create(TASK_CAT_ROCKCURSOR, TASK_GROUP_BATTLE, sizeof(RockCursorData));
+  if (!site) return nullptr;
+  auto* d = static_cast<RockCursorData*>(site->data);
+  *d = RockCursorData{0, mecha};
+  site->on_destroy = RockDestroyed;
+  if (TaskSprite* ts = TASK_Spr_Create(site)) {
+    const int32_t set = CursorSet();
+    ts->instance = set >= 0 ? SPR_Find_Free() : -1;
+    if (ts->instance >= 0 && SPR_Create_Frame(ts->instance, site->tNo, 128, 0, 0, set, 0)) {
+      SpriteInstance* sp = SPR_Get(ts->instance);
+      sp->draw_mode |= DM_ADD;
+      sp->visible = 0;
+      SPR_Anim_Start(ts->instance, kSiteNear, 1, 1);
+    } else {
+      ts->instance = -1;
+    }
+  }
+  TASK_Exec_Create(site, 0);
+  TASK_Func_Set(site, 0, 0, RockStep, nullptr);
+  TASK_Func_Change(site, 0, 0);
+  a->lock_on_site = site;
+  return site;
+}
+
+void HUD_Rock_Delete(TaskRecord* mecha) {
+  MekaActor* a = MEKA_Actor(mecha);
+  if (a && a->lock_on_site) TASK_Delete(a->lock_on_site);
+}
+
+TaskRecord* HUD_HitCnt_Create(TaskRecord* mecha, int32_t index, int32_t x, int32_t y) {
+  MekaActor* a = MEKA_Actor(mecha);
+  if (!a || index < 0 || index > 1) return nullptr;
+  if (a->hit_counters[index]) return a->hit_counters[index];
+  TaskRecord* counter = TASK_Create(TASK_CAT_HITCNT, TASK_GROUP_BATTLE, sizeof(HitCntData));
+  if (!counter) return nullptr;
+  auto* d = static_cast<HitCntData*>(counter->data);
+  *d = HitCntData{};
+  d->index = index;
+  d->x = x;
+  d->y = y;
+  d->owner = mecha;
+  counter->on_destroy = CounterDestroyed;
+  TASK_Exec_Create(counter, 0);
+  TASK_Func_Set(counter, 0, 0, CounterStep, nullptr);
+  TASK_Func_Change(counter, 0, 0);
+  a->hit_counters[index] = counter;
+  return counter;
+}
+
+void HUD_HitCnt_Delete(TaskRecord* mecha, int32_t index) {
+  MekaActor* a = MEKA_Actor(mecha);
+  if (a && index >= 0 && index <= 1 && a->hit_counters[index]) {
+    TASK_Delete(a->hit_counters[index]);
+  }
+}
+
+void HUD_HitCnt_Clear(TaskRecord* mecha, int32_t index) {
+  MekaActor* a = MEKA_Actor(mecha);
+  TaskRecord* counter = a && index >= 0 && index <= 1 ? a->hit_counters[index] : nullptr;
+  if (!counter) return;
+  auto* d = static_cast<HitCntData*>(counter->data);
+  for (auto& pair : d->digits) {
+    for (TaskRecord*& part : pair) FadeOutDigit(part);
+  }
+  d->shown = 0;
+}
+
 void HUD_HitCnt_Clear() {
-  PENDING();
+  HUD_HitCnt_Clear(MekaSlots[0], 0);
+  HUD_HitCnt_Clear(MekaSlots[0], 1);
 }
-TaskRecord* HUD_Rock_Create(TaskRecord*) {
-  PENDING();
-  return nullptr;
-}
-void HUD_Rock_Delete(TaskRecord*) {
-  PENDING();
-}
+
+// ---------------------------------------------------------------------------
+// Not built yet: the stage banner and the practice list.
+
 TaskRecord* HUD_Practice_Create(TaskRecord*) {
   PENDING();
   return nullptr;

@@ -50,6 +50,23 @@ struct OpenCombatData {
   int32_t surface;  // the title's picture
 };
 
+// The lock-on site's data.
+struct RockCursorData {
+  uint8_t far;  // the owner is more than 100 pixels from its target
+  TaskRecord* owner;
+};
+
+// A hit counter's data: four places of a front and a back digit.
+struct HitCntData {
+  int32_t index;  // 0 hits, 1 damage
+  int32_t x, y;
+  int32_t shown;
+  TaskRecord* owner;
+  TaskRecord* digits[5][2];
+  TaskRecord* label;
+  TaskRecord* label2;
+};
+
 // The used panel places of each team.
 extern uint8_t BatWndStack[4][HUD_PANEL_PLACES];
 
@@ -102,6 +119,8 @@ void HUD_Gage_Make(TaskRecord* mecha, int32_t right, int32_t left);
 TaskRecord* HUD_OpenCombat_Create(int32_t frames);
 TaskRecord* HUD_HitCnt_Create(TaskRecord* mecha, int32_t index, int32_t x, int32_t y);
 void HUD_HitCnt_Delete(TaskRecord* mecha, int32_t index);
+// Fades out every digit of the counter.
+void HUD_HitCnt_Clear(TaskRecord* mecha, int32_t index);
 // The player's hit counters back to 0.
 void HUD_HitCnt_Clear();
 TaskRecord* HUD_Rock_Create(TaskRecord* mecha);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "battle/battle_script_fixture.h"
 #include "battle/meka.h"
 #include "host/files.h"
@@ -237,6 +240,96 @@ TEST_F(HudPartsTest, OpenCombatLinesSlideInAndTheTitleFadesOut) {
   }
   EXPECT_FALSE(title->live);
   EXPECT_TRUE(Live(TASK_CAT_PARTS).empty());
+}
+
+}  // namespace
+
+namespace {
+
+class HudCounterTest : public battle_test::BattleScriptTest {
+ protected:
+  void SetUp() override {
+    BattleScriptTest::SetUp();
+    HudSheets.hit_count = SPR_Surf_Create(300, 300, 0);
+  }
+  void TearDown() override {
+    for (TaskRecord* m : MekaSlots) {
+      if (!m) continue;
+      HUD_HitCnt_Delete(m, 0);
+      HUD_HitCnt_Delete(m, 1);
+      HUD_Rock_Delete(m);
+    }
+    for (int32_t s = 0; s < TASK_MAX; ++s) {
+      TaskRecord* t = TASK_Get(s);
+      if (t && t->live && t->category == TASK_CAT_PARTS) TASK_Delete(t);
+    }
+    SPR_Surf_Release(&HudSheets.hit_count);
+    HudSheets.hit_count = -1;
+    BattleScriptTest::TearDown();
+  }
+  // The digit each place shows (-1 none).
+  static std::vector<int32_t> Digits(TaskRecord* counter) {
+    const auto* d = static_cast<HitCntData*>(counter->data);
+    std::vector<int32_t> out;
+    for (int32_t place = 0; place < 4; ++place) {
+      TaskRecord* front = d->digits[place][0];
+      const SpriteInstance* sp = front ? SPR_Get(front->sprite->instance) : nullptr;
+      out.push_back(sp ? sp->src.left / 20 : -1);
+    }
+    return out;
+  }
+};
+
+TEST_F(HudCounterTest, CountersShowHitsFromTwoAndDamageAsPercentOfABar) {
+  TaskRecord* m = Place(0, 0);
+  MekaActor* a = MEKA_Actor(m);
+  TaskRecord* hits = HUD_HitCnt_Create(m, 0, 8, 180);
+  TaskRecord* damage = HUD_HitCnt_Create(m, 1, 8, 280);
+  ASSERT_NE(hits, nullptr);
+  ASSERT_NE(damage, nullptr);
+  EXPECT_EQ(a->hit_counters[0], hits);
+  const struct {
+    int32_t hits, damage;
+    std::vector<int32_t> hit_digits, damage_digits;
+  } cases[] = {
+      {1, 0, {-1, -1, -1, -1}, {-1, -1, -1, -1}},
+      {2, 2080, {-1, -1, -1, 2}, {-1, 1, 0, 0}},
+      {12, 2080 * 3 / 2, {-1, -1, 1, 2}, {-1, 1, 5, 0}},
+      // Four places: more stays at 9999.
+      {12345, 2080 * 500, {9, 9, 9, 9}, {9, 9, 9, 9}},
+  };
+  for (const auto& c : cases) {
+    a->chain_hits = static_cast<int16_t>(std::min(c.hits, 32767));
+    a->chain_damage = c.damage;
+    TASK_Run_All();
+    EXPECT_EQ(Digits(hits), c.hit_digits) << c.hits;
+    EXPECT_EQ(Digits(damage), c.damage_digits) << c.damage;
+  }
+  HUD_HitCnt_Clear();
+  EXPECT_EQ(Digits(hits), (std::vector<int32_t>{-1, -1, -1, -1}));
+  HUD_HitCnt_Delete(m, 0);
+  EXPECT_EQ(a->hit_counters[0], nullptr);
+}
+
+TEST_F(HudCounterTest, LockOnSiteComplainsAboutATargetThatIsNoMecha) {
+  TaskRecord* m = Place(0, 0);
+  TaskRecord* site = HUD_Rock_Create(m);
+  ASSERT_NE(site, nullptr);
+  EXPECT_EQ(HUD_Rock_Create(m), site);
+  TASK_Run_All();
+  const Rect cell{0, 0, 4, 4};
+  TaskRecord* thing = HUD_Parts_Cell_Create(HudSheets.hit_count, 10, 0, 0, &cell);
+  ASSERT_NE(thing, nullptr);
+  m->technique->targets[0].object = thing;
+  TASK_Run_All();
+  // "ロックオンサイト"
+  EXPECT_EQ(Notices("\x83\x8d\x83"
+                    "b\x83N\x83I\x83\x93\x83T\x83"
+                    "C\x83g"),
+            1);
+  m->technique->targets[0].object = nullptr;
+  HUD_Rock_Delete(m);
+  EXPECT_EQ(MEKA_Actor(m)->lock_on_site, nullptr);
 }
 
 }  // namespace
