@@ -747,6 +747,16 @@ int32_t Battle_Event_Check(int32_t kind, int32_t argument, int32_t raise) {
   return 0;
 }
 
+int32_t MEKA_Target_In_Sight(TaskRecord* mecha) {
+  WazaState* w = mecha ? mecha->technique : nullptr;
+  if (!w || !mecha->motion) return 0;
+  if (w->line_of_sight < 0) {
+    const WazaTarget& t = w->targets[WAZA_TARGET_MOVE];
+    w->line_of_sight = Map_Line_Check(mecha->motion->x, mecha->motion->y, t.x, t.y, 0) ? 1 : 0;
+  }
+  return w->line_of_sight == 1 ? 1 : 0;
+}
+
 // ---------------------------------------------------------------------------
 // Waits
 

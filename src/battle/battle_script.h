@@ -120,6 +120,10 @@ void Battle_Enemy_Identify(TaskRecord* mecha);
 // fired or the player's mecha is gone or knocked out.
 int32_t Battle_Event_Check(int32_t kind, int32_t argument, int32_t raise);
 void Battle_Event_Raise(int32_t slot, int32_t frames);
+// 1 when no wall cell (attribute bit 0) lies on the line from the mecha to
+// the target position its technique state keeps; stepped at most once a
+// frame (the state caches it until the frame gate clears it).
+int32_t MEKA_Target_In_Sight(TaskRecord* mecha);
 
 void Battle_Reset();
 void Battle_End();

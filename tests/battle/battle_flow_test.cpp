@@ -198,3 +198,26 @@ TEST_F(BattleFlowTest, FightByAiEndsOnAKnockOut) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BattleFlowTest, TargetInSightIsSteppedOncePerFrame) {
+  Map_Set("Field", 0);
+  TaskRecord* m = Place(0, 0, 0, 1, 100, 100);
+  WazaState* w = m->technique;
+  w->targets[WAZA_TARGET_MOVE].x = 400;
+  w->targets[WAZA_TARGET_MOVE].y = 120;
+  w->line_of_sight = -1;
+  EXPECT_EQ(MEKA_Target_In_Sight(m), 1);
+  EXPECT_EQ(w->line_of_sight, 1);
+  // Cached until the frame gate clears it.
+  w->line_of_sight = 0;
+  EXPECT_EQ(MEKA_Target_In_Sight(m), 0);
+  // A target outside the map's area is out of sight.
+  w->targets[WAZA_TARGET_MOVE].x = 5000;
+  w->line_of_sight = -1;
+  EXPECT_EQ(MEKA_Target_In_Sight(m), 0);
+  EXPECT_EQ(MEKA_Target_In_Sight(nullptr), 0);
+}
+
+}  // namespace
