@@ -1,6 +1,8 @@
 #include "battle/hud.h"
 
 #include <algorithm>
+#include <array>
+#include <initializer_list>
 
 #include "battle/battle_script.h"
 #include "battle/meka.h"
@@ -732,7 +734,120 @@ void HUD_HitCnt_Clear() {
 }
 
 // ---------------------------------------------------------------------------
-// Not built yet: the stage banner and the practice list.
+// Stage banner
+
+namespace {
+
+constexpr int32_t kKill = TASK_KILL;
+
+int32_t KillStep(TaskRecord*, int32_t) {
+  return kKill;
+}
+
+// A banner cell: fade in, hold, fade out and end on row 0, zooms on row 1.
+TaskRecord* BannerCell(int32_t surface, const Rect& src, int32_t x, int32_t y, int32_t fade_from,
+                       int32_t fade_to, int32_t hold, int32_t fade_end,
+                       std::initializer_list<std::array<int32_t, 3>> zooms) {
+  TaskRecord* part = HUD_Parts_Cell_Create(surface, kTitlePriority, x, y, &src);
+  if (!part) return nullptr;
+  if (SpriteInstance* sp = PartSprite(part)) {
+    sp->centring = 1;
+    sp->level1 = static_cast<int16_t>(fade_from);
+  }
+  int32_t step = TASK_Step_Fade_Add(part, 0, 0, fade_from, fade_to, 300);
+  step = TASK_Step_Wait(part, 0, step, hold);
+  step = TASK_Step_Fade_Add(part, 0, step, fade_to, fade_end, 400);
+  TASK_Func_Set(part, 0, step, KillStep, nullptr);
+  TASK_Func_Change(part, 0, 0);
+  TASK_Exec_Create(part, 1);
+  int32_t zstep = 0;
+  for (const auto& z : zooms) zstep = TASK_Step_Zoom(part, 1, zstep, z[0], z[1], z[2]);
+  TASK_Func_Change(part, 1, 0);
+  return part;
+}
+
+int32_t StageDestroyed(TaskRecord* task) {
+  auto* d = static_cast<StageTitleData*>(task->data);
+  for (StageTitleData::Cell& c : d->cells) {
+    if (c.task && c.task->live) TASK_Delete(c.task);
+    c.task = nullptr;
+  }
+  if (d->surface >= 0) SPR_Surf_Release(&d->surface);
+  return 0;
+}
+
+int32_t StageStep(TaskRecord* task, int32_t) {
+  auto* d = static_cast<StageTitleData*>(task->data);
+  bool any = false;
+  for (int32_t n = 0; n < 5 + d->digits; ++n) {
+    StageTitleData::Cell& c = d->cells[n];
+    SpriteInstance* sp = PartSprite(c.task);
+    if (!sp) {
+      c.task = nullptr;
+      continue;
+    }
+    any = true;
+    if (n < 5) {
+      c.x += c.hs;
+      c.hs += c.hs > 0 ? -1 : c.hs < 0 ? 1 : 0;
+      c.y -= c.vs;
+    } else {
+      const TaskExec* zoom = TASK_Exec_Get(c.task, 1);
+      const int32_t phase = zoom ? zoom->current : 0;
+      if (phase == 0) c.x += c.hs;
+      if (phase == 2) c.x += 4 * c.hs;
+      c.y += c.vs;
+    }
+    if (c.vs > 1) c.vs -= 2;
+    sp->x = c.x;
+    sp->y = c.y;
+  }
+  return any ? task->live_next : kKill;
+}
+
+}  // namespace
+
+TaskRecord* HUD_Stage_Create(int32_t number) {
+  TaskRecord* task = TASK_Create(TASK_CAT_STAGE, TASK_GROUP_BATTLE, sizeof(StageTitleData));
+  if (!task) return nullptr;
+  auto* d = static_cast<StageTitleData*>(task->data);
+  *d = StageTitleData{};
+  d->surface = SPR_Surf_Load("Bmp\\BatParts\\OpenCombat.grp", 0);
+  static constexpr int32_t kTitleSpeeds[5] = {-20, -14, 0, 14, 20};
+  for (int32_t k = 0; k < 5; ++k) {
+    StageTitleData::Cell& c = d->cells[k];
+    c = StageTitleData::Cell{320, 184, kTitleSpeeds[k], 16, nullptr};
+    c.task = BannerCell(d->surface, R(640 + 64 * k, 12, 704 + 64 * k, 68), c.x, c.y, 0, 32, 300, 0,
+                        {{512, 256, 1000}});
+  }
+  // The digits from the first that is not 0, up to four.
+  const int32_t value = std::clamp(number, 0, 9999);
+  int32_t digits[4], count = 0;
+  for (int32_t div = 1000; div > 0; div /= 10) {
+    const int32_t digit = value / div % 10;
+    if (count == 0 && digit == 0 && div > 1) continue;
+    digits[count++] = digit;
+  }
+  static constexpr int32_t kStarts[4] = {320, 300, 280, 260};
+  static constexpr int32_t kSpeeds[4][4] = {{0}, {-2, 2}, {-4, 0, 4}, {-6, -2, 2, 6}};
+  d->digits = count;
+  for (int32_t j = 0; j < count; ++j) {
+    StageTitleData::Cell& c = d->cells[5 + j];
+    c = StageTitleData::Cell{kStarts[count - 1] + 40 * j, 200, kSpeeds[count - 1][j], 16, nullptr};
+    const int32_t dg = digits[j];
+    c.task = BannerCell(d->surface, R(640 + 48 * dg, 68, 688 + 48 * dg, 148), c.x, c.y, 16, 31, 700,
+                        8, {{764, 384, 300}, {384, 448, 700}, {448, 1024, 400}});
+  }
+  task->on_destroy = StageDestroyed;
+  TASK_Exec_Create(task, 0);
+  TASK_Func_Set(task, 0, 0, StageStep, nullptr);
+  TASK_Func_Change(task, 0, 0);
+  SE_Play(6, 0);
+  return task;
+}
+
+// ---------------------------------------------------------------------------
+// Not built yet: the practice list.
 
 TaskRecord* HUD_Practice_Create(TaskRecord*) {
   PENDING();

@@ -67,6 +67,17 @@ struct HitCntData {
   TaskRecord* label2;
 };
 
+// The stage banner's data: five title cells and up to four digits.
+struct StageTitleData {
+  struct Cell {
+    int32_t x, y;
+    int32_t hs, vs;  // horizontal and vertical speed
+    TaskRecord* task;
+  } cells[9];
+  int32_t digits;
+  int32_t surface;  // the banner's picture
+};
+
 // The used panel places of each team.
 extern uint8_t BatWndStack[4][HUD_PANEL_PLACES];
 
@@ -121,6 +132,8 @@ TaskRecord* HUD_HitCnt_Create(TaskRecord* mecha, int32_t index, int32_t x, int32
 void HUD_HitCnt_Delete(TaskRecord* mecha, int32_t index);
 // Fades out every digit of the counter.
 void HUD_HitCnt_Clear(TaskRecord* mecha, int32_t index);
+// The wave mode's stage banner.
+TaskRecord* HUD_Stage_Create(int32_t number);
 // The player's hit counters back to 0.
 void HUD_HitCnt_Clear();
 TaskRecord* HUD_Rock_Create(TaskRecord* mecha);

@@ -176,6 +176,17 @@ class HudPartsTest : public battle_test::BattleScriptTest {
     return out;
   }
   static const SpriteInstance* Sprite(TaskRecord* t) { return SPR_Get(t->sprite->instance); }
+  // "Bmp\BatParts\OpenCombat.grp", large enough for every cell it gives.
+  static void WriteTitlePicture() {
+    GrpImage picture;
+    picture.bpp = 16;
+    picture.width = 1120;
+    picture.height = 148;
+    RecordWriter w(&picture.data);
+    for (int32_t i = 0; i < 1120 * 148; ++i) w.U16(0x1234);
+    ASSERT_TRUE(host::CreateDirectory("Bmp\\BatParts"));
+    ASSERT_EQ(WriteGrp("Bmp\\BatParts\\OpenCombat.grp", &picture, true), 1);
+  }
 };
 
 TEST_F(HudPartsTest, DamageChipsCarryIntoTheBarBelowAndFlyForSeventeenFrames) {
@@ -215,14 +226,7 @@ TEST_F(HudPartsTest, DamageChipsCarryIntoTheBarBelowAndFlyForSeventeenFrames) {
 }
 
 TEST_F(HudPartsTest, OpenCombatLinesSlideInAndTheTitleFadesOut) {
-  GrpImage picture;
-  picture.bpp = 16;
-  picture.width = 1052;
-  picture.height = 128;
-  RecordWriter w(&picture.data);
-  for (int32_t i = 0; i < 1052 * 128; ++i) w.U16(0x1234);
-  ASSERT_TRUE(host::CreateDirectory("Bmp\\BatParts"));
-  ASSERT_EQ(WriteGrp("Bmp\\BatParts\\OpenCombat.grp", &picture, true), 1);
+  WriteTitlePicture();
   TaskRecord* title = HUD_OpenCombat_Create(20);
   ASSERT_NE(title, nullptr);
   const auto* d = static_cast<OpenCombatData*>(title->data);
@@ -239,6 +243,33 @@ TEST_F(HudPartsTest, OpenCombatLinesSlideInAndTheTitleFadesOut) {
     TASK_Run_All();
   }
   EXPECT_FALSE(title->live);
+  EXPECT_TRUE(Live(TASK_CAT_PARTS).empty());
+}
+
+TEST_F(HudPartsTest, StageBannerSpreadsItsCellsAndEndsWithThem) {
+  WriteTitlePicture();
+  TaskRecord* banner = HUD_Stage_Create(305);
+  ASSERT_NE(banner, nullptr);
+  const auto* d = static_cast<StageTitleData*>(banner->data);
+  ASSERT_EQ(d->digits, 3);
+  // The digits 3, 0, 5 from the first that is not 0.
+  EXPECT_EQ(Sprite(d->cells[5].task)->src.left, 640 + 48 * 3);
+  EXPECT_EQ(Sprite(d->cells[6].task)->src.left, 640);
+  EXPECT_EQ(Sprite(d->cells[7].task)->src.left, 640 + 48 * 5);
+  TASK_Run_All();
+  EXPECT_EQ(d->cells[0].x, 300);
+  EXPECT_EQ(d->cells[0].hs, -19);
+  EXPECT_EQ(d->cells[0].y, 168);
+  EXPECT_EQ(d->cells[2].x, 320);
+  EXPECT_EQ(d->cells[5].x, 280 - 4);
+  EXPECT_EQ(d->cells[7].x, 360 + 4);
+  EXPECT_EQ(d->cells[5].y, 216);
+  EXPECT_EQ(d->cells[5].vs, 14);
+  for (int32_t f = 0; f < 100 && banner->live; ++f) {
+    host::headless::AdvanceClock(50);
+    TASK_Run_All();
+  }
+  EXPECT_FALSE(banner->live);
   EXPECT_TRUE(Live(TASK_CAT_PARTS).empty());
 }
 
