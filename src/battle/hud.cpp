@@ -349,6 +349,11 @@ SpriteInstance* PartSprite(TaskRecord* part) {
 
 int32_t PartDestroyed(TaskRecord* part) {
   if (part->sprite && part->sprite->instance >= 0) SPR_Delete(&part->sprite->instance);
+  if (part->category == TASK_CAT_PARTS) {
+    auto* d = static_cast<PartsData*>(part->data);
+    if (d->owned_surface >= 0) SPR_Surf_Release(&d->owned_surface);
+    d->owned_surface = -1;
+  }
   return 0;
 }
 
@@ -438,8 +443,56 @@ TaskRecord* HUD_Parts_Cell_Create(int32_t surface, int32_t priority, int32_t x, 
                                   const Rect* rect) {
   TaskRecord* part =
       CellTask(TASK_CAT_PARTS, TASK_GROUP_SYSTEM, sizeof(PartsData), surface, priority, x, y, rect);
-  if (part) *static_cast<PartsData*>(part->data) = PartsData{x, y, {0, 0}};
+  if (part) *static_cast<PartsData*>(part->data) = PartsData{x, y, -1, 0};
   return part;
+}
+
+TaskRecord* HUD_Parts_Spr_Create(int32_t set, int32_t sequence, int32_t loop, int32_t x, int32_t y,
+                                 int32_t priority) {
+  if (!SPR_Set_Get(set)) return nullptr;
+  TaskRecord* part = TASK_Create(TASK_CAT_PARTS, TASK_GROUP_SYSTEM, sizeof(PartsData));
+  if (!part) return nullptr;
+  *static_cast<PartsData*>(part->data) = PartsData{x, y, -1, 0};
+  part->on_destroy = PartDestroyed;
+  TaskSprite* ts = TASK_Spr_Create(part);
+  if (ts) ts->instance = SPR_Find_Free();
+  if (!ts || ts->instance < 0 ||
+      !SPR_Create_Frame(ts->instance, part->tNo, priority, x, y, set, 0)) {
+    if (ts) ts->instance = -1;
+    TASK_Delete(part);
+    return nullptr;
+  }
+  SPR_Anim_Start(ts->instance, sequence, loop, 1);
+  TASK_Exec_Create(part, 0);
+  return part;
+}
+
+namespace {
+
+// A parts task over a surface it holds one reference to.
+TaskRecord* OwnedCell(int32_t surface, const Rect* rect, int32_t x, int32_t y, int32_t priority) {
+  int32_t width = 0, height = 0;
+  if (surface < 0 || !SPR_Surf_Size(surface, &width, &height)) return nullptr;
+  const Rect whole{0, 0, width, height};
+  TaskRecord* part = HUD_Parts_Cell_Create(surface, priority, x, y, rect ? rect : &whole);
+  if (!part) {
+    SPR_Surf_Release(&surface);
+    return nullptr;
+  }
+  static_cast<PartsData*>(part->data)->owned_surface = surface;
+  return part;
+}
+
+}  // namespace
+
+TaskRecord* HUD_Parts_Load(const char* path, const Rect* rect, int32_t x, int32_t y,
+                           int32_t priority) {
+  return path ? OwnedCell(SPR_Surf_Load(path, 0), rect, x, y, priority) : nullptr;
+}
+
+TaskRecord* HUD_Parts_Surf_Create(int32_t width, int32_t height, int32_t x, int32_t y,
+                                  int32_t priority) {
+  return OwnedCell(SPR_Surf_Create(width, height, 0), nullptr, x, y, priority);
 }
 
 void HUD_Gage_Make(TaskRecord* mecha, int32_t right, int32_t left) {

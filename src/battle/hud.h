@@ -27,10 +27,12 @@ struct BatWndData {
   int32_t surface;  // the composed picture's surface slot, -1 none
 };
 
-// A parts task's data: the sprite's anchor.
+// A parts task's data: the sprite's anchor, and the surface it made or
+// loaded for itself (released with it, -1 none).
 struct PartsData {
   int32_t x, y;
-  int32_t spare[2];
+  int32_t owned_surface;
+  int32_t spare;
 };
 
 // A damage chip's data.
@@ -122,6 +124,15 @@ void HUD_BatWnd_Drain_Pieces(const BatWndData* panel, HudBarPieces* out);
 // A parts task showing the rectangle of a loaded surface at (x, y).
 TaskRecord* HUD_Parts_Cell_Create(int32_t surface, int32_t priority, int32_t x, int32_t y,
                                   const Rect* rect);
+// A parts task playing an animation of a sprite set.
+TaskRecord* HUD_Parts_Spr_Create(int32_t set, int32_t sequence, int32_t loop, int32_t x, int32_t y,
+                                 int32_t priority);
+// A parts task showing a rectangle (null: all) of a picture file it loads.
+TaskRecord* HUD_Parts_Load(const char* path, const Rect* rect, int32_t x, int32_t y,
+                           int32_t priority);
+// A parts task over a blank surface of its own.
+TaskRecord* HUD_Parts_Surf_Create(int32_t width, int32_t height, int32_t x, int32_t y,
+                                  int32_t priority);
 // Damage chips flying off the panel's bar between two bar pixels; a
 // negative left end carries into the bar below.
 void HUD_Gage_Create(TaskRecord* mecha, int32_t right, int32_t left);

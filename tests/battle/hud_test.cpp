@@ -246,6 +246,26 @@ TEST_F(HudPartsTest, OpenCombatLinesSlideInAndTheTitleFadesOut) {
   EXPECT_TRUE(Live(TASK_CAT_PARTS).empty());
 }
 
+TEST_F(HudPartsTest, PartsOwnTheSurfacesTheyMakeOrLoad) {
+  TaskRecord* blank = HUD_Parts_Surf_Create(20, 10, 5, 6, 30);
+  ASSERT_NE(blank, nullptr);
+  const int32_t slot = static_cast<PartsData*>(blank->data)->owned_surface;
+  ASSERT_GE(slot, 0);
+  EXPECT_EQ(SurfaceTable[slot].refs, 1);
+  EXPECT_EQ(Sprite(blank)->src.right, 20);
+  EXPECT_EQ(Sprite(blank)->x, 5);
+  TASK_Delete(blank);
+  EXPECT_EQ(SurfaceTable[slot].refs, 0);
+  WriteTitlePicture();
+  const Rect cell{0, 12, 640, 128};
+  TaskRecord* loaded = HUD_Parts_Load("Bmp\\BatParts\\OpenCombat.grp", &cell, 0, 0, 40);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(Sprite(loaded)->src.top, 12);
+  TASK_Delete(loaded);
+  EXPECT_EQ(HUD_Parts_Load("Bmp\\Missing.grp", nullptr, 0, 0, 40), nullptr);
+  EXPECT_EQ(HUD_Parts_Spr_Create(31, 0, 1, 0, 0, 40), nullptr);
+}
+
 TEST_F(HudPartsTest, StageBannerSpreadsItsCellsAndEndsWithThem) {
   WriteTitlePicture();
   TaskRecord* banner = HUD_Stage_Create(305);
