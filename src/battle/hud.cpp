@@ -909,3 +909,12 @@ TaskRecord* HUD_Practice_Create(TaskRecord*) {
 void HUD_Practice_Delete() {
   PENDING();
 }
+void HUD_Practice_Light(int32_t, int32_t) {
+  PENDING();
+}
+void HUD_Practice_Clear_All() {
+  PENDING();
+}
+void HUD_Practice_Row_Stat(int32_t) {
+  PENDING();
+}

@@ -151,3 +151,8 @@ TaskRecord* HUD_Rock_Create(TaskRecord* mecha);
 void HUD_Rock_Delete(TaskRecord* mecha);
 TaskRecord* HUD_Practice_Create(TaskRecord* mecha);
 void HUD_Practice_Delete();
+// The practice list's row of pad slot 0-12 lit or dimmed.
+void HUD_Practice_Light(int32_t slot, int32_t lit);
+void HUD_Practice_Clear_All();
+// The row's use count, damage and bars redrawn, and the total row.
+void HUD_Practice_Row_Stat(int32_t slot);
