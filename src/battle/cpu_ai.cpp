@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "battle/bat_voice.h"
+#include "battle/battle_script.h"
 #include "battle/cpu.h"
 #include "battle/meka.h"
 #include "battle/waza.h"
