@@ -22,3 +22,8 @@ void Map_Obj_Visible_Build(TaskRecord*) {
 void Map_Obj_Draw_Front(TaskRecord*, TaskRecord*, int32_t, int32_t, int32_t, int32_t, int32_t) {
   PENDING();
 }
+
+int32_t Map_Obj_Anchor(TaskRecord*, int32_t*, int32_t*) {
+  PENDING();
+  return 0;
+}

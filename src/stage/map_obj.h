@@ -22,3 +22,6 @@ void Map_Obj_Visible_Build(TaskRecord* camera);
 // just drawn at (left, top) of that size by a sprite whose instance y is y.
 void Map_Obj_Draw_Front(TaskRecord* camera, TaskRecord* owner, int32_t left, int32_t top, int32_t y,
                         int32_t width, int32_t height);
+// The anchor of an animated map object (its x and y in the map's object
+// list): 1, or 0 for a static object or a task that is no map object.
+int32_t Map_Obj_Anchor(TaskRecord* object, int32_t* x, int32_t* y);
