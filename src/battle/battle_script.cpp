@@ -155,3 +155,12 @@ int32_t Battle_Rest_Time(int32_t) {
 }
 
 int8_t SuperWazaCount = 0;
+
+BattleScriptState BattleScript{};
+uint8_t BattleStaged = 0;
+int32_t BattleFrameCount = 0;
+
+int32_t Battle_Event_Check(int32_t, int32_t, int32_t) {
+  PENDING();
+  return 0;
+}

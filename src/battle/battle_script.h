@@ -68,6 +68,17 @@ static_assert(offsetof(BattleScriptState, team_counts) == 40);
 static_assert(offsetof(BattleScriptState, events) == 52);
 static_assert(offsetof(BattleScriptState, load_table) == 148);
 
+// The running battle's script state.
+extern BattleScriptState BattleScript;
+// 1 in a staged battle (no experience, records or knock-outs are booked).
+extern uint8_t BattleStaged;
+// Frames of the current fight.
+extern int32_t BattleFrameCount;
+// Whether a battle event of the kind holds for the argument (a mecha slot
+// for the HP, knock-out, down and destroy events); with `raise` a holding
+// event fires. 1 fired, 0 none, -1 none may fire now.
+int32_t Battle_Event_Check(int32_t kind, int32_t argument, int32_t raise);
+
 enum BattleKindValue : uint8_t {
   BKIND_STORY = 0,
   BKIND_SCRIPT = 1,

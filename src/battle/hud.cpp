@@ -8,3 +8,10 @@ void HUD_BatWnd_Delete(TaskRecord*) {
 void HUD_HitCnt_Clear() {
   PENDING();
 }
+
+void HUD_BatWnd_Hit(TaskRecord*, int32_t, int32_t, int32_t) {
+  PENDING();
+}
+void HUD_Gage_Create(TaskRecord*, int32_t, int32_t) {
+  PENDING();
+}

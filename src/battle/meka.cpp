@@ -15,6 +15,7 @@
 #include "platform/pending.h"
 #include "platform/util.h"
 #include "stage/map.h"
+#include "stage/se.h"
 #include "stage/sprite.h"
 #include "stage/sprite_draw.h"
 #include "stage/task.h"
@@ -509,4 +510,43 @@ int32_t MEKA_Heat_Cost(TaskRecord*, int32_t) {
 }
 void MEKA_Cam_Follow_Reset(TaskRecord*) {
   PENDING();
+}
+
+int32_t MEKA_Force_Add(TaskRecord* task, int32_t amount) {
+  MekaActor* a = MEKA_Actor(task);
+  if (!a) return 0;
+  constexpr int32_t kFull = 10000;
+  const int32_t before = a->force;
+  const int64_t force = std::clamp<int64_t>(int64_t{before} + amount, INT16_MIN, INT16_MAX);
+  if (force <= kFull) {
+    a->force = static_cast<int16_t>(force);
+    return 0;
+  }
+  a->force = kFull;
+  if (before >= kFull) return 0;
+  SE_Play(7, 0);  // "force_max"
+  return 1;
+}
+
+int32_t MEKA_Finish_Check(TaskRecord* attacker, TaskRecord* target) {
+  const WazaStep* step = WAZA_Current_Step(attacker);
+  MekaActor* t = MEKA_Actor(target);
+  const WazaState* w = attacker ? attacker->technique : nullptr;
+  if (BattleKind == BKIND_PRACTICE || !step || !t || !w || !w->technique ||
+      w->technique->group != WAZA_GROUP_SUPER) {
+    return 0;
+  }
+  const int32_t type = target->technique->mecha_type;
+  if (type >= 0 && type < MEKA_TYPE_COUNT && MekaTypeTable[type].classification == 1) {
+    t->destroy_countdown = static_cast<int16_t>(step->hit.hit_wait + 2);
+    return 2;
+  }
+  if (step->hit.destroy_frames != 0) {
+    t->destroy_countdown = step->hit.destroy_frames;
+    const TaskRecord* owner =
+        w->mecha_id >= 0 && w->mecha_id < MEKA_SLOT_COUNT ? MekaSlots[w->mecha_id] : nullptr;
+    const MekaActor* a = MEKA_Actor(const_cast<TaskRecord*>(owner));
+    if (a && a->progress) ++a->progress->finishing_blows;
+  }
+  return 1;
 }

@@ -194,3 +194,9 @@ void MEKA_Anim_Request_Air(TaskRecord* mecha);
 int32_t MEKA_Heat_Cost(TaskRecord* mecha, int32_t technique);
 // The mecha's camera frames it and its target again.
 void MEKA_Cam_Follow_Reset(TaskRecord* mecha);
+// Adds to the force gauge (at most 10000): 1 when it just became full.
+int32_t MEKA_Force_Add(TaskRecord* mecha, int32_t amount);
+// After a hit: a super technique's finishing blow arms the target's
+// destruction. 2 for a model of classification 1, 1 when the countdown was
+// armed, else 0.
+int32_t MEKA_Finish_Check(TaskRecord* attacker, TaskRecord* target);

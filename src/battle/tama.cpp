@@ -89,3 +89,7 @@ void TAMA_Laser_Calc(TaskRecord*) {
 void TAMA_Wave_Calc(TaskRecord*) {
   PENDING();
 }
+
+void TAMA_Hit_Notice(TaskRecord*, int32_t) {
+  PENDING();
+}

@@ -48,3 +48,5 @@ void TAMA_End(TaskRecord* bullet);
 // The facing of lasers and wavy lasers at step start.
 void TAMA_Laser_Calc(TaskRecord* bullet);
 void TAMA_Wave_Calc(TaskRecord* bullet);
+// A laser told of its hit; with `cut` its segments beyond the hit go.
+void TAMA_Hit_Notice(TaskRecord* bullet, int32_t cut);

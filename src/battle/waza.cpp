@@ -485,12 +485,3 @@ void WAZA_Camera_Set(TaskRecord* task, TaskRecord* camera) {
 void WAZA_Wave_Step(TaskRecord*) {
   PENDING();
 }
-void WAZA_Se_Start(TaskRecord*, int32_t, int32_t) {
-  PENDING();
-}
-void WAZA_Se_Stop(TaskRecord*, int32_t) {
-  PENDING();
-}
-void WAZA_Se_Stop_All(TaskRecord*) {
-  PENDING();
-}

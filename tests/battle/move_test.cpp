@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "battle/battle_fixture.h"
+#include "battle/actor_fixture.h"
 #include "battle/battle_script.h"
 #include "battle/meka.h"
 #include "battle/waza.h"
@@ -18,109 +18,9 @@
 
 namespace {
 
-using battle_test::MekaWorldTest;
-
-constexpr uint8_t kStand[7] = {2, 2, 0, 1, 2, 2, 2};
+using MoveTest = battle_test::ActorTest;
+using battle_test::Cell;
 constexpr uint8_t kCellBit = 1u << CONTACT_CELL;
-
-struct Cell {
-  int32_t col, row;
-  uint8_t attr;
-};
-
-class MoveTest : public MekaWorldTest {
- protected:
-  void SetUp() override {
-    MekaWorldTest::SetUp();
-    SprFile sprite = battle_test::MekaSprite(1, {0}, {{0, {0}}});
-    sprite.frames[0].boxes[2] = Rect{-8, -16, 8, 0};
-    WriteSprite(1, sprite);
-    set_ = MEKA_Spr_Acquire(1);
-    ASSERT_GE(set_, 0);
-    WAZA_Record_Init(&bullet_waza_);
-    BattleKind = BKIND_STORY;
-  }
-  void TearDown() override {
-    BattleKind = BKIND_STORY;
-    Map_Free();
-    MekaWorldTest::TearDown();
-  }
-
-  // A 10 x 10-cell map (area 0 the whole map) with the given cells set.
-  static void MakeMap(const std::vector<Cell>& cells, int32_t columns = 10, int32_t rows = 10) {
-    std::vector<uint16_t> attr(static_cast<size_t>(columns * rows), 0);
-    for (const Cell& c : cells) attr[static_cast<size_t>(c.row * columns + c.col)] = c.attr;
-    map_test::WriteMap("Move", map_test::MakeMap(columns, rows, {}, attr, {}, false));
-    ASSERT_EQ(Map_Load("Move"), 1);
-    ASSERT_EQ(Map_Area_Select(0), 1);
-  }
-
-  static void Layers(TaskRecord* t) {
-    for (int32_t layer = 0; layer < VEC_LAYER_COUNT; ++layer) VEC_Alloc(t, layer);
-  }
-
-  // A standing mecha whose two body boxes are 16 x 16 above its point.
-  static TaskRecord* Meka(int32_t team, int32_t id, int32_t x, int32_t y) {
-    TaskRecord* t = TASK_Create(TASK_CAT_MEKA, TASK_GROUP_BATTLE, sizeof(MekaActor));
-    TASK_Pos_Init(TASK_Motion_Create(t), x, y, 0);
-    Layers(t);
-    WazaState* w = TASK_Waza_Create(t);
-    w->team = static_cast<int8_t>(team);
-    w->mecha_id = id;
-    w->body_extents[0] = 40;
-    std::copy(std::begin(kStand), std::end(kStand), w->contact);
-    TaskSprite* s = TASK_Spr_Create(t);
-    s->body[0] = s->body[1] = TaskBodyBox{-8, -16, 16, 16};
-    MEKA_Actor(t)->team = team;
-    return t;
-  }
-
-  // A bullet running step 0 of the fixture's bullet technique, whose frame
-  // has box 2 16 x 16 above its point.
-  TaskRecord* Bullet(int32_t team, int32_t x, int32_t y, int32_t z) {
-    TaskRecord* t = TASK_Create(TASK_CAT_TAMA, TASK_GROUP_BATTLE, 0);
-    TASK_Pos_Init(TASK_Motion_Create(t), x, y, z);
-    Layers(t);
-    WazaState* w = TASK_Waza_Create(t);
-    w->object_kind = 1;
-    w->team = static_cast<int8_t>(team);
-    w->technique = &bullet_waza_;
-    w->current_step = 0;
-    TaskSprite* s = TASK_Spr_Create(t);
-    s->instance = SPR_Find_Free();
-    EXPECT_EQ(SPR_Create_Frame(s->instance, t->tNo, 128, x, y, set_, 0), 1);
-    return t;
-  }
-  WazaStep& BulletStep() { return bullet_waza_.steps[0]; }
-
-  // Motion layer 0 carries the task at `speed` pixels a frame.
-  static void Drive(TaskRecord* t, int32_t heading, int32_t speed) {
-    MoveVector* v = t->motion->layers[0];
-    v->active = 1;
-    v->comp[VEC_SPEED].mode = VEC_MODE_LINEAR;
-    v->comp[VEC_SPEED].current = v->comp[VEC_SPEED].target = speed * 256;
-    v->comp[VEC_HEADING].mode = VEC_MODE_LINEAR;
-    v->comp[VEC_HEADING].current = v->comp[VEC_HEADING].target = heading * 256;
-  }
-
-  // The task's move to (x, y) resolved as its step would: the result.
-  static int32_t MoveTo(TaskRecord* t, int32_t x, int32_t y) {
-    MoveContactList list;
-    Move_Collision_Mask(t, &list);
-    Move_Candidates(t, &list);
-    TaskMotion* m = t->motion;
-    const int32_t ox = m->x, oy = m->y;
-    m->fix_x = x * 65536;
-    m->fix_y = y * 65536;
-    const int32_t r = Move_Collide(t, ox, oy, 0, &list);
-    m->x = m->fix_x >> 16;
-    m->y = m->fix_y >> 16;
-    return r;
-  }
-
-  int32_t set_ = -1;
-  WazaRecord bullet_waza_;
-};
 
 TEST_F(MoveTest, DirectionCodesFollowTheKeypad) {
   struct Case {
