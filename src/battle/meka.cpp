@@ -158,10 +158,6 @@ void MEKA_Init() {
   for (TaskRecord*& slot : MekaSlots) slot = nullptr;
 }
 
-void MEKA_Dist_Update() {
-  PENDING();
-}
-
 MekaActor* MEKA_Actor(TaskRecord* task) {
   if (!task || !task->live || task->category != TASK_CAT_MEKA) return nullptr;
   return static_cast<MekaActor*>(task->data);
@@ -493,23 +489,6 @@ int32_t MEKA_Motion_Step(TaskRecord* task, int32_t) {
 int32_t MEKA_Motion_Enter(TaskRecord*, int32_t, int32_t) {
   PENDING();
   return 0;
-}
-int32_t MEKA_Facing_Step(TaskRecord* task, int32_t) {
-  PENDING();
-  return task->live_next;
-}
-void MEKA_Anim_Set(int32_t, TaskRecord*, int32_t, int32_t, int32_t) {
-  PENDING();
-}
-void MEKA_Anim_Request_Air(TaskRecord*) {
-  PENDING();
-}
-int32_t MEKA_Heat_Cost(TaskRecord*, int32_t) {
-  PENDING();
-  return 0;
-}
-void MEKA_Cam_Follow_Reset(TaskRecord*) {
-  PENDING();
 }
 
 int32_t MEKA_Force_Add(TaskRecord* task, int32_t amount) {

@@ -200,3 +200,41 @@ int32_t MEKA_Force_Add(TaskRecord* mecha, int32_t amount);
 // destruction. 2 for a model of classification 1, 1 when the countdown was
 // armed, else 0.
 int32_t MEKA_Finish_Check(TaskRecord* attacker, TaskRecord* target);
+
+// Pad direction bits (held word & 0xF) to a heading in degrees and to a
+// facing index (0 down, then clockwise by 45 degrees); -1 for none or a
+// contradictory combination.
+int32_t MEKA_Pad_Heading(uint16_t held);
+int32_t MEKA_Pad_Facing(uint16_t held);
+// The animation stored to return to; requested, it also starts unless a
+// technique, a stagger or a landing roll holds the mecha.
+void MEKA_Anim_Pending_Set(TaskRecord* mecha, int32_t animation, int32_t restart, int32_t loop);
+void MEKA_Anim_Request(TaskRecord* mecha, int32_t animation, int32_t restart, int32_t loop);
+// Heat: 0 in range, 1 at zero, 2 at the maximum of 130, -1 refused (a
+// fall while a chain lasts).
+int32_t MEKA_Heat_Add(TaskRecord* mecha, int32_t amount);
+// One frame of a chain's end countdown, and the end itself.
+void MEKA_Chain_Tick(TaskRecord* mecha);
+void MEKA_Chain_End(TaskRecord* mecha);
+// The pad's technique choice: 1 started or queued, 0 nothing asked, -1
+// asked but refused.
+int32_t MEKA_Waza_Select(TaskRecord* mecha, int32_t queue);
+// A slot's use in the chain and the fight, booked on the progress record.
+void MEKA_Waza_Count(TaskRecord* mecha, int32_t slot, int32_t technique);
+// The motion state (row 2) changed; the state back when it was current.
+int32_t MEKA_Motion_Change(TaskRecord* mecha, int32_t state);
+// The lock-on move and the double-tap dash from the pad: 1 when one began.
+int32_t MEKA_Dash_Check(TaskRecord* mecha);
+// Targets: the nearest mecha of another team taken as the target (unless
+// a chain lasts), followed, and let go of by every mecha when it leaves.
+void MEKA_Target_Update(TaskRecord* mecha);
+void MEKA_Target_Track(TaskRecord* mecha);
+void MEKA_Target_Lost(int32_t id);
+// Where the heading points seen from the facing: 0 ahead, 1 and 2 the two
+// sides, 3 behind.
+int32_t MEKA_Relative_Dir(TaskRecord* mecha);
+// The facing index step 1-5 of row 3 gives, -1 to keep the facing.
+int32_t MEKA_Facing_Index(TaskRecord* mecha, int32_t step);
+// amount x percent / 100 added to the pending HP restore of every living
+// mecha of the other teams.
+void MEKA_Hp_Reward(TaskRecord* mecha, int32_t amount, int32_t percent);

@@ -78,6 +78,19 @@ class ActorTest : public MekaWorldTest {
     return t;
   }
 
+  // A mecha in slot `id` with 3 bars of 2080, strike and shot power 10.
+  TaskRecord* Fighter(int32_t team, int32_t id, int32_t x, int32_t y) {
+    TaskRecord* t = Meka(team, id, x, y);
+    MekaSlots[id] = t;
+    MekaActor* a = MEKA_Actor(t);
+    a->bars = 2;
+    a->max_bars = 2;
+    a->bar_remainder = 2080;
+    a->strike_power = a->shot_power = 10;
+    a->queued_slot = -1;
+    t->technique->armor = -1;
+    return t;
+  }
   // A bullet running step 0 of the fixture's bullet technique, whose frame
   // has box 2 16 x 16 above its point.
   TaskRecord* Bullet(int32_t team, int32_t x, int32_t y, int32_t z) {

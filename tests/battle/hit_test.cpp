@@ -35,19 +35,6 @@ class HitTest : public battle_test::ActorTest {
     ActorTest::TearDown();
   }
 
-  // A mecha in slot `id` with 3 bars of 2080, strike and shot power 10.
-  TaskRecord* Fighter(int32_t team, int32_t id, int32_t x, int32_t y) {
-    TaskRecord* t = Meka(team, id, x, y);
-    MekaSlots[id] = t;
-    MekaActor* a = MEKA_Actor(t);
-    a->bars = 2;
-    a->max_bars = 2;
-    a->bar_remainder = HIT_BAR_HP;
-    a->strike_power = a->shot_power = 10;
-    a->queued_slot = -1;
-    t->technique->armor = -1;
-    return t;
-  }
   // The fighter runs step 0 of the fixture's technique, on a sprite frame
   // whose attack box 2 covers 8 pixels either side of it.
   void Running(TaskRecord* t, WazaRecord* record = nullptr) {

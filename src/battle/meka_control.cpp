@@ -1,0 +1,524 @@
+// What a mecha does outside its technique data: the pad's technique choice
+// and dash detection, the heat gauge and chains, distances and targets,
+// facing, animation requests and HP rewards.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+#include "battle/battle_script.h"
+#include "battle/hit.h"
+#include "battle/meka.h"
+#include "battle/progress.h"
+#include "battle/waza.h"
+#include "platform/app.h"
+#include "platform/fixed_math.h"
+#include "platform/input.h"
+#include "stage/camera.h"
+#include "stage/se.h"
+#include "stage/sprite.h"
+#include "stage/sprite_draw.h"
+#include "stage/task.h"
+#include "stage/vec.h"
+
+namespace {
+
+constexpr int32_t kHeatMax = 130;
+constexpr int32_t kForceFull = 10000;
+constexpr int32_t kNear = 10000;  // squared: 100 pixels
+constexpr int32_t kChainEndFrames = 10;
+constexpr int32_t kSuperSlot = 12;
+constexpr uint16_t kAttackButtons = PAD_BUTTON1 | PAD_BUTTON2 | PAD_BUTTON3;
+constexpr int32_t kFacingRow = 3;
+
+bool Live(const TaskRecord* t) {
+  return t && t->live;
+}
+
+TaskRecord* Target(TaskRecord* t) {
+  TaskRecord* o = t->technique->targets[WAZA_TARGET_MOVE].object;
+  return Live(o) ? o : nullptr;
+}
+bool TargetAlive(TaskRecord* t) {
+  TaskRecord* o = Target(t);
+  const MekaActor* a = MEKA_Actor(o);
+  return o && (!a || a->bars >= 0);
+}
+
+SpriteInstance* Instance(TaskRecord* t) {
+  return t && t->sprite ? SPR_Get(t->sprite->instance) : nullptr;
+}
+
+bool InAir(const TaskRecord* t) {
+  return t->motion && t->motion->z > 0;
+}
+
+// Whole degrees into 0-359.
+int32_t Wrap360(int32_t a) {
+  a %= 360;
+  return a < 0 ? a + 360 : a;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Pad directions
+
+int32_t MEKA_Pad_Heading(uint16_t held) {
+  switch (held & 0xF) {
+    case PAD_UP:
+      return 270;
+    case PAD_DOWN:
+      return 90;
+    case PAD_LEFT:
+      return 180;
+    case PAD_UP | PAD_LEFT:
+      return 225;
+    case PAD_DOWN | PAD_LEFT:
+      return 135;
+    case PAD_RIGHT:
+      return 0;
+    case PAD_UP | PAD_RIGHT:
+      return 315;
+    case PAD_DOWN | PAD_RIGHT:
+      return 45;
+    default:
+      return -1;
+  }
+}
+
+int32_t MEKA_Pad_Facing(uint16_t held) {
+  switch (held & 0xF) {
+    case PAD_DOWN:
+      return 0;
+    case PAD_DOWN | PAD_LEFT:
+      return 1;
+    case PAD_LEFT:
+      return 2;
+    case PAD_UP | PAD_LEFT:
+      return 3;
+    case PAD_UP:
+      return 4;
+    case PAD_UP | PAD_RIGHT:
+      return 5;
+    case PAD_RIGHT:
+      return 6;
+    case PAD_DOWN | PAD_RIGHT:
+      return 7;
+    default:
+      return -1;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Animations
+
+void MEKA_Anim_Set(int32_t lock, TaskRecord* task, int32_t animation, int32_t restart,
+                   int32_t loop) {
+  MekaActor* a = MEKA_Actor(task);
+  if (!a || (!lock && a->technique_running)) return;
+  if (Instance(task)) SPR_Anim_Start(task->sprite->instance, animation, loop, restart);
+  if (task->sprite) task->sprite->anim = static_cast<int16_t>(animation);
+}
+
+void MEKA_Anim_Pending_Set(TaskRecord* task, int32_t animation, int32_t restart, int32_t loop) {
+  if (!task || !task->technique) return;
+  task->technique->pending_anim[0] = animation;
+  task->technique->pending_anim[1] = restart;
+  task->technique->pending_anim[2] = loop;
+}
+
+namespace {
+bool AnimBlocked(TaskRecord* task) {
+  const MekaActor* a = MEKA_Actor(task);
+  const WazaState* w = task->technique;
+  return !a || a->technique_running || w->knockback || w->landing_roll >= 0;
+}
+}  // namespace
+
+void MEKA_Anim_Request(TaskRecord* task, int32_t animation, int32_t restart, int32_t loop) {
+  if (!MEKA_Actor(task)) return;
+  MEKA_Anim_Pending_Set(task, animation, restart, loop);
+  if (!AnimBlocked(task)) MEKA_Anim_Set(0, task, animation, restart, loop);
+}
+
+void MEKA_Anim_Request_Air(TaskRecord* task) {
+  if (!MEKA_Actor(task)) return;
+  const int32_t* p = task->technique->pending_anim;
+  if (AnimBlocked(task)) return;
+  int32_t anim = p[0];
+  // In the air a rising or a falling pose stands in for it.
+  if (InAir(task)) anim = task->technique->vertical_speed > 0 ? 26 : 27;
+  MEKA_Anim_Set(0, task, anim, p[1], p[2]);
+}
+
+// ---------------------------------------------------------------------------
+// Heat and chains
+
+int32_t MEKA_Heat_Add(TaskRecord* task, int32_t amount) {
+  MekaActor* a = MEKA_Actor(task);
+  if (!a) return -1;
+  if (a->chain_active && amount < 0) return -1;
+  const int32_t before = a->heat;
+  const int64_t heat = int64_t{before} + amount;
+  if (heat > 0 && heat < kHeatMax) {
+    a->heat = static_cast<int16_t>(heat);
+    return 0;
+  }
+  if (heat >= kHeatMax) {
+    a->heat = kHeatMax;
+    return 2;
+  }
+  a->heat = 0;
+  if (before > 0) {
+    a->chain_length = 0;
+    std::fill(std::begin(a->history), std::end(a->history), int16_t{-999});
+    if (BattleKind == BKIND_PRACTICE) {
+      a->force = kForceFull;
+      for (TaskRecord* other : MekaSlots) {
+        MekaActor* o = MEKA_Actor(other);
+        if (!o || other->technique->team == task->technique->team) continue;
+        o->bar_remainder = HIT_BAR_HP;
+        o->bars = o->max_bars;
+        o->combo_correction = 0;
+      }
+    }
+  }
+  return 1;
+}
+
+int32_t MEKA_Heat_Cost(TaskRecord* task, int32_t technique) {
+  const MekaActor* a = MEKA_Actor(task);
+  const WazaRecord* r =
+      task && task->technique ? WAZA_Get(task->technique->mecha_type, technique) : nullptr;
+  if (!a || !r) return 0;
+  int64_t base = r->heat_cost;
+  if (r->type == WAZA_TYPE_STRIKE) {
+    base = base * a->strike_heat_percent / 100;
+  } else if (r->type == WAZA_TYPE_SHOT) {
+    base = base * a->shot_heat_percent / 100;
+  }
+  int64_t cost = base;
+  if (a->kind != 4) {
+    const WazaProgress* p =
+        WazaProgressAt(a->progress, WAZA_Base_Index_Of(task->technique->mecha_type, technique));
+    const int64_t reduced = base - (p ? p->cost_reduction : 0);
+    cost = std::max(reduced, base / 3);
+  }
+  return static_cast<int32_t>(std::clamp<int64_t>(cost, INT32_MIN, kHeatMax));
+}
+
+void MEKA_Chain_End(TaskRecord* task) {
+  MekaActor* a = MEKA_Actor(task);
+  if (!a) return;
+  a->chain_active = 0;
+  a->chain_end_countdown = 0;
+  a->cancel_allowed = 0;
+  a->super_used = 0;
+  if (a->kind != 4) std::fill(std::begin(a->slot_used), std::end(a->slot_used), uint8_t{0});
+}
+
+void MEKA_Chain_Tick(TaskRecord* task) {
+  MekaActor* a = MEKA_Actor(task);
+  if (!a || !a->chain_active || a->heat <= 0) return;
+  if (a->chain_end_countdown > 0) {
+    if (--a->chain_end_countdown == 0) MEKA_Chain_End(task);
+    return;
+  }
+  TaskRecord* target = Target(task);
+  const MekaActor* t = MEKA_Actor(target);
+  const bool free =
+      !a->technique_running && target && !target->technique->knockback && (!t || t->motion != 6);
+  if (!TargetAlive(task) || free) a->chain_end_countdown = kChainEndFrames;
+}
+
+// ---------------------------------------------------------------------------
+// Technique choice
+
+void MEKA_Waza_Count(TaskRecord* task, int32_t slot, int32_t technique) {
+  MekaActor* a = MEKA_Actor(task);
+  if (!a || slot < 0 || slot >= WAZA_LOADOUT_SLOTS) return;
+  a->slot_used[slot] = 1;
+  a->slot_uses[slot] = static_cast<int16_t>(std::min(a->slot_uses[slot] + 1, 32767));
+  if (BattleStaged == 1 || BattleKind == BKIND_HELL || !a->progress) return;
+  const int32_t type = task->technique->mecha_type;
+  const int32_t base = WAZA_Base_Index(task, technique);
+  const WazaRecord* r = WAZA_Get(type, technique);
+  WazaProgress* p = WazaProgressAt(a->progress, base);
+  if (!r || !p) return;
+  const int32_t gain =
+      r->group == WAZA_GROUP_SUPER ? 0 : WAZA_Exp_Gain(r->exp, a->slot_uses[slot], a->chain_length);
+  WAZA_Use_Book(p, gain);
+  PlayerProgress* pp = a->progress;
+  if (base >= 0 && base < WAZA_PROGRESS_RECORDS) ++pp->waza_uses[base];
+  ++(InAir(task) ? pp->air_starts : pp->ground_starts);
+  TaskRecord* target = Target(task);
+  const int32_t id = target && target->technique ? target->technique->mecha_id : -1;
+  const bool near = id >= 0 && id < MEKA_SLOT_COUNT && task->technique->distances[id] < kNear;
+  ++(near ? pp->near_starts : pp->far_starts);
+  ++(r->type == WAZA_TYPE_STRIKE ? pp->strike_starts : pp->shot_starts);
+}
+
+namespace {
+// The technique a loadout slot starts: the base of its level group, for
+// model 0 moved to the chosen or earned level. -1 when there is none.
+int32_t SlotTechnique(TaskRecord* task, int32_t slot) {
+  const MekaActor* a = MEKA_Actor(task);
+  const PlayerProgress* pp = a ? a->progress : nullptr;
+  if (!pp || pp->current_loadout < 0 || pp->current_loadout >= WAZA_LOADOUTS) return -1;
+  const int32_t type = task->technique->mecha_type;
+  const int32_t entry = pp->loadouts[pp->current_loadout].slots[slot];
+  if (slot == kSuperSlot) return entry;
+  int32_t technique = WAZA_Base_Index(task, entry);
+  if (type == 0 && technique >= 0) {
+    int32_t level = a->level_choice;
+    if (level < 0 || level > 2) {
+      const WazaProgress* p = WazaProgressAt(const_cast<PlayerProgress*>(pp), technique);
+      level = p ? std::clamp<int32_t>(p->level, 0, 2) : 0;
+    }
+    technique += level;
+  }
+  return technique;
+}
+}  // namespace
+
+int32_t MEKA_Waza_Select(TaskRecord* task, int32_t queue) {
+  MekaActor* a = MEKA_Actor(task);
+  if (!a) return 0;
+  WazaState* w = task->technique;
+  if (!TargetAlive(task) || w->knockback || a->pose_class == 3 || w->super_running) return 0;
+  const VirtualPad& pad = GamePad;
+  if (pad.pressed == 0 && pad.held == 0) return 0;
+  if (!(pad.pressed & kAttackButtons)) return 0;
+  if (!a->chain_active && a->heat > 0) return -1;
+  const uint16_t buttons = static_cast<uint16_t>(
+      (pad.pressed | GetPadHistory(&pad, 1) | GetPadHistory(&pad, 2)) & kAttackButtons);
+  int32_t slot = 0;
+  int32_t technique = -1;
+  if (buttons == kAttackButtons) {
+    if (a->super_used || a->force < kForceFull) return -1;
+    slot = kSuperSlot;
+    technique = SlotTechnique(task, slot);
+  } else {
+    if (queue && a->queued_slot >= 0) return -1;
+    if ((a->chain_active && !a->cancel_allowed) || a->heat >= kHeatMax) return -1;
+    int32_t row = 0;
+    if (a->motion == 4 && !a->technique_running) {
+      row = 2;
+    } else if (a->motion == 2) {
+      row = 3;
+    } else {
+      TaskRecord* target = Target(task);
+      const int32_t id = target->technique ? target->technique->mecha_id : -1;
+      row = id >= 0 && id < MEKA_SLOT_COUNT && w->distances[id] > kNear ? 1 : 0;
+    }
+    const int32_t column = (buttons & PAD_BUTTON1) ? 0 : (buttons & PAD_BUTTON2) ? 1 : 2;
+    slot = row * 3 + column;
+    while (slot < kSuperSlot && a->slot_used[slot]) slot += 3;
+    if (slot >= kSuperSlot) return -1;
+    technique = SlotTechnique(task, slot);
+  }
+  // The loadout comes from save files: a technique the model does not have
+  // is refused like an empty slot.
+  const std::vector<WazaRecord>* table = WAZA_Table(w->mecha_type);
+  if (technique < 0 || !table || technique >= static_cast<int32_t>(table->size())) return -1;
+  MEKA_Waza_Count(task, slot, technique);
+  a->last_slot = static_cast<int8_t>(slot);
+  if (queue && slot != kSuperSlot) {
+    a->queued_slot = slot;
+    return 1;
+  }
+  WAZA_Start(task, technique);
+  w->slot = static_cast<int8_t>(slot);
+  a->queued_slot = -1;
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Motion
+
+int32_t MEKA_Motion_Change(TaskRecord* task, int32_t state) {
+  MekaActor* a = MEKA_Actor(task);
+  if (!a || state < 0 || state > 10) return state;
+  if (a->motion == state) return state;
+  if (SE_Is_Playing(122)) SE_Stop(122, 1);
+  if (BattleKind != BKIND_SCRIPT && a->kind != 4) {
+    a->gait_speed = state == 1 ? 8 : state == 2 ? 16 : state == 4 ? 32 : 0;
+  }
+  a->motion = static_cast<int8_t>(state);
+  return TASK_Func_Change(task, 2, state);
+}
+
+int32_t MEKA_Dash_Check(TaskRecord* task) {
+  MekaActor* a = MEKA_Actor(task);
+  if (!a) return 0;
+  WazaState* w = task->technique;
+  if (w->knockback || a->pose_class == 3 || w->super_running) return 0;
+  const VirtualPad& pad = GamePad;
+  if ((!a->chain_active || a->cancel_allowed) && (pad.pressed & PAD_BUTTON4) && a->motion != 4) {
+    MEKA_Motion_Change(task, 4);
+    if (a->technique_running) WAZA_Stop(task);
+    return 1;
+  }
+  const uint16_t now = pad.held & 0xF;
+  if (now == 0 || (GetPadHistory(&pad, 1) & 0xF) != 0) return 0;
+  for (int32_t back = 2; back <= 7; ++back) {
+    const uint16_t then = GetPadHistory(&pad, back) & 0xF;
+    if (then == 0) continue;
+    if (then != now) return 0;
+    MEKA_Motion_Change(task, 2);
+    return 1;
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Distances and targets
+
+void MEKA_Dist_Update() {
+  for (int32_t i = 0; i < MEKA_SLOT_COUNT; ++i) {
+    TaskRecord* t = MekaSlots[i];
+    if (!MEKA_Actor(t) || !t->motion) continue;
+    WazaState* w = t->technique;
+    int64_t best = INT64_MAX;
+    int32_t nearest = -1;
+    for (int32_t j = 0; j < MEKA_SLOT_COUNT; ++j) {
+      TaskRecord* o = MekaSlots[j];
+      if (j == i) {
+        w->distances[j] = -999;
+        continue;
+      }
+      if (!MEKA_Actor(o) || !o->motion) continue;
+      const int64_t dx = int64_t{o->motion->x} - t->motion->x;
+      const int64_t dy = int64_t{o->motion->y} - t->motion->y;
+      const int64_t d = dx * dx + dy * dy;
+      w->distances[j] = static_cast<int32_t>(std::min<int64_t>(d, INT32_MAX));
+      if (o->technique->team != w->team && d < best) {
+        best = d;
+        nearest = j;
+      }
+    }
+    w->nearest_enemy = static_cast<int8_t>(nearest);
+  }
+}
+
+void MEKA_Target_Update(TaskRecord* task) {
+  MekaActor* a = MEKA_Actor(task);
+  if (!a || a->chain_active) return;
+  WazaState* w = task->technique;
+  TaskRecord* target = w->nearest_enemy >= 0 ? MekaSlots[w->nearest_enemy] : nullptr;
+  for (int32_t r = WAZA_TARGET_MOVE; r <= WAZA_TARGET_AIM; ++r) w->targets[r].object = target;
+  if (BattleStaged == 1 || !target) return;
+  if (const CameraState* c = CAM_State(w->camera)) {
+    CAM_Set_Follow(w->camera, 3, task->tNo, target->tNo, c->follow_extra);
+  }
+}
+
+void MEKA_Target_Track(TaskRecord* task) {
+  WazaState* w = task && task->technique ? task->technique : nullptr;
+  if (!w || !task->motion) return;
+  TaskRecord* target = Target(task);
+  if (!target || !target->motion) return;
+  const TaskMotion* m = task->motion;
+  const TaskMotion* tm = target->motion;
+  MoveVector* v = m->layers[0];
+  if (v && v->comp[VEC_FACING].mode != VEC_MODE_OFF) {
+    v->comp[VEC_FACING].target = AngleBetween(m->x, m->y, tm->x, tm->y) * 256;
+  }
+  for (int32_t r = WAZA_TARGET_MOVE; r <= WAZA_TARGET_AIM; ++r) {
+    WazaTarget& t = w->targets[r];
+    t.x = tm->x;
+    t.y = tm->y;
+    t.z = tm->z;
+    t.dx = tm->x - m->x;
+    t.dy = tm->y - m->y;
+    t.dz = tm->z - m->z;
+  }
+}
+
+void MEKA_Target_Lost(int32_t id) {
+  TaskRecord* gone = id >= 0 && id < MEKA_SLOT_COUNT ? MekaSlots[id] : nullptr;
+  if (!gone) return;
+  for (TaskRecord* t : MekaSlots) {
+    if (!MEKA_Actor(t) || t == gone || t->technique->targets[WAZA_TARGET_MOVE].object != gone) {
+      continue;
+    }
+    for (WazaTarget& r : t->technique->targets) r.object = nullptr;
+    TASK_Func_Change(t, kFacingRow, 1);
+  }
+}
+
+int32_t MEKA_Relative_Dir(TaskRecord* task) {
+  const SpriteInstance* sp = Instance(task);
+  if (!sp || !task->motion) return 0;
+  const int32_t a = Wrap360((sp->frame_offset + 2) * 45);
+  const int32_t heading = task->motion->heading;
+  const int32_t d = std::abs(a - heading);
+  if (d >= 46 && d <= 135) return a > heading ? 2 : 1;
+  if (d >= 136 && d <= 225) return 3;
+  if (d >= 226 && d <= 315) return a > heading ? 1 : 2;
+  return 0;
+}
+
+// The facing index a row-3 step gives, -1 to leave the facing.
+int32_t MEKA_Facing_Index(TaskRecord* task, int32_t step) {
+  const TaskMotion* m = task->motion;
+  switch (step) {
+    case 1:
+      return Wrap360(m->facing - 68) / 45;
+    case 2:
+      return Wrap360(m->heading - 68) / 45;
+    case 3:
+      return MEKA_Pad_Facing(GamePad.held);
+    case 4: {
+      TaskRecord* target = Target(task);
+      if (!target || !target->motion) return -1;
+      return DirectionBetween(45, m->x, m->y, target->motion->x, target->motion->y);
+    }
+    case 5: {
+      const MoveVector* v = m->layers[WAZA_LAYER];
+      if (!v) return -1;
+      const int32_t i = (v->comp[VEC_HEADING].current / 256 - 90) / 45;
+      return i < 0 ? i + 8 : i;
+    }
+    default:
+      return -1;
+  }
+}
+
+int32_t MEKA_Facing_Step(TaskRecord* task, int32_t row) {
+  const MekaActor* a = MEKA_Actor(task);
+  const TaskExec* exec = TASK_Exec_Get(task, row);
+  if (!a || !exec || !task->motion) return task->live_next;
+  const int32_t step = exec->current;
+  if (a->technique_running && (step == 1 || step == 2)) return task->live_next;
+  const int32_t index = MEKA_Facing_Index(task, step);
+  if (SpriteInstance* sp = Instance(task); sp && index >= 0 && index < 8) {
+    sp->frame_offset = static_cast<uint8_t>(index);
+  }
+  return task->live_next;
+}
+
+// ---------------------------------------------------------------------------
+// Rewards and the camera
+
+void MEKA_Hp_Reward(TaskRecord* task, int32_t amount, int32_t percent) {
+  if (!task || !task->technique) return;
+  const int64_t reward = int64_t{amount} * percent / 100;
+  for (TaskRecord* t : MekaSlots) {
+    MekaActor* a = MEKA_Actor(t);
+    if (!a || t->technique->team == task->technique->team || a->bars < 0) continue;
+    a->pending_restore =
+        static_cast<int32_t>(std::clamp<int64_t>(a->pending_restore + reward, 0, INT32_MAX));
+  }
+}
+
+void MEKA_Cam_Follow_Reset(TaskRecord* task) {
+  MekaActor* a = MEKA_Actor(task);
+  if (!a) return;
+  WazaState* w = task->technique;
+  w->down_value = 0;
+  const CameraState* c = CAM_State(w->camera);
+  TaskRecord* target = Target(task);
+  if (!c) return;
+  CAM_Set_Follow(w->camera, 3, task->tNo, target ? target->tNo : -1, c->follow_extra);
+}
