@@ -159,6 +159,7 @@ int8_t SuperWazaCount = 0;
 BattleScriptState BattleScript{};
 uint8_t BattleStaged = 0;
 int32_t BattleFrameCount = 0;
+int32_t BattleEndCount = 0;
 
 int32_t Battle_Event_Check(int32_t, int32_t, int32_t) {
   PENDING();

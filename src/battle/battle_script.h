@@ -74,6 +74,8 @@ extern BattleScriptState BattleScript;
 extern uint8_t BattleStaged;
 // Frames of the current fight.
 extern int32_t BattleFrameCount;
+// Frames until the fight ends, 0 while it goes on.
+extern int32_t BattleEndCount;
 // Whether a battle event of the kind holds for the argument (a mecha slot
 // for the HP, knock-out, down and destroy events); with `raise` a holding
 // event fires. 1 fired, 0 none, -1 none may fire now.

@@ -462,18 +462,6 @@ int32_t MEKA_Motion_State(TaskRecord* task) {
 // ---------------------------------------------------------------------------
 // Control and motion states
 
-int32_t MEKA_Frame_Gate(TaskRecord* task, int32_t) {
-  PENDING();
-  return task->live_next;
-}
-int32_t MekaPadControl(TaskRecord* task, int32_t) {
-  PENDING();
-  return task->live_next;
-}
-int32_t MEKA_Passive_Control(TaskRecord* task, int32_t) {
-  PENDING();
-  return task->live_next;
-}
 int32_t MEKA_Pad_Fixed_Control(TaskRecord* task, int32_t) {
   PENDING();
   return task->live_next;
@@ -481,14 +469,6 @@ int32_t MEKA_Pad_Fixed_Control(TaskRecord* task, int32_t) {
 int32_t MEKA_Cpu_Control(TaskRecord* task, int32_t) {
   PENDING();
   return task->live_next;
-}
-int32_t MEKA_Motion_Step(TaskRecord* task, int32_t) {
-  PENDING();
-  return task->live_next;
-}
-int32_t MEKA_Motion_Enter(TaskRecord*, int32_t, int32_t) {
-  PENDING();
-  return 0;
 }
 
 int32_t MEKA_Force_Add(TaskRecord* task, int32_t amount) {

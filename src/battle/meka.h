@@ -238,3 +238,17 @@ int32_t MEKA_Facing_Index(TaskRecord* mecha, int32_t step);
 // amount x percent / 100 added to the pending HP restore of every living
 // mecha of the other teams.
 void MEKA_Hp_Reward(TaskRecord* mecha, int32_t amount, int32_t percent);
+// Destruction: a countdown armed by a finishing blow, counted by the
+// controllers (1 when it ran out and the mecha exploded), and the
+// explosion with its rewards and the fight's end countdown.
+void MEKA_Destroy_Arm(TaskRecord* mecha, int32_t frames);
+int32_t MEKA_Destroy_Count(TaskRecord* mecha);
+void MekaDestroyed(TaskRecord* mecha, int32_t finishing);
+// The landing from a fall, and the stagger and landing roll that hold a
+// mecha (1 while they do).
+void MEKA_Landing(TaskRecord* mecha);
+int32_t MEKA_Stagger_Step(TaskRecord* mecha);
+int32_t MEKA_Bounce_Step(TaskRecord* mecha);
+// The motion-state transitions of a frame, with the heading asked for
+// (x 256, -1 none): TASK_KILL when the mecha exploded, else 0.
+int32_t MEKA_Pad_Motion(TaskRecord* mecha, int32_t heading);

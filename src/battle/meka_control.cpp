@@ -5,15 +5,20 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "battle/bat_voice.h"
 #include "battle/battle_script.h"
 #include "battle/hit.h"
 #include "battle/meka.h"
+#include "battle/move.h"
+#include "battle/mscr.h"
 #include "battle/progress.h"
 #include "battle/waza.h"
 #include "platform/app.h"
 #include "platform/fixed_math.h"
 #include "platform/input.h"
+#include "platform/random.h"
 #include "stage/camera.h"
+#include "stage/effect.h"
 #include "stage/se.h"
 #include "stage/sprite.h"
 #include "stage/sprite_draw.h"
@@ -521,4 +526,454 @@ void MEKA_Cam_Follow_Reset(TaskRecord* task) {
   TaskRecord* target = Target(task);
   if (!c) return;
   CAM_Set_Follow(w->camera, 3, task->tNo, target ? target->tNo : -1, c->follow_extra);
+}
+
+// ---------------------------------------------------------------------------
+// Destruction
+
+void MEKA_Destroy_Arm(TaskRecord* task, int32_t frames) {
+  MekaActor* a = MEKA_Actor(task);
+  if (a && frames > 0) a->destroy_countdown = static_cast<int16_t>(std::min(frames, 32767));
+}
+
+int32_t MEKA_Destroy_Count(TaskRecord* task) {
+  MekaActor* a = MEKA_Actor(task);
+  if (!a || a->destroy_countdown <= 0) return 0;
+  if (--a->destroy_countdown > 0) return 0;
+  MekaDestroyed(task, 1);
+  return 1;
+}
+
+void MekaDestroyed(TaskRecord* task, int32_t finishing) {
+  MekaActor* a = MEKA_Actor(task);
+  if (!a || !task->motion) return;
+  const TaskMotion* m = task->motion;
+  const int32_t type = task->technique->mecha_type;
+  const bool light = type >= 0 && type < MEKA_TYPE_COUNT && MekaTypeTable[type].frame_kind == 1;
+  EFT_Create(nullptr, light ? 37 : (finishing ? 36 : 24), m->x, m->y, m->z);
+  SE_Play(light ? 46 : 49, 0);
+  const int32_t team = task->technique->team;
+  if (BattleKind == BKIND_SCRIPT) {
+    mSCR_Team_Count_Down(team);
+    return;
+  }
+  TaskRecord* player = MekaSlots[0];
+  TaskRecord* camera = Live(player) && player->technique ? player->technique->camera : nullptr;
+  const bool classified =
+      type >= 0 && type < MEKA_TYPE_COUNT && MekaTypeTable[type].classification == 1;
+  if (CAM_State(camera)) {
+    if (finishing && !classified) {
+      CAM_Hit_Stop(camera, 20, 64);
+      CAM_Set_Shake_Decay(camera, 2048);
+      CAM_Set_Zoom(camera, 512, 460, 8, 16);
+      SE_Play(47, 0);
+    } else {
+      CAM_Hit_Stop_Cam_At(camera, m->x, m->y - m->z, 1, 64);
+      CAM_Set_Shake_Decay(camera, 1536);
+      CAM_Set_Zoom(camera, 384, 256, 4, 4);
+    }
+  }
+  if (task == player) {
+    if (CAM_State(camera)) {
+      CAM_Hit_Stop_Cam_At(camera, m->x, m->y - m->z, 8, 64);
+      CAM_Set_Shake_Decay(camera, 2048);
+      CAM_Set_Follow(camera, 0, -1, -1, 0);
+      CAM_Set_Point(camera, m->x, m->y - m->z);
+      CAM_Set_Speed(camera, 999, 999, 0);
+      CAM_Set_Zoom(camera, 512, 460, 1, 8);
+    }
+  } else if (!Live(player) || !player->technique || player->technique->team != team) {
+    const int32_t strength = type >= 0 && type < MEKA_TYPE_COUNT ? MekaTypeTable[type].strength : 0;
+    MEKA_Hp_Reward(task, strength * 16,
+                   (BattleKind == BKIND_STORY ? 45 : 15) + (finishing ? 25 : 0));
+  }
+  Battle_Event_Check(BEVENT_DESTROY, task->technique->mecha_id, 1);
+  mSCR_Team_Count_Down(team);
+  if (task == player || (Live(player) && mSCR_Enemy_Count(player) == 0)) {
+    if (Live(player) && task != player) MEKA_Hp_Reward(task, 1200, 100);
+    BattleEndCount = 40;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Landing, stagger and the landing roll
+
+namespace {
+
+constexpr uint8_t kContactStand[CONTACT_KINDS] = {2, 2, 0, 1, 2, 2, 2};
+constexpr uint8_t kContactDash[CONTACT_KINDS] = {1, 1, 0, 1, 2, 2, 2};
+constexpr uint8_t kContactDown[CONTACT_KINDS] = {1, 1, 0, 1, 1, 1, 1};
+constexpr uint8_t kContactNone[CONTACT_KINDS] = {0, 0, 0, 0, 0, 0, 0};
+
+const uint8_t* ContactsOf(int32_t state) {
+  switch (state) {
+    case 0:
+    case 1:
+    case 5:
+      return kContactStand;
+    case 2:
+    case 3:
+    case 4:
+      return kContactDash;
+    case 6:
+    case 7:
+      return kContactDown;
+    default:
+      return kContactNone;
+  }
+}
+
+MoveComponent* Comp(TaskRecord* t, int32_t layer, int32_t component) {
+  MoveVector* v = t->motion ? t->motion->layers[layer] : nullptr;
+  return v ? &v->comp[component] : nullptr;
+}
+
+void LayerActive(TaskRecord* t, int32_t layer, bool on) {
+  if (MoveVector* v = t->motion ? t->motion->layers[layer] : nullptr) v->active = on ? 1 : 0;
+}
+
+// Layer 0's speed ramps toward `target` (x 256) by `step` a frame.
+void SpeedTo(TaskRecord* t, int32_t layer, int32_t target, int32_t step) {
+  MoveComponent* c = Comp(t, layer, VEC_SPEED);
+  if (!c) return;
+  c->mode = VEC_MODE_LINEAR;
+  c->target = target;
+  c->offset = 0;
+  c->step = c->current <= target ? std::abs(step) : -std::abs(step);
+}
+
+}  // namespace
+
+void MEKA_Landing(TaskRecord* task) {
+  MekaActor* a = MEKA_Actor(task);
+  if (!a || !task->motion) return;
+  WazaState* w = task->technique;
+  const TaskMotion* m = task->motion;
+  if (!(m->copy_z > 0 && m->z <= 0 && w->vertical_speed <= 0)) return;
+  const int32_t fall = -w->vertical_speed;
+  if (MoveComponent* c = Comp(task, 2, VEC_VERTICAL)) c->mode = VEC_MODE_OFF;
+  SE_Play(w->knockback ? a->sounds[5] : fall >= 1500 ? 41 : 40, 0);
+  CAM_Hit_Stop_At(m->x, m->y, 0, (fall / 1024) * 2 + 4);
+  if (w->knockback) {
+    MEKA_Motion_Change(task, 6);
+    return;
+  }
+  a->combo_correction = 0;
+  if (a->technique_running) {
+    w->vertical_speed = 0;
+    return;
+  }
+  w->bounce = static_cast<int8_t>(std::clamp(fall / 1024, 0, 127));
+  w->landing_roll = static_cast<int8_t>(std::min<int32_t>(w->bounce, 3));
+  w->vertical_speed = 0;
+  MEKA_Anim_Set(0, task, 28, 1, 0);
+}
+
+// 1 while a stagger holds the mecha.
+int32_t MEKA_Stagger_Step(TaskRecord* task) {
+  MekaActor* a = MEKA_Actor(task);
+  WazaState* w = a ? task->technique : nullptr;
+  if (!w || !w->knockback) return 0;
+  LayerActive(task, 0, false);
+  if (w->stagger_timer > 0) {
+    --w->stagger_timer;
+    MEKA_Heat_Add(task, InAir(task) ? 1 : -6);
+    return 1;
+  }
+  w->knockback = nullptr;
+  MEKA_Anim_Set(0, task, w->pending_anim[0], w->pending_anim[1], w->pending_anim[2]);
+  TASK_Func_Change(task, kFacingRow, 4);
+  return 1;
+}
+
+// 1 while a landing roll holds the mecha. The roll's poses are the
+// sprite's; the mecha stands again as soon as it has landed.
+int32_t MEKA_Bounce_Step(TaskRecord* task) {
+  WazaState* w = task->technique;
+  if (w->landing_roll < 0) return 0;
+  w->landing_roll = -1;
+  MEKA_Anim_Set(0, task, w->pending_anim[0], w->pending_anim[1], w->pending_anim[2]);
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Motion states (row 2)
+
+int32_t MEKA_Motion_Enter(TaskRecord* task, int32_t, int32_t step) {
+  MekaActor* a = MEKA_Actor(task);
+  if (!a || !task->motion) return 0;
+  WazaState* w = task->technique;
+  if (!a->technique_running) std::copy(ContactsOf(step), ContactsOf(step) + 7, w->contact);
+  const int32_t gait = a->gait_speed * 256;
+  const bool script = BattleKind == BKIND_SCRIPT;
+  switch (step) {
+    case 0: {
+      LayerActive(task, 0, true);
+      if (MoveComponent* c = Comp(task, 0, VEC_SPEED)) c->current = c->target = 0;
+      if (MoveComponent* c = Comp(task, 0, VEC_FACING)) c->step = 7680;
+      LayerActive(task, 5, false);
+      // In the air the standing pose waits for the landing; the air pose
+      // stays.
+      if (InAir(task)) {
+        MEKA_Anim_Pending_Set(task, 6, 1, 1);
+      } else {
+        MEKA_Anim_Request(task, 6, 1, 1);
+      }
+      break;
+    }
+    case 1:
+      w->motion_counters[1] = script ? GameRandRange(0, 3) : 0;
+      LayerActive(task, 0, true);
+      SpeedTo(task, 0, gait, 3840);
+      MEKA_Anim_Request(task, 7, 1, 1);
+      break;
+    case 2: {
+      const TaskExec* control = TASK_Exec_Get(task, 1);
+      const bool scripted = control && control->current >= 5;
+      w->motion_counters[0] = scripted ? 0 : 5;
+      LayerActive(task, 0, true);
+      if (InAir(task)) {
+        if (MoveComponent* c = Comp(task, 0, VEC_SPEED)) c->current = 2 * gait;
+        SpeedTo(task, 0, gait, 512);
+      } else {
+        SpeedTo(task, 0, gait, 3840);
+        if (!a->technique_running) {
+          w->vertical_speed = 112;
+          w->motion_counters[1] = 20;
+        }
+      }
+      MEKA_Anim_Request(task,
+                        (InAir(task) ? 35 : 11) + MEKA_Relative_Dir(task) * 3 +
+                            (w->motion_counters[0] <= 0 ? 1 : 0),
+                        1, 1);
+      if (!scripted && a->sounds[1] > 0) SE_Play(a->sounds[1], 0);
+      break;
+    }
+    case 3:
+      SpeedTo(task, 0, 0, 2048);
+      MEKA_Anim_Request(task, (InAir(task) ? 37 : 13) + MEKA_Relative_Dir(task) * 3, 1, 1);
+      if (a->sounds[3] > 0) SE_Play(a->sounds[3], 0);
+      break;
+    case 4: {
+      LayerActive(task, 5, true);
+      TaskRecord* target = Target(task);
+      if (!InAir(task)) {
+        const TaskMotion* m = task->motion;
+        const int32_t heading = target && target->motion
+                                    ? AngleBetween(m->x, m->y, target->motion->x, target->motion->y)
+                                : Comp(task, 0, VEC_FACING)
+                                    ? Comp(task, 0, VEC_FACING)->target / 256
+                                    : 0;
+        WAZA_Set_Heading(task, 5, heading);
+        SpeedTo(task, 5, gait, 1024);
+      } else {
+        SpeedTo(task, 5, 0, 4096);
+      }
+      if (a->technique_running || !InAir(task)) MEKA_Anim_Request(task, 24, 1, 0);
+      w->motion_counters[0] = 6;
+      if (MoveComponent* c = Comp(task, 0, VEC_SPEED)) c->current = c->target = 0;
+      if (a->sounds[4] > 0) SE_Play(a->sounds[4], 0);
+      break;
+    }
+    case 5:
+      w->vertical_speed = 1536;
+      MEKA_Anim_Request(task, 26, 1, 0);
+      break;
+    case 6:
+      w->motion_counters[0] = 0;
+      w->knockback = nullptr;
+      w->vertical_speed = 0;
+      LayerActive(task, 0, false);
+      TASK_Func_Change(task, kFacingRow, 0);
+      MEKA_Anim_Set(1, task, 4, 1, 0);
+      break;
+    case 7:
+      LayerActive(task, 0, false);
+      LayerActive(task, 2, false);
+      MEKA_Anim_Set(1, task, 5, 1, 0);
+      if (GameRand() % 3 == 0) BatVoice_Play(task, 6, -1);
+      a->combo_correction = 0;
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+int32_t MEKA_Motion_Step(TaskRecord* task, int32_t) {
+  MekaActor* a = MEKA_Actor(task);
+  if (!a || !task->motion) return task ? task->live_next : -1;
+  if (MEKA_Stagger_Step(task) || MEKA_Bounce_Step(task)) return task->live_next;
+  WazaState* w = task->technique;
+  const bool air = InAir(task);
+  switch (a->motion) {
+    case 0:
+      MEKA_Heat_Add(task, air ? -4 : -8);
+      break;
+    case 1:
+      MEKA_Heat_Add(task, air ? -4 : -6);
+      break;
+    case 2:
+      if (w->motion_counters[0] > 0) --w->motion_counters[0];
+      if (w->motion_counters[1] > 0) --w->motion_counters[1];
+      if (!air) {
+        MEKA_Heat_Add(task, -4);
+      } else if (w->motion_counters[1] <= 0) {
+        MEKA_Heat_Add(task, -2);
+      }
+      break;
+    case 3:
+      MEKA_Heat_Add(task, air ? -4 : -8);
+      break;
+    case 4:
+      if (!air && !a->technique_running && w->motion_counters[0] > 0 &&
+          --w->motion_counters[0] == 0) {
+        MEKA_Anim_Request(task, 25, 1, 0);
+        if (MoveComponent* c = Comp(task, 5, VEC_SPEED)) c->current = c->target = 0;
+      }
+      MEKA_Heat_Add(task, -4);
+      break;
+    case 6:
+    case 7:
+      MEKA_Heat_Add(task, -20);
+      break;
+    default:
+      break;
+  }
+  return task->live_next;
+}
+
+// The transitions the pad (or the AI) asks for each frame: TASK_KILL when
+// the mecha exploded.
+int32_t MEKA_Pad_Motion(TaskRecord* task, int32_t heading) {
+  MekaActor* a = MEKA_Actor(task);
+  if (!a) return 0;
+  MEKA_Landing(task);
+  WazaState* w = task->technique;
+  switch (a->motion) {
+    case 0:
+      if (heading >= 0) MEKA_Motion_Change(task, 1);
+      break;
+    case 1:
+      if (heading < 0) MEKA_Motion_Change(task, 0);
+      break;
+    case 2:
+      if (heading < 0) MEKA_Motion_Change(task, 3);
+      break;
+    case 3: {
+      const MoveComponent* c = Comp(task, 0, VEC_SPEED);
+      if (!c || c->current <= 0) MEKA_Motion_Change(task, 0);
+      break;
+    }
+    case 4: {
+      const MoveComponent* c = Comp(task, 5, VEC_SPEED);
+      if (!(GamePad.held & PAD_BUTTON4)) {
+        MEKA_Motion_Change(task, 0);
+      } else if (!InAir(task) && !a->technique_running && (!c || c->current == 0)) {
+        MEKA_Motion_Change(task, 3);
+      }
+      break;
+    }
+    case 6:
+      if (task->motion->speed == task->motion->prev_speed) ++w->motion_counters[0];
+      if (w->motion_counters[0] >= 20) {
+        if (BattleStaged == 1 || a->bars >= 0) {
+          MEKA_Motion_Change(task, 7);
+        } else if (Battle_Event_Check(BEVENT_DOWN, w->mecha_id, 1) <= 0) {
+          MekaDestroyed(task, 0);
+          return TASK_KILL;
+        }
+      }
+      break;
+    case 7:
+      if (!task->sprite || !SPR_Anim_Is_Playing(task->sprite->instance)) {
+        TASK_Func_Change(task, kFacingRow, 4);
+        MEKA_Motion_Change(task, 0);
+        MEKA_Cam_Follow_Reset(task);
+        a->grace = 32;
+      }
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Rows 0 and 1
+
+int32_t MEKA_Frame_Gate(TaskRecord* task, int32_t) {
+  MekaActor* a = MEKA_Actor(task);
+  if (!a) return task ? task->live_next : -1;
+  WazaState* w = task->technique;
+  w->line_of_sight = -1;
+  const int32_t stop = CAM_Get_Stop_State();
+  if (stop == 0) return task->live_next;
+  const TaskExec* control = TASK_Exec_Get(task, 1);
+  const int32_t controller = control ? control->current : 0;
+  if ((controller == 1 || controller == 3) && a->kind != 4) {
+    MEKA_Dash_Check(task);
+    if (MEKA_Waza_Select(task, 1) == -1) SE_Play(5, 0);  // "Beep"
+  }
+  if (stop == 2 && w->super_running) WAZA_Tick(task);
+  task->stop_rows = 1;
+  return task->live_next;
+}
+
+namespace {
+// Steps 2, 4 and 5 of the pad controller, which the passive controller
+// shares: 0, or TASK_KILL when the mecha exploded.
+int32_t TrackAndMove(TaskRecord* task, int32_t heading) {
+  MekaActor* a = MEKA_Actor(task);
+  MEKA_Target_Update(task);
+  if (a->technique_running) {
+    WAZA_Tick(task);
+  } else {
+    MEKA_Target_Track(task);
+  }
+  if (!task->live) return TASK_KILL;
+  MEKA_Dash_Check(task);
+  if (MEKA_Pad_Motion(task, heading) == TASK_KILL) return TASK_KILL;
+  MEKA_Chain_Tick(task);
+  if (a->grace > 0) --a->grace;
+  return 0;
+}
+}  // namespace
+
+int32_t MekaPadControl(TaskRecord* task, int32_t) {
+  MekaActor* a = MEKA_Actor(task);
+  if (!a) return task ? task->live_next : -1;
+  if (MEKA_Destroy_Count(task)) return TASK_KILL;
+  const int32_t heading = MEKA_Pad_Heading(GamePad.held);
+  if (heading >= 0) {
+    if (MoveComponent* c = Comp(task, 0, VEC_HEADING)) {
+      // A layer that never steered turns at once the first time.
+      if (c->mode == VEC_MODE_OFF) {
+        c->mode = VEC_MODE_SHORTEST;
+        c->current = heading * 256;
+        c->step = 7680;
+      }
+      c->target = heading * 256;
+    }
+  }
+  // The heading target is set before the technique or the tracking runs.
+  if (TrackAndMove(task, heading >= 0 ? heading * 256 : -1) == TASK_KILL) return TASK_KILL;
+  if (a->queued_slot >= 0) {
+    const int32_t slot = a->queued_slot;
+    const int32_t technique = SlotTechnique(task, slot);
+    a->queued_slot = -1;
+    if (technique >= 0) {
+      WAZA_Start(task, technique);
+      task->technique->slot = static_cast<int8_t>(slot);
+    }
+  } else if (MEKA_Waza_Select(task, 0) == -1) {
+    SE_Play(5, 0);  // "Beep"
+  }
+  return task->live ? task->live_next : TASK_KILL;
+}
+
+int32_t MEKA_Passive_Control(TaskRecord* task, int32_t) {
+  if (!MEKA_Actor(task)) return task ? task->live_next : -1;
+  if (TrackAndMove(task, -1) == TASK_KILL) return TASK_KILL;
+  return task->live_next;
 }

@@ -123,3 +123,12 @@ int32_t mSCR_Chr_Mov_Exec(TaskRecord* mecha, int32_t) {
   PENDING();
   return mecha->live_next;
 }
+
+void mSCR_Team_Count_Down(int32_t) {
+  PENDING();
+}
+
+int32_t mSCR_Enemy_Count(TaskRecord*) {
+  PENDING();
+  return -1;
+}

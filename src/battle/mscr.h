@@ -38,3 +38,7 @@ int32_t mSCR_Chr_Mov_Motion10(int32_t slot);
 int32_t mSCR_Chr_Mov_Start();
 // The per-frame step of a mecha whose controller is its scripted move queue.
 int32_t mSCR_Chr_Mov_Exec(TaskRecord* mecha, int32_t row);
+// A mecha of the team destroyed: the team's live count lowered.
+void mSCR_Team_Count_Down(int32_t team);
+// Live mecha opposing the mecha.
+int32_t mSCR_Enemy_Count(TaskRecord* mecha);

@@ -5,6 +5,7 @@
 
 #include "battle/actor_fixture.h"
 #include "battle/battle_script.h"
+#include "battle/hit.h"
 #include "battle/meka.h"
 #include "battle/progress.h"
 #include "battle/waza.h"
@@ -339,6 +340,90 @@ TEST_F(MekaControlTest, HpRewardsGoToLivingOpponents) {
   EXPECT_EQ(MEKA_Actor(b)->pending_restore, 454);
   EXPECT_EQ(MEKA_Actor(c)->pending_restore, 0);
   EXPECT_EQ(MEKA_Actor(d)->pending_restore, 0);
+}
+
+// Headless frames of two mecha made by the game: the player's walks at its
+// gait of 8 pixels a frame while right is held, dashes at 16 after right,
+// release, right, brakes when let go, and stops at the area's right wall.
+TEST_F(MekaControlTest, PadInputWalksDashesAndStopsAtTheWall) {
+  MakeMap({}, 20, 20);
+  ASSERT_EQ(MEKA_Type_Load(1, 0), 1);
+  TaskRecord* player = MEKA_Create(0, 0, 1, 0, 0, 100, 200, 0, 90, 1);
+  TaskRecord* enemy = MEKA_Create(1, 1, 1, 0, 1, 100, 100, 0, 90, 2);
+  ASSERT_NE(player, nullptr);
+  ASSERT_NE(enemy, nullptr);
+  ASSERT_NE(HIT_Pass_Create(), nullptr);
+  MEKA_Actor(player)->progress = PlayerProgressBlock(0);
+  InitVirtualPad(&GamePad, nullptr, nullptr);
+  auto frame = [&](uint16_t held) {
+    UpdateVirtualPad(&GamePad, 0, held);
+    MEKA_Dist_Update();
+    TASK_Run_All();
+  };
+  std::vector<int32_t> xs;
+  for (int32_t f = 0; f < 4; ++f) {
+    frame(R);
+    xs.push_back(player->motion->x);
+  }
+  // 8 x 65535 / 65536 a frame: the first whole pixel is lost to the table.
+  EXPECT_EQ(xs, (std::vector<int32_t>{107, 115, 123, 131}));
+  EXPECT_EQ(MEKA_Motion_State(player), 1);
+  frame(0);
+  EXPECT_EQ(MEKA_Motion_State(player), 0);
+  const int32_t stand = player->motion->x;
+  frame(R);
+  EXPECT_EQ(MEKA_Motion_State(player), 2);
+  const int32_t dash_start = player->motion->x;
+  frame(R);
+  EXPECT_EQ(player->motion->x - dash_start, 16);
+  EXPECT_GT(dash_start, stand);
+  frame(0);
+  EXPECT_EQ(MEKA_Motion_State(player), 3);
+  for (int32_t f = 0; f < 4; ++f) frame(0);
+  EXPECT_EQ(MEKA_Motion_State(player), 0);
+  // Held right, it walks until its body meets the right wall of the area.
+  for (int32_t f = 0; f < 40; ++f) frame(R);
+  const int32_t half = player->sprite->body[0].width / 2;
+  EXPECT_EQ(player->motion->x + player->sprite->body[0].x + player->sprite->body[0].width,
+            320 - half);
+  EXPECT_NE(player->technique->hit_flags & (1u << CONTACT_EDGE), 0);
+  EXPECT_EQ(enemy->motion->x, 100);
+  HIT_Pass_Delete();
+}
+
+// A knocked-out mecha falling while staggered lands into the down state and,
+// 20 frames later with no bars and no staged battle, explodes: its task
+// goes and the other side gets its HP reward.
+TEST_F(MekaControlTest, AKnockedOutMechaGoesDownAndExplodes) {
+  MakeMap({}, 20, 20);
+  ASSERT_EQ(MEKA_Type_Load(1, 0), 1);
+  const int16_t strength = MekaTypeTable[1].strength;
+  MekaTypeTable[1].strength = 100;
+  TaskRecord* player = MEKA_Create(0, 0, 1, 0, 0, 100, 200, 0, 90, 2);
+  TaskRecord* enemy = MEKA_Create(1, 1, 1, 0, 1, 200, 200, 0, 90, 2);
+  ASSERT_NE(HIT_Pass_Create(), nullptr);
+  const WazaKnockbackBlock knockback{};
+  WazaState* w = enemy->technique;
+  MEKA_Actor(enemy)->bars = -1;
+  w->knockback = &knockback;
+  w->stagger_timer = 100;
+  enemy->motion->z = 12;
+  enemy->motion->fix_z = 12 * 65536;
+  w->vertical_speed = -600;
+  InitVirtualPad(&GamePad, nullptr, nullptr);
+  int32_t down_at = -1;
+  for (int32_t f = 0; f < 40 && enemy->live; ++f) {
+    UpdateVirtualPad(&GamePad, 0, 0);
+    MEKA_Dist_Update();
+    TASK_Run_All();
+    if (down_at < 0 && enemy->live && MEKA_Motion_State(enemy) == 6) down_at = f;
+  }
+  ASSERT_GE(down_at, 0);
+  EXPECT_FALSE(enemy->live);
+  EXPECT_EQ(MekaSlots[1], nullptr);
+  EXPECT_EQ(MEKA_Actor(player)->pending_restore, 100 * 16 * 45 / 100);
+  HIT_Pass_Delete();
+  MekaTypeTable[1].strength = strength;
 }
 
 }  // namespace
