@@ -291,3 +291,8 @@ int32_t CPU_Counter_Check(TaskRecord*) {
   PENDING();
   return 0;
 }
+
+int32_t CPU_Exec(TaskRecord*) {
+  PENDING();
+  return 0;
+}

@@ -215,3 +215,5 @@ void CPU_State_Init(TaskRecord* mecha);
 // A technique started by `attacker`: may arm a counter in the mecha it
 // targets; 1 when the target is an AI mecha in range.
 int32_t CPU_Counter_Check(TaskRecord* attacker);
+// One frame of the enemy AI of a mecha. 1.
+int32_t CPU_Exec(TaskRecord* mecha);

@@ -466,10 +466,6 @@ int32_t MEKA_Pad_Fixed_Control(TaskRecord* task, int32_t) {
   PENDING();
   return task->live_next;
 }
-int32_t MEKA_Cpu_Control(TaskRecord* task, int32_t) {
-  PENDING();
-  return task->live_next;
-}
 
 int32_t MEKA_Force_Add(TaskRecord* task, int32_t amount) {
   MekaActor* a = MEKA_Actor(task);

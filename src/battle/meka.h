@@ -252,3 +252,6 @@ int32_t MEKA_Bounce_Step(TaskRecord* mecha);
 // The motion-state transitions of a frame, with the heading asked for
 // (x 256, -1 none): TASK_KILL when the mecha exploded, else 0.
 int32_t MEKA_Pad_Motion(TaskRecord* mecha, int32_t heading);
+// The pad's technique level: 0-2 fixed; any other value steps 0 -> 1 ->
+// 2 -> automatic -> 0.
+void MEKA_Set_Waza_Level(TaskRecord* mecha, int32_t level);

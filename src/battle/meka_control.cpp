@@ -7,6 +7,7 @@
 
 #include "battle/bat_voice.h"
 #include "battle/battle_script.h"
+#include "battle/cpu.h"
 #include "battle/hit.h"
 #include "battle/meka.h"
 #include "battle/move.h"
@@ -845,11 +846,13 @@ int32_t MEKA_Motion_Step(TaskRecord* task, int32_t) {
 
 // The transitions the pad (or the AI) asks for each frame: TASK_KILL when
 // the mecha exploded.
-int32_t MEKA_Pad_Motion(TaskRecord* task, int32_t heading) {
+namespace {
+// The transitions of a frame; the AI steers states 0-2, 4 and 5 itself and
+// takes only the brake, down and getting-up transitions.
+int32_t MotionTransitions(TaskRecord* task, int32_t heading, bool pad) {
   MekaActor* a = MEKA_Actor(task);
-  if (!a) return 0;
-  MEKA_Landing(task);
   WazaState* w = task->technique;
+  if (!pad && a->motion != 3 && a->motion != 6 && a->motion != 7) return 0;
   switch (a->motion) {
     case 0:
       if (heading >= 0) MEKA_Motion_Change(task, 1);
@@ -897,6 +900,13 @@ int32_t MEKA_Pad_Motion(TaskRecord* task, int32_t heading) {
       break;
   }
   return 0;
+}
+}  // namespace
+
+int32_t MEKA_Pad_Motion(TaskRecord* task, int32_t heading) {
+  if (!MEKA_Actor(task)) return 0;
+  MEKA_Landing(task);
+  return MotionTransitions(task, heading, true);
 }
 
 // ---------------------------------------------------------------------------
@@ -976,4 +986,37 @@ int32_t MEKA_Passive_Control(TaskRecord* task, int32_t) {
   if (!MEKA_Actor(task)) return task ? task->live_next : -1;
   if (TrackAndMove(task, -1) == TASK_KILL) return TASK_KILL;
   return task->live_next;
+}
+
+int32_t MEKA_Cpu_Control(TaskRecord* task, int32_t) {
+  MekaActor* a = MEKA_Actor(task);
+  if (!a) return task ? task->live_next : -1;
+  if (MEKA_Destroy_Count(task)) return TASK_KILL;
+  MEKA_Target_Update(task);
+  if (a->technique_running) {
+    WAZA_Tick(task);
+  } else {
+    MEKA_Target_Track(task);
+  }
+  if (!task->live) return TASK_KILL;
+  MEKA_Landing(task);
+  if (MotionTransitions(task, -1, false) == TASK_KILL) return TASK_KILL;
+  MEKA_Chain_Tick(task);
+  if (a->grace > 0) --a->grace;
+  CPU_Exec(task);
+  return task->live ? task->live_next : TASK_KILL;
+}
+
+void MEKA_Set_Waza_Level(TaskRecord* task, int32_t level) {
+  MekaActor* a = MEKA_Actor(task);
+  if (!a) return;
+  if (level >= 0 && level <= 2) {
+    a->level_choice = static_cast<int8_t>(level);
+  } else {
+    // 0 -> 1 -> 2 -> automatic -> 0.
+    a->level_choice =
+        static_cast<int8_t>(a->level_choice >= 0 && a->level_choice < 2 ? a->level_choice + 1
+                            : a->level_choice == 2                      ? -1
+                                                                        : 0);
+  }
 }

@@ -426,4 +426,18 @@ TEST_F(MekaControlTest, AKnockedOutMechaGoesDownAndExplodes) {
   MekaTypeTable[1].strength = strength;
 }
 
+TEST_F(MekaControlTest, TheLevelChoiceStepsThroughAutomatic) {
+  TaskRecord* t = Player(100);
+  const int8_t& level = MEKA_Actor(t)->level_choice;
+  std::vector<int32_t> seen;
+  for (int32_t i = 0; i < 5; ++i) {
+    MEKA_Set_Waza_Level(t, 99);
+    seen.push_back(level);
+  }
+  EXPECT_EQ(seen, (std::vector<int32_t>{0, 1, 2, -1, 0}));
+  MEKA_Set_Waza_Level(t, 2);
+  EXPECT_EQ(level, 2);
+  MEKA_Set_Waza_Level(nullptr, 1);
+}
+
 }  // namespace
