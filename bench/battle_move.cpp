@@ -1,14 +1,15 @@
 // The battle's movement of a crowded fight, logic only: 32 mecha of two
 // teams walking about a 640 x 480 map with blocked cells, each moved once a
 // frame with its box swept against the other mecha, the cells and the area
-// walls. The frame budget is 33 ms; the target is a frame costing at most
-// a hundredth of it (bench/target_line.h).
+// walls, then every pair of the two teams tested by the hit pass. The frame budget is 33 ms; the
+// target is a frame costing at most a hundredth of it (bench/target_line.h).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <vector>
 
+#include "battle/hit.h"
 #include "battle/meka.h"
 #include "battle/move.h"
 #include "battle/waza.h"
@@ -88,13 +89,12 @@ void Frame() {
     MoveComponent& h = gMecha[i]->motion->layers[0]->comp[VEC_HEADING];
     h.step = 512;
     h.target = static_cast<int32_t>((i * 41 + static_cast<size_t>(gFrame) * 3) % 360) * 256;
-    // Contacts with other mecha are read and cleared by the hit pass.
-    gMecha[i]->technique->hit_flags &= 0xF0;
   }
   TaskRecord* list[kMecha];
   std::copy(gMecha.begin(), gMecha.end(), list);
   int32_t count = kMecha;
   Move_Collide_All(nullptr, list, &count);
+  HIT_Collision_Pass(nullptr, list, count);
 }
 
 void BM_BattleMoveFrame(benchmark::State& state) {
