@@ -255,3 +255,6 @@ int32_t MEKA_Pad_Motion(TaskRecord* mecha, int32_t heading);
 // The pad's technique level: 0-2 fixed; any other value steps 0 -> 1 ->
 // 2 -> automatic -> 0.
 void MEKA_Set_Waza_Level(TaskRecord* mecha, int32_t level);
+// Script battles: a flying mecha running no technique holds its flight
+// height. 1 when it steered (the motion state then does nothing more).
+int32_t MEKA_Hover(TaskRecord* mecha);

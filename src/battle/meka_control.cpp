@@ -801,10 +801,22 @@ int32_t MEKA_Motion_Enter(TaskRecord* task, int32_t, int32_t step) {
   return 0;
 }
 
+int32_t MEKA_Hover(TaskRecord* task) {
+  MekaActor* a = MEKA_Actor(task);
+  if (!a || BattleKind != BKIND_SCRIPT || a->flight_height <= 0 || a->technique_running) return 0;
+  WazaState* w = task->technique;
+  w->vertical_speed =
+      std::clamp((a->flight_height - task->motion->z) * 8, int32_t{-1024}, int32_t{1024});
+  MEKA_Anim_Pending_Set(task, 48, 1, 0);
+  MEKA_Anim_Request_Air(task);
+  return 1;
+}
+
 int32_t MEKA_Motion_Step(TaskRecord* task, int32_t) {
   MekaActor* a = MEKA_Actor(task);
   if (!a || !task->motion) return task ? task->live_next : -1;
   if (MEKA_Stagger_Step(task) || MEKA_Bounce_Step(task)) return task->live_next;
+  if (a->motion <= 4 && MEKA_Hover(task)) return task->live_next;
   WazaState* w = task->technique;
   const bool air = InAir(task);
   switch (a->motion) {

@@ -440,4 +440,24 @@ TEST_F(MekaControlTest, TheLevelChoiceStepsThroughAutomatic) {
   MEKA_Set_Waza_Level(nullptr, 1);
 }
 
+// In a script battle a flying mecha climbs toward its flight height at 8
+// times the distance, at most 1024.
+TEST_F(MekaControlTest, ScriptBattlesHoldTheFlightHeight) {
+  TaskRecord* t = Player(100);
+  MekaActor* a = MEKA_Actor(t);
+  a->flight_height = 64;
+  EXPECT_EQ(MEKA_Hover(t), 0);  // story battle
+  BattleKind = BKIND_SCRIPT;
+  struct Case {
+    int32_t z, speed;
+  } cases[] = {{0, 512}, {60, 32}, {64, 0}, {200, -1024}};
+  for (const Case& c : cases) {
+    t->motion->z = c.z;
+    EXPECT_EQ(MEKA_Hover(t), 1);
+    EXPECT_EQ(t->technique->vertical_speed, c.speed) << c.z;
+  }
+  a->technique_running = 1;
+  EXPECT_EQ(MEKA_Hover(t), 0);
+}
+
 }  // namespace
