@@ -1,7 +1,10 @@
 // Loads arbitrary bytes as a battle map through the game's loader. A file
 // the reader takes must write back to the same bytes; a loaded map then has
 // its cells, areas and lines asked about and a camera warped, scrolled and
-// drawn over it, so that nothing reads outside the grid.
+// drawn over it, so that nothing reads outside the grid. Its object list
+// makes map objects from object sets named like the gimmick maps', whose
+// every gimmick part is then played and whose static objects are drawn in
+// front of sprite pieces all over the view.
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,7 +21,9 @@
 #include "platform/util.h"
 #include "stage/camera.h"
 #include "stage/map.h"
+#include "stage/map_obj.h"
 #include "stage/sprite.h"
+#include "stage/sprite_draw.h"
 #include "stage/task.h"
 
 namespace {
@@ -38,10 +43,65 @@ bool Setup() {
   RecordWriter w(&chips.data);
   for (int32_t i = 0; i < 64 * 32; ++i) w.U16(static_cast<uint16_t>(i + 1));
   WriteGrp("Bmp\\Map\\Chips.grp", &chips, false);
+  // The object sets the seeds name: three frames over a 16 x 64 picture
+  // (plain, additive, and one whose part is taller than the picture), and
+  // a sequence of frame 0 for every number the gimmick rows use.
+  GrpImage objects;
+  objects.bpp = 16;
+  objects.width = 16;
+  objects.height = 64;
+  RecordWriter o(&objects.data);
+  for (int32_t i = 0; i < 16 * 64; ++i) o.U16(static_cast<uint16_t>(0x4000 + i));
+  WriteGrp("Bmp\\Map\\FuzzObj.grp", &objects, false);
+  SprFile set;
+  set.images = {"FuzzObj"};
+  SpriteFrame frame{};
+  frame.parts = {SpritePart{0, Rect{-8, -32, 8, 0}, Rect{0, 0, 16, 32}, 0}};
+  frame.boxes[13] = Rect{-8, -8, 8, 0};
+  SpriteFrame additive = frame;
+  additive.parts[0].flags = 8;
+  SpriteFrame tall = frame;
+  tall.parts[0].dst = Rect{0, 0, 16, 200};
+  tall.parts[0].src = Rect{0, 0, 16, 64};
+  set.frames = {frame, additive, tall};
+  for (int32_t n = 0; n < 110; ++n)
+    set.sequences[n] = {AnimStep{static_cast<uint16_t>(n % 3), 0, {}}};
+  set.sequences[110] = {AnimStep{0, 0, {}}, AnimStep{1, 0, {}}};
+  for (const char* name : {"00_00_ob", "02_01_ob", "06_00_ob", "06_02_ob", "05_01_ob", "Plain"}) {
+    SprFileWrite(std::string("Bmp\\Map\\") + name + ".spr", set);
+  }
   TASK_Init();
   SPR_Init();
   Map_Init();
   return true;
+}
+
+// Every gimmick part of every special anime object, each run until done or
+// for 40 frames; then the front repaint of static objects over pieces
+// across the view.
+void ExerciseObjects(TaskRecord* camera, DisplaySurface* view) {
+  for (int32_t n = 0; n < MAP_ANIOBJ_COUNT; ++n) {
+    TaskRecord* task = Map_AniObj_Get(n);
+    MapObject* o = Map_Obj_Data(task);
+    if (!o) continue;
+    for (int32_t k = 0; k < MAP_OBJ_ENTRIES; ++k) {
+      if (o->entries[k] < 0) continue;
+      o->current_part = o->entries[k];
+      TASK_Func_Change(task, 0, 1);
+      Map_AniObj_Start(task);
+      for (int32_t f = 0; f < 40 && TASK_Exec_Get(task, 0)->current == 1; ++f) TASK_Run(task);
+    }
+  }
+  if (CameraState* cs = CAM_State(camera)) {
+    cs->view_left = cs->view_top = 0;
+    DisplaySurface* target = view;
+    SPR_Set_Target(&target);
+    Map_Obj_Visible_Build(camera);
+    for (int32_t y = -32; y < 200; y += 24) {
+      for (int32_t x = -32; x < 200; x += 24) Map_Obj_Draw_Front(camera, nullptr, x, y, y, 40, 40);
+    }
+    SPR_Set_Target(nullptr);
+  }
 }
 
 void Exercise() {
@@ -69,6 +129,7 @@ void Exercise() {
     CAM_Follow_Step(camera, 0);
     CAM_Ring_Draw(camera, view, 0, 0, 1);
   }
+  ExerciseObjects(camera, view);
   ReleaseSurface(view);
   TASK_Delete(camera);
 }
@@ -86,6 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (!host::WriteFileAtomic("Bmp\\Map\\fuzz.map", data, size)) return 0;
   if (Map_Load("fuzz")) Exercise();
+  Map_Obj_Delete_All();
   Map_Free();
   return 0;
 }

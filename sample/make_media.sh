@@ -138,3 +138,100 @@ for i in "${!names[@]}"; do
     -fill "$c" -draw 'ellipse 48,26 26,16 180,360' \
     -strip "PNG24:mini_${names[$i]}.png"
 done
+
+# The save menu's parts (640 x 134) on black: the two row plates (640 x
+# 40 each), the footer strip (640 x 30), the previous and next page buttons
+# (60 x 20 each) and the survival badge (24 x 24).
+convert -size 640x134 xc:black \
+  -fill '#1c3a30' -draw 'rectangle 32,2 607,37' -fill '#30a080' -draw 'rectangle 32,2 607,3' -draw 'rectangle 32,36 607,37' \
+  -fill '#1a3040' -draw 'rectangle 32,42 607,77' -fill '#3080a0' -draw 'rectangle 32,42 607,43' -draw 'rectangle 32,76 607,77' \
+  -fill '#203a30' -draw 'rectangle 0,80 639,109' -fill '#30a080' -draw 'rectangle 0,80 639,81' \
+  -fill '#30a080' -draw 'polygon 4,120 24,112 24,128' -draw 'rectangle 24,117 54,123' \
+  -draw 'polygon 116,120 96,112 96,128' -draw 'rectangle 66,117 96,123' \
+  -fill '#f0c040' -draw 'circle 132,122 132,111' -fill '#604010' -draw 'circle 132,122 132,116' \
+  -strip PNG24:savemenu.png
+
+# The menu title banners (200 x 36 each: save, load, backlog, options, map)
+# and the return button (48 x 32) beside them, on black.
+convert -size 248x180 xc:black -fill '#30a080' \
+  -draw 'rectangle 0,0 199,1' -draw 'rectangle 0,36 199,37' -draw 'rectangle 0,72 199,73' -draw 'rectangle 0,108 199,109' -draw 'rectangle 0,144 199,145' \
+  -font "$jfont" -pointsize 20 -fill '#80f0c0' \
+  -draw "text 12,26 'SAVE'" -draw "text 12,62 'LOAD'" -draw "text 12,98 'BACKLOG'" -draw "text 12,134 'OPTIONS'" -draw "text 12,170 'MAP'" \
+  -fill '#30a080' -draw 'rectangle 200,0 247,31' -fill '#0c2018' -draw 'rectangle 202,2 245,29' \
+  -stroke '#80f0c0' -strokewidth 3 -draw 'line 212,8 236,24' -draw 'line 236,8 212,24' \
+  -strip PNG24:menutitle.png
+
+# The backlog's voice icon (three 16 x 16 frames) and an entry's two corner
+# marks (12 x 12), added onto the screen, so black adds nothing.
+convert -size 72x16 xc:black -fill '#80f0c0' \
+  -draw 'polygon 2,6 6,6 10,2 10,14 6,10 2,10' \
+  -draw 'polygon 18,6 22,6 26,2 26,14 22,10 18,10' -draw 'rectangle 28,6 29,10' \
+  -draw 'polygon 34,6 38,6 42,2 42,14 38,10 34,10' -draw 'rectangle 44,6 45,10' -draw 'rectangle 47,4 47,12' \
+  -fill '#30a080' -draw 'rectangle 48,0 59,1' -draw 'rectangle 48,0 49,11' \
+  -draw 'rectangle 60,10 71,11' -draw 'rectangle 70,0 71,11' \
+  -strip PNG24:backlog.png
+
+# The scroll bar's top and bottom caps (28 x 40) and its repeated piece
+# (16 x 40).
+convert -size 72x40 xc:black -fill '#30a080' \
+  -draw 'rectangle 6,8 21,39' -fill '#0c2018' -draw 'rectangle 8,10 19,39' -fill '#80f0c0' -draw 'polygon 14,14 9,24 19,24' \
+  -fill '#30a080' -draw 'rectangle 34,0 49,31' -fill '#0c2018' -draw 'rectangle 36,0 47,29' -fill '#80f0c0' -draw 'polygon 42,26 37,16 47,16' \
+  -fill '#30a080' -draw 'rectangle 56,0 57,39' -draw 'rectangle 70,0 71,39' \
+  -strip PNG24:scrollbar.png
+
+# The yes/no box's parts on black: the band's edge line (640 x 8), a mark
+# at its left (100 x 16), and the two buttons (96 x 28 each).
+convert -size 640x52 xc:black -fill '#30a080' -draw 'rectangle 0,3 639,4' \
+  -draw 'rectangle 0,10 99,23' -fill '#0c2018' -draw 'rectangle 2,12 97,21' \
+  -font "$jfont" -pointsize 12 -fill '#80f0c0' -draw "text 8,21 'CONFIRM'" \
+  -fill '#1c3a30' -draw 'rectangle 100,24 195,51' -draw 'rectangle 196,24 291,51' \
+  -fill '#30a080' -draw 'rectangle 100,24 195,25' -draw 'rectangle 196,24 291,25' \
+  -pointsize 18 -fill '#f0f0f0' -draw "text 130,45 'はい'" -draw "text 217,45 'いいえ'" \
+  -strip PNG24:confirmation.png
+
+# The ending and the galleries. "band.png" (784 x 480): the picture band
+# under the staff roll, a gradient crossed by a bar every 48 px whose colour
+# changes from bar to bar, so that each step of the band's travel shows.
+bars=()
+for i in $(seq 0 16); do
+  bars+=(-fill "$(printf '#%02x%02x40' $((40 + i * 12)) $((200 - i * 8)))"
+    -draw "rectangle $((i * 48)),0 $((i * 48 + 7)),479")
+done
+convert -size 480x784 gradient:'#183050-#5088a8' -rotate 90 -posterize 16 "${bars[@]}" \
+  -strip PNG24:band.png
+
+# "Staffroll1.ani" (400 x 24, keyed): two credit lines of 200 x 24.
+convert -size 400x24 xc:black -fill '#f0f0f0' -font "$jfont" -pointsize 18 \
+  -draw 'text 8,19 "STORY   MINA"' -draw 'text 208,19 "MUSIC   PLUCK"' \
+  -strip PNG24:staffroll1.png
+
+# "CGMode.Ani" (288 x 24, keyed): the previous, next and exit buttons
+# (56 x 24 each, clear of the page number between them), the page digits
+# 0-11 (8 x 16 each, the two-digit ones 16 wide) and the slash (8 x 16).
+digits=()
+for i in $(seq 0 9); do digits+=(-draw "text $((169 + i * 8)),13 '$i'"); done
+digits+=(-draw "text 249,13 '10'" -draw "text 265,13 '11'")
+convert -size 288x24 xc:black \
+  -fill '#1c4a3c' -draw 'rectangle 0,0 55,23' -draw 'rectangle 56,0 111,23' \
+  -draw 'rectangle 112,0 167,23' -fill '#f0f0f0' -font "$jfont" -pointsize 14 \
+  -draw 'text 12,17 "PREV"' -draw 'text 68,17 "NEXT"' -draw 'text 126,17 "EXIT"' \
+  "${digits[@]}" -draw 'text 281,13 "/"' -strip PNG24:cgmode.png
+
+# "SoundMode.Ani" (640 x 26, keyed): the replay, stop and exit buttons (36,
+# 36 and 96 x 24), the plate's bar (255 x 26, also the focus highlight),
+# the track plate (43 x 26) and the track title (120 x 8).
+convert -size 640x26 xc:black \
+  -fill '#1c4a3c' -draw 'rectangle 0,0 35,23' -draw 'rectangle 36,0 71,23' \
+  -draw 'rectangle 72,0 167,23' -fill '#f0f0f0' -font "$jfont" -pointsize 12 \
+  -draw 'text 4,16 "PLAY"' -draw 'text 40,16 "STOP"' -draw 'text 100,16 "EXIT"' \
+  -fill '#204c40' -draw 'rectangle 168,0 422,25' \
+  -fill '#38b385' -draw 'rectangle 423,0 465,25' -fill '#0c2820' -draw 'text 428,17 "BGM"' \
+  -fill '#80f0c0' -draw 'text 466,8 "SAMPLE PHRASE"' \
+  -strip PNG24:soundmode.png
+
+# The gallery thumbnails (128 x 96): the two visuals shrunk, and the picture
+# of a locked entry.
+convert bg_room.png -resize 128x96 -strip PNG24:thum_000.png
+convert bg_sky.png -resize 128x96 -strip PNG24:thum_001.png
+convert -size 128x96 xc:'#303030' -fill '#808080' -font "$jfont" -pointsize 14 \
+  -draw 'text 30,54 "NO DATA"' -strip PNG24:thum_nodata.png

@@ -8,16 +8,24 @@
 ; each read out by a voice; a click after each message goes on. On the
 ; first pass a choice of three follows; the answer picks a caption (closed
 ; by a click once shown), then a notice in the detail window waits for a
-; click and closes. Then the scene cross-fades to the sky, waits, fades to
-; black and starts over.
+; click and closes, and a save point opens the save menu, after which a
+; third message follows. Then the scene cross-fades to the sky, waits,
+; fades to black and starts over.
+;
+; After the second pass the ending plays: a staff roll over a picture band.
+; Then the picture gallery, the sound mode and the scene gallery open in
+; turn; a scene chosen there is played again, and leaving the scene gallery
+; opens the three again.
 
 .equ OPENING_MOVIE, 0
+.equ SAVE_POINT, 25
 .equ SHOW_VISUAL, 44
 .equ FADE_IN, 46
 .equ FADE_OUT, 47
 .equ CROSS_FADE, 60
 .equ STAND_SHOW, 71
 .equ WINDOW_OPEN, 77
+.equ WINDOW_CLOSE, 80
 .equ MESSAGE, 83
 .equ SPEAKER_NAME, 87
 .equ WAIT_FRAMES, 94
@@ -30,6 +38,13 @@
 .equ DETAIL_TEXT, 93
 .equ SET_VAR, 97
 .equ GET_VAR, 98
+.equ CG_GALLERY, 3
+.equ SCENE_GALLERY, 4
+.equ SOUND_MODE, 7
+.equ ENTER_SCENE, 103
+.equ STOP_BGM, 114
+.equ ENDING_EFFECT, 129
+.equ ENDING_CLOSE, 130
 
 .equ ROOM, 0
 .equ SKY, 1
@@ -38,6 +53,8 @@
 .equ WINDOW, 0
 .equ WAY_HOME, 100  ; the choice's answer: 0, 1 or 2
 .equ CHOSEN, 101    ; 1 once the choice has been made
+.equ PASSES, 102    ; passes of the scene played to their end
+.equ GALLERY_SCENE, 63  ; the scene gallery's choice, -1 for none
 
 .label 0
         sys OPENING_MOVIE, 0
@@ -53,6 +70,9 @@
         clear
 
 .label 1
+        push 0
+        sys ENTER_SCENE, 1
+        clear
         push ROOM
         sys SHOW_VISUAL, 1
         clear
@@ -124,6 +144,16 @@ notice:
         clear
         sys DETAIL_CLOSE, 0
         clear
+        ; A save point: the save menu opens over the scene, and a game
+        ; saved there goes on from the message after it.
+        push 0
+        sys SAVE_POINT, 1
+        clear
+        push WINDOW
+        push MINA
+        push "ここから、また始められるよ。"
+        sys MESSAGE, 3
+        clear
         push CHOSEN
         push 1
         sys SET_VAR, 2
@@ -139,7 +169,164 @@ chosen:
         push 16
         sys FADE_OUT, 1
         clear
+        push PASSES
+        push PASSES
+        sys GET_VAR, 1
+        push 1
+        add
+        sys SET_VAR, 2
+        clear
+        push PASSES
+        sys GET_VAR, 1
+        push 2
+        eq
+        jz again
+        push 2
+        sys GO_TO_LABEL, 1
+        clear
+again:
         push 1
         sys GO_TO_LABEL, 1
+        clear
+        end
+
+; The ending: the scene is finished, its window closes, the music stops,
+; and two credit lines rise over the band and stop on their rows; they fade
+; out while the band ends by itself.
+.label 2
+        push 1
+        sys ENTER_SCENE, 1
+        clear
+        push WINDOW
+        sys WINDOW_CLOSE, 1
+        clear
+        sys STOP_BGM, 0
+        clear
+        push 1
+        push "band.bmp"
+        push 0              ; straight, scrolling right
+        push 0
+        sys ENDING_EFFECT, 4
+        clear
+        push 0
+        push 0
+        push 0              ; "STORY"
+        push 220
+        push 300
+        push 3              ; stops at y 180
+        sys ENDING_EFFECT, 6
+        clear
+        push 0
+        push 0
+        push 1              ; "MUSIC"
+        push 220
+        push 380
+        push 4              ; stops at y 260
+        sys ENDING_EFFECT, 6
+        clear
+        push 130
+        sys WAIT_FRAMES, 1
+        clear
+        push 2
+        sys ENDING_CLOSE, 1
+        clear
+        push 140
+        sys WAIT_FRAMES, 1
+        clear
+        push 3
+        sys GO_TO_LABEL, 1
+        clear
+        end
+
+.label 3
+        sys CG_GALLERY, 0
+        clear
+        sys SOUND_MODE, 0
+        clear
+        sys SCENE_GALLERY, 0
+        clear
+        push GALLERY_SCENE
+        sys GET_VAR, 1
+        push 0
+        lt
+        jnz extras
+        push 1
+        sys GO_TO_LABEL, 1
+        clear
+extras:
+        push 3
+        sys GO_TO_LABEL, 1
+        clear
+        end
+
+; Between two chapters, reached only when the game starts this label: the
+; first chapter's end, the second chapter's title, then the database
+; terminal with two entries and the exit plate; the entry chosen is kept in
+; variable DB_CHOSEN.
+.equ DB_OPEN, 15
+.equ DB_ENTRIES, 16
+.equ DB_CHOOSE, 17
+.equ DB_CLOSE, 18
+.equ DB_CHOSEN_ENTRY, 19
+.equ DB_PANELS, 20
+.equ CHAPTER_TITLE, 68
+.equ CHAPTER_END, 69
+.equ CHAPTER_SCREEN, 86
+.equ MAP_CHAPTER, 102
+.equ DB_CHOSEN, 103
+
+.label 20
+        push 0
+        sys MAP_CHAPTER, 1
+        clear
+        push 1
+        sys ENTER_SCENE, 1
+        clear
+        push 0
+        sys CHAPTER_SCREEN, 1
+        clear
+        sys CHAPTER_END, 0
+        clear
+        push 1
+        sys MAP_CHAPTER, 1
+        clear
+        push 2
+        sys ENTER_SCENE, 1
+        clear
+        push 1
+        sys CHAPTER_SCREEN, 1
+        clear
+        sys CHAPTER_TITLE, 0
+        clear
+        sys DB_OPEN, 0
+        clear
+        push 4              ; every page may be read
+        sys DB_PANELS, 1
+        clear
+        push 0
+        push 1
+        push 100
+        push -1
+        push -1
+        push -1
+        push -1
+        push -1
+        push -1
+        push -1
+        push -1
+        push -1
+        push -1
+        push -1
+        push -1
+        push -1
+        sys DB_ENTRIES, 16
+        clear
+        sys DB_CHOOSE, 0
+        clear
+        push DB_CHOSEN
+        sys DB_CHOSEN_ENTRY, 0
+        sys SET_VAR, 2
+        clear
+        sys DB_CLOSE, 0
         clear
         end

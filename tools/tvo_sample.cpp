@@ -5,7 +5,8 @@
 // built from (found from the program's own place, build/NAME/tvo-sample).
 // The folder gets the seventeen archives as .pac files (pictures as BMP
 // members made from the PNG sources, the .ani layouts of the message window,
-// the standing figure, the choice buttons and the detail window, the music
+// the standing figure, the choice buttons, the detail window, the staff roll,
+// the galleries and the sound mode, the gallery thumbnails, the music
 // and voices, the opening movie, "Title.bin" assembled from title.asm, the
 // ten information tables and four glyph fonts) and the loose battle-side files
 // the start-up reads: the two battle fonts, the cursor sprite set and the
@@ -15,6 +16,7 @@
 // FONT (a Japanese font of the system by default). An existing folder is
 // updated in place; saves stay. Errors are one line on standard error and
 // exit status 1.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -166,6 +168,102 @@ Bytes DetailLayout() {
                                {466, 0, 6, 24, 0, 0, 0}});
 }
 
+Bytes SaveMenuLayout() {
+  // The two row plates, the footer strip, the previous and next page
+  // buttons and the survival badge.
+  return Layout("savemenu.bmp", {{0, 0, 640, 40, 0, 0, 0},
+                                 {0, 40, 640, 40, 0, 0, 0},
+                                 {0, 80, 640, 30, 0, 0, 0},
+                                 {0, 110, 60, 20, 0, 0, 0},
+                                 {60, 110, 60, 20, 0, 0, 0},
+                                 {120, 110, 24, 24, 0, 0, 0}});
+}
+
+// Animations whose ticks name the cells listed, a tick each.
+Bytes Animations(const std::string& picture, const std::vector<AniCellRecord>& cells,
+                 const std::vector<std::vector<int32_t>>& animations) {
+  AniFile ani;
+  ani.picture = picture;
+  ani.cells = cells;
+  for (const std::vector<int32_t>& ticks : animations) {
+    std::vector<AniKey> keys;
+    for (int32_t cell : ticks) keys.push_back({cell, 1});
+    ani.animations.push_back(keys);
+  }
+  return EncodeAniFile(ani);
+}
+
+Bytes MenuTitleLayout() {
+  // Animation 0: the five banners (save, load, backlog, options, map);
+  // animation 1: the return button.
+  std::vector<AniCellRecord> cells;
+  for (int32_t i = 0; i < 5; ++i) cells.push_back({0, 36 * i, 200, 36, 0, 0, 0});
+  cells.push_back({200, 0, 48, 32, 0, 0, 0});
+  return Animations("menutitle.bmp", cells, {{0, 1, 2, 3, 4}, {5}});
+}
+
+Bytes BacklogLayout() {
+  // Animation 0: the voice icon's three frames; animation 1: the corner
+  // marks of an entry, the second drawn at its bottom right corner.
+  return Animations("backlog.bmp",
+                    {{0, 0, 16, 16, 0, 0, 0},
+                     {16, 0, 16, 16, 0, 0, 0},
+                     {32, 0, 16, 16, 0, 0, 0},
+                     {48, 0, 12, 12, 0, 0, 0},
+                     {60, 0, 12, 12, 12, 12, 0}},
+                    {{0, 1, 2}, {3, 4}});
+}
+
+Bytes ConfirmationLayout() {
+  // The band's edge line, the mark beside the question and the two buttons.
+  return Layout("confirmation.bmp", {{0, 0, 640, 8, 0, 0, 0},
+                                     {0, 8, 100, 16, 0, 0, 0},
+                                     {100, 24, 96, 28, 0, 0, 0},
+                                     {196, 24, 96, 28, 0, 0, 0}});
+}
+
+Bytes ScrollBarLayout() {
+  // The top cap, the bottom cap (its hot spot on its bottom edge) and the
+  // piece repeated between them.
+  return Layout("scrollbar.bmp",
+                {{0, 0, 28, 40, 0, 0, 0}, {28, 0, 28, 40, 0, 40, 0}, {56, 0, 16, 40, 0, 0, 0}});
+}
+
+Bytes StaffRollLayout() {
+  // The ending's two credit lines.
+  return Layout("staffroll1.bmp", {{0, 0, 200, 24, 0, 0, 0}, {200, 0, 200, 24, 0, 0, 0}});
+}
+
+Bytes CgModeLayout() {
+  // Animation 0 the galleries' previous, next and exit buttons; 2 the page
+  // digits 0-11; 3 the slash between the page and the page count.
+  std::vector<AniCellRecord> cells = {
+      {0, 0, 56, 24, 0, 0, 0}, {56, 0, 56, 24, 0, 0, 0}, {112, 0, 56, 24, 0, 0, 0}};
+  std::vector<int32_t> digits;
+  for (int32_t i = 0; i < 10; ++i) {
+    digits.push_back(static_cast<int32_t>(cells.size()));
+    cells.push_back({168 + 8 * i, 0, 8, 16, 0, 0, 0});
+  }
+  for (int32_t i = 0; i < 2; ++i) {
+    digits.push_back(static_cast<int32_t>(cells.size()));
+    cells.push_back({248 + 16 * i, 0, 16, 16, 0, 0, 0});
+  }
+  cells.push_back({280, 0, 8, 16, 0, 0, 0});
+  return Animations("cgmode.bmp", cells, {{0, 1, 2}, {}, digits, {15}});
+}
+
+Bytes SoundModeLayout() {
+  // Animation 0 the replay, stop and exit buttons; 1 the plate's bar; 2 the
+  // track plates and 3 the titles (one of each for every track: the sample
+  // has one piece of music); 4 the focus highlight, the bar again.
+  const std::vector<AniCellRecord> cells = {{0, 0, 36, 24, 0, 0, 0},   {36, 0, 36, 24, 0, 0, 0},
+                                            {72, 0, 96, 24, 0, 0, 0},  {168, 0, 255, 26, 0, 0, 0},
+                                            {423, 0, 43, 26, 0, 0, 0}, {466, 0, 120, 8, 0, 0, 0}};
+  return Animations(
+      "soundmode.bmp", cells,
+      {{0, 1, 2}, {3}, std::vector<int32_t>(30, 4), std::vector<int32_t>(30, 5), {3}});
+}
+
 // A short blip, for the sounds the start-up holds.
 Bytes Blip() {
   WaveFormat f = Pcm16Format(1, 11025);
@@ -175,6 +273,83 @@ Bytes Blip() {
     samples[i] = static_cast<int16_t>(((i / 8) % 2 ? 1 : -1) * envelope * 4);
   }
   return BuildPcmWav(f, samples.data(), samples.size() * 2);
+}
+
+// A picture of one colour with a darker edge round each w-wide cell, for
+// the interlude, terminal and map pictures that need no artwork.
+Bytes CellStrip(int32_t cells, int32_t w, int32_t h, uint32_t rgb) {
+  Dib dib;
+  dib.Create(std::max(cells * w, 1), h, 24);
+  for (int32_t y = 0; y < h; ++y) {
+    uint8_t* row = dib.Row(y);
+    for (int32_t x = 0; x < cells * w; ++x) {
+      const bool edge = x % w == 0 || x % w == w - 1 || y == 0 || y == h - 1;
+      const uint32_t c = edge ? (rgb >> 1) & 0x7F7F7F : rgb;
+      row[3 * x] = c & 0xFF;
+      row[3 * x + 1] = (c >> 8) & 0xFF;
+      row[3 * x + 2] = (c >> 16) & 0xFF;
+    }
+  }
+  return dib.EncodeBmp();
+}
+
+// Animations of equal cells laid side by side in one strip, the hot spot at
+// (hx, hy) of each; animation a has counts[a] ticks.
+Bytes StripLayout(const std::string& picture, const std::vector<int32_t>& counts, int32_t w,
+                  int32_t h, int32_t hx, int32_t hy) {
+  AniFile ani;
+  ani.picture = picture;
+  for (int32_t n : counts) {
+    std::vector<AniKey> keys;
+    for (int32_t i = 0; i < n; ++i) {
+      keys.push_back({static_cast<int32_t>(ani.cells.size()), 1});
+      ani.cells.push_back({static_cast<int32_t>(ani.cells.size()) * w, 0, w, h, hx, hy, 0});
+    }
+    ani.animations.push_back(keys);
+  }
+  return EncodeAniFile(ani);
+}
+
+int32_t Total(const std::vector<int32_t>& counts) {
+  int32_t n = 0;
+  for (int32_t c : counts) n += c;
+  return n;
+}
+
+// The chapter interludes, the database terminal and the scenario map.
+template <typename Add>
+void AddStoryScreens(Add add) {
+  // Chapter 0's end picture and chapter 1's title: the caption, then four
+  // letters.
+  add("Chapter", "Chapter00_end.bmp", CellStrip(1, 160, 60, 0x80A0C0));
+  add("Chapter", "chapter01.bmp", CellStrip(5, 48, 48, 0x60E0A0));
+  {
+    AniFile ani;
+    ani.picture = "chapter01.bmp";
+    std::vector<AniKey> keys;
+    for (int32_t i = 0; i < 5; ++i) {
+      ani.cells.push_back({48 * i, 0, 48, 48, 24, 24, 0});
+      keys.push_back({i, 1});
+    }
+    ani.animations.push_back(keys);
+    add("Chapter", "Chapter01.ani", EncodeAniFile(ani));
+  }
+  add("Bmp_adv", "hex2.bmp", CellStrip(1, 16, 24, 0x208060));
+  add("Bmp_adv", "Hex2.ani", StripLayout("hex2.bmp", {1}, 16, 24, 8, 12));
+  // Animations 0-14 of the terminal: decoration pieces, the page notice
+  // (8), marks, the access panel, stamps, noise strips and the centre
+  // panel.
+  const std::vector<int32_t> database = {7, 12, 7, 9, 8, 4, 2, 0, 8, 1, 6, 3, 38, 1, 4};
+  add("Bmp_adv", "database.bmp", CellStrip(Total(database), 16, 16, 0x38B385));
+  add("Bmp_adv", "Database.ani", StripLayout("database.bmp", database, 16, 16, 8, 8));
+  add("Bmp_adv", "databaseface.bmp", CellStrip(1, 96, 96, 0xA0A0E0));
+  add("Bmp_adv", "DatabaseFace.ani", StripLayout("databaseface.bmp", {1}, 96, 96, 0, 0));
+  // The map's two markers and four scene icons.
+  add("Bmp_adv", "flow.bmp", CellStrip(6, 10, 10, 0xF0F0F0));
+  add("Bmp_adv", "Flow.ani", StripLayout("flow.bmp", {2, 4}, 10, 10, 5, 5));
+  for (const char* name : {"Chapter03.wav", "Database01.wav", "Database02.wav", "Database03.wav"}) {
+    add("Se_Adv", name, Blip());
+  }
 }
 
 void WriteGamePath(const std::string& game_path, const Bytes& bytes) {
@@ -307,6 +482,25 @@ int main(int argc, char** argv) {
     const std::string member = name;
     add("Bmp_adv", member, PngToBmp(media / (member.substr(0, member.size() - 4) + ".png")));
   }
+  for (const char* stem : {"savemenu", "menutitle", "backlog", "scrollbar", "confirmation"}) {
+    add("Bmp_adv", std::string(stem) + ".bmp", PngToBmp(media / (std::string(stem) + ".png")));
+  }
+  add("Bmp_adv", "SaveMenu.ani", SaveMenuLayout());
+  add("Bmp_adv", "MenuTitle.ani", MenuTitleLayout());
+  add("Bmp_adv", "BackLog.ani", BacklogLayout());
+  add("Bmp_adv", "ScrollBar.ani", ScrollBarLayout());
+  add("Bmp_adv", "Confirmation.ani", ConfirmationLayout());
+  add("Bmp_adv", "band.bmp", PngToBmp(media / "band.png"));
+  add("Bmp_adv", "staffroll1.bmp", PngToBmp(media / "staffroll1.png"));
+  add("Bmp_adv", "Staffroll1.ani", StaffRollLayout());
+  add("Bmp_adv", "cgmode.bmp", PngToBmp(media / "cgmode.png"));
+  add("Bmp_adv", "CGMode.Ani", CgModeLayout());
+  add("Bmp_adv", "soundmode.bmp", PngToBmp(media / "soundmode.png"));
+  add("Bmp_adv", "SoundMode.Ani", SoundModeLayout());
+  add("Thumbnail", "Thum_000.bmp", PngToBmp(media / "thum_000.png"));
+  add("Thumbnail", "Thum_001.bmp", PngToBmp(media / "thum_001.png"));
+  add("Thumbnail", "Thum_Nodata.bmp", PngToBmp(media / "thum_nodata.png"));
+  AddStoryScreens(add);
   add("Stand", "st_mina.bmp", PngToBmp(media / "st_mina.png"));
   add("Stand", "st_mina.ani", StandLayout());
   add("Bgm", "bgm.wav", ReadFile(media / "bgm.wav"));
@@ -345,6 +539,8 @@ int main(int argc, char** argv) {
     const Bytes t = ReadFile(entry.path());
     chars.append(t.begin(), t.end());
   }
+  // The screens' own texts (printable ASCII is always in the fonts).
+  chars += "ロードしますか？セーブしますか？【セーブポイント】【ダイブポイント】クリアした回数";
   const fs::path chars_file = work / "chars.txt";
   std::ofstream(chars_file, std::ios::binary) << chars;
   for (int i = 0; i < 4; ++i) {

@@ -6,7 +6,6 @@
 #include "battle/data_file.h"
 #include "battle/meka.h"
 #include "battle/record_list.h"
-#include "platform/pending.h"
 #include "platform/util.h"
 #include "stage/se.h"
 
@@ -282,17 +281,4 @@ void CPU_Counter_Default(CpuCounter* c) {
   c->priority = 8;
   c->chance = 500;
   c->own_mask = 0xF00;
-}
-
-void CPU_State_Init(TaskRecord*) {
-  PENDING();
-}
-int32_t CPU_Counter_Check(TaskRecord*) {
-  PENDING();
-  return 0;
-}
-
-int32_t CPU_Exec(TaskRecord*) {
-  PENDING();
-  return 0;
 }

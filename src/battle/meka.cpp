@@ -505,3 +505,19 @@ int32_t MEKA_Finish_Check(TaskRecord* attacker, TaskRecord* target) {
   }
   return 1;
 }
+int32_t MEKA_Hit_Reaction(TaskRecord*) {
+  PENDING();
+  return 0;
+}
+int32_t MEKA_Heat_Hold(TaskRecord*) {
+  PENDING();
+  return 0;
+}
+int32_t MEKA_Super_Lock(TaskRecord*) {
+  PENDING();
+  return 1;
+}
+int32_t MEKA_Target_In_Sight(TaskRecord*) {
+  PENDING();
+  return 0;
+}

@@ -192,6 +192,17 @@ void MEKA_Anim_Set(int32_t lock, TaskRecord* mecha, int32_t animation, int32_t r
 void MEKA_Anim_Request_Air(TaskRecord* mecha);
 // The heat a technique charges.
 int32_t MEKA_Heat_Cost(TaskRecord* mecha, int32_t technique);
+// The motion state of a mecha changed (row 2 to the state's step); the
+// step result.
+int32_t MEKA_Motion_Change(TaskRecord* mecha, int32_t state);
+// What the AI reads of a mecha's control and hits: its hit-reaction value
+// (0 none), whether its heat gauge is held, whether super techniques are
+// locked for it.
+int32_t MEKA_Hit_Reaction(TaskRecord* mecha);
+int32_t MEKA_Heat_Hold(TaskRecord* mecha);
+int32_t MEKA_Super_Lock(TaskRecord* mecha);
+// 1 when the line from the mecha to its target is free (cached a frame).
+int32_t MEKA_Target_In_Sight(TaskRecord* mecha);
 // The mecha's camera frames it and its target again.
 void MEKA_Cam_Follow_Reset(TaskRecord* mecha);
 // Adds to the force gauge (at most 10000): 1 when it just became full.
@@ -221,8 +232,6 @@ void MEKA_Chain_End(TaskRecord* mecha);
 int32_t MEKA_Waza_Select(TaskRecord* mecha, int32_t queue);
 // A slot's use in the chain and the fight, booked on the progress record.
 void MEKA_Waza_Count(TaskRecord* mecha, int32_t slot, int32_t technique);
-// The motion state (row 2) changed; the state back when it was current.
-int32_t MEKA_Motion_Change(TaskRecord* mecha, int32_t state);
 // The lock-on move and the double-tap dash from the pad: 1 when one began.
 int32_t MEKA_Dash_Check(TaskRecord* mecha);
 // Targets: the nearest mecha of another team taken as the target (unless

@@ -551,10 +551,10 @@ void Move_Contacts_Objects(MoveContactList* list, const Rect& sweep) {
   const int32_t n = std::clamp(BattleMap.object_count, 0, static_cast<int32_t>(MAP_OBJECT_MAX));
   for (int32_t i = 0; i < n; ++i) {
     TaskRecord* o = TASK_Get(BattleMap.object_tasks[i]);
-    int32_t x = 0, y = 0;
-    if (!Live(o) || !o->sprite || !Map_Obj_Anchor(o, &x, &y)) continue;
+    const MapObject* d = Live(o) ? Map_Obj_Data(o) : nullptr;
+    if (!d || !d->animated || !o->sprite) continue;
     Rect r{};
-    if (Intersect(BodyAt(o->sprite->body[1], x, y), sweep, &r)) {
+    if (Intersect(BodyAt(o->sprite->body[1], d->x, d->y), sweep, &r)) {
       Move_Contact_Add(list, CONTACT_OBJECT, -1, r);
     }
   }

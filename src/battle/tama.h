@@ -37,16 +37,62 @@ int32_t TAMA_Copy(int32_t from, int32_t to);
 // when the save failed.
 int32_t TAMA_Append();
 
-// The emitter handlers of a firing technique: set-up when an entry fires,
-// and each frame, for shots and for lasers.
+// The per-bullet data of a bullet task (16 bytes): the owner mecha's
+// technique when it was fired (-999 without an owner), the firer's step and
+// entry then, and the laser block of laser segments (null for shots).
+struct TamaLaser {
+  int16_t turn_limit;
+  // Wavy lasers only.
+  int16_t swing_min, swing_max;
+  int16_t swing_angle, swing_step, swing_direction;
+  int32_t step_range[2];
+};
+struct TamaData {
+  int16_t owner_technique;
+  uint8_t step;
+  uint8_t entry;
+  TamaLaser* laser;
+};
+
+// The emitter handlers of a firing technique: set-up when an entry fires
+// (phase 0), each frame (phase 1), and the placement of a new bullet
+// (phase 2), for shots and for lasers.
 void TAMA_Fire_Setup(TaskRecord* firer);
 void TAMA_Laser_Setup(TaskRecord* firer);
 void TAMA_Fire_Tick(TaskRecord* firer);
 void TAMA_Laser_Tick(TaskRecord* firer);
-// A bullet's technique is over.
+void TAMA_Place_Shot(TaskRecord* bullet, TaskRecord* firer);
+void TAMA_Place_Laser(TaskRecord* bullet, TaskRecord* firer);
+// The sweeps of the firer's emitter that step per bullet (phase 1) or per
+// volley (phase 0).
+void TAMA_Emit_Step(TaskRecord* firer, int32_t phase);
+// Bullet `index` of a volley from the firer's running step; a new bullet of
+// the table's record `bullet` under the firer. Null when the step names no
+// bullet of the table or the task pool is full.
+TaskRecord* TAMA_Spawn(TaskRecord* firer, int32_t index);
+TaskRecord* TAMA_Create(TaskRecord* firer, int32_t bullet);
+// Placement parts: the fire position with its spreads, the heading toward
+// the lock point, and the facing of shots.
+void TAMA_Fire_Position(TaskRecord* bullet, TaskRecord* firer);
+void TAMA_Fire_Heading(TaskRecord* bullet, TaskRecord* firer);
+void TAMA_Fire_Facing(TaskRecord* bullet, TaskRecord* firer);
+// Row 0 of a bullet: its technique each frame, halted by the world stops;
+// row 1 moves it.
+int32_t TAMA_Frame_Gate(TaskRecord* bullet, int32_t row);
+int32_t TAMA_Move_Step(TaskRecord* bullet, int32_t row);
+// A bullet's technique is over: a laser segment ends the segments fired
+// after it.
 void TAMA_End(TaskRecord* bullet);
+// A laser segment has hit; `cut` when the hit cuts the laser.
+void TAMA_Hit_Notice(TaskRecord* bullet, int32_t cut);
+// The destroy callback of bullets: out of the firer's chain.
+int32_t TAMA_Unlink(TaskRecord* bullet);
+// Live bullets the firer has fired.
+int32_t TAMA_Child_Count(TaskRecord* firer);
+// The direction limit of a laser segment for the stage's heading follow:
+// its turn limit, the firer and the segment ahead of it (while that one
+// still runs its technique). 0 for shots.
+int32_t TAMA_Follow_Refs(TaskRecord* bullet, TaskRecord* refs[2], int32_t* limit);
 // The facing of lasers and wavy lasers at step start.
 void TAMA_Laser_Calc(TaskRecord* bullet);
 void TAMA_Wave_Calc(TaskRecord* bullet);
-// A laser told of its hit; with `cut` its segments beyond the hit go.
-void TAMA_Hit_Notice(TaskRecord* bullet, int32_t cut);

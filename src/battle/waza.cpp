@@ -482,6 +482,3 @@ int32_t WAZA_Body_Height(TaskRecord* task) {
 void WAZA_Camera_Set(TaskRecord* task, TaskRecord* camera) {
   if (task && task->technique) task->technique->camera = camera;
 }
-void WAZA_Wave_Step(TaskRecord*) {
-  PENDING();
-}

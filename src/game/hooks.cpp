@@ -9,6 +9,7 @@
 #include "battle/battle_script.h"
 #include "battle/hit.h"
 #include "battle/meka.h"
+#include "battle/tama.h"
 #include "battle/waza.h"
 #include "battle_modes/bat_menu.h"
 #include "battle_modes/hell.h"
@@ -64,6 +65,29 @@ void InstallGameHooks() {
   BattleView.anim_ended = WAZA_Anim_Ended;
   BattleView.step_time = WAZA_Step_Time;
   BattleView.speed_classes = WAZA_Speed_Classes;
+  BattleView.script_battle = [] { return BattleKind == BKIND_SCRIPT ? 1 : 0; };
+  BattleView.map_see_through = [] { return gSystemData.battle_display ? 1 : 0; };
+  BattleView.vertical_speed = [](TaskRecord* task) {
+    return task->technique ? task->technique->vertical_speed : 0;
+  };
+  // Flag bit 1 of the technique's current step asks for the missile trail.
+  BattleView.trail_step = [](TaskRecord* task) {
+    const WazaState* w = task->technique;
+    if (!w || !w->technique || w->current_step < 0 ||
+        w->current_step >= static_cast<int32_t>(w->technique->steps.size())) {
+      return 0;
+    }
+    return (w->technique->steps[static_cast<size_t>(w->current_step)].flags & 2) ? 1 : 0;
+  };
+  BattleView.trail_clear = [](TaskRecord* bullet) {
+    if (bullet->technique) bullet->technique->trail = nullptr;
+  };
+  // Effects turn on their own first motion layer.
+  BattleView.set_face_angle = [](TaskRecord* task, int32_t angle) {
+    WAZA_Set_Face_Angle(task, 0, angle);
+  };
+  BattleView.meka_task = [](int32_t id) { return MekaSlots[id]; };
+  BattleView.bullet_follow = TAMA_Follow_Refs;
 
   InstallAdventureScreens();
   gAdvModes.stage_enter = BatMenu_Stage_Enter;

@@ -300,6 +300,10 @@ int32_t CreateMainWindow() {
   return 1;
 }
 
+namespace {
+int32_t PlaceMainWindow(int32_t width, int32_t height, int32_t fullscreen);
+}  // namespace
+
 int32_t SetupDisplayWindow(int32_t width, int32_t height, int32_t bpp, int32_t fullscreen) {
   if (FirstDisplaySetup) {
     int32_t flag = fullscreen;
@@ -319,7 +323,34 @@ int32_t SetupDisplayWindow(int32_t width, int32_t height, int32_t bpp, int32_t f
     RestoreAllSurfaces();
     if (!host::WindowExists()) return 0;
   }
+  return PlaceMainWindow(width, height, fullscreen);
+}
 
+int32_t SwitchDisplayMode(int32_t fullscreen) {
+  if (FirstDisplaySetup)
+    return SetupDisplayWindow(ScreenWidth, ScreenHeight, ScreenBpp, fullscreen);
+  const int32_t old = FullscreenFlag;
+  if (!WindowIsFullscreenMode() && !host::WindowIsMinimized()) SaveWindowRect();
+  BackupAllSurfaces();
+  if (!RecreateDisplay(ScreenWidth, ScreenHeight, ScreenBpp, fullscreen, 0, 0)) {
+    // The mode that worked a moment ago comes back; only when even that
+    // fails is the game left without a display, as at any switch.
+    if (!RecreateDisplay(ScreenWidth, ScreenHeight, ScreenBpp, old, 0, 0)) {
+      host::ShowMessageBox(kDisplaySwitchFailed, "");
+      DestroyMainWindow();
+      return 0;
+    }
+    RestoreAllSurfaces();
+    PlaceMainWindow(ScreenWidth, ScreenHeight, old);
+    return 0;
+  }
+  RestoreAllSurfaces();
+  return PlaceMainWindow(ScreenWidth, ScreenHeight, fullscreen);
+}
+
+namespace {
+
+int32_t PlaceMainWindow(int32_t width, int32_t height, int32_t fullscreen) {
   if (fullscreen) {
     PlaceFullscreen(width, height);
     PumpMessages();
@@ -350,6 +381,8 @@ int32_t SetupDisplayWindow(int32_t width, int32_t height, int32_t bpp, int32_t f
   PumpMessages();
   return 1;
 }
+
+}  // namespace
 
 int32_t MainWndProc(uint32_t message, uint32_t wparam, int32_t lparam) {
   (void)lparam;

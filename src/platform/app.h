@@ -69,6 +69,10 @@ enum WindowMessage : uint32_t {
 
 int32_t CreateMainWindow();
 int32_t SetupDisplayWindow(int32_t width, int32_t height, int32_t bpp, int32_t fullscreen);
+// The full-screen toggle of a running game at the display's own size and
+// depth: 1, or 0 when the display refused the mode and the old one was put
+// back (the game goes on).
+int32_t SwitchDisplayMode(int32_t fullscreen);
 int32_t MainWndProc(uint32_t message, uint32_t wparam, int32_t lparam);
 // Runs the frame of the current main mode once more than the frame period
 // has passed since the last one.

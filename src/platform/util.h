@@ -59,3 +59,10 @@ int32_t StepToward(int32_t fixed_8_8, int32_t* out, int32_t* accumulator, int32_
 
 // printf into a std::string, bounded by `limit` bytes (0 = no limit).
 std::string FormatV(size_t limit, const char* format, va_list args);
+
+// a mod m in 0..m-1 for any a (negative a included); 0 when m is 0 or less.
+inline int32_t FloorMod(int32_t a, int32_t m) {
+  if (m <= 0) return 0;
+  const int32_t r = a % m;
+  return r < 0 ? r + m : r;
+}

@@ -40,16 +40,9 @@ MenuWidget* AddButton(int32_t index, int32_t start_x, int32_t target_x, int32_t 
 
 LineTrace* AddEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   const int32_t points[] = {x0, y0, x1, y1, -1, -1};
-  ScreenObjectParams p{};
-  p.words[8] = 8;
-  p.words[9] = 8;
-  p.words[10] = 56;
-  p.words[11] = 179;
-  p.words[12] = 133;
-  p.SetPointer(22, points);
   // The box never moves, so the edges need no owner to follow; without one
   // they outlive the box safely when they close after it.
-  return static_cast<LineTrace*>(AddScreenObject(NewLineTrace(), &p));
+  return AddLineTrace(points, 8, 8, 56, 179, 133);
 }
 
 }  // namespace

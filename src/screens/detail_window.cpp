@@ -22,6 +22,10 @@ constexpr int32_t kWrapWidth = 456;
 
 }  // namespace
 
+LineTrace* AddDetailTrace(const int32_t* points) {
+  return AddLineTrace(points, 6, 6, 56, 179, 133);
+}
+
 DetailWindow* NewDetailWindow() {
   return new DetailWindow();
 }
@@ -41,14 +45,7 @@ void DetailWindow::Create(const ScreenObjectParams* params) {
   gCurrentScreens.detail_window = this;
 
   const int32_t points[] = {left, top, right, bottom, -1, -1};
-  ScreenObjectParams p{};
-  p.words[8] = 6;
-  p.words[9] = 6;
-  p.words[10] = 56;
-  p.words[11] = 179;
-  p.words[12] = 133;
-  p.SetPointer(22, points);
-  trace = static_cast<LineTrace*>(AddScreenObject(NewLineTrace(), &p));
+  trace = AddDetailTrace(points);
 
   ani = gAniCache ? gAniCache->Get(gMainFileSystem, "Detail.ani", 1) : nullptr;
   const int32_t w = right - left, h = bottom - top;

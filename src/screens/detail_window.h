@@ -54,3 +54,7 @@ class DetailWindow : public ScreenObject {
 // A new, unregistered object for AddScreenObject; null when it cannot be
 // made, and the caller then neither registers it nor waits for it.
 DetailWindow* NewDetailWindow();
+// The thin diagonal trace that draws a detail box's edge before it grows,
+// over the points (x, y pairs ending in -1) given; the save menu's popup
+// opens with the same trace.
+LineTrace* AddDetailTrace(const int32_t* points);

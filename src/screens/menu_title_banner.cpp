@@ -4,6 +4,8 @@
 #include "adventure/gfx/ani_set.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/run/adv_archives.h"
+#include "adventure/run/scene_services.h"
+#include "adventure/scene/menu_widget.h"
 
 MenuTitleBanner* NewMenuTitleBanner() {
   return new MenuTitleBanner();
@@ -51,4 +53,25 @@ void MenuTitleBanner::Close() {
   step = 8;
   total = 36;
   state = STATE_LEAVING;
+}
+
+ScreenObject* OpenMenuTitleBanner(int32_t title) {
+  ScreenObjectParams p{};
+  p.words[1] = title;
+  return AddScreenObject(NewMenuTitleBanner(), &p);
+}
+
+MenuWidget* OpenMenuBackButton(int32_t id) {
+  ScreenObjectParams b{};
+  b.words[1] = id;
+  b.words[2] = 589;
+  b.words[3] = 36;
+  b.words[4] = 589;
+  b.words[5] = 4;
+  b.words[8] = 589;
+  b.words[9] = -28;
+  b.words[10] = 1;
+  b.words[11] = 0;
+  b.SetPointer(17, "MenuTitle.ani");
+  return static_cast<MenuWidget*>(AddScreenObject(new MenuWidget(), &b));
 }

@@ -21,3 +21,12 @@ class MenuTitleBanner : public ScreenObject {
 };
 
 MenuTitleBanner* NewMenuTitleBanner();
+
+class MenuWidget;
+
+// Registers the banner with that title.
+ScreenObject* OpenMenuTitleBanner(int32_t title);
+// The back button at the top right of the menu screens: "MenuTitle.ani"
+// animation 1 frame 0, sliding down from (589, 36) to (589, 4) and out to
+// (589, -28).
+MenuWidget* OpenMenuBackButton(int32_t id);

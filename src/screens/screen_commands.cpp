@@ -11,6 +11,7 @@
 #include "adventure/gfx/dib.h"
 #include "adventure/gfx/screen_object_manager.h"
 #include "adventure/records/game_context.h"
+#include "adventure/records/progress.h"
 #include "adventure/records/save_slot.h"
 #include "adventure/records/system_data.h"
 #include "screens/screen_commands.h"
@@ -43,13 +44,13 @@
 #include "screens/diagnosis_screen.h"
 #include "screens/digit_rain.h"
 #include "screens/download_effect.h"
-#include "screens/drifting_picture.h"
-#include "screens/ending_animation.h"
+#include "screens/ending_picture.h"
 #include "screens/game_menu.h"
 #include "screens/heartbeat_line.h"
-#include "screens/hex_digit_sprite.h"
+#include "screens/hex4_tiles.h"
 #include "screens/opening_movie.h"
-#include "screens/picture_pan_effect.h"
+#include "screens/picture_band.h"
+#include "screens/picture_drift.h"
 #include "screens/push_start_effect.h"
 #include "screens/ranking_screen.h"
 #include "screens/replay_menu.h"
@@ -248,15 +249,8 @@ bool RunDatabaseCommand(int32_t command, const ScriptCell* args, int32_t* result
 // The save command marks the current chapter and scene finished, as
 // entering the next ones would.
 void MarkChapterAndSceneFinished() {
-  GameContext& c = *gGameContext;
-  if (c.map_chapter >= 0 && c.map_chapter < CONTEXT_CHAPTERS) {
-    gSystemData.chapter_records[c.map_chapter][2] = 1;
-    c.chapter_records[c.map_chapter][7] = 1;
-  }
-  if (c.map_scene >= 0 && c.map_scene < CONTEXT_SCENES) {
-    if (c.map_scene < SD_SCENE_COUNT) gSystemData.scene_records[c.map_scene][2] = 1;
-    c.scene_records[c.map_scene][7] = 1;
-  }
+  MarkChapterFinished(gGameContext->map_chapter);
+  MarkSceneFinished(gGameContext->map_scene);
 }
 
 bool RunBoxCommand(int32_t command, const ScriptCell* args) {
@@ -469,45 +463,60 @@ ScreenObject* Made(ScreenObject* object, const ScreenObjectParams* params) {
 void StartEndingEffect(const ScriptCell* args) {
   ScreenObjectParams p{};
   auto a = [args](int32_t i) { return A(args, i); };
+  ScreenObject** e = gStaffRollObjects;
   switch (a(0)) {
     case 0: {
       p = Words({{1, a(2)}, {2, a(3)}, {3, a(4)}, {8, a(5)}});
-      ScreenObject* roll = Made(NewStaffRoll(0), &p);
+      ScreenObject* roll = Made(NewStaffRoll(), &p);
       if (a(5) == 3) StoreStaffRoll(2, roll);
       if (a(5) == 4) StoreStaffRoll(3, roll);
       break;
     }
     case 1:
+      // Words 9 and 10 (the band of type 11) stay 0: the command has no
+      // arguments for them.
       p = Words({{1, a(2)}, {8, a(3)}});
       p.SetPointer(17, S(args, 1));
-      Made(NewPicturePanEffect(), &p);
+      Made(NewPictureBand(), &p);
       break;
     case 2:
+      // A rain or burst already running would otherwise go on for ever out
+      // of the script's reach: the rain goes as command 130/1 removes it, the
+      // burst is closed.
+      if (e[0]) e[0]->Kill();
+      e[0] = nullptr;
+      StoreStaffRoll(0, Made(NewDigitRain(), nullptr));
+      break;
     case 3:
-      StoreStaffRoll(a(0) - 2, Made(NewDigitRain(a(0) - 2), nullptr));
+      if (e[1]) e[1]->Close();
+      e[1] = nullptr;
+      StoreStaffRoll(1, Made(NewBinaryBurst(), nullptr));
       break;
     case 4:
       p = Words({{2, a(2)}, {3, a(3)}, {4, a(4)}, {5, a(5)}});
       p.SetPointer(17, S(args, 1));
-      Made(NewDriftingPicture(), &p);
+      Made(NewPictureDrift(), &p);
       break;
     case 5:
       p = Words({{1, a(2)}, {8, a(3)}, {2, a(4)}, {3, a(5)}, {4, a(6)}, {5, a(7)}});
-      Made(NewEndingAnimation(), &p);
+      Made(NewEndingPicture(), &p);
       break;
     case 6:
       if (!ScriptIndexOk(129, a(2), STAFF_ROLL_COUNT)) break;
       p = Words({{1, a(3)}, {2, a(4)}, {3, a(5)}, {8, a(6)}});
-      StoreStaffRoll(a(2), Made(NewStaffRoll(1), &p));
+      StoreStaffRoll(a(2), Made(NewStaffRollCard(), &p));
       break;
     case 7:
       p.SetPointer(17, S(args, 1));
       StoreStaffRoll(15, Made(NewTiledScrollEffect(), &p));
       break;
     case 8:
+      // The highlights sit on the tiled scroll's grid; without one there is
+      // nothing to decorate.
+      if (!dynamic_cast<TiledScrollEffect*>(e[15])) break;
       p.words[1] = a(2);
-      p.SetPointer(24, gStaffRollObjects[15]);
-      Made(NewHexDigitSprite(), &p);
+      p.SetPointer(24, dynamic_cast<TiledScrollEffect*>(e[15]));
+      Made(NewHex4Tiles(), &p);
       break;
     default:
       break;
@@ -523,8 +532,10 @@ void DriveEndingEffect(const ScriptCell* args) {
   ScreenObject** e = gStaffRollObjects;
   switch (A(args, 0)) {
     case 0:
-      if (e[0]) {
-        static_cast<DigitRain*>(e[0])->SetMotion(A(args, 1), A(args, 2), A(args, 3), A(args, 4));
+      // Command 129/6 may have put a card into any slot: the slot's object
+      // is used only when it is of the kind the command drives.
+      if (auto* rain = dynamic_cast<DigitRain*>(e[0])) {
+        rain->SetMotion(A(args, 1), A(args, 2), A(args, 3), A(args, 4));
       }
       break;
     case 1:
@@ -537,11 +548,11 @@ void DriveEndingEffect(const ScriptCell* args) {
       CloseStaffRoll(3);
       break;
     case 3:
-      if (e[15]) {
+      if (auto* scroll = dynamic_cast<TiledScrollEffect*>(e[15])) {
         const int32_t y = GameRand() % 640;
         const int32_t dx = GameRand() % 2 == 0 ? -y : y;
         const int32_t dy = GameRand() % 2 == 0 ? y - 640 : 640 - y;
-        static_cast<TiledScrollEffect*>(e[15])->MoveBy(dx, dy);
+        scroll->MoveBy(dx, dy);
       }
       break;
     case 4:

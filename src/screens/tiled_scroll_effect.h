@@ -1,4 +1,6 @@
-// A tiled picture (word 17) scrolling across the screen.
+// The tiled scroll of script command 129/7 (effect slot 15): a script-named
+// bitmap (word 17, at least 640 x 480 to cover the screen) tiled over the
+// whole screen at an offset the script can swing with MoveBy.
 #pragma once
 
 #include <cstdint>
@@ -7,9 +9,25 @@
 
 class TiledScrollEffect : public ScreenObject {
  public:
+  enum : int32_t { STATE_APPEARING = 0, STATE_SHOWN = 1, STATE_MOVING = 2, STATE_LEAVING = 3 };
+  static constexpr int32_t kMoveTotal = 136;
+
+  void Create(const ScreenObjectParams* params) override;
+  void Destroy() override;
+  void Update() override;
+  void Draw() override;
+  void Close() override;
+
+  // Moves the offset by (dx, dy), eased over 16 frames.
   void MoveBy(int32_t dx, int32_t dy);
+
+  int32_t Width() const;
+  int32_t Height() const;
+
+  // The offset is (x, y).
+  int32_t start_x = 0, start_y = 0, target_x = 0, target_y = 0;
+  int32_t progress = 0;
+  int32_t level = 256;
 };
 
-// A new, unregistered object for AddScreenObject; null when it cannot be
-// made, and the caller then neither registers it nor waits for it.
 TiledScrollEffect* NewTiledScrollEffect();

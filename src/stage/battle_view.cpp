@@ -1,5 +1,7 @@
 #include "stage/battle_view.h"
 
+#include "stage/vec.h"
+
 BattleViewTable BattleView = {};
 
 bool SuperWazaRunning() {
@@ -32,4 +34,39 @@ int32_t BodyHeight(TaskRecord* task) {
 
 void CameraAttach(TaskRecord* task, TaskRecord* camera) {
   if (BattleView.camera_attach) BattleView.camera_attach(task, camera);
+}
+
+bool ScriptBattle() {
+  return BattleView.script_battle && BattleView.script_battle();
+}
+
+bool MapSeeThrough() {
+  return BattleView.map_see_through && BattleView.map_see_through();
+}
+
+int32_t TechniqueVerticalSpeed(TaskRecord* task) {
+  return BattleView.vertical_speed && task ? BattleView.vertical_speed(task) : 0;
+}
+
+bool TrailStep(TaskRecord* task) {
+  return BattleView.trail_step && task && BattleView.trail_step(task);
+}
+
+void TrailClear(TaskRecord* bullet) {
+  if (BattleView.trail_clear && bullet) BattleView.trail_clear(bullet);
+}
+
+void SetFaceAngle(TaskRecord* task, int32_t angle) {
+  if (!task) return;
+  if (BattleView.set_face_angle) {
+    BattleView.set_face_angle(task, angle);
+  } else if (task->motion) {
+    task->motion->facing = angle;
+  }
+}
+
+TaskRecord* MekaTask(int32_t id) {
+  if (!BattleView.meka_task || id < 0 || id >= 32) return nullptr;
+  TaskRecord* task = BattleView.meka_task(id);
+  return task && task->live ? task : nullptr;
 }

@@ -1,8 +1,10 @@
 // What the stage reads and asks of the battle rules above it: the
 // super-technique freeze, the mecha and technique state of a task, the hit
-// flash, and the camera a task shakes. The battle layer fills BattleView at
-// start-up; without it no super technique runs, no flash shows, bodies have
-// no height and nothing keeps a camera.
+// flash, the camera a task shakes, the kind of battle and the see-through
+// option. The battle layer fills BattleView at start-up; without it no super
+// technique runs, no flash shows, bodies have no height, nothing keeps a
+// camera, no mecha is found, no technique falls or draws a trail, and map
+// objects are drawn opaque.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +41,24 @@ struct BattleViewTable {
   int32_t (*step_time)(TaskRecord* task, int32_t step, int32_t* time);
   // The speed classes of the running technique step: 1 with both set.
   int32_t (*speed_classes)(TaskRecord* task, int32_t* first, int32_t* second);
+  // 1 in a battle that the script stages (BKIND_SCRIPT).
+  int32_t (*script_battle)();
+  // 1 while the map see-through switch of the options is on.
+  int32_t (*map_see_through)();
+  // The vertical speed (x 256) of the task's technique state, 0 without one.
+  int32_t (*vertical_speed)(TaskRecord* task);
+  // 1 while the task's current technique step draws a trail (flag bit 1).
+  int32_t (*trail_step)(TaskRecord* task);
+  // The bullet's trail is gone: its technique may start a new one.
+  void (*trail_clear)(TaskRecord* bullet);
+  // Turns the task to face the angle (degrees).
+  void (*set_face_angle)(TaskRecord* task, int32_t angle);
+  // The live mecha task of mecha id `id`, null when there is none.
+  TaskRecord* (*meka_task)(int32_t id);
+  // The direction limit of a bullet: 1 with its turn limit in degrees and
+  // its two reference tasks (the second only while it may be followed),
+  // 0 when the bullet has none.
+  int32_t (*bullet_follow)(TaskRecord* bullet, TaskRecord* refs[2], int32_t* limit);
 };
 extern BattleViewTable BattleView;
 
@@ -50,3 +70,12 @@ void FlashRestore(TaskRecord* task);
 bool AnimatesDuringHitStop(TaskRecord* task);
 int32_t BodyHeight(TaskRecord* task);
 void CameraAttach(TaskRecord* task, TaskRecord* camera);
+bool ScriptBattle();
+bool MapSeeThrough();
+int32_t TechniqueVerticalSpeed(TaskRecord* task);
+bool TrailStep(TaskRecord* task);
+void TrailClear(TaskRecord* bullet);
+// Without the battle rules the facing of the task's motion is set.
+void SetFaceAngle(TaskRecord* task, int32_t angle);
+// Null for an id outside 0-31 as well.
+TaskRecord* MekaTask(int32_t id);

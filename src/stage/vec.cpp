@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "platform/fixed_math.h"
-#include "platform/pending.h"
 #include "platform/util.h"
 #include "stage/battle_view.h"
 #include "stage/sprite_draw.h"
@@ -82,9 +81,17 @@ struct FollowTarget {
   bool first_passes;      // the first reference passes the live test
   int32_t limit;          // degrees
 };
-bool BulletFollowTarget(TaskRecord*, FollowTarget*) {
-  PENDING();
-  return false;
+bool BulletFollowTarget(TaskRecord* bullet, FollowTarget* out) {
+  TaskRecord* refs[2] = {nullptr, nullptr};
+  int32_t limit = 0;
+  if (!BattleView.bullet_follow || !BattleView.bullet_follow(bullet, refs, &limit)) return false;
+  auto passes = [](const TaskRecord* t) {
+    return t && t->live && (t->category == TASK_CAT_MEKA || t->category == TASK_CAT_TAMA);
+  };
+  out->first_passes = passes(refs[0]);
+  out->reference = passes(refs[1]) ? refs[1] : out->first_passes ? refs[0] : nullptr;
+  out->limit = limit;
+  return true;
 }
 
 int32_t Wrap360(int32_t a) {

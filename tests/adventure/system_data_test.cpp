@@ -202,7 +202,7 @@ TEST_F(SystemDataTest, LoadedValuesAreBroughtIntoTheirRanges) {
   EXPECT_EQ(gSystemData.key_map[3], 0xFF);
   EXPECT_EQ(gSystemData.middle_button, 2);
   EXPECT_EQ(gSystemData.text_speed, 4);
-  EXPECT_EQ(gSystemData.effect_speed, 0);
+  EXPECT_EQ(gSystemData.effect_speed, 1) << "the slowest of the one range";
   EXPECT_EQ(gSystemData.backlog_size, 1);
   EXPECT_EQ(gSystemData.bgm_volume, 128);
   EXPECT_EQ(gSystemData.voice_volume, 0);

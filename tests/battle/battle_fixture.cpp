@@ -259,6 +259,7 @@ void MekaWorldTest::SetUp() {
   BattleView.anim_ended = WAZA_Anim_Ended;
   BattleView.step_time = WAZA_Step_Time;
   BattleView.speed_classes = WAZA_Speed_Classes;
+  BattleView.bullet_follow = TAMA_Follow_Refs;
   MEKA_Init();
   SuperWazaCount = 0;
   DebugModeFlag = 1;

@@ -101,12 +101,16 @@ std::string InputAt(int32_t scene_frame, const std::string& event) {
 // The first pass of the scene: a click on each message, then the choice of
 // three appears; the pointer goes onto the second button and clicks, the
 // caption of that branch is clicked away once shown, and so is the notice
-// in the detail window. The scene then goes on kChoiceFrames later than it
-// would without them.
+// in the detail window. The save point's menu then opens and is left with
+// the cancel key once it takes input, and the third message is clicked on
+// once typed. The scene then goes on kChoiceFrames + kSavePointFrames later
+// than it would without them.
 const std::string kFirstPass = InputAt(155, "click left") + InputAt(205, "click left") +
                                InputAt(244, "mouse 320 150") + InputAt(246, "click left") +
-                               InputAt(288, "click left") + InputAt(328, "click left");
+                               InputAt(288, "click left") + InputAt(328, "click left") +
+                               InputAt(370, "key X") + InputAt(410, "click left");
 constexpr int32_t kChoiceFrames = 133;
+constexpr int32_t kSavePointFrames = 82;
 // The three buttons of the choice menu; the captions of the three branches
 // differ in width, so the one shown names the branch taken.
 constexpr Box kChoiceBox = {180, 80, 280, 144};
@@ -291,10 +295,9 @@ TEST_F(SampleScene, SkipHeldFastForwardsTheScenesStart) {
 // which is built yet; enable them when they are.
 TEST_F(SampleScene, AClickGoesOnToTheSecondMessageAndTheSkyCrossFadesIn) {
   std::vector<int32_t> captures = {At(150), At(190)};
-  for (int32_t f = At(206 + kChoiceFrames); f <= At(290 + kChoiceFrames); f += 2) {
-    captures.push_back(f);
-  }
-  Play(At(291 + kChoiceFrames), captures, InputAt(100, "mouse 630 470") + kFirstPass);
+  constexpr int32_t later = kChoiceFrames + kSavePointFrames;
+  for (int32_t f = At(206 + later); f <= At(290 + later); f += 2) captures.push_back(f);
+  Play(At(291 + later), captures, InputAt(100, "mouse 630 470") + kFirstPass);
   const Image first = Load(kSource + "/tests/adventure/data/e2e_first_message.png");
   EXPECT_EQ(Mismatches(Crop(Load(Frame(At(150))), kWindowBox), first, 8), 0);
   EXPECT_GT(Mismatches(Crop(Load(Frame(At(190))), kWindowBox), first, 8), 1000)
@@ -317,7 +320,7 @@ TEST_F(SampleScene, SkipHeldRunsTheReadSceneToTheSky) {
   // The second pass has been read: Ctrl held while its first message waits
   // skips both messages and the cross-fade; without it the room stays.
   std::vector<int32_t> captures;
-  const int32_t ctrl = 500 + kChoiceFrames;
+  const int32_t ctrl = 500 + kChoiceFrames + kSavePointFrames;
   for (int32_t f = At(ctrl); f <= At(ctrl + 30); ++f) captures.push_back(f);
   const std::string clicks = kFirstPass;
   const Image sky = Crop(As565(Load(kMedia + "bg_sky.png")), kRoomBox);

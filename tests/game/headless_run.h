@@ -126,4 +126,24 @@ inline void AllowSkippingUnreadText(const std::string& game) {
   host::SetGameFolder("");
 }
 
+// Runs tvo-headless on the game folder for `frames`, with the input lines
+// given (written to DIR/input.txt), the mixed sound in DIR/run.wav, the trace
+// in DIR/trace.txt and each listed frame F captured as DIR/F.png; the tool's
+// exit status.
+inline int RunHeadless(const std::string& game, const std::string& dir, int32_t frames,
+                       const std::vector<int32_t>& captures, const std::string& input) {
+  std::string command = Quote(TVO_BINARY_DIR "/tvo-headless") + " --game " + Quote(game) +
+                        " --frames " + std::to_string(frames) + " --audio " +
+                        Quote(dir + "/run.wav") + " --trace " + Quote(dir + "/trace.txt");
+  if (!input.empty()) {
+    std::ofstream(dir + "/input.txt") << input;
+    command += " --input " + Quote(dir + "/input.txt");
+  }
+  for (int32_t f : captures) {
+    command +=
+        " --capture " + std::to_string(f) + ":" + Quote(dir + "/" + std::to_string(f) + ".png");
+  }
+  return Shell(command);
+}
+
 }  // namespace tvo_test

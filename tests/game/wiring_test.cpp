@@ -8,6 +8,7 @@
 #include "battle/bat_voice.h"
 #include "battle/battle_script.h"
 #include "battle/hit.h"
+#include "battle/meka.h"
 #include "battle/waza.h"
 #include "debug/dbg.h"
 #include "game/game.h"
@@ -110,6 +111,65 @@ TEST_F(GameWiring, TheAdventureSeesTheGameMenuItIsGiven) {
   ScreenObject other;
   gCurrentScreens.game_menu = &other;
   EXPECT_EQ(GameMenuKind(), 0);
+}
+
+TEST_F(GameWiring, MapObjectsSeeTheBattleKindAndTheSeeThroughSwitch) {
+  BattleKind = BKIND_STORY;
+  EXPECT_FALSE(ScriptBattle());
+  BattleKind = BKIND_SCRIPT;
+  EXPECT_TRUE(ScriptBattle());
+  gSystemData.battle_display = 0;
+  EXPECT_FALSE(MapSeeThrough());
+  gSystemData.battle_display = 1;
+  EXPECT_TRUE(MapSeeThrough());
+}
+
+TEST_F(GameWiring, EffectsReadTheTechniqueStateOfATask) {
+  TASK_Init();
+  TaskRecord* bullet = TASK_Create(TASK_CAT_TAMA, TASK_GROUP_BATTLE, 0);
+  ASSERT_NE(bullet, nullptr);
+  EXPECT_EQ(TechniqueVerticalSpeed(bullet), 0);
+  EXPECT_FALSE(TrailStep(bullet));
+  WazaState state{};
+  WazaState* w = &state;
+  bullet->technique = w;
+  w->vertical_speed = -1500;
+  EXPECT_EQ(TechniqueVerticalSpeed(bullet), -1500);
+  WazaRecord record;
+  WAZA_Record_Init(&record);
+  record.steps.resize(2);
+  record.steps[1].flags = 2;
+  w->technique = &record;
+  w->current_step = 0;
+  EXPECT_FALSE(TrailStep(bullet));
+  w->current_step = 1;
+  EXPECT_TRUE(TrailStep(bullet));
+  w->trail = bullet;
+  TrailClear(bullet);
+  EXPECT_EQ(w->trail, nullptr);
+  bullet->technique = nullptr;
+  TASK_Release();
+}
+
+// Effects find a followed mecha in the mecha slots and turn on their own
+// first motion layer.
+TEST_F(GameWiring, EffectsFindMechaBySlotAndTurnThroughTheTechniqueSetter) {
+  TASK_Init();
+  TaskRecord* mecha = TASK_Create(TASK_CAT_MEKA, TASK_GROUP_BATTLE, 0);
+  ASSERT_NE(mecha, nullptr);
+  EXPECT_EQ(MekaTask(5), nullptr);
+  MekaSlots[5] = mecha;
+  EXPECT_EQ(MekaTask(5), mecha);
+  EXPECT_EQ(MekaTask(32), nullptr);
+  MekaSlots[5] = nullptr;
+
+  TaskRecord* effect = TASK_Create(TASK_CAT_EFFECT, TASK_GROUP_BATTLE, 0);
+  ASSERT_NE(effect, nullptr);
+  ASSERT_TRUE(TASK_Motion_Create(effect));
+  ASSERT_NE(VEC_Alloc(effect, 0), nullptr);
+  SetFaceAngle(effect, 135);
+  EXPECT_EQ(effect->motion->facing, 135);
+  TASK_Release();
 }
 
 TEST_F(GameWiring, BattleVoicesFollowThePlayersSwitch) {

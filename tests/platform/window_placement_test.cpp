@@ -95,4 +95,19 @@ TEST_F(Placement, F4SwitchesBetweenWindowAndFullScreen) {
   EXPECT_TRUE(host::headless::MessageBoxes().empty());
 }
 
+TEST_F(Placement, TheOptionsToggleKeepsTheOldModeWhenTheNewOneIsRefused) {
+  // A deeper desktop than the game's refuses a window.
+  host::headless::SetScreenMetrics({1024, 768, 3, 19, 32});
+  ASSERT_EQ(CreateMainWindow(), 1);
+  ASSERT_EQ(FullscreenFlag, 1);
+  EXPECT_EQ(SwitchDisplayMode(0), 0);
+  EXPECT_EQ(FullscreenFlag, 1);
+  EXPECT_TRUE(host::headless::GetWindowState().fullscreen);
+  EXPECT_TRUE(host::WindowExists()) << "the game goes on";
+  EXPECT_TRUE(DisplayHasSurfaces());
+  EXPECT_TRUE(host::headless::MessageBoxes().empty());
+  EXPECT_EQ(SwitchDisplayMode(1), 1);
+  EXPECT_EQ(FullscreenFlag, 1);
+}
+
 }  // namespace

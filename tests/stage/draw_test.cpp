@@ -26,18 +26,9 @@
 namespace {
 
 using stage_test::PixelAt;
+using stage_test::SolidGrp;
 
 constexpr uint16_t kRed = 0xF800, kGreen = 0x07E0, kBlue = 0x001F, kGrey = 0x8410;
-
-GrpImage SolidGrp(int32_t width, int32_t height, uint16_t colour) {
-  GrpImage image;
-  image.bpp = 16;
-  image.width = width;
-  image.height = height;
-  RecordWriter w(&image.data);
-  for (int32_t i = 0; i < width * height; ++i) w.U16(colour);
-  return image;
-}
 
 SpriteFrame OnePartFrame(uint16_t image, const Rect& dst, const Rect& src) {
   SpriteFrame frame{};

@@ -12,6 +12,7 @@
 #include "platform/byte_io.h"
 #include "stage/camera.h"
 #include "stage/map_fixture.h"
+#include "stage/map_obj.h"
 #include "stage/stage_fixture.h"
 #include "stage/task.h"
 #include "stage/vec.h"
@@ -277,8 +278,15 @@ TEST_F(MapTest, ObjectsAreSortedByYWithTheExchangeSort) {
   WriteMap("Objects", file);
   ASSERT_EQ(Map_Load("Objects"), 1);
   EXPECT_EQ(BattleMap.object_count, 3);
-  // No map object was made: every entry stays free.
-  for (int32_t t : BattleMap.object_tasks) ASSERT_EQ(t, -1);
+  // The objects are made in sorted order, each in its place.
+  const int32_t xs[] = {2, 3, 1};
+  for (int32_t i = 0; i < 3; ++i) {
+    const MapObject* o = Map_Obj_Data(TASK_Get(BattleMap.object_tasks[i]));
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->index, i);
+    EXPECT_EQ(o->x, xs[i]);
+  }
+  EXPECT_EQ(BattleMap.object_tasks[3], -1);
 }
 
 TEST_F(MapTest, NamesAndPathsFromTheFileOrASaveStayInTheGameFolder) {

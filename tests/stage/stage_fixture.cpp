@@ -2,6 +2,7 @@
 
 #include "host/headless/headless.h"
 #include "platform/app.h"
+#include "platform/byte_io.h"
 #include "platform/random.h"
 #include "platform/util.h"
 
@@ -86,6 +87,16 @@ int32_t MakeFilledSlot(int32_t width, int32_t height, uint16_t colour) {
   int32_t slot = SPR_Surf_Create(width, height, 0);
   if (slot >= 0) FillSurfaceRect(SPR_Surf_Get(slot), nullptr, colour);
   return slot;
+}
+
+GrpImage SolidGrp(int32_t width, int32_t height, uint16_t colour) {
+  GrpImage image;
+  image.bpp = 16;
+  image.width = width;
+  image.height = height;
+  RecordWriter w(&image.data);
+  for (int32_t i = 0; i < width * height; ++i) w.U16(colour);
+  return image;
 }
 
 uint16_t PixelAt(DisplaySurface* surface, int32_t x, int32_t y) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/picture_file.h"
 #include "stage/debug_view.h"
 #include "stage/font.h"
 #include "stage/sprite.h"
@@ -38,6 +39,8 @@ bool TraceContains(const std::string& text_sjis);
 int32_t MakeFilledSlot(int32_t width, int32_t height, uint16_t colour);
 
 uint16_t PixelAt(DisplaySurface* surface, int32_t x, int32_t y);
+// A 16-bit .grp picture of one colour.
+GrpImage SolidGrp(int32_t width, int32_t height, uint16_t colour);
 void SetPixel(DisplaySurface* surface, int32_t x, int32_t y, uint16_t colour);
 // The pixels of a surface, row by row.
 std::vector<uint16_t> Pixels(DisplaySurface* surface);

@@ -132,10 +132,8 @@ void ClampSystemData(SystemData* data) {
     if (k >= 256 && k != 0xFFFF) k = 0xFFFF;
   }
   if (data->middle_button < 0 || data->middle_button > 2) data->middle_button = 2;
-  // The option screens number the speeds from 1 and the text engine from 0;
-  // both ranges stay valid.
-  data->text_speed = std::clamp(data->text_speed, 0, 4);
-  data->effect_speed = std::clamp(data->effect_speed, 0, 3);
+  data->text_speed = std::clamp(data->text_speed, TEXT_SPEED_SLOW, TEXT_SPEED_INSTANT);
+  data->effect_speed = std::clamp(data->effect_speed, EFFECT_SPEED_SLOW, EFFECT_SPEED_FAST);
   data->backlog_size = std::clamp(data->backlog_size, 1, 256);
   data->bgm_volume = std::clamp(data->bgm_volume, 0, 128);
   data->voice_volume = std::clamp(data->voice_volume, 0, 128);

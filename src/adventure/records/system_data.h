@@ -105,6 +105,17 @@ static_assert(offsetof(SystemData, special_item) == 688636);
 
 extern SystemData gSystemData;
 
+// The one range of each speed setting, as the options screen offers it and
+// the text and transitions read it: text 1 slow, 2 normal, 3 fast, 4 at
+// once; transitions 1 slow, 2 normal, 3 fast. Values outside are pulled in
+// when the settings are read.
+constexpr int32_t TEXT_SPEED_SLOW = 1;
+constexpr int32_t TEXT_SPEED_NORMAL = 2;
+constexpr int32_t TEXT_SPEED_INSTANT = 4;
+constexpr int32_t EFFECT_SPEED_SLOW = 1;
+constexpr int32_t EFFECT_SPEED_NORMAL = 2;
+constexpr int32_t EFFECT_SPEED_FAST = 3;
+
 // The settings file.
 constexpr const char* CONFIG_PATH = "Save\\Config.dat";
 constexpr int32_t CONFIG_TAG = 100;

@@ -5,6 +5,7 @@
 #include "adventure/gfx/screen_object_manager.h"
 #include "adventure/records/game_context.h"
 #include "adventure/records/info_tables.h"
+#include "adventure/records/progress.h"
 #include "adventure/records/system_data.h"
 #include "adventure/run/adv_hooks.h"
 #include "adventure/run/adv_startup.h"
@@ -161,27 +162,18 @@ int32_t ReadVariable(int32_t n) {
 // new one entered, in the settings block and in the context.
 void EnterChapter(int32_t chapter) {
   GameContext& c = *gGameContext;
-  if (c.map_chapter >= 0 && c.map_chapter < CONTEXT_CHAPTERS) {
-    gSystemData.chapter_records[c.map_chapter][2] = 1;
-    c.chapter_records[c.map_chapter][7] = 1;
-  }
+  MarkChapterFinished(c.map_chapter);
   c.map_chapter = chapter;
-  gSystemData.chapter_records[chapter][0] = gSystemData.chapter_records[chapter][1] = 1;
-  c.chapter_records[chapter][5] = c.chapter_records[chapter][6] = 1;
+  MarkChapterReached(chapter);
 }
 
 void EnterScene(int32_t scene) {
   GameContext& c = *gGameContext;
   // The context keeps 360 scene records, the settings block one per
-  // FlowInfo.dat record.
-  if (c.map_scene >= 0 && c.map_scene < CONTEXT_SCENES) {
-    if (c.map_scene < SD_SCENE_COUNT) gSystemData.scene_records[c.map_scene][2] = 1;
-    c.scene_records[c.map_scene][7] = 1;
-  }
+  // FlowInfo.dat record; the marks skip the records an index lies past.
+  MarkSceneFinished(c.map_scene);
   c.map_scene = scene;
-  if (scene < SD_SCENE_COUNT)
-    gSystemData.scene_records[scene][0] = gSystemData.scene_records[scene][1] = 1;
-  c.scene_records[scene][5] = c.scene_records[scene][6] = 1;
+  MarkSceneReached(scene);
 }
 
 bool RunFlagCommand(int32_t command, const ScriptCell* args, int32_t* result) {

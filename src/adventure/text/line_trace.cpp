@@ -12,6 +12,18 @@ LineTrace* NewLineTrace() {
   return new LineTrace();
 }
 
+LineTrace* AddLineTrace(const int32_t* polyline, int32_t steps, int32_t tail, int32_t r, int32_t g,
+                        int32_t b) {
+  ScreenObjectParams p{};
+  p.words[8] = steps;
+  p.words[9] = tail;
+  p.words[10] = r;
+  p.words[11] = g;
+  p.words[12] = b;
+  p.SetPointer(22, polyline);
+  return static_cast<LineTrace*>(AddScreenObject(NewLineTrace(), &p));
+}
+
 namespace {
 
 void Segment(int32_t x0, int32_t y0, int32_t x1, int32_t y1, std::vector<TracePoint>* out) {

@@ -49,3 +49,8 @@ class LineTrace : public ScreenObject {
 
 // A new, unregistered trace for AddScreenObject.
 LineTrace* NewLineTrace();
+
+// Registers a trace without an owner along `polyline` (x, y pairs ending
+// with an x of -1; read only during the call). Null without a manager.
+LineTrace* AddLineTrace(const int32_t* polyline, int32_t steps, int32_t tail, int32_t r, int32_t g,
+                        int32_t b);

@@ -1,8 +1,0 @@
-#include "screens/ending_animation.h"
-
-#include "platform/pending.h"
-
-EndingAnimation* NewEndingAnimation() {
-  PENDING();
-  return nullptr;
-}

@@ -1,8 +1,0 @@
-#include "screens/hex_digit_sprite.h"
-
-#include "platform/pending.h"
-
-HexDigitSprite* NewHexDigitSprite() {
-  PENDING();
-  return nullptr;
-}
