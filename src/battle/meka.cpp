@@ -15,6 +15,7 @@
 #include "platform/pending.h"
 #include "platform/util.h"
 #include "stage/map.h"
+#include "stage/se.h"
 #include "stage/sprite.h"
 #include "stage/sprite_draw.h"
 #include "stage/task.h"
@@ -155,10 +156,6 @@ const char* MEKA_File_Stem(int32_t type) {
 
 void MEKA_Init() {
   for (TaskRecord*& slot : MekaSlots) slot = nullptr;
-}
-
-void MEKA_Dist_Update() {
-  PENDING();
 }
 
 MekaActor* MEKA_Actor(TaskRecord* task) {
@@ -465,50 +462,48 @@ int32_t MEKA_Motion_State(TaskRecord* task) {
 // ---------------------------------------------------------------------------
 // Control and motion states
 
-int32_t MEKA_Frame_Gate(TaskRecord* task, int32_t) {
-  PENDING();
-  return task->live_next;
-}
-int32_t MekaPadControl(TaskRecord* task, int32_t) {
-  PENDING();
-  return task->live_next;
-}
-int32_t MEKA_Passive_Control(TaskRecord* task, int32_t) {
-  PENDING();
-  return task->live_next;
-}
 int32_t MEKA_Pad_Fixed_Control(TaskRecord* task, int32_t) {
   PENDING();
   return task->live_next;
 }
-int32_t MEKA_Cpu_Control(TaskRecord* task, int32_t) {
-  PENDING();
-  return task->live_next;
+
+int32_t MEKA_Force_Add(TaskRecord* task, int32_t amount) {
+  MekaActor* a = MEKA_Actor(task);
+  if (!a) return 0;
+  constexpr int32_t kFull = 10000;
+  const int32_t before = a->force;
+  const int64_t force = std::clamp<int64_t>(int64_t{before} + amount, INT16_MIN, INT16_MAX);
+  if (force <= kFull) {
+    a->force = static_cast<int16_t>(force);
+    return 0;
+  }
+  a->force = kFull;
+  if (before >= kFull) return 0;
+  SE_Play(7, 0);  // "force_max"
+  return 1;
 }
-int32_t MEKA_Motion_Step(TaskRecord* task, int32_t) {
-  PENDING();
-  return task->live_next;
-}
-int32_t MEKA_Motion_Enter(TaskRecord*, int32_t, int32_t) {
-  PENDING();
-  return 0;
-}
-int32_t MEKA_Facing_Step(TaskRecord* task, int32_t) {
-  PENDING();
-  return task->live_next;
-}
-void MEKA_Anim_Set(int32_t, TaskRecord*, int32_t, int32_t, int32_t) {
-  PENDING();
-}
-void MEKA_Anim_Request_Air(TaskRecord*) {
-  PENDING();
-}
-int32_t MEKA_Heat_Cost(TaskRecord*, int32_t) {
-  PENDING();
-  return 0;
-}
-void MEKA_Cam_Follow_Reset(TaskRecord*) {
-  PENDING();
+
+int32_t MEKA_Finish_Check(TaskRecord* attacker, TaskRecord* target) {
+  const WazaStep* step = WAZA_Current_Step(attacker);
+  MekaActor* t = MEKA_Actor(target);
+  const WazaState* w = attacker ? attacker->technique : nullptr;
+  if (BattleKind == BKIND_PRACTICE || !step || !t || !w || !w->technique ||
+      w->technique->group != WAZA_GROUP_SUPER) {
+    return 0;
+  }
+  const int32_t type = target->technique->mecha_type;
+  if (type >= 0 && type < MEKA_TYPE_COUNT && MekaTypeTable[type].classification == 1) {
+    t->destroy_countdown = static_cast<int16_t>(step->hit.hit_wait + 2);
+    return 2;
+  }
+  if (step->hit.destroy_frames != 0) {
+    t->destroy_countdown = step->hit.destroy_frames;
+    const TaskRecord* owner =
+        w->mecha_id >= 0 && w->mecha_id < MEKA_SLOT_COUNT ? MekaSlots[w->mecha_id] : nullptr;
+    const MekaActor* a = MEKA_Actor(const_cast<TaskRecord*>(owner));
+    if (a && a->progress) ++a->progress->finishing_blows;
+  }
+  return 1;
 }
 int32_t MEKA_Hit_Reaction(TaskRecord*) {
   PENDING();
@@ -521,24 +516,4 @@ int32_t MEKA_Heat_Hold(TaskRecord*) {
 int32_t MEKA_Super_Lock(TaskRecord*) {
   PENDING();
   return 1;
-}
-int32_t MEKA_Motion_Change(TaskRecord*, int32_t state) {
-  PENDING();
-  return state;
-}
-void MEKA_Set_Waza_Level(TaskRecord*, int32_t) {
-  PENDING();
-}
-void MEKA_Target_Lost(int32_t) {
-  PENDING();
-}
-void MEKA_Target_Track(TaskRecord*) {
-  PENDING();
-}
-void MEKA_Landing(TaskRecord*) {
-  PENDING();
-}
-int32_t MEKA_Destroy_Count(TaskRecord*) {
-  PENDING();
-  return 0;
 }

@@ -482,12 +482,3 @@ int32_t WAZA_Body_Height(TaskRecord* task) {
 void WAZA_Camera_Set(TaskRecord* task, TaskRecord* camera) {
   if (task && task->technique) task->technique->camera = camera;
 }
-void WAZA_Se_Start(TaskRecord*, int32_t, int32_t) {
-  PENDING();
-}
-void WAZA_Se_Stop(TaskRecord*, int32_t) {
-  PENDING();
-}
-void WAZA_Se_Stop_All(TaskRecord*) {
-  PENDING();
-}

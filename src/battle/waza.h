@@ -362,7 +362,19 @@ struct WazaState {
   int32_t search_heading;
   uint8_t first_search;
   uint8_t pause_released;
+  // The default collision switches (MoveContactKind order) that the motion
+  // states write while no technique runs.
   uint8_t contact[7];
+  // Set once the movement has handled the object this frame.
+  uint8_t moved;
+  // Non-zero: every collision switch of a mecha is solid.
+  int32_t full_collision;
+  // The last move direction in x and y, -1 or +1 (0 before any move).
+  int16_t last_dir[2];
+  // Contact bits and hit flags in one byte: the movement sets bit k when
+  // the object touched or sat inside a contact of kind k (MoveContactKind);
+  // the hit pass clears the low four bits each frame and ORs in its
+  // reaction flags.
   uint8_t hit_flags;
   int8_t landing_roll;  // -1 none
   int8_t bounce;

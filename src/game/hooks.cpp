@@ -48,6 +48,7 @@ void InstallGameHooks() {
   VecHooks.mod_vertical = Hell_Mod_Vertical;
   VecHooks.speed_classes_off = [] { return BattleKind == BKIND_SCRIPT ? 1 : 0; };
   BatVoiceHooks.voices_on = [] { return gSystemData.battle_voices; };
+  HitHooks.difficulty = [] { return gSystemData.difficulty; };
   BattleView.super_count = [] { return int32_t{SuperWazaCount}; };
   // A vanishing mecha (motion states 8 and 9) keeps its flash.
   BattleView.meka_keeps_flash = [](TaskRecord* mecha) {

@@ -7,6 +7,7 @@
 #include "adventure/run/scene_services.h"
 #include "battle/bat_voice.h"
 #include "battle/battle_script.h"
+#include "battle/hit.h"
 #include "battle/meka.h"
 #include "battle/waza.h"
 #include "debug/dbg.h"
@@ -177,6 +178,14 @@ TEST_F(GameWiring, BattleVoicesFollowThePlayersSwitch) {
   EXPECT_EQ(BatVoiceHooks.voices_on(), 0);
   gSystemData.battle_voices = 1;
   EXPECT_EQ(BatVoiceHooks.voices_on(), 1);
+}
+
+TEST_F(GameWiring, HitDamageReadsThePlayersDifficulty) {
+  ASSERT_NE(HitHooks.difficulty, nullptr);
+  for (int32_t d : {-1, 2}) {
+    gSystemData.difficulty = d;
+    EXPECT_EQ(HitHooks.difficulty(), d);
+  }
 }
 
 }  // namespace
