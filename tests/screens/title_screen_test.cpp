@@ -76,7 +76,9 @@ class TitleScreenTest : public tvo_test::ScreenTest {
 
 TEST_F(TitleScreenTest, EntriesSlideInOneFrameApartAndInputWaitsForTheLast) {
   gExtraPicture5 = 1;
+  gExecuteAll = 1;
   Run(Cmd(2, {}));
+  EXPECT_EQ(gExecuteAll, 0) << "the title is the story's";
   Step();
   TitleScreen* title = Objects<TitleScreen>().at(0);
   EXPECT_EQ(title->state, TitleScreen::STATE_STARTING) << "while the fade-in runs";
