@@ -297,7 +297,7 @@ TEST_F(SampleScene, AClickGoesOnToTheSecondMessageAndTheSkyCrossFadesIn) {
   std::vector<int32_t> captures = {At(150), At(190)};
   constexpr int32_t later = kChoiceFrames + kSavePointFrames;
   for (int32_t f = At(206 + later); f <= At(290 + later); f += 2) captures.push_back(f);
-  Play(At(291 + later), captures, InputAt(100, "mouse 630 470") + kFirstPass);
+  Play(At(291 + later), captures, InputAt(100, "mouse 2 476") + kFirstPass);
   const Image first = Load(kSource + "/tests/adventure/data/e2e_first_message.png");
   EXPECT_EQ(Mismatches(Crop(Load(Frame(At(150))), kWindowBox), first, 8), 0);
   EXPECT_GT(Mismatches(Crop(Load(Frame(At(190))), kWindowBox), first, 8), 1000)

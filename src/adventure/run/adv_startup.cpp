@@ -329,12 +329,7 @@ void AdvShutdown() {
   const bool started = g_started;
   g_started = false;
   ResetScene();
-  if (gSoundCache) {
-    for (SoundBuffer** s : {&gScriptSound, &gScriptLoopA, &gScriptLoopB}) {
-      if (*s) gSoundCache->Release(*s);
-      *s = nullptr;
-    }
-  }
+  ReleaseScriptSounds();
   if (gVoiceBuffer) gVoiceBuffer->Close();
   DeleteAndClear(gVoiceBuffer);
   ClearBacklog();

@@ -18,3 +18,5 @@ extern int32_t gExecuteAll;
 extern SoundBuffer* gScriptSound;
 extern SoundBuffer* gScriptLoopA;
 extern SoundBuffer* gScriptLoopB;
+// Gives the three sounds back to gSoundCache and empties them.
+void ReleaseScriptSounds();
