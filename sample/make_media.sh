@@ -235,3 +235,58 @@ convert bg_room.png -resize 128x96 -strip PNG24:thum_000.png
 convert bg_sky.png -resize 128x96 -strip PNG24:thum_001.png
 convert -size 128x96 xc:'#303030' -fill '#808080' -font "$jfont" -pointsize 14 \
   -draw 'text 30,54 "NO DATA"' -strip PNG24:thum_nodata.png
+# The title menu's entries ("TITLE_MENU.ani"): nine labels of 160 x 28 in
+# the left column (animation 0) and their highlights in the right one
+# (animation 1), on black.
+args=()
+labels=("NEW GAME" "LOAD" "SURVIVAL" "CHALLENGE" "PICTURES" "SCENES" "SOUND" "OPTIONS" "QUIT")
+for i in "${!labels[@]}"; do
+  y=$((28 * i))
+  args+=(-fill '#1c3a30' -draw "rectangle 0,$((y + 2)) 159,$((y + 25))"
+         -fill '#80f0c0' -draw "text 12,$((y + 21)) '${labels[$i]}'"
+         -fill '#30a080' -draw "rectangle 160,$((y + 2)) 319,$((y + 3))"
+         -draw "rectangle 160,$((y + 24)) 319,$((y + 25))" -draw "rectangle 160,$((y + 2)) 163,$((y + 25))")
+done
+convert -size 320x252 xc:black -font "$jfont" -pointsize 18 "${args[@]}" -strip PNG24:title_menu.png
+
+# The title logo ("TITLE_LOGO.ani"): a glow (added) and the logo (blended),
+# 400 x 80 each, side by side.
+convert -size 800x80 xc:black \
+  -fill '#103828' -draw 'roundrectangle 8,8 391,71 20,20' \
+  -font "$jfont" -pointsize 44 -fill '#f0f0f0' -draw "text 426,56 'TARVO VEKKE'" \
+  -fill '#30a080' -draw 'rectangle 420,64 779,67' \
+  -strip PNG24:title_logo.png
+
+# The maker's name under the logo ("TITLE_VORN2002.bmp", keyed).
+convert -size 200x24 xc:black -font "$jfont" -pointsize 16 -fill '#a0c0b0' \
+  -draw "text 28,18 'SAMPLE WORKS'" -strip PNG24:title_maker.png
+
+# The demo logo ("Demo.ani", animation 1): a mark of 240 x 60.
+convert -size 240x60 xc:black -fill '#204060' -draw 'rectangle 0,20 239,39' \
+  -font "$jfont" -pointsize 28 -fill '#a0d0f0' -draw "text 40,42 'DEMO'" \
+  -strip PNG24:demo.png
+
+# The game menu ("GameMenu.ani"): a button plate and its glow (180 x 28),
+# the twenty command names and the "open" name (120 x 14 each), their
+# right-hand parts (24 x 10), the status panel's plates, labels, units,
+# digits and difficulty names.
+args=(-fill '#1c3a30' -draw 'rectangle 0,0 179,27' -fill '#30a080' -draw 'rectangle 0,0 179,1'
+      -draw 'rectangle 180,0 359,1' -draw 'rectangle 180,26 359,27')
+names=("WINDOW OFF" "SKIP" "MAP" "LOG" "LOAD" "SAVE" "OPTIONS" "TITLE" "CLOSE" "DIVE"
+       "EQUIP" "PRACTICE" "INFO" "SCENES" "SURVIVAL" "RESUME" "RECORDS" "REPLAY" "RETRY"
+       "DIVE POINT" "OPEN")
+for i in "${!names[@]}"; do
+  y=$((28 + 14 * i))
+  args+=(-fill '#80f0c0' -draw "text 0,$((y + 12)) '${names[$i]}'"
+         -fill '#30a080' -draw "rectangle 120,$((y + 2)) 143,$((y + 11))")
+done
+for i in 0 1 2 3; do
+  args+=(-fill '#30a080' -draw "rectangle $((200 + 40 * i)),28 $((235 + 40 * i)),31")
+  args+=(-fill '#80f0c0' -draw "text $((200 + 40 * i)),50 'L$i'")
+  args+=(-fill '#f0f0f0' -draw "text $((200 + 40 * i)),70 'D$i'")
+done
+for i in 0 1 2 3 4 5 6 7 8 9; do
+  args+=(-fill '#f0f0f0' -draw "text $((200 + 12 * i)),90 '$i'")
+done
+args+=(-fill '#f0f0f0' -draw "text 200,110 'X'" -draw "text 212,110 '%'" -draw "text 224,110 ':'")
+convert -size 360x328 xc:black -font "$jfont" -pointsize 12 "${args[@]}" -strip PNG24:gamemenu.png

@@ -1,16 +1,19 @@
-; The sample scenario: an opening movie, then one scene that plays and
-; starts over. Assembled into "Title.bin" of the script archive by
-; tvo-sample.
+; The sample scenario: an opening movie, a demo logo and the title menu,
+; then one scene that plays and starts over. Assembled into "Title.bin" of
+; the script archive by tvo-sample.
 ;
-; The opening movie plays once (a click fades it out). Then a room fades
-; in, the music starts and loops, Mina steps in, a framed window with her
-; name types two messages (the first with a reading over its first word),
-; each read out by a voice; a click after each message goes on. On the
-; first pass a choice of three follows; the answer picks a caption (closed
-; by a click once shown), then a notice in the detail window waits for a
-; click and closes, and a save point opens the save menu, after which a
-; third message follows. Then the scene cross-fades to the sky, waits,
-; fades to black and starts over.
+; The opening movie plays once (a click fades it out), the demo logo
+; flashes, and the title menu offers a new game, loading, the galleries,
+; the sound mode, the options and quitting; the game menu's "back to
+; title" and a scene replayed from the gallery come back to it (labels 1
+; and 2). In the scene a room fades in, the music starts and loops, Mina
+; steps in, a framed window with her name types two messages (the first
+; with a reading over its first word), each read out by a voice; a click
+; after each message goes on. On the first pass a choice of three follows;
+; the answer picks a caption (closed by a click once shown), then a notice
+; in the detail window waits for a click and closes, and a save point opens
+; the save menu, after which a third message follows. Then the scene
+; cross-fades to the sky, waits, fades to black and starts over.
 ;
 ; After the second pass the ending plays: a staff roll over a picture band.
 ; Then the picture gallery, the sound mode and the scene gallery open in
@@ -18,6 +21,13 @@
 ; opens the three again.
 
 .equ OPENING_MOVIE, 0
+.equ DEMO_LOGO, 1
+.equ TITLE_MENU, 2
+.equ PICTURE_GALLERY, 3
+.equ SCENE_GALLERY, 4
+.equ SOUND_MODE, 7
+.equ QUIT, 11
+.equ OBTAIN_ITEM, 32
 .equ SAVE_POINT, 25
 .equ SHOW_VISUAL, 44
 .equ FADE_IN, 46
@@ -25,10 +35,10 @@
 .equ CROSS_FADE, 60
 .equ STAND_SHOW, 71
 .equ WINDOW_OPEN, 77
-.equ WINDOW_CLOSE, 80
 .equ MESSAGE, 83
 .equ SPEAKER_NAME, 87
 .equ WAIT_FRAMES, 94
+.equ LOAD_SCRIPT, 104
 .equ GO_TO_LABEL, 105
 .equ PLAY_BGM, 112
 .equ DETAIL_OPEN, 81
@@ -38,9 +48,7 @@
 .equ DETAIL_TEXT, 93
 .equ SET_VAR, 97
 .equ GET_VAR, 98
-.equ CG_GALLERY, 3
-.equ SCENE_GALLERY, 4
-.equ SOUND_MODE, 7
+.equ WINDOW_CLOSE, 80
 .equ ENTER_SCENE, 103
 .equ STOP_BGM, 114
 .equ ENDING_EFFECT, 129
@@ -51,25 +59,98 @@
 .equ MINA, 1        ; speaker number
 .equ MINA_POSE, 0   ; StandInfo.dat record
 .equ WINDOW, 0
+.equ TITLE_ENTRY, 63 ; the title menu's answer
 .equ WAY_HOME, 100  ; the choice's answer: 0, 1 or 2
 .equ CHOSEN, 101    ; 1 once the choice has been made
 .equ PASSES, 102    ; passes of the scene played to their end
 .equ GALLERY_SCENE, 63  ; the scene gallery's choice, -1 for none
+.equ SCENE, 10      ; the scene's label
+.equ ENDING, 11     ; the ending's label
+.equ EXTRAS, 12     ; the galleries' and sound mode's label after the ending
 
 .label 0
         sys OPENING_MOVIE, 0
         clear
-        push MINA
-        push "ミナ"
-        sys SPEAKER_NAME, 2
+        sys DEMO_LOGO, 0
         clear
-        ; The scene runs in label 1 from the first pass on, so its second
-        ; pass counts as read and may be skipped.
+        ; The galleries and the sound mode are open from the start.
+        push 24
+        sys OBTAIN_ITEM, 1
+        clear
+        push 25
+        sys OBTAIN_ITEM, 1
+        clear
+        push 26
+        sys OBTAIN_ITEM, 1
+        clear
         push 1
         sys GO_TO_LABEL, 1
         clear
 
 .label 1
+        sys TITLE_MENU, 0
+        clear
+        push TITLE_ENTRY
+        sys GET_VAR, 1
+        jz new_game
+        push TITLE_ENTRY
+        sys GET_VAR, 1
+        push 4
+        eq
+        jz not_pictures
+        sys PICTURE_GALLERY, 0
+        clear
+        jmp title
+not_pictures:
+        push TITLE_ENTRY
+        sys GET_VAR, 1
+        push 5
+        eq
+        jz not_scenes
+        sys SCENE_GALLERY, 0
+        clear
+        jmp title
+not_scenes:
+        push TITLE_ENTRY
+        sys GET_VAR, 1
+        push 6
+        eq
+        jz not_sounds
+        sys SOUND_MODE, 0
+        clear
+        jmp title
+not_sounds:
+        push TITLE_ENTRY
+        sys GET_VAR, 1
+        push 8
+        eq
+        jz title
+        sys QUIT, 0
+        clear
+title:
+        push 1
+        sys GO_TO_LABEL, 1
+        clear
+new_game:
+        push MINA
+        push "ミナ"
+        sys SPEAKER_NAME, 2
+        clear
+        ; The scene runs in its own label from the first pass on, so its
+        ; second pass counts as read and may be skipped. It is loaded as a
+        ; script so that the context, which the title menu reset, names it
+        ; for the saves.
+        push "Title.bin"
+        push SCENE
+        sys LOAD_SCRIPT, 2
+        clear
+
+.label 2
+        push 1
+        sys GO_TO_LABEL, 1
+        clear
+
+.label 10
         push 0
         sys ENTER_SCENE, 1
         clear
@@ -181,11 +262,11 @@ chosen:
         push 2
         eq
         jz again
-        push 2
+        push ENDING
         sys GO_TO_LABEL, 1
         clear
 again:
-        push 1
+        push SCENE
         sys GO_TO_LABEL, 1
         clear
         end
@@ -193,7 +274,7 @@ again:
 ; The ending: the scene is finished, its window closes, the music stops,
 ; and two credit lines rise over the band and stop on their rows; they fade
 ; out while the band ends by itself.
-.label 2
+.label 11
         push 1
         sys ENTER_SCENE, 1
         clear
@@ -233,13 +314,13 @@ again:
         push 140
         sys WAIT_FRAMES, 1
         clear
-        push 3
+        push EXTRAS
         sys GO_TO_LABEL, 1
         clear
         end
 
-.label 3
-        sys CG_GALLERY, 0
+.label 12
+        sys PICTURE_GALLERY, 0
         clear
         sys SOUND_MODE, 0
         clear
@@ -250,11 +331,11 @@ again:
         push 0
         lt
         jnz extras
-        push 1
+        push SCENE
         sys GO_TO_LABEL, 1
         clear
 extras:
-        push 3
+        push EXTRAS
         sys GO_TO_LABEL, 1
         clear
         end

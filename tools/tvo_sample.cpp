@@ -136,15 +136,77 @@ Bytes MessageLayout() {
   return EncodeAniFile(ani);
 }
 
-// One animation of the cells in order, a tick each.
-Bytes Layout(const std::string& picture, const std::vector<AniCellRecord>& cells) {
+// Animations whose ticks name the cells listed, a tick each.
+Bytes Animations(const std::string& picture, const std::vector<AniCellRecord>& cells,
+                 const std::vector<std::vector<int32_t>>& animations) {
   AniFile ani;
   ani.picture = picture;
   ani.cells = cells;
-  std::vector<AniKey> keys;
-  for (int32_t i = 0; i < static_cast<int32_t>(cells.size()); ++i) keys.push_back({i, 1});
-  ani.animations.push_back(keys);
+  for (const std::vector<int32_t>& ticks : animations) {
+    std::vector<AniKey> keys;
+    for (int32_t cell : ticks) keys.push_back({cell, 1});
+    ani.animations.push_back(keys);
+  }
   return EncodeAniFile(ani);
+}
+
+// Each animation's cells in order, one tick each.
+Bytes Layouts(const std::string& picture,
+              const std::vector<std::vector<AniCellRecord>>& animations) {
+  std::vector<AniCellRecord> cells;
+  std::vector<std::vector<int32_t>> ticks;
+  for (const std::vector<AniCellRecord>& animation : animations) {
+    ticks.emplace_back();
+    for (const AniCellRecord& cell : animation) {
+      ticks.back().push_back(static_cast<int32_t>(cells.size()));
+      cells.push_back(cell);
+    }
+  }
+  return Animations(picture, cells, ticks);
+}
+
+// One animation of the cells in order, a tick each.
+Bytes Layout(const std::string& picture, const std::vector<AniCellRecord>& cells) {
+  return Layouts(picture, {cells});
+}
+
+Bytes TitleMenuLayout() {
+  // The nine entries' labels and, beside them, their highlights.
+  std::vector<AniCellRecord> labels, highlights;
+  for (int32_t i = 0; i < 9; ++i) {
+    labels.push_back({0, 28 * i, 160, 28, 0, 0, 0});
+    highlights.push_back({160, 28 * i, 160, 28, 0, 0, 0});
+  }
+  return Layouts("title_menu.bmp", {labels, highlights});
+}
+
+Bytes TitleLogoLayout() {
+  // The glow and the logo, centred on the logo's place.
+  return Layouts("title_logo.bmp", {{{0, 0, 400, 80, 200, 40, 0}, {400, 0, 400, 80, 200, 40, 0}}});
+}
+
+Bytes DemoLayout() {
+  // The logo is animation 1; animation 0 holds the same cell.
+  const AniCellRecord logo = {0, 0, 240, 60, 120, 30, 0};
+  return Layouts("demo.bmp", {{logo}, {logo}});
+}
+
+Bytes GameMenuLayout() {
+  // The button plate and its glow; the command names (and the "open" name);
+  // the commands' right-hand parts; the status panel's plates, labels,
+  // units, digits and difficulty names (which end at their hot spot).
+  std::vector<std::vector<AniCellRecord>> a(8);
+  a[0] = {{0, 0, 180, 28, 0, 0, 0}, {180, 0, 180, 28, 0, 0, 0}};
+  for (int32_t i = 0; i < 21; ++i) a[1].push_back({0, 28 + 14 * i, 120, 14, 0, 0, 0});
+  for (int32_t i = 0; i < 20; ++i) a[2].push_back({120, 30 + 14 * i, 24, 10, 0, 0, 0});
+  for (int32_t i = 0; i < 4; ++i) {
+    a[3].push_back({200 + 40 * i, 28, 36, 4, 0, 0, 0});
+    a[4].push_back({200 + 40 * i, 38, 36, 14, 0, 0, 0});
+    a[7].push_back({200 + 40 * i, 58, 36, 14, 36, 0, 0});
+  }
+  for (int32_t i = 0; i < 3; ++i) a[5].push_back({200 + 12 * i, 98, 12, 14, 6, 7, 0});
+  for (int32_t i = 0; i < 10; ++i) a[6].push_back({200 + 12 * i, 78, 12, 14, 6, 7, 0});
+  return Layouts("gamemenu.bmp", a);
 }
 
 Bytes SelectMenuLayout() {
@@ -177,20 +239,6 @@ Bytes SaveMenuLayout() {
                                  {0, 110, 60, 20, 0, 0, 0},
                                  {60, 110, 60, 20, 0, 0, 0},
                                  {120, 110, 24, 24, 0, 0, 0}});
-}
-
-// Animations whose ticks name the cells listed, a tick each.
-Bytes Animations(const std::string& picture, const std::vector<AniCellRecord>& cells,
-                 const std::vector<std::vector<int32_t>>& animations) {
-  AniFile ani;
-  ani.picture = picture;
-  ani.cells = cells;
-  for (const std::vector<int32_t>& ticks : animations) {
-    std::vector<AniKey> keys;
-    for (int32_t cell : ticks) keys.push_back({cell, 1});
-    ani.animations.push_back(keys);
-  }
-  return EncodeAniFile(ani);
 }
 
 Bytes MenuTitleLayout() {
@@ -297,17 +345,13 @@ Bytes CellStrip(int32_t cells, int32_t w, int32_t h, uint32_t rgb) {
 // (hx, hy) of each; animation a has counts[a] ticks.
 Bytes StripLayout(const std::string& picture, const std::vector<int32_t>& counts, int32_t w,
                   int32_t h, int32_t hx, int32_t hy) {
-  AniFile ani;
-  ani.picture = picture;
+  std::vector<std::vector<AniCellRecord>> animations;
+  int32_t x = 0;
   for (int32_t n : counts) {
-    std::vector<AniKey> keys;
-    for (int32_t i = 0; i < n; ++i) {
-      keys.push_back({static_cast<int32_t>(ani.cells.size()), 1});
-      ani.cells.push_back({static_cast<int32_t>(ani.cells.size()) * w, 0, w, h, hx, hy, 0});
-    }
-    ani.animations.push_back(keys);
+    animations.emplace_back();
+    for (int32_t i = 0; i < n; ++i, x += w) animations.back().push_back({x, 0, w, h, hx, hy, 0});
   }
-  return EncodeAniFile(ani);
+  return Layouts(picture, animations);
 }
 
 int32_t Total(const std::vector<int32_t>& counts) {
@@ -501,6 +545,16 @@ int main(int argc, char** argv) {
   add("Thumbnail", "Thum_001.bmp", PngToBmp(media / "thum_001.png"));
   add("Thumbnail", "Thum_Nodata.bmp", PngToBmp(media / "thum_nodata.png"));
   AddStoryScreens(add);
+  add("Bmp_adv", "title_menu.bmp", PngToBmp(media / "title_menu.png"));
+  add("Bmp_adv", "TITLE_MENU.ani", TitleMenuLayout());
+  add("Bmp_adv", "title_logo.bmp", PngToBmp(media / "title_logo.png"));
+  add("Bmp_adv", "TITLE_LOGO.ani", TitleLogoLayout());
+  add("Bmp_adv", "TITLE_VORN2002.bmp", PngToBmp(media / "title_maker.png"));
+  add("Bmp_adv", "demo.bmp", PngToBmp(media / "demo.png"));
+  add("Bmp_adv", "Demo.ani", DemoLayout());
+  add("Bmp_adv", "gamemenu.bmp", PngToBmp(media / "gamemenu.png"));
+  add("Bmp_adv", "GameMenu.ani", GameMenuLayout());
+  add("Se_Adv", "Title03.wav", Blip());
   add("Stand", "st_mina.bmp", PngToBmp(media / "st_mina.png"));
   add("Stand", "st_mina.ani", StandLayout());
   add("Bgm", "bgm.wav", ReadFile(media / "bgm.wav"));

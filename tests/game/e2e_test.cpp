@@ -81,15 +81,21 @@ using tvo_test::Shell;
 constexpr Box kRoomBox = {440, 10, 160, 280};
 constexpr Box kFigureBox = {280, 90, 80, 200};
 constexpr Box kWindowBox = {20, 290, 600, 180};
+// The title menu's entries and its logo, clear of the pointer (at the top
+// left headless, in the middle of a new X display).
+constexpr Box kTitleEntries = {0, 16, 200, 280};
+constexpr Box kTitleLogo = {100, 340, 440, 140};
 // The click-wait marker blinks after the last glyph; a real window is not
 // in step with the headless frame there.
 constexpr Box kMarkerBox = {256, 376, 40, 36};
 // The mouse cursor at its start, over the top left corner.
 constexpr Box kCursorBox = {0, 0, 16, 16};
 
-// The opening movie (3.03 s) holds the first 92 frames of 34 ms; the scene's
-// own frame 0 is the run's frame kScene.
-constexpr int32_t kScene = 92;
+// The opening movie (3.03 s) holds the first 92 frames of 34 ms; the demo
+// logo and the title menu follow, and a new game chosen there starts the
+// scene at the run's frame kScene.
+using tvo_test::kNewGameFrame;
+using tvo_test::kScene;
 // A frame of the scene as a frame of the run.
 constexpr int32_t At(int32_t scene_frame) {
   return kScene + scene_frame;
@@ -136,10 +142,8 @@ class SampleScene : public ::testing::Test {
     std::string command = Quote(kBin + "/tvo-headless") + " --game " + Quote(game_) + " --frames " +
                           std::to_string(frames) + " --audio " + Quote(dir_ + "/run.wav") +
                           " --trace " + Quote(dir_ + "/trace.txt");
-    if (!input.empty()) {
-      std::ofstream(dir_ + "/input.txt") << input;
-      command += " --input " + Quote(dir_ + "/input.txt");
-    }
+    std::ofstream(dir_ + "/input.txt") << tvo_test::WithNewGame(input);
+    command += " --input " + Quote(dir_ + "/input.txt");
     for (int32_t f : captures) {
       command += " --capture " + std::to_string(f) + ":" + Quote(Frame(f));
     }
@@ -208,14 +212,17 @@ TEST_F(SampleScene, TheOpeningMoviePlaysWithItsSoundBeforeTheScene) {
   EXPECT_GT(std::sqrt(sum / (rate * 17 / 10)), 1000.0) << "the movie's chord";
 }
 
-TEST_F(SampleScene, AClickFadesTheOpeningMovieOutAndTheSceneBeginsAtOnce) {
-  // Frame 70 is still the movie in a run without a click; after a click at
-  // frame 20 and the fade, the room has come in by then.
-  const Image room = Crop(As565(Load(kMedia + "bg_room.png")), kRoomBox);
-  Play(71, {70});
-  EXPECT_GT(Mismatches(Crop(Load(Frame(70)), kRoomBox), room, 8), 1000);
-  Play(71, {70}, "20 click left\n");
-  EXPECT_EQ(Mismatches(Crop(Load(Frame(70)), kRoomBox), room, 8), 0);
+TEST_F(SampleScene, AClickFadesTheOpeningMovieOutAndTheTitleComesSooner) {
+  // The title menu in a run without a click; after a click at frame 20 and
+  // the fade, the demo logo and the title come that much sooner.
+  Play(kNewGameFrame, {kNewGameFrame - 1});
+  const Image title = Load(Frame(kNewGameFrame - 1));
+  Play(kNewGameFrame - 60, {kNewGameFrame - 61}, "20 click left\n");
+  EXPECT_LT(Mismatches(Load(Frame(kNewGameFrame - 61)), title, 8, &kCursorBox), 200)
+      << "the title menu, 60 frames sooner";
+  Play(kNewGameFrame - 60, {kNewGameFrame - 61});
+  EXPECT_GT(Mismatches(Load(Frame(kNewGameFrame - 61)), title, 8, &kCursorBox), 1000)
+      << "without the click it is not up yet";
 }
 
 TEST_F(SampleScene, TheRoomFadesInAndTheFigureAndTheTypedMessageAppear) {
@@ -266,10 +273,10 @@ TEST_F(SampleScene, TheMusicPlaysFromTheScenesFirstSecondOn) {
 }
 
 TEST_F(SampleScene, SkipHeldFastForwardsTheScenesStart) {
-  // With skipping of unread text allowed, Ctrl held from the start ends the
-  // fade and the figure's entrance at once: within the scene's first frames
-  // the room is lit with the figure in it, which takes a normal run over 20
-  // frames. (The opening movie before it plays as it does without Ctrl.)
+  // With skipping of unread text allowed, Ctrl held from the scene's start
+  // ends the fade and the figure's entrance at once: within the scene's
+  // first frames the room is lit with the figure in it, which takes a
+  // normal run over 20 frames.
   tvo_test::AllowSkippingUnreadText(game_);
   const std::vector<int32_t> early = {At(1), At(2), At(3), At(4), At(5), At(6), At(7), At(8)};
   const Image room = Crop(As565(Load(kMedia + "bg_room.png")), kRoomBox);
@@ -280,7 +287,7 @@ TEST_F(SampleScene, SkipHeldFastForwardsTheScenesStart) {
     return Mismatches(Crop(frame, kRoomBox), room, 8) == 0 && figure_off >= 0 &&
            figure_off < kFigureBox.w * kFigureBox.h / 20;
   };
-  Play(At(9), early, "0 keydown LCONTROL\n");
+  Play(At(9), early, InputAt(0, "keydown LCONTROL"));
   bool skipped = false;
   for (int32_t f : early) skipped = skipped || shown(f);
   EXPECT_TRUE(skipped);
@@ -613,11 +620,12 @@ bool Installed(const char* program) {
   return Shell(std::string("command -v ") + program + " >/dev/null 2>&1") == 0;
 }
 
-TEST_F(SampleScene, ARealWindowShowsTheSameMessageAsTheHeadlessRun) {
+TEST_F(SampleScene, ARealWindowShowsTheSameTitleMenuAsTheHeadlessRun) {
   ASSERT_TRUE(Installed("Xvfb") && Installed("import"))
       << "the test needs Xvfb and ImageMagick's import (scripts/deps.sh installs them)";
-  Play(At(151), {At(150)});
-  const Image headless = Crop(Load(Frame(At(150))), kWindowBox);
+  // The title menu has settled well before the new game is chosen.
+  Play(kNewGameFrame, {kNewGameFrame - 1});
+  const Image headless = Load(Frame(kNewGameFrame - 1));
   ASSERT_FALSE(headless.rgba.empty());
 
   VirtualDisplay display;
@@ -638,7 +646,7 @@ TEST_F(SampleScene, ARealWindowShowsTheSameMessageAsTheHeadlessRun) {
     _exit(91);
   }
   ASSERT_GT(game, 0);
-  // The game runs in real time: look until the message has typed out.
+  // The game runs in real time: look until the title menu is up.
   const std::string shot = dir_ + "/screen.png";
   int32_t best = -1;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
@@ -651,16 +659,15 @@ TEST_F(SampleScene, ARealWindowShowsTheSameMessageAsTheHeadlessRun) {
     }
     PngImage png;
     if (!ReadPng(shot, &png) || png.width != 640 || png.height != 480) continue;
-    const Box marker = {kMarkerBox.x - kWindowBox.x, kMarkerBox.y - kWindowBox.y, kMarkerBox.w,
-                        kMarkerBox.h};
-    best =
-        Mismatches(Crop(Image{png.width, png.height, png.rgba}, kWindowBox), headless, 8, &marker);
+    const Image window{png.width, png.height, png.rgba};
+    best = Mismatches(Crop(window, kTitleEntries), Crop(headless, kTitleEntries), 8) +
+           Mismatches(Crop(window, kTitleLogo), Crop(headless, kTitleLogo), 8);
     if (best == 0) break;
   }
   kill(game, SIGTERM);
   int status = 0;
   waitpid(game, &status, 0);
-  EXPECT_EQ(best, 0) << "pixels of the message window that differ from the headless frame; "
+  EXPECT_EQ(best, 0) << "pixels of the title menu that differ from the headless frame; "
                      << ReadText(dir_ + "/tvo.err");
 }
 

@@ -146,4 +146,26 @@ inline int RunHeadless(const std::string& game, const std::string& dir, int32_t 
   return Shell(command);
 }
 
+// The sample game's start: the opening movie, the demo logo and the title
+// menu, on which a decide press at kNewGameFrame starts a new game; the
+// scene's own frame 0 is then the run's frame kScene.
+constexpr int32_t kNewGameFrame = 200;
+constexpr int32_t kScene = 215;
+
+// Input lines (frames ascending) with the new game's press among them.
+inline std::string WithNewGame(const std::string& input) {
+  const std::string press = std::to_string(kNewGameFrame) + " key Z\n";
+  std::istringstream in(input);
+  std::string out, line;
+  bool placed = false;
+  while (std::getline(in, line)) {
+    if (!placed && !line.empty() && line[0] != '#' && std::atoi(line.c_str()) > kNewGameFrame) {
+      out += press;
+      placed = true;
+    }
+    out += line + "\n";
+  }
+  return placed ? out : out + press;
+}
+
 }  // namespace tvo_test

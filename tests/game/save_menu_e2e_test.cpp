@@ -48,8 +48,8 @@ const std::string kSecond = "@v0002そろそろ、帰ろうか。@n明日も、�
 const std::string kThird = "ここから、また始められるよ。";
 
 constexpr int32_t kSlot = 2;  // the row labelled 03 on page 0
-// The opening movie holds the run's first 92 frames.
-constexpr int32_t kScene = 92;
+// The opening movie, the demo logo and the title before the new game.
+using tvo_test::kScene;
 
 class SampleSavePoint : public tvo_test::HostTest {
  protected:
@@ -168,7 +168,7 @@ TEST_F(SampleSavePoint, TheHeadlessRunSavesIntoRow03AndAFreshStartResumesThere) 
   at(410, "key Z");
   at(440, "key X");
   const std::string dir = tvo_test::MakeTempDir("save-point-run");
-  std::ofstream(dir + "/input.txt") << input;
+  std::ofstream(dir + "/input.txt") << tvo_test::WithNewGame(input);
   const std::string command =
       tvo_test::Quote(std::string(TVO_BINARY_DIR) + "/tvo-headless") + " --game " +
       tvo_test::Quote(game_dir_) + " --frames " + std::to_string(kScene + 445) + " --input " +
