@@ -1,22 +1,26 @@
 // The sample scene end to end: the sample folder is built by tvo-sample,
 // played by tvo-headless (and by the real game in a virtual X display), and
 // the frames, the sound and the trace are checked: the opening movie plays
-// with its sound (and a click fades it out), the room fades in, the figure
-// steps in, the framed window types its first message with the name plate
-// and ruby, the music plays, skip mode fast-forwards the scene's start.
+// with its sound (and a click fades it out), the title menu follows and its
+// new game starts the scene (tvo_test::WithNewGame), the room fades in, the
+// figure steps in, the framed window types its first message with the name
+// plate and ruby, the music plays, skip mode fast-forwards the scene's start.
 //
 // tests/adventure/data/e2e_first_message.png is the message window region
-// (600 x 180 at 20, 290) of the scene's frame 150 (frame 242 of the run),
-// made by
+// (600 x 180 at 20, 290) of the scene's frame 150, made (when the scene
+// began at the run's frame 92) by
 //   tvo-sample OUT && tvo-headless --game OUT --frames 243 --capture 242:f.png
 //   convert f.png -crop 600x180+20+290 +repage e2e_first_message.png
 // and checked by eye; remake it that way when the window's drawing changes.
 // data/e2e_choice_menu.png is the choice menu's region (280 x 144 at 180,
-// 80) of the scene's frame 243 (frame 335 of the run, the two messages
-// clicked on at 155 and 205), made by
+// 80) of the scene's frame 243 (the two messages clicked on at 155 and
+// 205), made by
 //   tvo-headless --game OUT --frames 336 --input clicks.txt --capture 335:f.png
 //   convert f.png -crop 280x144+180+80 +repage e2e_choice_menu.png
 // and checked by eye, like the message window.
+// data/e2e_title_window.png is the real window's screenshot of the title
+// menu, taken under Xvfb by ARealWindowShowsTheSameTitleMenuAsTheHeadlessRun
+// (import -window root) and checked by eye.
 // data/e2e_opening_f32.png is ffmpeg's own decode of frame 32 of the opening
 // movie, made in the sample folder by the one command
 //   ffmpeg -i media/opening.mpg -vf "select=eq(n\,32)" -frames:v 1
