@@ -343,4 +343,64 @@ TEST_F(GameMenuTest, ThePanelDrawsNothingForAChapterOutsideTheTableAndClampsTheR
   EXPECT_NE(Pixel(150, 5, menu_->status[2]->surface), 0) << "difficulty drawn clamped";
 }
 
+TEST_F(GameMenuTest, ThePeekStripOpensTheMenuWithoutItsPanelAndGoesWhenTheMouseLeaves) {
+  gSystemData.menu_at_right_edge = 1;
+  PointAt(620, 100);
+  Step();
+  EXPECT_EQ(menu_->state, GameMenu::STATE_PEEKING);
+  Steps(5);
+  EXPECT_EQ(menu_->buttons[0]->x, GAME_MENU_PEEK_X);
+  // The mouse leaves the edge: the strip goes.
+  PointAt(500, 100);
+  Step();
+  EXPECT_EQ(menu_->state, GameMenu::STATE_CLOSED);
+  Steps(5);
+  EXPECT_EQ(menu_->buttons[0]->x, GAME_MENU_HIDDEN_X);
+
+  PointAt(620, 100);
+  Steps(6);
+  GameMenuButton* open = menu_->buttons[menu_->count - 1];
+  ASSERT_EQ(open->command, 8);
+  EXPECT_STRNE(GameMenuHelp(8, open->x), GameMenuHelp(8, GAME_MENU_OPEN_X)) << "reads \"open\"";
+  PointAt(620, open->y + 5);
+  Step();
+  EXPECT_EQ(menu_->focused, open);
+  Step({MOUSE_LEFT_PRESSED, 0, 0});
+  EXPECT_EQ(menu_->state, GameMenu::STATE_OPENING);
+  EXPECT_EQ(menu_->opened, 1);
+  EXPECT_EQ(gFlowState, 2);
+  for (const StatusPanelItem* item : menu_->status) EXPECT_EQ(item, nullptr);
+}
+
+TEST_F(GameMenuTest, WindowOffEndsOnAnyPressAndTheMenuComesBackOpen) {
+  OpenMenu();
+  Choose(0);
+  EXPECT_EQ(menu_->state, GameMenu::STATE_WINDOW_OFF);
+  EXPECT_EQ(gFlowState, 5);
+  StepsUntil([] { return gCurrentScreens.effect == nullptr; }, 30);
+  Steps(3);
+  EXPECT_EQ(menu_->state, GameMenu::STATE_WINDOW_OFF) << "until a press";
+  Step({0, PAD_BUTTON3, 0});
+  EXPECT_EQ(menu_->state, GameMenu::STATE_OPENING);
+  EXPECT_EQ(gFlowState, 2);
+  EXPECT_NE(menu_->status[1], nullptr);
+}
+
+TEST_F(GameMenuTest, ThePanelShowsDamageAsAPercentageAndTheHundredsOfHoursOnlyWhenThere) {
+  PlayerProgressBlock(0)->best_chain_damage = 2080 * 57 / 100 + 1;
+  gGameContext->play_hours = 5;
+  OpenMenu();
+  Surface* damage = menu_->status[4]->surface;
+  // Digit cells are 16 x 8 with the hot spot at their top left.
+  EXPECT_NE(Pixel(121, 12, damage), 0) << "7";
+  EXPECT_NE(Pixel(101, 12, damage), 0) << "5";
+  EXPECT_EQ(Pixel(81, 12, damage), 0) << "two digits";
+  Surface* time = menu_->status[1]->surface;
+  EXPECT_EQ(Pixel(27, 12, time), 0);
+  EXPECT_NE(Pixel(47, 12, time), 0) << "the tens of hours always";
+  gGameContext->play_hours = 123;
+  Step();
+  EXPECT_NE(Pixel(27, 12, time), 0) << "the play time is redrawn each frame";
+}
+
 }  // namespace
