@@ -31,12 +31,14 @@
 #include "adventure/records/info_tables.h"
 #include "adventure/script/script_assembler.h"
 #include "host/files.h"
+#include "host/text.h"
 #include "lib/png_file.h"
 #include "pac_writer.h"
 #include "platform/byte_io.h"
 #include "platform/display.h"
 #include "platform/picture_file.h"
 #include "platform/wave_format.h"
+#include "screens/game_menu.h"
 #include "screens/mini_portrait.h"
 #include "stage/font.h"
 #include "stage/se.h"
@@ -595,6 +597,11 @@ int main(int argc, char** argv) {
   }
   // The screens' own texts (printable ASCII is always in the fonts).
   chars += "ロードしますか？セーブしますか？【セーブポイント】【ダイブポイント】クリアした回数";
+  chars += "タイトルへ戻りますか？シーンモードへ戻りますか？";
+  for (int32_t command = 0; command < GAME_MENU_COMMANDS; ++command) {
+    chars += host::SjisToUtf8(GameMenuHelp(command, GAME_MENU_OPEN_X));
+  }
+  chars += host::SjisToUtf8(GameMenuHelp(8, GAME_MENU_PEEK_X));
   const fs::path chars_file = work / "chars.txt";
   std::ofstream(chars_file, std::ios::binary) << chars;
   for (int i = 0; i < 4; ++i) {
