@@ -32,9 +32,10 @@ using tvo_test::Image;
 using tvo_test::Load;
 using tvo_test::Mismatches;
 
-// The scene's frame 0 is the run's frame 92 (after the opening movie).
+// The scene's frame 0 is the run's frame kScene (after the opening movie,
+// the demo logo and the title's new game).
 constexpr int32_t At(int32_t scene_frame) {
-  return 92 + scene_frame;
+  return tvo_test::kScene + scene_frame;
 }
 std::string InputAt(int32_t frame, const std::string& event) {
   return std::to_string(frame) + " " + event + "\n";
@@ -57,7 +58,7 @@ const std::string kTwoPasses = InputAt(At(155), "click left") + InputAt(At(205),
 // Three frames of the ending: the band fully shown with the lines rising
 // (the band's 43rd and 103rd frames), and the lines on their rows fading
 // out after the band has gone.
-constexpr int32_t kEnding1 = Later(975), kEnding2 = Later(1035), kEnding3 = Later(1135);
+constexpr int32_t kEnding1 = At(Later(883)), kEnding2 = At(Later(943)), kEnding3 = At(Later(1043));
 // The pointer, where the choice left it.
 constexpr Box kPointer = {320, 150, 16, 16};
 
@@ -65,16 +66,17 @@ constexpr Box kPointer = {320, 150, 16, 16};
 const std::string kExtras =
     // The picture gallery: the first tile into the viewer, on to the
     // second picture, back to the grid, out.
-    InputAt(Later(1280), "mouse 97 98") + InputAt(Later(1282), "click left") +
-    InputAt(Later(1330), "click left") + InputAt(Later(1350), "click right") +
-    InputAt(Later(1390), "click right") +
+    InputAt(At(Later(1188)), "mouse 97 98") + InputAt(At(Later(1190)), "click left") +
+    InputAt(At(Later(1238)), "click left") + InputAt(At(Later(1258)), "click right") +
+    InputAt(At(Later(1298)), "click right") +
     // The sound mode: the first track, then out.
-    InputAt(Later(1460), "mouse 100 45") + InputAt(Later(1462), "click left") +
-    InputAt(Later(1560), "click right") +
+    InputAt(At(Later(1368)), "mouse 100 45") + InputAt(At(Later(1370)), "click left") +
+    InputAt(At(Later(1468)), "click right") +
     // The scene gallery: the first scene.
-    InputAt(Later(1650), "mouse 97 98") + InputAt(Later(1652), "click left");
-constexpr int32_t kGrid = Later(1275), kViewerRoom = Later(1320), kViewerSky = Later(1345),
-                  kTrackChosen = Later(1462), kReplay = Later(1720);
+    InputAt(At(Later(1558)), "mouse 97 98") + InputAt(At(Later(1560)), "click left");
+constexpr int32_t kGrid = At(Later(1183)), kViewerRoom = At(Later(1228)),
+                  kViewerSky = At(Later(1253)), kTrackChosen = At(Later(1370)),
+                  kReplay = At(Later(1628));
 
 class SampleEnding : public ::testing::Test {
  protected:
@@ -85,7 +87,7 @@ class SampleEnding : public ::testing::Test {
     ASSERT_EQ(tvo_test::RunHeadless(
                   game_, dir_, kReplay + 1,
                   {kEnding1, kEnding2, kEnding3, kGrid, kViewerRoom, kViewerSky, kReplay},
-                  kTwoPasses + kExtras),
+                  tvo_test::WithNewGame(kTwoPasses + kExtras)),
               0)
         << tvo_test::ReadText(dir_ + "/trace.txt");
   }

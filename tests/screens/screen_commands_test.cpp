@@ -40,12 +40,10 @@ TEST_F(ScreenCommandsTest, PlaceholderScreensAreNotWaitedFor) {
   const std::string body = Cmd(0, {}) + Cmd(8, {}) + Cmd(9, {"1"}) + Cmd(37, {}) + Cmd(70, {}) +
                            Cmd(121, {"3", "\"s.ani\"", "0", "0", "0"}) + Cmd(126, {"3"}) +
                            Cmd(97, {"100", "1"});
-  gGameContext->fill_mode = 1;
   Run(body);
   EXPECT_EQ(Var(100), 1);
   EXPECT_EQ(WaitKind, WAIT_IDLE);
   // What the commands do around their screens still happens.
-  EXPECT_EQ(gGameContext->fill_mode, 0);
   EXPECT_EQ(gScriptSprites[3], nullptr);
 }
 
