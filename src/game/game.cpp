@@ -5,6 +5,7 @@
 #include "battle/battle_script.h"
 #include "battle/meka.h"
 #include "battle/progress.h"
+#include "battle/replay.h"
 #include "battle_modes/bat_menu.h"
 #include "battle_modes/hell.h"
 #include "battle_modes/skill_up.h"
@@ -262,6 +263,8 @@ void StepSkillUpMode() {
 }
 
 void FunctionKeys() {
+  // A recorded or replayed wave takes no input but its pad words.
+  if (Replay_Get_Mode() != REPLAY_OFF) return;
   if (FunctionKeyDelay > 0) {
     --FunctionKeyDelay;
     if (FunctionKeyDelay > 0) return;

@@ -87,7 +87,7 @@ bool Expand(const std::vector<uint8_t>& flags, const std::vector<uint8_t>& paylo
 
 }  // namespace
 
-bool LzssWrite(host::File* file, const uint8_t* data, uint32_t size) {
+void LzssPack(const uint8_t* data, uint32_t size, std::vector<uint8_t>* out) {
   std::vector<uint8_t> flags;
   std::vector<uint8_t> payload;
   payload.reserve(size / 2 + 16);
@@ -152,14 +152,19 @@ bool LzssWrite(host::File* file, const uint8_t* data, uint32_t size) {
     ++items;
   }
 
-  std::vector<uint8_t> out;
-  out.reserve(12 + flags.size() + payload.size());
-  RecordWriter w(&out);
+  out->clear();
+  out->reserve(12 + flags.size() + payload.size());
+  RecordWriter w(out);
   w.U32(size);
   w.U32(items);
   w.Bytes(flags.data(), flags.size());
   w.U32(static_cast<uint32_t>(payload.size()));
   w.Bytes(payload.data(), payload.size());
+}
+
+bool LzssWrite(host::File* file, const uint8_t* data, uint32_t size) {
+  std::vector<uint8_t> out;
+  LzssPack(data, size, &out);
   return host::FileWrite(file, out.data(), out.size()) == out.size();
 }
 

@@ -22,6 +22,9 @@
 // distance wins among equal lengths), so files written here match those of
 // the original encoder byte for byte. False only when a write fails.
 bool LzssWrite(host::File* file, const uint8_t* data, uint32_t size);
+// The same stream into `out` (replaced), for files written whole through a
+// temporary file.
+void LzssPack(const uint8_t* data, uint32_t size, std::vector<uint8_t>* out);
 
 // Reads one stream at the file's position and expands it into `dst`, which
 // holds `capacity` bytes. Fails (false) on a short read, a damaged stream
