@@ -1,7 +1,7 @@
 // Runs the built tvo-waz, tvo-tama, tvo-cpu, tvo-batvoice, tvo-progress and
-// tvo-snapshot on files made by the game's own writers: dump then build
-// gives back the same bytes, an edited text builds the edited record, and
-// bad input is one line on standard error with status 1.
+// tvo-snapshot and tvo-replay on files made by the game's own writers: dump
+// then build gives back the same bytes, an edited text builds the edited
+// record, and bad input is one line on standard error with status 1.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -16,7 +16,11 @@
 #include "battle/battle_script.h"
 #include "battle/cpu.h"
 #include "battle/progress.h"
+#include "battle/replay.h"
 #include "battle/waza.h"
+#include "host/files.h"
+#include "platform/byte_io.h"
+#include "platform/lzss_stream.h"
 
 namespace {
 
@@ -158,6 +162,73 @@ TEST_F(RecordToolsTest, FilesTheGameRefusesAndBadTextsAreOneLineAndStatusOne) {
   r = Tool("tvo-batvoice", "build '" + Path("long.txt") + "' -o '" + Path("v.dat") + "'");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("longer than its 32 bytes"), std::string::npos) << r.err;
+}
+
+Bytes PackedReplay(const Bytes& contents) {
+  Bytes file;
+  LzssPack(contents.data(), static_cast<uint32_t>(contents.size()), &file);
+  return file;
+}
+
+TEST_F(RecordToolsTest, ReplaysComeBackByteForByte) {
+  auto d = std::make_unique<ReplayData>();
+  d->start_time = -77;
+  d->play_position = 3;
+  d->wave_reached = 2;
+  d->techniques[12] = 299;
+  d->waves[0] = ReplayWave{1500, 2, 40, {{-3, 2, 12345}}};
+  d->waves[1].bars = -1;
+  d->technique_block[4].exp = 7;
+  d->technique_block[4].spare22[0] = 0x99;
+  d->words = {0x10, 0x10, 0x10, 0xFFFF, 0x1FFF, 0, 0xFFFF, 0xFFFF};
+  d->word_count = d->capacity = static_cast<uint32_t>(d->words.size());
+  const Bytes contents = ReplayEncode(*d);
+  const std::string dump = RoundTrip("tvo-replay", PackedReplay(contents));
+  for (const char* line : {"start_time -77", "index 1\n  bar_remainder 0\n  bars -1",
+                           "pad\n  word 0x10\n  frames 3\nwave_end\npad\n  word 0x1fff",
+                           "block4.spare22 99 00", "tail_size 2\nstream_size 0"}) {
+    EXPECT_NE(dump.find(line), std::string::npos) << line;
+  }
+  EXPECT_EQ(dump.find("index 2"), std::string::npos);  // all-zero waves are left out
+
+  // What another encoder wrote, contents longer than the words, bytes after
+  // the stream: all kept.
+  Bytes literal;
+  RecordWriter w(&literal);
+  w.U32(static_cast<uint32_t>(contents.size()));
+  w.U32(static_cast<uint32_t>(contents.size()));
+  w.Zeros((contents.size() + 7) / 8);
+  w.U32(static_cast<uint32_t>(contents.size()));
+  w.Bytes(contents.data(), contents.size());
+  RoundTrip("tvo-replay", literal);
+  Bytes longer = contents;
+  longer.insert(longer.end(), {1, 2, 3});
+  Bytes trailing = PackedReplay(longer);
+  trailing.push_back(0xEE);
+  RoundTrip("tvo-replay", trailing);
+
+  // An edited word builds into the file.
+  WriteHost("edit.txt", Edit(dump, "word 0x1fff", "word 0x0101"));
+  ASSERT_EQ(
+      Tool("tvo-replay", "build '" + Path("edit.txt") + "' -o '" + Path("e.dat") + "'").status, 0);
+  d->words[4] = 0x0101;
+  EXPECT_EQ(Read("e.dat"), PackedReplay(ReplayEncode(*d)));
+
+  // A file the game refuses, a mark written as a word, a technique the game
+  // refuses, a stream that is not the fields'.
+  Bytes cut = PackedReplay(Bytes(contents.begin(), contents.end() - 3));
+  Write("bad.dat", cut);
+  ToolRun r = Tool("tvo-replay", "dump '" + Path("bad.dat") + "'");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("tvo-replay: "), std::string::npos);
+  const std::string kept = RoundTrip("tvo-replay", literal);
+  for (const std::string& text : {Edit(dump, "word 0x0", "word 0xffff"), Edit(dump, "299", "300"),
+                                  Edit(kept, "start_time -77", "start_time 5")}) {
+    WriteHost("bad.txt", text);
+    r = Tool("tvo-replay", "build '" + Path("bad.txt") + "' -o '" + Path("bad.out") + "'");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_FALSE(host::FileExists(Path("bad.out")));
+  }
 }
 
 }  // namespace
