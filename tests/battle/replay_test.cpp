@@ -3,10 +3,15 @@
 // the block's growth, and a pad-driven fight recorded, saved, loaded and
 // played back to the same state every frame.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "battle/battle_fixture.h"
@@ -454,6 +459,43 @@ TEST_F(ReplayFightTest, ARecordedFightPlaysBackToTheSameStateEveryFrame) {
   ASSERT_EQ(Replay_Wave_Seek(1), 1);
   EXPECT_EQ(Fight(1, 3, 1500, nullptr),
             std::vector<uint64_t>(recorded.begin() + 1500, recorded.end()));
+
+  // The file plays the same in a fresh process: this program again, running
+  // only the test below on this folder's file and hashes.
+  {
+    std::ofstream out(game_dir_ + "/hashes.bin", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(recorded.data()),
+              static_cast<std::streamsize>(recorded.size() * sizeof(uint64_t)));
+  }
+  const std::string cmd = "TVO_REPLAY_FROM='" + game_dir_ + "' '" +
+                          std::filesystem::read_symlink("/proc/self/exe").string() +
+                          "' --gtest_filter=ReplayFightTest.AFileOfAnotherRunPlaysTheSame" + " >'" +
+                          game_dir_ + "/child.txt' 2>&1";
+  const int raw = std::system(cmd.c_str());
+  std::ifstream log(game_dir_ + "/child.txt");
+  const std::string child((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << child;
+  EXPECT_NE(child.find("[       OK ] ReplayFightTest.AFileOfAnotherRunPlaysTheSame"),
+            std::string::npos)
+      << child;
+}
+
+// The other half of the test above, run by it in a process of its own.
+TEST_F(ReplayFightTest, AFileOfAnotherRunPlaysTheSame) {
+  const char* from = std::getenv("TVO_REPLAY_FROM");
+  if (!from) GTEST_SKIP() << "run by ARecordedFightPlaysBackToTheSameStateEveryFrame";
+  ASSERT_TRUE(host::CreateDirectory("Replay"));
+  const Bytes file = Read(std::string(from) + "/Replay/_Replay001.dat");
+  Write("Replay\\Replay005.dat", file);
+  std::ifstream in(std::string(from) + "/hashes.bin", std::ios::binary);
+  std::vector<uint64_t> recorded(4500);
+  in.read(reinterpret_cast<char*>(recorded.data()),
+          static_cast<std::streamsize>(recorded.size() * sizeof(uint64_t)));
+  ASSERT_TRUE(in.good());
+  Replay_Set_Mode(REPLAY_PLAYING);
+  ASSERT_EQ(Replay_Load(5, 1), 1);
+  ASSERT_EQ(Replay_Wave_Seek(0), 1);
+  EXPECT_EQ(Fight(0, 3, 1500, nullptr), recorded);
 }
 
 }  // namespace

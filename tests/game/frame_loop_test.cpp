@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "adventure/run/scheduler.h"
+#include "battle/replay.h"
 #include "game/game.h"
 #include "host/clock.h"
 #include "host/headless/headless.h"
+#include "host/headless/input_control.h"
 #include "platform/app.h"
 #include "platform/display.h"
+#include "platform/input.h"
 #include "support/test_support.h"
 
 namespace {
@@ -152,6 +155,26 @@ TEST_F(FrameLoop, QuitModeTracesAndEndsTheLoop) {
   int32_t code = -1;
   EXPECT_FALSE(RunLoopTurn(&code));
   EXPECT_EQ(code, 0);
+}
+
+// A recorded or replayed wave takes no input but its pad words: F5 and the
+// debug keys then do nothing (their delay shows whether they acted).
+TEST_F(FrameLoop, FunctionKeysRestWhileAWaveIsRecordedOrReplayed) {
+  ASSERT_EQ(InitInput(), 1);
+  host::headless::SetKeyDown(DIK_F5, true);
+  ReadKeyboard();
+  for (int32_t mode : {REPLAY_RECORDING, REPLAY_PLAYING}) {
+    Replay_Set_Mode(mode);
+    FunctionKeyDelay = 0;
+    FunctionKeys();
+    EXPECT_EQ(FunctionKeyDelay, 0) << mode;
+  }
+  Replay_Set_Mode(REPLAY_OFF);
+  FunctionKeys();
+  EXPECT_EQ(FunctionKeyDelay, 5);
+  FunctionKeyDelay = 0;
+  host::headless::ReleaseAllKeys();
+  ReleaseInput();
 }
 
 }  // namespace
