@@ -19,6 +19,7 @@
 #include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
 #include "adventure/text/glyph_font.h"
+#include "battle/replay.h"
 #include "host/files.h"
 #include "host/headless/headless.h"
 #include "platform/app.h"
@@ -117,6 +118,24 @@ TEST_F(AdvStartupTest, AMinimalFolderStartsAtTheTitleScript) {
   AdvShutdown();
   EXPECT_TRUE(host::FileExists("Save\\Config.dat"));
   EXPECT_EQ(gGameContext, nullptr);
+}
+
+// The kept replays list the wave each reached; one that cannot be read is
+// an empty slot, and the record is left empty.
+TEST_F(AdvStartupTest, KeptReplaysListTheWaveTheyReached) {
+  ASSERT_TRUE(host::CreateDirectory("Replay"));
+  Replay->wave_reached = 7;
+  Replay_Rec();
+  ASSERT_EQ(Replay_Save(3, 1), 1);
+  ASSERT_TRUE(host::WriteFileAtomic("Replay\\Replay004.dat", "bad", 3));
+  Replay_Clear();
+  Start();
+  EXPECT_EQ(gReplaySummaries[2].stage, 7);
+  EXPECT_GE(gReplaySummaries[2].year, 2000);
+  EXPECT_EQ(gReplaySummaries[3].stage, -1);
+  EXPECT_EQ(gReplaySummaries[1].stage, -1);
+  EXPECT_EQ(Replay_Wave_Get(), 0);
+  EXPECT_EQ(Replay->word_count, 0u);
 }
 
 TEST_F(AdvStartupTest, ThirtyFramesMakeASecondAndSixtySecondsAMinute) {
