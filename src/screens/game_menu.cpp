@@ -31,6 +31,8 @@
 #include "screens/backlog_screen.h"
 #include "screens/choice_menu.h"
 #include "screens/confirmation_dialog.h"
+#include "screens/flow_screen.h"
+#include "screens/game_over_banner.h"
 #include "screens/help_balloon.h"
 #include "screens/options_screen.h"
 #include "screens/ranking_screen.h"
@@ -188,11 +190,11 @@ void ShowMessageWindows() {
   }
 }
 
-// Screens and stage parts of modules still to come.
 bool OpenScenarioMap() {
-  PENDING();
-  return false;
+  return RegisterScreen(NewFlowScreen(), nullptr);
 }
+
+// Screens and stage parts of modules still to come.
 bool OpenEquipmentScreen() {
   PENDING();
   return false;
@@ -347,7 +349,8 @@ void GameMenu::Retract() {
 
 void GameMenu::CreateStatusPanel() {
   if (kind == 4) {
-    // The game-over letters belong to the script effects still to come.
+    // The game-over menu shows the game-over letters instead of the panel.
+    if (!gCurrentScreens.game_over_banner) AddScreenObject(NewGameOverBanner(), nullptr);
     return;
   }
   if (kind == 2) return;
@@ -603,7 +606,7 @@ void GameMenu::Execute() {
     PlaySystemSound(5);
     return;
   }
-  if (gCurrentScreens.script_effect) gCurrentScreens.script_effect->Close();
+  if (gCurrentScreens.game_over_banner) gCurrentScreens.game_over_banner->Close();
   const int32_t command = focused->command;
   last_command = command;
   switch (command) {

@@ -282,6 +282,29 @@ TEST_F(GameMenuTest, TheSaveAndOptionsScreensComeBackToTheOpenMenu) {
   EXPECT_TRUE(host::FileExists("Save\\Config.dat")) << "the settings were written";
 }
 
+TEST_F(GameMenuTest, TheScenarioMapOpensAndComesBackToTheOpenMenu) {
+  OpenMenu();
+  Choose(2);
+  EXPECT_EQ(menu_->state, GameMenu::STATE_MAP);
+  ASSERT_NE(gCurrentScreens.scenario_map, nullptr);
+  gCurrentScreens.scenario_map->Close();
+  StepsUntil([this] { return menu_->state != GameMenu::STATE_MAP; }, 100);
+  EXPECT_EQ(menu_->state, GameMenu::STATE_OPENING);
+}
+
+TEST_F(GameMenuTest, TheGameOverMenuShowsTheLettersAndClosesThemOnAChoice) {
+  ASSERT_TRUE(MakeSaveFolder());
+  ASSERT_TRUE(WriteFile(SaveSlotPath(998), {1}));
+  gFlowState = FLOW_MESSAGE;
+  WaitKind = WAIT_MESSAGE;
+  menu_->BuildButtons(4);
+  OpenMenu();
+  ASSERT_NE(gCurrentScreens.game_over_banner, nullptr);
+  for (const StatusPanelItem* item : menu_->status) EXPECT_EQ(item, nullptr);
+  Choose(18);
+  EXPECT_EQ(gCurrentScreens.game_over_banner, nullptr);
+}
+
 TEST_F(GameMenuTest, ScreensNotMadeDoNotHoldTheMenu) {
   // The ranking's screen cannot be made yet: the menu comes back at once.
   menu_->BuildButtons(3);

@@ -35,7 +35,6 @@ struct CurrentScreens {
   ScreenObject* sound_mode;
   ScreenObject* demo_logo;
   ScreenObject* database;
-  ScreenObject* script_effect;  // closed by the game menu before a command
   ScreenObject* confirmation;
   ScreenObject* movie;
   ScreenObject* caption_box;
