@@ -44,6 +44,15 @@ bool Ease(int32_t* progress, int32_t* step) {
   return --*step <= 0;
 }
 
+// After the flash of arriving, the level falls to its resting 64: true once
+// it is there.
+bool Settle(int32_t* level) {
+  *level -= 16;
+  if (*level > 64) return false;
+  *level = 64;
+  return true;
+}
+
 }  // namespace
 
 void GameOverLetter::Create(const ScreenObjectParams* params) {
@@ -73,11 +82,7 @@ void GameOverLetter::Update() {
       }
       break;
     case STATE_SETTLING:
-      level -= 16;
-      if (level <= 64) {
-        level = 64;
-        state = STATE_REST;
-      }
+      if (Settle(&level)) state = STATE_REST;
       break;
     case STATE_PARTING:
       if (Ease(&progress, &step)) Kill();
@@ -166,11 +171,7 @@ void GameOverBanner::Update() {
       }
       break;
     case STATE_SETTLING:
-      level -= 16;
-      if (level <= 64) {
-        level = 64;
-        state = STATE_REST;
-      }
+      if (Settle(&level)) state = STATE_REST;
       break;
     case STATE_CLOSING:
       if (Ease(&progress, &step)) Kill();
