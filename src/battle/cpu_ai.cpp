@@ -12,6 +12,7 @@
 #include "battle/waza.h"
 #include "platform/fixed_math.h"
 #include "platform/random.h"
+#include "platform/util.h"
 #include "stage/effect.h"
 #include "stage/map.h"
 #include "stage/task.h"
@@ -176,8 +177,7 @@ void SpeedStep(TaskRecord* mecha, CpuState* s) {
   MoveComponent* v = Layer0(mecha, VEC_SPEED);
   if (!h || !v) return;
   const int32_t a = std::abs(Wrap180((int64_t{h->target} + h->offset - h->current) / 256));
-  h->step = static_cast<int32_t>(
-      std::clamp<int64_t>(int64_t{a} * s->move->inertia + 1, INT32_MIN, INT32_MAX));
+  h->step = SatInt32(int64_t{a} * s->move->inertia + 1);
   v->offset = static_cast<int32_t>(a * (v->target / -180));
   int32_t step = std::abs(v->step);
   if (step == 0) step = 256;
@@ -238,8 +238,7 @@ void RiseStart(TaskRecord* mecha, CpuState* s) {
     int64_t h = row->rise_height;
     if (row->flags & kFullFloat) h += s->aim_z;
     if (h < 16 || h > row->rise_limit) return;
-    w->vertical_speed =
-        static_cast<int32_t>(std::clamp<int64_t>((h - m->z) * 16, INT32_MIN, INT32_MAX));
+    w->vertical_speed = SatInt32((h - m->z) * 16);
     if (m->z <= 0) {
       for (int32_t i = 0; i < 10; ++i) {
         const int32_t dx = GameRand() % 17 - 8;
@@ -376,7 +375,7 @@ int32_t CPU_Trigger_Check(TaskRecord* mecha, const CpuTrigger* t, int32_t limit,
 int32_t CPU_Chance(TaskRecord* mecha, int32_t chance, int32_t chance_step, int32_t level) {
   const MekaActor* a = MEKA_Actor(mecha);
   const int64_t c = int64_t{chance} + int64_t{a ? a->level - level : 0} * chance_step;
-  return static_cast<int32_t>(std::clamp<int64_t>(c, INT32_MIN, INT32_MAX));
+  return SatInt32(c);
 }
 
 // ---------------------------------------------------------------------------
@@ -657,7 +656,7 @@ void CPU_Counter_Arm(TaskRecord* mecha, int32_t row) {
   s->counter_index = static_cast<int8_t>(std::min(row, 127));
   s->counter_phase = 1;
   const int64_t delay = int64_t{c->delay} + int64_t{MEKA_Actor(mecha)->level} * c->delay_step;
-  s->counter_delay = static_cast<int32_t>(std::clamp<int64_t>(delay, INT32_MIN, INT32_MAX));
+  s->counter_delay = SatInt32(delay);
 }
 
 int32_t CPU_Counter_Move(TaskRecord* mecha) {

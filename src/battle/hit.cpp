@@ -53,7 +53,7 @@ int32_t Sat16(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));
 }
 int32_t Sat32(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+  return SatInt32(v);
 }
 
 // The mecha a hit is booked on: a mecha itself, a bullet's owner.

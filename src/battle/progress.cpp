@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "battle/progress_layout.h"
+#include "platform/util.h"
 
 namespace {
 
@@ -101,5 +102,5 @@ void PlayerProgressFightStart(PlayerProgress* progress) {
 int32_t PlayerProgressKills(const PlayerProgress* progress) {
   if (!progress) return 0;
   const int64_t kills = int64_t{progress->knockouts} - progress->knockouts_at_fight_start;
-  return static_cast<int32_t>(std::clamp<int64_t>(kills, INT32_MIN, INT32_MAX));
+  return SatInt32(kills);
 }

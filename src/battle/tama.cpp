@@ -109,7 +109,7 @@ int32_t Wrap360(int64_t degrees) {
 }
 
 int32_t Sat(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+  return SatInt32(v);
 }
 
 // rand % m the way the game's integers take it: the sign of m does not

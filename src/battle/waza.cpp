@@ -378,9 +378,7 @@ int32_t WAZA_Exp_Gain(int32_t exp_value, int32_t slot_uses, int32_t chain_length
 void WAZA_Use_Book(WazaProgress* p, int32_t exp_gain) {
   if (!p) return;
   // The counts come from saves: summed wide and held at the top.
-  auto add = [](int32_t a, int64_t b) {
-    return static_cast<int32_t>(std::clamp<int64_t>(a + b, INT32_MIN, INT32_MAX));
-  };
+  auto add = [](int32_t a, int64_t b) { return SatInt32(a + b); };
   p->exp = add(p->exp, exp_gain);
   p->use_points = add(p->use_points, std::max<int64_t>(10 - int64_t{p->use_count}, 1));
   p->use_count = add(p->use_count, 1);

@@ -9,6 +9,7 @@
 #include "battle/waza.h"
 #include "platform/fixed_math.h"
 #include "platform/random.h"
+#include "platform/util.h"
 #include "stage/camera.h"
 #include "stage/effect.h"
 #include "stage/map.h"
@@ -32,7 +33,7 @@ bool Live(const TaskRecord* t) {
 // Values from scripts and data taken to 32 bits without overflow: a value
 // saturated, and a magnitude (never negative).
 int32_t Sat(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+  return SatInt32(v);
 }
 int32_t Mag(int64_t v) {
   return Sat(v < 0 ? -v : v);

@@ -60,6 +60,12 @@ int32_t StepToward(int32_t fixed_8_8, int32_t* out, int32_t* accumulator, int32_
 // printf into a std::string, bounded by `limit` bytes (0 = no limit).
 std::string FormatV(size_t limit, const char* format, va_list args);
 
+// A wide value held to the 32-bit range (sums and products of values from
+// files and scripts that must not wrap).
+inline int32_t SatInt32(int64_t v) {
+  return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+}
+
 // a mod m in 0..m-1 for any a (negative a included); 0 when m is 0 or less.
 inline int32_t FloorMod(int32_t a, int32_t m) {
   if (m <= 0) return 0;

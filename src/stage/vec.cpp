@@ -226,10 +226,7 @@ void VEC_Combine(TaskRecord* task) {
       int64_t y = int64_t{SinDeg(h)} * s + int64_t{SinDeg(slot_heading)} * slot_speed;
       // The sums are taken in 64 bits; the direction needs only their
       // difference, which 32 bits hold for every speed in use.
-      auto clamp32 = [](int64_t a) {
-        return static_cast<int32_t>(a < INT32_MIN ? INT32_MIN : a > INT32_MAX ? INT32_MAX : a);
-      };
-      h = AngleBetween(0, 0, clamp32(x), clamp32(y));
+      h = AngleBetween(0, 0, SatInt32(x), SatInt32(y));
       int64_t xs = x >> 16, ys = y >> 16;
       int64_t square = xs * xs + ys * ys;
       // The square root searches in 32 bits; keep its argument inside that.
@@ -250,8 +247,10 @@ void VEC_Combine(TaskRecord* task) {
 void VEC_Move(TaskRecord* task) {
   TaskMotion* m = Motion(task);
   if (!m) return;
-  m->fix_x += CosDeg(m->heading) * m->speed;
-  m->fix_y += SinDeg(m->heading) * m->speed;
+  // A position pushed past the 16.16 range stops at its edge instead of
+  // wrapping to the far side of the map.
+  m->fix_x = SatInt32(int64_t{m->fix_x} + int64_t{CosDeg(m->heading)} * m->speed);
+  m->fix_y = SatInt32(int64_t{m->fix_y} + int64_t{SinDeg(m->heading)} * m->speed);
   m->x = m->fix_x >> 16;
   m->y = m->fix_y >> 16;
   if (task->sprite) {

@@ -29,6 +29,7 @@
 #include "platform/input.h"
 #include "platform/lzss_stream.h"
 #include "platform/random.h"
+#include "platform/util.h"
 #include "stage/task.h"
 #include "stage/vec.h"
 
@@ -382,9 +383,11 @@ class ReplayFightTest : public ReplayTest {
           Replay_Play();
         }
         const uint16_t held = GamePad.held;
-        if (held & PAD_LEFT) a->motion->fix_x -= 1 << 16;
-        if (held & PAD_RIGHT) a->motion->fix_x += 1 << 16;
-        if (held & PAD_UP) a->motion->fix_y -= 1 << 16;
+        // The pad steps mecha 1 a pixel, held at the edge of the position range.
+        TaskMotion* am = a->motion;
+        if (held & PAD_LEFT) am->fix_x = SatInt32(int64_t{am->fix_x} - (1 << 16));
+        if (held & PAD_RIGHT) am->fix_x = SatInt32(int64_t{am->fix_x} + (1 << 16));
+        if (held & PAD_UP) am->fix_y = SatInt32(int64_t{am->fix_y} - (1 << 16));
         for (TaskRecord* t : {a, b}) {
           TaskRecord* at = t == a ? b : a;
           WazaTarget& target = t->technique->targets[WAZA_TARGET_MOVE];

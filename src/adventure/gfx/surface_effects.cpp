@@ -11,6 +11,7 @@
 
 #include "adventure/gfx/surface.h"
 #include "platform/display.h"
+#include "platform/util.h"
 
 namespace {
 
@@ -257,7 +258,7 @@ void Surface::FillPolygon(const Point* points, int32_t count, uint16_t colour) {
   auto record = [&](int64_t px, int64_t py) {
     if (py < row0 || py > row1) return;
     const size_t k = static_cast<size_t>(py - row0);
-    const int32_t xi = static_cast<int32_t>(std::clamp<int64_t>(px, INT32_MIN, INT32_MAX));
+    const int32_t xi = SatInt32(px);
     gSpanLeft[k] = std::min(gSpanLeft[k], xi);
     gSpanRight[k] = std::max(gSpanRight[k], xi);
   };
