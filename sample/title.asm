@@ -49,6 +49,7 @@
 .equ SET_VAR, 97
 .equ GET_VAR, 98
 .equ WINDOW_CLOSE, 80
+.equ MAP_CHAPTER, 102
 .equ ENTER_SCENE, 103
 .equ STOP_BGM, 114
 .equ ENDING_EFFECT, 129
@@ -151,6 +152,9 @@ new_game:
         clear
 
 .label 10
+        push 0              ; the first chapter's first scene, for the map
+        sys MAP_CHAPTER, 1
+        clear
         push 0
         sys ENTER_SCENE, 1
         clear
@@ -353,7 +357,6 @@ extras:
 .equ CHAPTER_TITLE, 68
 .equ CHAPTER_END, 69
 .equ CHAPTER_SCREEN, 86
-.equ MAP_CHAPTER, 102
 .equ DB_CHOSEN, 103
 
 .label 20

@@ -113,17 +113,23 @@ inline int MakeSampleGame(const std::string& game,
                Quote(game) + " >/dev/null");
 }
 
-// The game folder's settings file with skipping allowed on unread text as
-// well, so that Ctrl held skips whatever the scenario shows. The settings in
-// memory are the defaults again afterwards.
-inline void AllowSkippingUnreadText(const std::string& game) {
+// Writes the game folder's settings file as the defaults changed by `edit`;
+// the settings in memory are the defaults again afterwards.
+template <typename Edit>
+inline void WriteSettings(const std::string& game, Edit edit) {
   host::SetGameFolder(game);
   host::CreateDirectory("Save");
   SetSystemDataDefaults(&gSystemData);
-  gSystemData.skip_read_only = 0;
+  edit(&gSystemData);
   EXPECT_EQ(SaveSystemData(), 1);
   SetSystemDataDefaults(&gSystemData);
   host::SetGameFolder("");
+}
+
+// The game folder's settings file with skipping allowed on unread text as
+// well, so that Ctrl held skips whatever the scenario shows.
+inline void AllowSkippingUnreadText(const std::string& game) {
+  WriteSettings(game, [](SystemData* sd) { sd->skip_read_only = 0; });
 }
 
 // Runs tvo-headless on the game folder for `frames`, with the input lines
