@@ -19,6 +19,7 @@
 #include "platform/display.h"
 #include "platform/pending.h"
 #include "stage/camera.h"
+#include "stage/draw.h"
 #include "stage/map.h"
 #include "stage/map_fixture.h"
 #include "stage/task.h"
@@ -68,11 +69,21 @@ class BattleFlowTest : public BattleScriptTest {
     Battle_Start();
   }
 
+  // One frame of the battle mode as the game runs it: the hit-stop count,
+  // the distances between mecha, the tasks and the animations.
+  static void BattleFrame() {
+    int32_t advance_actors = 1, advance_effects = 1;
+    CAM_Hit_Stop_Tick(&advance_actors, &advance_effects);
+    MEKA_Dist_Update();
+    TASK_Run_All();
+    DRAW_Anim_Update(advance_actors, advance_effects);
+  }
+
   // Frames of the battle mode until the clock reports the end: the count,
   // or -1 after `limit`.
   static int32_t Fight(int32_t limit) {
     for (int32_t f = 1; f <= limit; ++f) {
-      TASK_Run_All();
+      BattleFrame();
       if (Battle_Clock()) return f;
     }
     return -1;
@@ -170,20 +181,63 @@ TEST_F(BattleFlowTest, SnapshotTakenMidFightGivesTheSameFollowingFrames) {
 }
 
 TEST_F(BattleFlowTest, FightByAiEndsOnAKnockOut) {
-  // The fixture's models have sprites but no techniques and no AI rows, so
-  // nobody attacks and no knock-out can come; this runs once the fixture
-  // gives its models a technique that hits and an AI file that uses it.
-  GTEST_SKIP() << "waits for fixture models with techniques and AI rows";
+  // Models 0 and 2 draw a frame for each of the eight facings whose attack
+  // box 2 reaches 400 pixels either side, so the enemy's strike lands from
+  // where it stands.
+  SprFile sprite = battle_test::MekaSprite(1, std::vector<int32_t>(8, 0), {{6, {0}}, {26, {0}}});
+  for (SpriteFrame& frame : sprite.frames) frame.boxes[2] = Rect{-400, -40, 400, 8};
+  WriteSprite(0, sprite);
+  WriteSprite(2, sprite);
+  // Model 2's one technique: a 20-frame strike of power 400, hitting again
+  // after 10 frames.
+  WazaRecord strike = battle_test::WazaBuilder("Strike").HeatCost(0).Build();
+  WazaStep& step = strike.steps[0];
+  step.flags = 0;
+  step.entries = {battle_test::TimedEntry(20, -1)};
+  step.entries[0].hit_box_mask = 1u << 2;
+  step.entries[0].armor_rate = 1;
+  step.hit.power = 400;
+  step.hit.min_power = 1;
+  step.hit.combo_correction = 0;
+  step.hit.hit_wait = 10;
+  step.hit.char_hits = step.hit.weapon_hits = 255;
+  WriteWaza(2, {strike});
+  // Its AI keeps starting the strike.
+  CpuData cpu = battle_test::CpuBuilder(1, {1}, 0, false);
+  cpu.moves[0].trigger.own_mask = 0;
+  cpu.moves[0].trigger.chance = 1000;
+  cpu.moves[0].move_time = 30;
+  cpu.moves[0].attack_chance = 1000;
+  CpuAttack& attack = cpu.combos[0].attacks[0];
+  attack.trigger.own_mask = 0;
+  attack.trigger.chance = 1000;
+  attack.time = 25;
+  WriteCpu(2, cpu);
+
   SetUpStory();
   Battle_Event_Clear();
   Battle_Event_Set(0, BEVENT_KO, 1, 0);
   Battle_Event_Set(1, BEVENT_KO, 0, 0);
   mSCR_Chr_Del(2);
-  const int32_t frames = Fight(30 * 600);
+  // Frame by frame, to see the frame of the knock-out.
+  int32_t frames = -1, knock_out = -1;
+  for (int32_t f = 1; f <= 30 * 600 && frames < 0; ++f) {
+    BattleFrame();
+    const MekaActor* player = MEKA_Live_Actor(0);
+    if (knock_out < 0 && player && player->bars < 0) knock_out = f;
+    if (Battle_Clock()) frames = f;
+  }
   ASSERT_GT(frames, 0);
-  const int32_t fired = Battle_Event_Get();
-  EXPECT_TRUE(fired == 0 || fired == 1);
-  // A knock-out ends the fight one counted frame after it.
+  // The knock-out's countdown of one frame runs out at the clock of the
+  // frame it came in.
+  EXPECT_EQ(frames, knock_out);
+  // The player went down, slot 1 stands.
+  EXPECT_EQ(Battle_Event_Get(), 1);
+  ASSERT_NE(MEKA_Live_Actor(0), nullptr);
+  ASSERT_NE(MEKA_Live_Actor(1), nullptr);
+  EXPECT_LT(MEKA_Live_Actor(0)->bars, 0);
+  EXPECT_GE(MEKA_Live_Actor(1)->bars, 0);
+  // That frame was counted.
   EXPECT_EQ(Battle_Get_Time(0), frames);
   EXPECT_EQ(BattleEndCount, 0);
 }

@@ -391,6 +391,45 @@ TEST_F(MekaControlTest, PadInputWalksDashesAndStopsAtTheWall) {
   HIT_Pass_Delete();
 }
 
+// A button starts a technique whose step jumps: vertical speed 4 x 256
+// under a gravity term of -128, so the mecha rises 9, 9, 4, 4, 1, 1 and 0
+// pixels, falls back by the same profile and lands where it left.
+TEST_F(MekaControlTest, AButtonStartsAJumpThatRisesAndFallsFrameByFrame) {
+  MakeMap({}, 20, 20);
+  ASSERT_EQ(MEKA_Type_Load(1, 0), 1);
+  for (WazaRecord& r : MEKA_Battle_Data(1)->waza) {
+    WazaStep& s = r.steps[0];
+    s.entries[0] = battle_test::TimedEntry(40, -1);
+    s.jump.flags = 0;
+    s.jump.vertical_speed[0] = s.jump.vertical_speed[1] = 4;
+    s.jump.start[0] = s.jump.start[1] = -128;
+    s.jump.target[0] = s.jump.target[1] = -128;
+    s.jump.step[0] = s.jump.step[1] = 0;
+  }
+  TaskRecord* player = MEKA_Create(0, 0, 1, 0, 0, 100, 200, 0, 90, 1);
+  TaskRecord* enemy = MEKA_Create(1, 1, 1, 0, 1, 100, 100, 0, 90, 2);
+  ASSERT_NE(player, nullptr);
+  ASSERT_NE(enemy, nullptr);
+  ASSERT_NE(HIT_Pass_Create(), nullptr);
+  MEKA_Actor(player)->progress = PlayerProgressBlock(0);
+  InitVirtualPad(&GamePad, nullptr, nullptr);
+  std::vector<int32_t> heights;
+  for (int32_t f = 0; f < 16; ++f) {
+    UpdateVirtualPad(&GamePad, 0, f == 0 ? B1 : 0);
+    MEKA_Dist_Update();
+    TASK_Run_All();
+    if (f == 0) {
+      EXPECT_EQ(MEKA_Actor(player)->technique_running, 1);
+    }
+    heights.push_back(player->motion->z);
+  }
+  EXPECT_EQ(heights,
+            (std::vector<int32_t>{9, 18, 22, 26, 27, 28, 28, 28, 27, 26, 22, 18, 9, 0, 0, 0}));
+  EXPECT_EQ(player->motion->x, 100);
+  EXPECT_EQ(player->motion->y, 200);
+  HIT_Pass_Delete();
+}
+
 // A knocked-out mecha falling while staggered lands into the down state and,
 // 20 frames later with no bars and no staged battle, explodes: its task
 // goes and the other side gets its HP reward.
