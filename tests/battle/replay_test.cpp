@@ -325,6 +325,9 @@ class ReplayFightTest : public ReplayTest {
       m.trigger.chance = 400;
       m.move_time = 30;
       m.attack_chance = 80;
+      // A walking pace: the fight has no map to stop a mecha, and the
+      // builder's speeds of 100 would carry it past any position in a wave.
+      m.speed = 8;
     }
     data.moves[1].aim = 1;
     data.moves[1].gait = 2;
