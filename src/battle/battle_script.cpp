@@ -59,7 +59,6 @@ namespace {
 // The script's WaitKind values the battle parks it with.
 enum : int32_t { PARK_HOLD = 0, PARK_RUN = 1, PARK_SUSPEND = 16 };
 enum : int32_t { MODE_PREPARE = 3, MODE_ADVENTURE = 4, MODE_BATTLE = 5, MODE_SKILL_UP = 6 };
-constexpr int32_t kFullBar = 2080;
 constexpr int32_t kSoundEffects = 182;
 
 BattleSnapshot LiveSnapshot{};
@@ -292,11 +291,12 @@ void Sanitize(BattleSnapshot* s) {
   }
   for (SnapshotMeka& m : s->meka) {
     if (!m.present) continue;
-    const bool ok =
-        InRange(m.type, 0, MEKA_TYPE_COUNT - 1) && InRange(m.team, 0, 3) && InRange(m.kind, 0, 4) &&
-        InRange(m.level, 0, 127) && InRange(m.target, -1, MEKA_SLOT_COUNT - 1) &&
-        InRange(m.facing, 0, 7) && InRange(m.remainder, 0, kFullBar) && InRange(m.bars, -1, 127) &&
-        m.pending_restore >= 0 && InRange(m.sequence, 0, ANIM_SEQUENCE_COUNT - 1) && m.step >= 0;
+    const bool ok = InRange(m.type, 0, MEKA_TYPE_COUNT - 1) && InRange(m.team, 0, 3) &&
+                    InRange(m.kind, 0, 4) && InRange(m.level, 0, 127) &&
+                    InRange(m.target, -1, MEKA_SLOT_COUNT - 1) && InRange(m.facing, 0, 7) &&
+                    InRange(m.remainder, 0, MEKA_BAR_HP) && InRange(m.bars, -1, 127) &&
+                    m.pending_restore >= 0 && InRange(m.sequence, 0, ANIM_SEQUENCE_COUNT - 1) &&
+                    m.step >= 0;
     if (!ok) m = SnapshotMeka{};
     for (SnapshotMotion& c : m.motion) {
       if (c.mode > VEC_MODE_FREE) c = SnapshotMotion{};
@@ -735,8 +735,8 @@ int32_t Battle_Event_Check(int32_t kind, int32_t argument, int32_t raise) {
       const MekaActor* a = MEKA_Live_Actor(argument);
       holds = a && e.value == argument;
       if (holds && kind == BEVENT_HP) {
-        holds =
-            (a->max_bars + 1) * e.value2 * kFullBar / 100 >= a->bar_remainder + a->bars * kFullBar;
+        holds = (a->max_bars + 1) * e.value2 * MEKA_BAR_HP / 100 >=
+                a->bar_remainder + a->bars * MEKA_BAR_HP;
       }
     }
     if (holds) {

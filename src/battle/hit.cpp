@@ -449,7 +449,7 @@ int32_t HIT_Damage_Gauge(TaskRecord* a, TaskRecord* t, int32_t d) {
       rem = 0;
       break;
     }
-    rem += HIT_BAR_HP;
+    rem += MEKA_BAR_HP;
   }
   at->bars = static_cast<int16_t>(bars);
   at->bar_remainder = static_cast<int16_t>(rem);

@@ -8,9 +8,6 @@
 
 struct TaskRecord;
 
-// A bar of HP.
-constexpr int32_t HIT_BAR_HP = 2080;
-
 // Reaction flags of HIT_Apply, ORed into the target's hit flags.
 enum : int32_t { HIT_ARMOR_HELD = 1, HIT_LIGHT = 2, HIT_STAGGER = 4 };
 

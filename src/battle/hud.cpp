@@ -23,7 +23,6 @@ HudSheetSlots HudSheets{-1, -1, -1, -1};
 
 namespace {
 
-constexpr int32_t kFullBar = 2080;
 constexpr int32_t kBarPixels = 130;
 constexpr int32_t kPanelPriority = 67;
 
@@ -179,12 +178,12 @@ int32_t HUD_BatWnd_Pour(TaskRecord* mecha, BatWndData* panel) {
   a->pending_restore -= amount;
   if (panel) panel->pending_drain -= amount;
   int32_t remainder = a->bar_remainder + amount;
-  if (remainder >= kFullBar) {
+  if (remainder >= MEKA_BAR_HP) {
     if (a->bars < a->max_bars) {
       ++a->bars;
-      remainder -= kFullBar;
+      remainder -= MEKA_BAR_HP;
     } else {
-      remainder = kFullBar;
+      remainder = MEKA_BAR_HP;
     }
   }
   a->bar_remainder = static_cast<int16_t>(remainder);
@@ -204,7 +203,7 @@ void HUD_BatWnd_Drain(BatWndData* d) {
   if (d->shown_remainder < 0) {
     --d->shown_bars;
     if (d->shown_bars >= 0) {
-      d->shown_remainder = kFullBar;
+      d->shown_remainder = MEKA_BAR_HP;
       d->pending_drain -= before;
     } else {
       d->pending_drain = d->shown_remainder = 0;
@@ -616,7 +615,7 @@ int32_t RockStep(TaskRecord* site, int32_t) {
 // The value a counter shows, 0 when it shows nothing.
 int32_t CounterValue(const MekaActor* a, int32_t index) {
   const int32_t v = index == 0 ? (a->chain_hits >= 2 ? a->chain_hits : 0)
-                               : static_cast<int32_t>(int64_t{a->chain_damage} * 100 / kFullBar);
+                               : static_cast<int32_t>(int64_t{a->chain_damage} * 100 / MEKA_BAR_HP);
   // Four places: larger values stay at 9999.
   return std::clamp(v, 0, kCounterMax);
 }

@@ -32,7 +32,6 @@ namespace {
 MekaBattleData g_battle_data[MEKA_TYPE_COUNT];
 
 constexpr int16_t kDefaultSounds[6] = {40, 121, 122, 123, 124, 41};
-constexpr int16_t kFullBar = 2080;
 constexpr int32_t kMaxBars = 7;
 constexpr int32_t kMaxPower = 20;
 
@@ -346,7 +345,7 @@ void MEKA_Param_Init(TaskRecord* task, int32_t hp_flag) {
   const int32_t type = task->technique->mecha_type;
   if (a->kind <= 1) {
     if (hp_flag) {
-      a->bar_remainder = kFullBar;
+      a->bar_remainder = MEKA_BAR_HP;
       a->bars = a->max_bars = 2;
     }
     a->pending_restore = 0;
@@ -376,7 +375,7 @@ void MEKA_Param_Init(TaskRecord* task, int32_t hp_flag) {
       if (type != 0) bars = flat || BattleKind == BKIND_HELL ? p[0] + p[1] : p[0] + l * p[1];
       a->bars = a->max_bars = static_cast<int16_t>(std::clamp(bars, 0, kMaxBars));
       a->bar_remainder =
-          MekaTypeTable[type].frame_kind == 1 ? int16_t{kFullBar / 2} : int16_t{kFullBar};
+          MekaTypeTable[type].frame_kind == 1 ? int16_t{MEKA_BAR_HP / 2} : int16_t{MEKA_BAR_HP};
     }
     const int32_t lr = flat ? 1 : BattleKind == BKIND_HELL ? std::min(l, 2) : l;
     a->resist_percent = static_cast<int16_t>(p[4] + lr * p[5]);

@@ -14,6 +14,9 @@ enum : int32_t { MEKA_SLOT_COUNT = 32 };
 struct PlayerProgress;
 struct TaskRecord;
 
+// The HP of one bar of a mecha's gauge.
+constexpr int32_t MEKA_BAR_HP = 2080;
+
 constexpr int32_t MEKA_TYPE_COUNT = 80;
 // Story types 0-74 (each with an enemy record); 75-79 are guests.
 constexpr int32_t MEKA_STORY_TYPES = 75;

@@ -183,7 +183,7 @@ int32_t MEKA_Heat_Add(TaskRecord* task, int32_t amount) {
       for (TaskRecord* other : MekaSlots) {
         MekaActor* o = MEKA_Actor(other);
         if (!o || other->technique->team == task->technique->team) continue;
-        o->bar_remainder = HIT_BAR_HP;
+        o->bar_remainder = MEKA_BAR_HP;
         o->bars = o->max_bars;
         o->combo_correction = 0;
       }

@@ -17,7 +17,6 @@ ChrMovQueue ChrMovQueues[32]{};
 
 namespace {
 
-constexpr int32_t kFullBar = 2080;
 constexpr int32_t kWeaponNone = -4;
 constexpr int32_t kWeaponEmpty = -999;
 
@@ -435,7 +434,7 @@ int32_t mSCR_Chr_Reset(int32_t slot, int32_t parameter) {
 int32_t mSCR_Chr_Hp_Get(int32_t slot) {
   const MekaActor* a = MEKA_Live_Actor(slot);
   if (!a) return -1;
-  return (a->bar_remainder + a->bars * kFullBar) * 100 / ((a->max_bars + 1) * kFullBar);
+  return (a->bar_remainder + a->bars * MEKA_BAR_HP) * 100 / ((a->max_bars + 1) * MEKA_BAR_HP);
 }
 
 int32_t mSCR_Chr_Show(int32_t slot, int32_t flag) {

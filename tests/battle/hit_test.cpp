@@ -64,7 +64,7 @@ class HitTest : public battle_test::ActorTest {
   }
   static int32_t Hp(TaskRecord* t) {
     const MekaActor* a = MEKA_Actor(t);
-    return a->bars * HIT_BAR_HP + a->bar_remainder;
+    return a->bars * MEKA_BAR_HP + a->bar_remainder;
   }
 
   WazaRecord waza_;
