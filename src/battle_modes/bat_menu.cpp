@@ -4,8 +4,12 @@
 
 int32_t BatMenuWazaSel = -1;
 
-void BatMenu_Exec() { PENDING(); }
-void BatMenu_Reset() { PENDING(); }
+void BatMenu_Exec() {
+  PENDING();
+}
+void BatMenu_Reset() {
+  PENDING();
+}
 int32_t BatMenu_Stage_Enter() {
   PENDING();
   return 0;
@@ -14,8 +18,12 @@ int32_t BatMenu_Stage_Leave() {
   PENDING();
   return 0;
 }
-void BatMenu_Practice_Open() { PENDING(); }
-void BatMenu_Practice_Close() { PENDING(); }
+void BatMenu_Practice_Open() {
+  PENDING();
+}
+void BatMenu_Practice_Close() {
+  PENDING();
+}
 int32_t BatMenu_Practice_Input() {
   PENDING();
   return 0;

@@ -2,4 +2,6 @@
 
 #include "platform/pending.h"
 
-void SkillUp_Step() { PENDING(); }
+void SkillUp_Step() {
+  PENDING();
+}
