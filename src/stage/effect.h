@@ -145,7 +145,7 @@ EffectState* EFT_State(TaskRecord* task);
 // Live lightning segments (types 21 and 22).
 int32_t EFT_Lightning_Count();
 // The effects a technique or bullet names, at the task's sprite box when
-// the spec names one, as many as its count code gives.
+// its effect record names one, as many as the record's count code gives.
 void EFT_Create_Spec(TaskRecord* task, const EffectSpec* spec, int32_t x, int32_t y, int32_t z);
 // The number of effects a count code asks for (drawing random numbers for
 // the codes that vary).
