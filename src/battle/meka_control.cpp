@@ -357,6 +357,10 @@ int32_t MEKA_Motion_Change(TaskRecord* task, int32_t state) {
   if (BattleKind != BKIND_SCRIPT && a->kind != 4) {
     a->gait_speed = state == 1 ? 8 : state == 2 ? 16 : state == 4 ? 32 : 0;
   }
+  // Pose classes: 0 upright, 1 dashing, 2 lock-on move, 3 lying, 4 appearing
+  // or vanishing.
+  static constexpr uint8_t kPoseClass[11] = {0, 0, 1, 0, 2, 0, 3, 3, 4, 4, 4};
+  a->pose_class = kPoseClass[state];
   a->motion = static_cast<int8_t>(state);
   return TASK_Func_Change(task, 2, state);
 }
