@@ -70,11 +70,6 @@ const char* const kStoredArchives[] = {"Voice1", "Voice2", "Bgm",  "Se",
 const char* const kFontFiles[] = {"g0612.fnt", "g0816.fnt", "g1224.fnt", "g1632.fnt"};
 const char* const kFontSizes[] = {"6x12", "8x16", "12x24", "16x32"};
 
-const char* const kSystemFonts[] = {
-    "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
-    "/usr/share/fonts/truetype/fonts-japanese-gothic.ttf",
-};
-
 Bytes ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) Fail("cannot read " + path.string());
@@ -490,12 +485,7 @@ int main(int argc, char** argv) {
   const fs::path sources = FindSources(sources_arg);
   const fs::path media = sources / "media";
   if (font.empty()) {
-    for (const char* f : kSystemFonts) {
-      if (fs::exists(f)) {
-        font = f;
-        break;
-      }
-    }
+    font = host::FindJapaneseFont();
     if (font.empty()) Fail("no Japanese font found; give --font FONT.ttf");
   }
   std::error_code ec;
