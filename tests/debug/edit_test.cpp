@@ -515,6 +515,7 @@ TEST_F(EditTest, SpriteEntryDialogClampsOnOpenAndCancelPutsEverythingBack) {
 
   WAZA_Entry_Init(&entry);
   const WazaStepEntry before = entry;
+  Edit_ReadActList("Missing");  // every name the placeholder
   std::string row;
   modal_[DLG_SPR_BRAIN] = [&](host::DialogHandle h) {
     row = host::DialogListRow(h, 1300, 1);
