@@ -132,7 +132,13 @@ void DrawControl(common::DialogState& dialog, common::ControlState& state,
     }
     case DLG_LIST: {
       int rows = c.group > 0 ? c.group : 8;
-      ImVec2 size(-FLT_MIN, ImGui::GetTextLineHeightWithSpacing() * static_cast<float>(rows) + 4);
+      // As wide as its longest row: the window sizes itself to its controls.
+      float width = 160.0f;
+      for (const std::string& row : state.rows) {
+        width = std::max(width, ImGui::CalcTextSize(U(row).c_str()).x + 24.0f);
+      }
+      ImVec2 size(std::min(width, 760.0f),
+                  ImGui::GetTextLineHeightWithSpacing() * static_cast<float>(rows) + 4);
       if (ImGui::BeginListBox(label.c_str(), size)) {
         auto key = std::make_pair(dialog.handle, c.id);
         auto applied = g_applied_tops.find(key);
