@@ -479,6 +479,23 @@ TEST_F(EditTest, FireDialogBulletListMovesTheBulletsReferences) {
   EXPECT_EQ(step.emitter.bullet, 40);
 }
 
+TEST_F(EditTest, HitSoundDropDownMovesOneReferenceAndNoneReleasesIt) {
+  WazaStep step;
+  WAZA_Step_Init(&step);
+  ASSERT_EQ(step.hit.se, -1);
+  modal_[DLG_HIT] = [&](host::DialogHandle h) {
+    hl::Select(h, 1547, 21);  // sound 20
+    EXPECT_EQ(SE_Entry(20)->load_count, 1);
+    hl::Select(h, 1547, 21);  // the same again: nothing more taken
+    EXPECT_EQ(SE_Entry(20)->load_count, 1);
+    hl::Select(h, 1547, 0);  // "無し"
+    hl::Select(h, 1547, 0);
+  };
+  Edit_RunBlockDialog(DLG_HIT, reinterpret_cast<uint8_t*>(&step.hit));
+  EXPECT_EQ(step.hit.se, -1);
+  EXPECT_EQ(SE_Entry(20)->load_count, 0);
+}
+
 TEST_F(EditTest, JudgeDialogBoxesFollowTheType) {
   uint8_t judge[4] = {3, 0, 0, 0};
   modal_[DLG_JUDGE] = [&](host::DialogHandle h) {
@@ -570,6 +587,12 @@ TEST_F(EditTest, EditingTheSamplePlayersStepSpeedSavesOnlyThatChange) {
   ASSERT_FALSE(differing.empty());
   for (size_t i : differing) EXPECT_TRUE(i == field || i == field + 1) << i;
   EXPECT_EQ(after[field] | after[field + 1] << 8, 300);
+
+  // The next battle loads the edited step from the file.
+  Edit_OpenMekaList();
+  ASSERT_EQ(WazaRefs(0), 0);
+  ASSERT_EQ(WAZA_Acquire(0), 1);
+  EXPECT_EQ(WAZA_Get(0, 1)->steps[0].speed.step[0], 300);
 }
 
 }  // namespace
