@@ -67,8 +67,6 @@ const EditRadios kWazaRadios[] = {{6210, 3, 40, 0}, {1493, 3, 41, 0}};
 const EditChecks kWazaChecks[] = {{1934, 8, 60, 1}, {1921, 8, 61, 1}};
 
 const EditField kTamaFields[] = {
-    {1753, 42, 2, false, 0, 1000},
-    {1755, 48, 2, false, 0, 9999},
     {1754, 44, 2, false, 0, 9999},
     {1756, 46, 2, false, 0, 65535},
 };
@@ -429,6 +427,9 @@ void Edit_RefreshTama(host::DialogHandle dialog) {
     host::DialogSetText(dialog, kTamaName,
                         std::string(record->name, strnlen(record->name, WAZA_NAME_SIZE)));
     Edit_FormFill(kTamaForm, dialog, reinterpret_cast<uint8_t*>(record));
+    // Shown only: the bullet window does not edit these.
+    host::DialogSetInt(dialog, 1753, static_cast<uint16_t>(record->heat_cost));
+    host::DialogSetInt(dialog, 1755, static_cast<uint16_t>(record->exp));
     host::DialogCheckRadio(dialog, 1740, 1741, -1);
     host::DialogSetCheck(dialog, 1044, false);
     static const int32_t kGroupRadios[] = {1740, 1741, 1044};

@@ -259,12 +259,15 @@ TEST_F(EditTest, BulletWindowShowsTheGroupAndRefusesToSaveWithoutATable) {
   EXPECT_TRUE(TamaTable.empty());
   EXPECT_NE(host::DialogGetText(w, EDIT_STATUS_CONTROL), "");
 
-  TamaTable = {WazaBuilder("a").Build(), WazaBuilder("b").Group(1).Build()};
+  TamaTable = {WazaBuilder("a").Build(), WazaBuilder("b").Group(1).HeatCost(1500).Build()};
   Edit_OpenTamaEditor();
   w = hl::FindDialog(DLG_TAMA_BRAIN);
   hl::Select(w, 1128, 1);
   EXPECT_TRUE(host::DialogGetCheck(w, 1741));
   EXPECT_FALSE(host::DialogIsEnabled(w, 1741));
+  // The overheat cost is shown, not edited: showing it stores nothing.
+  EXPECT_EQ(host::DialogGetText(w, 1753), "1500");
+  EXPECT_EQ(TamaTable[1].heat_cost, 1500);
   hl::Click(w, 1740);  // disabled: nothing changes
   EXPECT_EQ(TamaTable[1].group, 1);
   // The battle frees the table while the editor stays open.
