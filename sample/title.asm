@@ -416,7 +416,7 @@ extras:
         end
 
 ; The sample battle, reached only when the game starts this label: a short
-; scene in the room, then the field with the player's mecha and an enemy
+; scene in the room, then (label 14) the field with the player's mecha and an enemy
 ; run by its AI. The fight ends on the first knock-out: the enemy's wins
 ; it, the player's loses it (as does a fight that could not be set up),
 ; and the message says which before the title comes back.
@@ -440,10 +440,6 @@ extras:
 .equ WON, 0         ; the event slot of the enemy's knock-out
 
 .label 13
-        push MINA
-        push "ミナ"
-        sys SPEAKER_NAME, 2
-        clear
         push ROOM
         sys SHOW_VISUAL, 1
         clear
@@ -470,6 +466,16 @@ extras:
         sys FADE_OUT, 1
         clear
         sys REMOVE_VISUAL, 0
+        clear
+        push 14
+        sys GO_TO_LABEL, 1
+        clear
+
+; The fight itself.
+.label 14
+        push MINA
+        push "ミナ"
+        sys SPEAKER_NAME, 2
         clear
         sys BATTLE_BEGIN, 0
         clear
