@@ -3,8 +3,9 @@
 ; the script archive by tvo-sample.
 ;
 ; The opening movie plays once (a click fades it out), the demo logo
-; flashes, and the title menu offers a new game, loading, the galleries,
-; the sound mode, the options and quitting; the game menu's "back to
+; flashes, and the title menu offers a new game, loading, the galleries
+; (a scene chosen in the scene gallery plays again), the sound mode, the
+; options and quitting; the game menu's "back to
 ; title" and a scene replayed from the gallery come back to it (labels 1
 ; and 2). In the scene a room fades in, the music starts and loops, Mina
 ; steps in, a framed window with her name types two messages (the first
@@ -110,7 +111,15 @@ not_pictures:
         jz not_scenes
         sys SCENE_GALLERY, 0
         clear
-        jmp title
+        ; A scene chosen there plays again.
+        push GALLERY_SCENE
+        sys GET_VAR, 1
+        push 0
+        lt
+        jnz title
+        push SCENE
+        sys GO_TO_LABEL, 1
+        clear
 not_scenes:
         push TITLE_ENTRY
         sys GET_VAR, 1
