@@ -8,12 +8,15 @@
 // the standing figure, the choice buttons, the detail window, the staff roll,
 // the galleries and the sound mode, the gallery thumbnails, the music
 // and voices, the opening movie, "Title.bin" assembled from title.asm, the
-// ten information tables and four glyph fonts) and the loose battle-side files
-// the start-up reads: the two battle fonts, the cursor sprite set and the
-// resident sound effects. The tables and glyph fonts are made by
-// tvo-infotable and tvo-glyphfont, which must stand beside this program; the
-// glyph fonts hold the characters the sample's texts use, rasterised from
-// FONT (a Japanese font of the system by default). An existing folder is
+// ten information tables and four glyph fonts) and the loose battle-side
+// files: the two battle fonts, the cursor and effect sprite sets, every sound
+// the sound-effect table names, and the sample battle's map, mecha sprite
+// sets, techniques, AI data and bullet table. The tables and glyph fonts are
+// made by tvo-infotable and tvo-glyphfont, the battle's files from their
+// text sources by tvo-map, tvo-waz, tvo-cpu and tvo-tama, all of which must
+// stand beside this program; the glyph fonts hold the characters the
+// sample's texts use, rasterised from FONT (a Japanese font of the system by
+// default). An existing folder is
 // updated in place; saves stay. Errors are one line on standard error and
 // exit status 1.
 #include <algorithm>
