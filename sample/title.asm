@@ -449,6 +449,10 @@ extras:
 .equ WON, 0         ; the event slot of the enemy's knock-out
 
 .label 13
+        push MINA
+        push "ミナ"
+        sys SPEAKER_NAME, 2
+        clear
         push ROOM
         sys SHOW_VISUAL, 1
         clear

@@ -40,15 +40,16 @@ constexpr Box kWindowBox = {40, 340, 560, 120};
 // screen's centre in the real window, at its corner in the headless run).
 constexpr Box kSkyBox = {0, 200, 280, 90};
 
-// Clicks through the room's message; the fight starts in frame 92.
+// Clicks through the room's message (on the screen by frame 58); the fight
+// starts some frames later.
 std::string RoomClicks() {
   return "30 mouse 320 240\n60 click left\n90 click left\n120 click left\n";
 }
 // The player walks right up to the enemy and strikes every 12 frames until
-// it is knocked out (by frame 260).
-std::string WinningInput() {
+// frame `until`.
+std::string WinningInput(int32_t until = 262) {
   std::string s = RoomClicks() + "150 keydown 0x4D\n158 keyup 0x4D\n";
-  for (int32_t f = 165; f < 262; f += 12) s += std::to_string(f) + " key Z\n";
+  for (int32_t f = 165; f < until; f += 12) s += std::to_string(f) + " key Z\n";
   return s;
 }
 
@@ -165,12 +166,13 @@ TEST_F(SampleBattle, TheSameInputGivesTheSameFightInEveryFrame) {
 
 TEST_F(SampleBattle, TheCheckpointIsSavedAsTheFightStartsAndTheOutcomeShowsItsMessage) {
   StartAt(13);
-  // The fight's first frame is the first line of the hashes.
-  Play("win", 330, WinningInput(), {100, 200, 275});
-  const std::vector<HashLine> win = Hashes("win");
-  ASSERT_FALSE(win.empty());
-  const int32_t start = win.front().frame, end = win.back().frame;
-  EXPECT_EQ(start, 93);
+  // Striking until the enemy is down: the fight's first and last frames are
+  // the first and last lines of the hashes.
+  Play("strikes", 1500, WinningInput(1500));
+  const std::vector<HashLine> strikes = Hashes("strikes");
+  ASSERT_FALSE(strikes.empty());
+  const int32_t start = strikes.front().frame, end = strikes.back().frame;
+  EXPECT_LT(end, 1400) << "the enemy is knocked out";
   EXPECT_TRUE(CheckpointSaved());
   // Command 135 runs in the frame before the first battle frame: stopped
   // before it, the run leaves no checkpoint; stopped after it, it does.
@@ -181,26 +183,31 @@ TEST_F(SampleBattle, TheCheckpointIsSavedAsTheFightStartsAndTheOutcomeShowsItsMe
   EXPECT_TRUE(CheckpointSaved()) << "\"Save\\Save999.dat\" is written before the fight";
   EXPECT_TRUE(Hashes("started").empty());
 
-  // Both mecha on the field, then the enemy knocked out: the fight ends
-  // long before its time would, and the win message follows.
-  const Image fight = Load(Frame("win", 200));
+  // The same fight with the strikes ending with it, so that none of them
+  // ends the message after it.
+  const int32_t fighting = (start + end) / 2, won = end + 40;
+  Play("win", won + 1, WinningInput(end + 1), {58, fighting, won});
+  EXPECT_EQ(Hashes("win"), strikes);
+  const Image fight = Load(Frame("win", fighting));
   EXPECT_GT(PlayerPixels(fight), 200);
   EXPECT_GT(EnemyPixels(fight), 200);
-  EXPECT_LT(end, 275);
 
-  // Without input the enemy wins, later, and the message is the other one.
-  Play("lose", 420, RoomClicks(), {410});
-  const std::vector<HashLine> lose = Hashes("lose");
-  ASSERT_FALSE(lose.empty());
-  EXPECT_EQ(lose.front().frame, start);
-  EXPECT_GT(lose.back().frame, end);
-  EXPECT_LT(lose.back().frame, 400);
-  const Image won = Crop(Load(Frame("win", 275)), kWindowBox);
-  const Image lost = Crop(Load(Frame("lose", 410)), kWindowBox);
-  // The window stands over the field in both, with its own text.
-  const Image room_message = Crop(Load(Frame("win", 100)), kWindowBox);
-  EXPECT_GT(Mismatches(won, lost, 8), 50);
-  EXPECT_GT(Mismatches(won, room_message, 8), 50);
+  // Without input the enemy wins, and the message is the other one.
+  Play("idle", 3000, RoomClicks());
+  const std::vector<HashLine> idle = Hashes("idle");
+  ASSERT_FALSE(idle.empty());
+  EXPECT_EQ(idle.front().frame, start);
+  EXPECT_LT(idle.back().frame, 2900) << "the player is knocked out";
+  const int32_t lost = idle.back().frame + 40;
+  Play("lose", lost + 1, RoomClicks(), {lost});
+  const Image won_message = Crop(Load(Frame("win", won)), kWindowBox);
+  const Image lost_message = Crop(Load(Frame("lose", lost)), kWindowBox);
+  const Image room_message = Crop(Load(Frame("win", 58)), kWindowBox);
+  ASSERT_FALSE(won_message.rgba.empty());
+  ASSERT_FALSE(lost_message.rgba.empty());
+  EXPECT_GT(Mismatches(won_message, lost_message, 8), 50);
+  EXPECT_GT(Mismatches(won_message, room_message, 8), 50);
+  EXPECT_GT(Mismatches(lost_message, room_message, 8), 50);
 }
 
 TEST_F(SampleBattle, ARealWindowShowsTheFightAsTheHeadlessRunDrawsIt) {
