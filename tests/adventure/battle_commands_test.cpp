@@ -1,7 +1,8 @@
 // The script's battle commands on a real battle stage: a fight set up by
 // the script starts after its checkpoint save, stage commands without a
 // battle and a fight that cannot start leave the script running, the
-// outcome commands answer, and the waiting commands park the script.
+// outcome commands answer, the waiting commands park the script, and a
+// retry from the checkpoint starts the fight again.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,11 +10,14 @@
 #include <vector>
 
 #include "adventure/records/save_slot.h"
+#include "adventure/run/adv_flow.h"
 #include "adventure/run/scheduler.h"
+#include "adventure/script/script_commands.h"
 #include "adventure/script_fixture.h"
 #include "battle/battle_fixture.h"
 #include "battle/battle_script.h"
 #include "battle/meka.h"
+#include "battle/mscr.h"
 #include "battle/tama.h"
 #include "battle/waza.h"
 #include "host/files.h"
@@ -26,6 +30,7 @@
 #include "stage/sprite.h"
 #include "stage/stage_fixture.h"
 #include "stage/task.h"
+#include "stage/vec.h"
 
 namespace {
 
@@ -226,6 +231,38 @@ TEST_F(BattleCommandsTest, SuspendingAndWaitingCommandsParkTheScript) {
     EXPECT_EQ(Var(100), 0);
     EXPECT_EQ(WaitKind, c.wait_kind);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A retry after a lost fight: the restart from the checkpoint loads
+// "Save\Save999.dat", which rebuilds the stage as it stood before the
+// fight, and the script resumes at the fight's start, which starts it again.
+TEST_F(BattleCommandsTest, ARetryFromTheCheckpointStartsTheFightAgainFromItsStart) {
+  Run(SetUpFight() + Cmd(135, {}) + Cmd(97, {"100", "1"}));
+  ASSERT_EQ(CurMainMode, MAIN_MODE_BATTLE);
+  // The fight goes on somewhere else, then ends lost.
+  mSCR_Chr_Pos_Set(0, 700, 420, 0);
+  ASSERT_EQ(MekaSlots[0]->motion->x, 700);
+  Battle_Stop();
+  Frame();
+  ASSERT_EQ(Var(100), 1) << "the script went on after the fight";
+
+  gChosenSlot = SLOT_BEFORE_FIGHT;
+  gFlowState = FLOW_RESTART;
+  WaitKind = WAIT_MESSAGE;
+  // The restart waits for the load's fade before it rebuilds the scene.
+  for (int32_t i = 0; i < 200 && CurMainMode != MAIN_MODE_BATTLE; ++i) Frame();
+  EXPECT_EQ(CurMainMode, MAIN_MODE_BATTLE);
+  EXPECT_EQ(WaitKind, WAIT_SUSPENDED);
+  EXPECT_EQ(Var(100), 0) << "the script rests at the fight's start again";
+  ASSERT_NE(MekaSlots[0], nullptr);
+  ASSERT_NE(MekaSlots[1], nullptr);
+  EXPECT_EQ(MekaSlots[0]->motion->x, 300);
+  EXPECT_EQ(MekaSlots[0]->motion->y, 400);
+  EXPECT_TRUE(Map_Is_Loaded());
 }
 
 }  // namespace
