@@ -168,8 +168,9 @@ TEST_F(BattleCommandsTest, StageCommandsWithoutABattleAreIgnoredAndTheScriptGoes
             static_cast<int32_t>(commands.size()));
 }
 
-// A fight whose map or player's mecha is missing is not started: the
-// script runs on and finds no fired event, the branch of a lost fight.
+// A fight whose map, player's mecha or any mecha placed is missing is not
+// started: the script runs on and finds no fired event, the branch of a
+// lost fight.
 TEST_F(BattleCommandsTest, AFightThatCannotBeSetUpLetsTheScriptTakeTheLossBranch) {
   struct Case {
     const char* name;
@@ -179,6 +180,8 @@ TEST_F(BattleCommandsTest, AFightThatCannotBeSetUpLetsTheScriptTakeTheLossBranch
       {"no such map", SetUpFight("Nowhere")},
       {"a map name leading out of the map folder", SetUpFight("..\\\\Field")},
       {"no player's mecha", SetUpFight() + Cmd(168, {"0"})},
+      {"a mecha that could not be placed",
+       SetUpFight() + Cmd(167, {"5", "2", "1", "0", "4", "500", "400", "0"})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -4,9 +4,9 @@
 //
 // Scripts are data: a command that acts on the battle stage while no battle
 // has been set up (command 132) is ignored with a trace, and a fight whose
-// map or player's mecha did not load is not started, so that the script
-// goes on at once and reads no fired event (the branch of a lost fight)
-// instead of waiting for a fight that cannot end.
+// map did not load, or one of whose mecha could not be placed, is not
+// started, so that the script goes on at once and reads no fired event (the
+// branch of a lost fight) instead of waiting for a fight that cannot end.
 #include "adventure/records/save_slot.h"
 #include "adventure/run/adv_hooks.h"
 #include "adventure/script/script_command_groups.h"
@@ -31,18 +31,33 @@ bool NeedsStage(int32_t command) {
   return command == 135 || (command >= 142 && command <= 147) || (command >= 152 && command <= 205);
 }
 
+// Set when a mecha the script placed since its battle began is missing;
+// the fight's start (or the battle's end) takes it, so that a fight rebuilt
+// by a load later is not refused for it.
+bool g_meka_missing = false;
+
+// Command 167: the mecha, which must then stand in its slot.
+void PlaceMeka(const ScriptCell* args) {
+  const int32_t slot = A(args, 1);
+  mSCR_Chr_Set(A(args, 0), slot, A(args, 2), A(args, 3), A(args, 4), A(args, 5), A(args, 6),
+               A(args, 7));
+  if (slot < 0 || slot >= MEKA_SLOT_COUNT || !MekaSlots[slot]) g_meka_missing = true;
+}
+
 // Command 135: the checkpoint save, then the fight.
 void StartFight() {
   const int32_t map = Map_Is_Loaded() ? 1 : 0;
-  const int32_t player = MekaSlots[0] ? 1 : 0;
-  if (!map || !player) {
-    // "戦闘を始められません（マップ%d・自機%d）"
+  // The player's mecha and every other one the script placed.
+  const int32_t mecha = MekaSlots[0] && !g_meka_missing ? 1 : 0;
+  g_meka_missing = false;
+  if (!map || !mecha) {
+    // "戦闘を始められません（マップ%d・メカ%d）"
     DebugTrace(
         "\x90\xed\x93\xac\x82\xf0\x8en\x82\xdf\x82\xe7\x82\xea\x82\xdc\x82\xb9\x82\xf1\x81i\x83}"
         "\x83"
         "b\x83v%d\x81"
-        "E\x8e\xa9\x8b@%d\x81j",
-        map, player);
+        "E\x83\x81\x83J%d\x81j",
+        map, mecha);
     return;
   }
   // The fight is saved first, so that it can be restarted. A checkpoint
@@ -74,9 +89,11 @@ bool RunBattleCommand(int32_t command, const ScriptCell* args, int32_t* result) 
   }
   switch (command) {
     case 132:
+      g_meka_missing = false;
       Battle_Begin();
       return true;
     case 133:
+      g_meka_missing = false;
       Battle_End();
       return true;
     case 134:
@@ -177,8 +194,7 @@ bool RunBattleCommand(int32_t command, const ScriptCell* args, int32_t* result) 
       mSCR_Meka_Del(A(args, 0), A(args, 1));
       return true;
     case 167:
-      mSCR_Chr_Set(A(args, 0), A(args, 1), A(args, 2), A(args, 3), A(args, 4), A(args, 5),
-                   A(args, 6), A(args, 7));
+      PlaceMeka(args);
       return true;
     case 168:
       mSCR_Chr_Del(A(args, 0));
