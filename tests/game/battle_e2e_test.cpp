@@ -8,6 +8,7 @@
 // pictures at checkpoints. A real window under Xvfb shows the fight as the
 // headless run draws it.
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <cstdlib>
 #include <filesystem>
@@ -186,11 +187,19 @@ TEST_F(SampleBattle, TheCheckpointIsSavedAsTheFightStartsAndTheOutcomeShowsItsMe
   // The same fight with the strikes ending with it, so that none of them
   // ends the message after it.
   const int32_t fighting = (start + end) / 2, won = end + 40;
-  Play("win", won + 1, WinningInput(end + 1), {58, fighting, won});
+  // A hit flashes both bodies for a few frames, so the fight is looked at
+  // in three frames and each body must show in one of them.
+  const std::vector<int32_t> looks = {fighting - 6, fighting, fighting + 6};
+  Play("win", won + 1, WinningInput(end + 1), {58, looks[0], looks[1], looks[2], won});
   EXPECT_EQ(Hashes("win"), strikes);
-  const Image fight = Load(Frame("win", fighting));
-  EXPECT_GT(PlayerPixels(fight), 200);
-  EXPECT_GT(EnemyPixels(fight), 200);
+  int32_t player = 0, enemy = 0;
+  for (int32_t f : looks) {
+    const Image fight = Load(Frame("win", f));
+    player = std::max(player, PlayerPixels(fight));
+    enemy = std::max(enemy, EnemyPixels(fight));
+  }
+  EXPECT_GT(player, 200);
+  EXPECT_GT(enemy, 200);
 
   // Without input the enemy wins, and the message is the other one.
   Play("idle", 3000, RoomClicks());
