@@ -15,6 +15,8 @@
 #include "battle/waza.h"
 #include "battle_modes/bat_menu.h"
 #include "battle_modes/hell.h"
+#include "battle_modes/meka_list.h"
+#include "battle_modes/preview.h"
 #include "battle_modes/wave.h"
 #include "debug/dbg.h"
 #include "game/game.h"
@@ -100,9 +102,10 @@ void InstallGameHooks() {
   InstallAdventureScreens();
   gAdvModes.stage_enter = BatMenu_Stage_Enter;
   gAdvModes.stage_leave = BatMenu_Stage_Leave;
-  gAdvModes.practice_open = BatMenu_Practice_Open;
-  gAdvModes.practice_close = BatMenu_Practice_Close;
-  gAdvModes.practice_input = BatMenu_Practice_Input;
+  gAdvModes.practice_open = [] { BatMenu_Practice_Open(); };
+  gAdvModes.practice_close = [] { BatMenu_Practice_Close(); };
+  // The mecha list the game menu opened, until the player closes it.
+  gAdvModes.practice_input = BatMenu_MekaPanel_Input;
   gAdvModes.wave_number = Wave_Get_Number;
   gAdvModes.wave_set_slot = Wave_Set_Slot;
   gAdvModes.hell_enter = Hell_Enter;
