@@ -172,7 +172,8 @@ TEST_F(BatMenuTest, PracticeAgainstTheOwnTypeLoadsItOnceAndKeepsIt) {
     EXPECT_EQ(Refs(14), 1) << own;
     EXPECT_EQ(Refs(0), 0) << own;
   }
-  EXPECT_EQ(Notices(""), 0);
+  // No "already loaded" notice ("すでにロード").
+  EXPECT_EQ(Notices("\x82\xb7\x82\xc5\x82\xc9\x83\x8d\x81[\x83h"), 0);
   ReleaseInput();
 }
 
