@@ -6,6 +6,7 @@
 #include "battle/meka.h"
 #include "battle/mscr.h"
 #include "battle_modes/meka_list.h"
+#include "battle_modes/panel.h"
 #include "battle_modes/preview.h"
 #include "platform/app.h"
 #include "platform/input.h"
@@ -45,12 +46,12 @@ enum MenuState : uint8_t {
 };
 
 void SetState(uint8_t state) {
-  BatMenuState.state = state;
+  BatMenuPanels.menu_state = state;
 }
 
 void CloseCommandList() {
-  if (TaskRecord* panel = BatMenuState.command_list.panel) TASK_Func_Change(panel, 0, 1);
-  BatMenuState.command_list.state = BATMENU_PANEL_CLOSING;
+  if (TaskRecord* panel = BatMenuPanels.command_panel) TASK_Func_Change(panel, 0, 1);
+  BatMenuPanels.command_state = BATMENU_PANEL_CLOSING;
 }
 
 bool CancelPressed() {
@@ -59,14 +60,14 @@ bool CancelPressed() {
 }
 
 bool AnyPanelOpen() {
-  return BatMenuState.command_list.state != BATMENU_PANEL_CLOSED ||
-         BatMenuState.waza_list.state != BATMENU_PANEL_CLOSED ||
+  return BatMenuPanels.command_state != BATMENU_PANEL_CLOSED ||
+         BatMenuPanels.waza_state != BATMENU_PANEL_CLOSED ||
          BatMenuState.meka_list.state != BATMENU_PANEL_CLOSED;
 }
 
 int32_t Enter() {
   Battle_World_Init();
-  BatMenuState.selected_type = 0;
+  BatMenuPanels.selected_type = 0;
   BatMenuState.opponent_type = BATMENU_OPPONENT_TYPE;
   BatMenu_Sheets_Load();
   mSCR_Meka_Load(BatMenuState.opponent_type, kNoWeapon, kVoiceSelector);
@@ -77,7 +78,7 @@ int32_t Enter() {
   DRAW_Image_Load(BATMENU_BACK_PICTURE, kBackPicture);
   BatMenu_Stage_Show(0);
   if (RenderRootTask) TASK_Func_Change(RenderRootTask, DRAW_ROW_ADV, 0);
-  BatMenuState.command_list.state = BATMENU_PANEL_OPEN;
+  BatMenuPanels.command_state = BATMENU_PANEL_OPEN;
   SetState(MS_IDLE);
   return 1;
 }
@@ -94,20 +95,20 @@ int32_t Equip() {
 // always reach its start command.
 int32_t BackToCommands() {
   BatMenu_Stage_Clear();
-  BatMenuState.command_list.state = BATMENU_PANEL_OPEN;
+  BatMenuPanels.command_state = BATMENU_PANEL_OPEN;
   SetState(MS_IDLE);
   return 1;
 }
 
 int32_t InfoClosed() {
-  BatMenuState.command_list.state = BATMENU_PANEL_OPEN;
+  BatMenuPanels.command_state = BATMENU_PANEL_OPEN;
   SetState(MS_IDLE);
   return 1;
 }
 
 int32_t PracticeStart() {
   CloseCommandList();
-  const int32_t own = BatMenuState.selected_type, other = BatMenuState.opponent_type;
+  const int32_t own = BatMenuPanels.selected_type, other = BatMenuState.opponent_type;
   if (own != other) mSCR_Meka_Load(own, kNoWeapon, kVoiceSelector);
   mSCR_Wpn_Load(own, kLoadoutWeapons);
   mSCR_Wpn_Load(other, kAllWeapons);
@@ -132,12 +133,12 @@ int32_t PracticeEnd() {
   BatMenu_Se_Stop_All();
   Battle_Fight_Release();
   BatMenu_Stage_Clear();
-  const int32_t own = BatMenuState.selected_type, other = BatMenuState.opponent_type;
+  const int32_t own = BatMenuPanels.selected_type, other = BatMenuState.opponent_type;
   mSCR_Wpn_Del(own, kLoadoutWeapons);
   mSCR_Wpn_Del(other, kAllWeapons);
   if (own != other) mSCR_Meka_Del(own, kNoWeapon);
   SetState(MS_IDLE);
-  BatMenuState.command_list.state = BATMENU_PANEL_OPEN;
+  BatMenuPanels.command_state = BATMENU_PANEL_OPEN;
   return 1;
 }
 
@@ -162,9 +163,9 @@ int32_t Start() {
 
 int32_t Idle() {
   const int32_t list = BatMenu_MekaPanel_Dispatch();
-  BatMenu_WazaPanel_Dispatch();
-  const int32_t commands = BatMenu_CommandPanel_Dispatch();
-  if (BatMenuState.state != MS_IDLE) return 1;
+  BatMenu_WazaPanel_Exec();
+  const int32_t commands = BatMenu_CommandPanel_Exec();
+  if (BatMenuPanels.menu_state != MS_IDLE) return 1;
   if (list == 1) {
     // The mecha list has closed.
     SetState(MS_INFO_CLOSED);
@@ -175,7 +176,7 @@ int32_t Idle() {
       SetState(MS_BACK_TO_COMMANDS);
     }
   }
-  return BatMenuState.state != MS_IDLE ? 1 : 0;
+  return BatMenuPanels.menu_state != MS_IDLE ? 1 : 0;
 }
 
 int32_t Leave() {
@@ -209,22 +210,25 @@ void BatMenu_Exec() {
   // Bounded: a handler that keeps asking for another pass cannot hang the
   // frame.
   for (int32_t pass = 0; pass < 64; ++pass) {
-    BatMenuHandler h = BatMenu_Handler(BatMenuState.state);
+    BatMenuHandler h = BatMenu_Handler(BatMenuPanels.menu_state);
     if (!h || h() != 1) return;
   }
 }
 
 void BatMenu_Reset() {
   BatMenuState = BatMenuStateRecord{};
+  BatMenuPanels = BatMenuPanelState{};
+  // -1 for none, so that nothing fires technique 0 before one is chosen.
   BatMenuState.meka_sheet = BatMenuState.pilot_sheet = -1;
   BatMenuState.menu_sheet = BatMenuState.parts_sheet = -1;
-  BatMenuState.selected_waza = -1;
+  BatMenuPanels.selected_waza = -1;
 }
 
 void BatMenu_Sheets_Load() {
   if (BatMenuState.sheet_refs++ != 0) return;
   BatMenuState.menu_sheet = SPR_Surf_Load("Bmp\\Menu\\Menu.grp", 0);
   BatMenuState.parts_sheet = SPR_Surf_Load("Bmp\\BatParts\\Parts.grp", 0);
+  PanelMenuSheet = BatMenuState.menu_sheet;
 }
 
 void BatMenu_Sheets_Release() {
@@ -233,6 +237,7 @@ void BatMenu_Sheets_Release() {
   if (BatMenuState.menu_sheet >= 0) SPR_Surf_Release(&BatMenuState.menu_sheet);
   if (BatMenuState.parts_sheet >= 0) SPR_Surf_Release(&BatMenuState.parts_sheet);
   BatMenuState.menu_sheet = BatMenuState.parts_sheet = -1;
+  PanelMenuSheet = -1;
 }
 
 void BatMenu_Stage_Show(int32_t on) {
@@ -251,7 +256,7 @@ void BatMenu_Stage_Show(int32_t on) {
 void BatMenu_Stage_Pair() {
   BatMenu_Stage_Show(1);
   const MapSpawnPoint& p = BattleMap.spawn_points[0];
-  mSCR_Chr_Set(0, 0, BatMenuState.selected_type, 3, 2, p.x - 250, p.y, 300);
+  mSCR_Chr_Set(0, 0, BatMenuPanels.selected_type, 3, 2, p.x - 250, p.y, 300);
   mSCR_Chr_Set(1, 1, BatMenuState.opponent_type, 3, 4, p.x + 250, p.y, 300);
   mSCR_Chr_Target_Set(0, 1);
   mSCR_Chr_Target_Set(1, 0);

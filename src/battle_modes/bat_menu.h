@@ -2,9 +2,14 @@
 // state handlers, the two shared menu sheets, and the small battle stage
 // behind it on which the player's mecha and the opponent are put up. The
 // preview stage (preview.h) and the panels reuse the block and the sheets.
+// The menu's state byte, the selected mecha type and technique and the
+// technique and command lists live in the panels' block (BatMenuPanels),
+// the rest here.
 #pragma once
 
 #include <cstdint>
+
+#include "battle_modes/menu_panels.h"
 
 struct TaskRecord;
 
@@ -25,19 +30,11 @@ struct BatMenuStateRecord {
   TaskRecord* list_background;
   TaskRecord* info_page;
   BatMenuPanelSlot meka_list;
-  BatMenuPanelSlot waza_list;
-  int32_t waza_scroll;
-  BatMenuPanelSlot command_list;
-  int32_t last_command;
   // "Bmp\Menu\Menu.grp" and "Bmp\BatParts\Parts.grp", with their count.
   uint8_t sheet_refs;
   int32_t menu_sheet;
   int32_t parts_sheet;
-  uint8_t state;  // 0-24
-  int32_t selected_type;
   int32_t opponent_type;
-  // -1 for none, so that nothing fires technique 0 before one is chosen.
-  int32_t selected_waza;
   // The preview stage's.
   TaskRecord* practice_notice;
   uint8_t view_flag;  // 0 normal view, 1 compact view
@@ -49,11 +46,6 @@ extern BatMenuStateRecord BatMenuState;
 enum : int32_t {
   BATMENU_STATES = 25,
   BATMENU_OPPONENT_TYPE = 14,
-  // The panel states of the command list.
-  BATMENU_PANEL_CLOSED = 0,
-  BATMENU_PANEL_OPEN = 1,
-  BATMENU_PANEL_ACTIVE = 2,
-  BATMENU_PANEL_CLOSING = 3,
 };
 // The stage map and the menu background (render-root picture slot 8).
 inline constexpr char kBatMenuMap[] = "09_01_00";
@@ -62,7 +54,8 @@ constexpr int32_t BATMENU_BACK_PICTURE = 8;
 // One frame of main mode 3: the handler of the current state, again for as
 // long as it returns 1.
 void BatMenu_Exec();
-// Start-up: the block cleared (sheet and picture slots -1).
+// Start-up: both blocks cleared (sheet and picture slots -1, no technique
+// chosen).
 void BatMenu_Reset();
 // The handler of a state: 1 to run the (possibly new) state's handler again
 // this frame, anything else to end the frame's menu work. Null for a state
@@ -83,8 +76,3 @@ void BatMenu_Stage_Clear();
 
 // Every sound effect (0-181) stopped at once.
 void BatMenu_Se_Stop_All();
-
-// The panel slots' dispatchers, run by the idle state in this order: the
-// mecha list (meka_list.h), the technique list and the command list.
-int32_t BatMenu_WazaPanel_Dispatch();
-int32_t BatMenu_CommandPanel_Dispatch();

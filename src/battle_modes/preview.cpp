@@ -36,7 +36,7 @@ void SetBars(int32_t slot, int32_t bars) {
 
 // The selected type's technique t, or null when t is none of its own.
 const WazaRecord* Technique(int32_t t) {
-  const MekaBattleData* data = MEKA_Battle_Data(BatMenuState.selected_type);
+  const MekaBattleData* data = MEKA_Battle_Data(BatMenuPanels.selected_type);
   if (!data || t < 0 || t >= static_cast<int32_t>(data->waza.size())) return nullptr;
   return &data->waza[static_cast<size_t>(t)];
 }
@@ -44,7 +44,7 @@ const WazaRecord* Technique(int32_t t) {
 // The two fighters of the demonstration and the practice, 400 pixels apart.
 void PutDemoPair() {
   const StagePoint p = FirstPoint();
-  mSCR_Chr_Set(0, 0, BatMenuState.selected_type, 3, 2, p.x - 200, p.y, 50);
+  mSCR_Chr_Set(0, 0, BatMenuPanels.selected_type, 3, 2, p.x - 200, p.y, 50);
   mSCR_Chr_Set(1, 1, BatMenuState.opponent_type, 3, 4, p.x + 200, p.y, 50);
   mSCR_Chr_Target_Set(0, 1);
   mSCR_Chr_Target_Set(1, 0);
@@ -65,7 +65,7 @@ void SetController(int32_t slot, int32_t step) {
 // leaves the stage as it is.
 void Restage(int32_t t) {
   if (!Technique(t)) return;
-  mSCR_Wpn_Load(BatMenuState.selected_type, t);
+  mSCR_Wpn_Load(BatMenuPanels.selected_type, t);
   const WazaRecord* waza = Technique(t);
   if (!waza) return;
   TaskRecord* cam = CAM_Get(0);
@@ -110,9 +110,9 @@ int32_t BatMenu_Stage_Enter() {
   BatMenu_Sheets_Load();
   Battle_World_Init();
   HUD_Sheet_Load();
-  BatMenuState.selected_type = 0;
+  BatMenuPanels.selected_type = 0;
   BatMenuState.opponent_type = BATMENU_OPPONENT_TYPE;
-  mSCR_Meka_Load(BatMenuState.selected_type, kNoWeapon, kVoiceSelector);
+  mSCR_Meka_Load(BatMenuPanels.selected_type, kNoWeapon, kVoiceSelector);
   mSCR_Meka_Load(BatMenuState.opponent_type, kNoWeapon, kVoiceSelector);
   Map_Set(kBatMenuMap, 0);
   if (const MapArea* area = Map_Current_Area()) {
@@ -123,7 +123,7 @@ int32_t BatMenu_Stage_Enter() {
 }
 
 int32_t BatMenu_Stage_Leave() {
-  mSCR_Meka_Del(BatMenuState.selected_type, kNoWeapon);
+  mSCR_Meka_Del(BatMenuPanels.selected_type, kNoWeapon);
   mSCR_Meka_Del(BatMenuState.opponent_type, kNoWeapon);
   Map_Del();
   HUD_Sheet_Release();
@@ -144,7 +144,7 @@ int32_t BatMenu_Practice_Open() {
   mSCR_Chr_Dir_Set(1, 90);
   mSCR_Chr_Face_Set(0, 6);
   mSCR_Chr_Face_Set(1, 2);
-  mSCR_Wpn_Load(BatMenuState.selected_type, kLoadoutWeapons);
+  mSCR_Wpn_Load(BatMenuPanels.selected_type, kLoadoutWeapons);
   Map_Scroll_Search(0, 1, 80);
   Map_Scroll_Set(kKeep, kKeep);
   SetController(0, 1);  // the pad
@@ -168,7 +168,7 @@ int32_t BatMenu_Practice_Open() {
 }
 
 int32_t BatMenu_Practice_Close() {
-  mSCR_Wpn_Del(BatMenuState.selected_type, kLoadoutWeapons);
+  mSCR_Wpn_Del(BatMenuPanels.selected_type, kLoadoutWeapons);
   Battle_Fight_Release();
   BatMenu_Stage_Reset();
   if (TaskRecord* task = BatMenuState.practice_notice) {

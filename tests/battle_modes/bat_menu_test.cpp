@@ -13,6 +13,7 @@
 #include "battle/mscr.h"
 #include "battle/progress.h"
 #include "battle_modes/meka_list.h"
+#include "battle_modes/panel.h"
 #include "battle_modes/preview.h"
 #include "host/files.h"
 #include "host/headless/input_control.h"
@@ -68,14 +69,19 @@ class BatMenuTest : public BattleScriptTest {
   }
   static int32_t Refs(int32_t type) { return MEKA_Battle_Data(type)->sprite_refs; }
   static int32_t Row(int32_t row) { return RenderRootTask->rows[row]->current; }
+  // The command list, asked for, is built in the same frame.
+  static void ExpectCommandListOpen() {
+    EXPECT_EQ(BatMenuPanels.command_state, BATMENU_PANEL_ACTIVE);
+    EXPECT_NE(Panel_Data(BatMenuPanels.command_panel), nullptr);
+  }
 };
 
 TEST_F(BatMenuTest, HandlersMoveToTheirStatesAndSayWhetherToRunAgain) {
   // Every state of the table, entered with the menu set up, and where its
   // handler leaves the menu.
-  BatMenuState.state = 0;
+  BatMenuPanels.menu_state = 0;
   BatMenu_Exec();
-  ASSERT_EQ(BatMenuState.state, 23);
+  ASSERT_EQ(BatMenuPanels.menu_state, 23);
   struct Case {
     int32_t state;
     int32_t next;
@@ -87,23 +93,23 @@ TEST_F(BatMenuTest, HandlersMoveToTheirStatesAndSayWhetherToRunAgain) {
       {20, 23, 1}, {22, 23, 1}, {23, 23, 0}, {9, 23, 1},  {4, 4, 0},
   };
   for (const Case& c : cases) {
-    BatMenuState.state = static_cast<uint8_t>(c.state);
-    BatMenuState.command_list.state = 2;
+    BatMenuPanels.menu_state = static_cast<uint8_t>(c.state);
+    BatMenuPanels.command_state = 2;
     const int32_t got = BatMenu_Handler(c.state)();
     EXPECT_EQ(got, c.result) << "state " << c.state;
-    EXPECT_EQ(BatMenuState.state, c.next) << "state " << c.state;
+    EXPECT_EQ(BatMenuPanels.menu_state, c.next) << "state " << c.state;
   }
   EXPECT_EQ(BatMenu_Handler(25), nullptr);
   EXPECT_EQ(BatMenu_Handler(-1), nullptr);
 }
 
 TEST_F(BatMenuTest, EntryLoadsTheOpponentAndTheStageAndShowsTheBackground) {
-  BatMenuState.selected_type = 5;
+  BatMenuPanels.selected_type = 5;
   BatMenu_Exec();
-  EXPECT_EQ(BatMenuState.state, 23);
-  EXPECT_EQ(BatMenuState.selected_type, 0);
+  EXPECT_EQ(BatMenuPanels.menu_state, 23);
+  EXPECT_EQ(BatMenuPanels.selected_type, 0);
   EXPECT_EQ(BatMenuState.opponent_type, 14);
-  EXPECT_EQ(BatMenuState.command_list.state, 1);
+  ExpectCommandListOpen();
   EXPECT_EQ(BatMenuState.sheet_refs, 1);
   EXPECT_EQ(Refs(14), 1);
   EXPECT_EQ(Refs(0), 0);
@@ -117,14 +123,14 @@ TEST_F(BatMenuTest, EntryLoadsTheOpponentAndTheStageAndShowsTheBackground) {
 TEST_F(BatMenuTest, StartCommandLeavesInTheSameFrameAndTheNextEntryBuildsAnew) {
   SetMainMode(MAIN_MODE_BATTLE_PREP);
   BatMenu_Exec();
-  BatMenuState.selected_type = 3;
+  BatMenuPanels.selected_type = 3;
   BatMenuState.opponent_type = 7;
   BatMenuState.opponent_type = 14;
-  BatMenuState.state = 21;
+  BatMenuPanels.menu_state = 21;
   BatMenu_Exec();
   EXPECT_EQ(CurMainMode, MAIN_MODE_ADVENTURE);
-  EXPECT_EQ(BatMenuState.state, 0);
-  EXPECT_EQ(BatMenuState.command_list.state, 3);  // its close step runs on its own
+  EXPECT_EQ(BatMenuPanels.menu_state, 0);
+  EXPECT_EQ(BatMenuPanels.command_state, 3);  // its close step runs on its own
   EXPECT_EQ(BatMenuState.sheet_refs, 0);
   EXPECT_FALSE(Map_Is_Loaded());
   EXPECT_EQ(Refs(14), 0);
@@ -132,7 +138,7 @@ TEST_F(BatMenuTest, StartCommandLeavesInTheSameFrameAndTheNextEntryBuildsAnew) {
   EXPECT_NE(TaskRunMask & TASK_GROUP_BATTLE, 0);
 
   BatMenu_Exec();
-  EXPECT_EQ(BatMenuState.selected_type, 0);
+  EXPECT_EQ(BatMenuPanels.selected_type, 0);
   EXPECT_EQ(BatMenuState.opponent_type, 14);
   EXPECT_EQ(Refs(14), 1);
   EXPECT_TRUE(Map_Is_Loaded());
@@ -142,10 +148,10 @@ TEST_F(BatMenuTest, PracticeAgainstTheOwnTypeLoadsItOnceAndKeepsIt) {
   ASSERT_EQ(InitInput(), 1);
   BatMenu_Exec();
   for (int32_t own : {14, 0}) {
-    BatMenuState.selected_type = own;
-    BatMenuState.state = 3;
+    BatMenuPanels.selected_type = own;
+    BatMenuPanels.menu_state = 3;
     BatMenu_Exec();
-    EXPECT_EQ(BatMenuState.state, 4) << own;
+    EXPECT_EQ(BatMenuPanels.menu_state, 4) << own;
     EXPECT_EQ(BattleKind, BKIND_PRACTICE);
     EXPECT_EQ(Refs(14), 1) << own;
     EXPECT_EQ(Refs(own), 1) << own;
@@ -157,7 +163,7 @@ TEST_F(BatMenuTest, PracticeAgainstTheOwnTypeLoadsItOnceAndKeepsIt) {
     GamePad.pressed = PAD_BUTTON1 | PAD_BUTTON2;
     MouseButtonState = MOUSE_RIGHT_PRESSED;
     BatMenu_Exec();
-    EXPECT_EQ(BatMenuState.state, 4);
+    EXPECT_EQ(BatMenuPanels.menu_state, 4);
     GamePad.pressed = 0;
     MouseButtonState = 0;
     host::headless::SetKeyDown(DIK_ESCAPE, true);
@@ -165,8 +171,8 @@ TEST_F(BatMenuTest, PracticeAgainstTheOwnTypeLoadsItOnceAndKeepsIt) {
     BatMenu_Exec();
     host::headless::ReleaseAllKeys();
     ReadKeyboard();
-    EXPECT_EQ(BatMenuState.state, 23);
-    EXPECT_EQ(BatMenuState.command_list.state, 1);
+    EXPECT_EQ(BatMenuPanels.menu_state, 23);
+    ExpectCommandListOpen();
     EXPECT_EQ(MekaSlots[0], nullptr);
     EXPECT_EQ(MekaSlots[1], nullptr);
     EXPECT_EQ(Refs(14), 1) << own;
@@ -179,13 +185,13 @@ TEST_F(BatMenuTest, PracticeAgainstTheOwnTypeLoadsItOnceAndKeepsIt) {
 
 TEST_F(BatMenuTest, TheStagedPairAndTheClosedMechaListLeadBackToTheCommands) {
   BatMenu_Exec();
-  BatMenuState.state = 1;
+  BatMenuPanels.menu_state = 1;
   BatMenu_Exec();
   ASSERT_NE(MekaSlots[0], nullptr);
   ASSERT_NE(MekaSlots[1], nullptr);
   EXPECT_EQ(MEKA_Actor(MekaSlots[0])->team, 0);
   EXPECT_NE(TaskRunMask & TASK_GROUP_BATTLE, 0);
-  BatMenuState.command_list.state = 0;  // its close step has ended
+  BatMenuPanels.command_state = 0;  // its close step has ended
   BatMenu_Exec();
   EXPECT_NE(MekaSlots[0], nullptr) << "the pair stays until the cancel key";
   GamePad.pressed = PAD_BUTTON2;
@@ -193,28 +199,57 @@ TEST_F(BatMenuTest, TheStagedPairAndTheClosedMechaListLeadBackToTheCommands) {
   GamePad.pressed = 0;
   EXPECT_EQ(MekaSlots[0], nullptr);
   EXPECT_EQ(MekaSlots[1], nullptr);
-  EXPECT_EQ(BatMenuState.command_list.state, 1);
+  ExpectCommandListOpen();
   EXPECT_EQ(TaskRunMask & TASK_GROUP_BATTLE, 0);
 
   // "Information" asks for the mecha list; once it has gone the command
   // list is asked for again.
-  BatMenuState.command_list.state = 2;
-  BatMenuState.state = 8;
+  BatMenuPanels.command_state = 2;
+  BatMenuPanels.menu_state = 8;
   BatMenu_Exec();
   EXPECT_EQ(BatMenuState.meka_list.state, 1);
-  EXPECT_EQ(BatMenuState.command_list.state, 3);
+  EXPECT_EQ(BatMenuPanels.command_state, 3);
   BatMenu_Exec();
-  EXPECT_EQ(BatMenuState.state, 23);
-  EXPECT_EQ(BatMenuState.command_list.state, 1);
+  EXPECT_EQ(BatMenuPanels.menu_state, 23);
+  ExpectCommandListOpen();
   EXPECT_EQ(BatMenuState.meka_list.state, 0);
 }
 
+TEST_F(BatMenuTest, CommandsThatDoNothingKeepTheListAndACancelledListOpensAgain) {
+  BatMenu_Exec();
+  ExpectCommandListOpen();
+  TaskRecord* list = BatMenuPanels.command_panel;
+  // "兵器開発", "ファイル" and "オプション": the list stays as it was.
+  for (int32_t command : {2, 4, 5}) {
+    BatMenu_CursorTo(list, command);
+    GamePad.pressed = PAD_BUTTON1;
+    BatMenu_Exec();
+    GamePad.pressed = 0;
+    EXPECT_EQ(BatMenuPanels.menu_state, 23) << command;
+    EXPECT_EQ(BatMenuPanels.command_panel, list) << command;
+    EXPECT_EQ(BatMenuPanels.command_state, BATMENU_PANEL_ACTIVE) << command;
+    EXPECT_EQ(BatMenu_CursorRow(list), command);
+  }
+  // Cancelled, the list closes by its own step and is then built again.
+  GamePad.pressed = PAD_BUTTON2;
+  BatMenu_Exec();
+  GamePad.pressed = 0;
+  EXPECT_EQ(BatMenuPanels.command_state, BATMENU_PANEL_CLOSING);
+  for (int32_t i = 0; i < 100 && BatMenuPanels.command_state == BATMENU_PANEL_CLOSING; ++i) {
+    TASK_Run_All();
+  }
+  ASSERT_EQ(BatMenuPanels.command_state, BATMENU_PANEL_DONE);
+  BatMenu_Exec();
+  EXPECT_EQ(BatMenuPanels.menu_state, 23);
+  ExpectCommandListOpen();
+}
+
 TEST_F(BatMenuTest, ResetStartsWithoutAChosenTechnique) {
-  BatMenuState.selected_waza = 4;
+  BatMenuPanels.selected_waza = 4;
   BatMenu_Reset();
-  EXPECT_EQ(BatMenuState.selected_waza, -1);
+  EXPECT_EQ(BatMenuPanels.selected_waza, -1);
   EXPECT_EQ(BatMenuState.menu_sheet, -1);
-  EXPECT_EQ(BatMenuState.state, 0);
+  EXPECT_EQ(BatMenuPanels.menu_state, 0);
 }
 
 // ---------------------------------------------------------------------------
