@@ -54,11 +54,6 @@ void CloseCommandList() {
   BatMenuPanels.command_state = BATMENU_PANEL_CLOSING;
 }
 
-bool CancelPressed() {
-  return (GamePad.pressed & (PAD_BUTTON2 | PAD_BUTTON9)) != 0 ||
-         (MouseButtonState & MOUSE_RIGHT_PRESSED) != 0;
-}
-
 bool AnyPanelOpen() {
   return BatMenuPanels.command_state != BATMENU_PANEL_CLOSED ||
          BatMenuPanels.waza_state != BATMENU_PANEL_CLOSED ||
@@ -166,13 +161,13 @@ int32_t Idle() {
   BatMenu_WazaPanel_Exec();
   const int32_t commands = BatMenu_CommandPanel_Exec();
   if (BatMenuPanels.menu_state != MS_IDLE) return 1;
-  if (list == 1) {
-    // The mecha list has closed.
+  if (list == 1 && BatMenuState.meka_list.state == MEKA_LIST_CLOSED) {
+    // The mecha list has gone.
     SetState(MS_INFO_CLOSED);
   } else if (!AnyPanelOpen()) {
     // The command list was cancelled (nothing staged), or the staged pair
     // waits for the cancel key.
-    if ((commands == 2 && !MekaSlots[0]) || (MekaSlots[0] && CancelPressed())) {
+    if ((commands == 2 && !MekaSlots[0]) || (MekaSlots[0] && BatMenu_CancelPressed())) {
       SetState(MS_BACK_TO_COMMANDS);
     }
   }

@@ -106,6 +106,9 @@ void InstallGameHooks() {
   gAdvModes.practice_close = [] { BatMenu_Practice_Close(); };
   // The mecha list the game menu opened, until the player closes it.
   gAdvModes.practice_input = BatMenu_MekaPanel_Input;
+  MekaListHooks.debug_print = [](int32_t slot, int32_t x, int32_t y, const char* text) {
+    DBG_Print(slot, x, y, "%s", text);
+  };
   gAdvModes.wave_number = Wave_Get_Number;
   gAdvModes.wave_set_slot = Wave_Set_Slot;
   gAdvModes.hell_enter = Hell_Enter;

@@ -202,17 +202,27 @@ TEST_F(BatMenuTest, TheStagedPairAndTheClosedMechaListLeadBackToTheCommands) {
   ExpectCommandListOpen();
   EXPECT_EQ(TaskRunMask & TASK_GROUP_BATTLE, 0);
 
-  // "Information" asks for the mecha list; once it has gone the command
-  // list is asked for again.
-  BatMenuPanels.command_state = 2;
+  // "Information" asks for the mecha list; once it has closed the command
+  // list is built again.
   BatMenuPanels.menu_state = 8;
   BatMenu_Exec();
-  EXPECT_EQ(BatMenuState.meka_list.state, 1);
-  EXPECT_EQ(BatMenuPanels.command_state, 3);
+  EXPECT_EQ(BatMenuState.meka_list.state, MEKA_LIST_OPEN);
+  EXPECT_EQ(BatMenuPanels.command_state, BATMENU_PANEL_CLOSING);
   BatMenu_Exec();
+  EXPECT_EQ(BatMenuState.meka_list.state, MEKA_LIST_ACTIVE);
+  ASSERT_NE(Panel_Data(BatMenuState.meka_list.panel), nullptr);
+  GamePad.pressed = PAD_BUTTON2;
+  BatMenu_Exec();
+  GamePad.pressed = 0;
+  EXPECT_EQ(BatMenuState.meka_list.state, MEKA_LIST_CLOSING);
+  for (int32_t i = 0; i < 100 && BatMenuState.meka_list.state == MEKA_LIST_CLOSING; ++i) {
+    TASK_Run_All();
+  }
+  ASSERT_EQ(BatMenuState.meka_list.state, MEKA_LIST_GONE);
+  BatMenu_Exec();
+  EXPECT_EQ(BatMenuState.meka_list.state, MEKA_LIST_CLOSED);
   EXPECT_EQ(BatMenuPanels.menu_state, 23);
   ExpectCommandListOpen();
-  EXPECT_EQ(BatMenuState.meka_list.state, 0);
 }
 
 TEST_F(BatMenuTest, CommandsThatDoNothingKeepTheListAndACancelledListOpensAgain) {
