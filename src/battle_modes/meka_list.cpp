@@ -16,7 +16,6 @@
 #include "platform/draw_prim.h"
 #include "platform/input.h"
 #include "platform/raster.h"
-#include "stage/draw.h"
 #include "stage/evr.h"
 #include "stage/font.h"
 #include "stage/se.h"
@@ -668,8 +667,11 @@ TaskRecord* BatMenu_List_Create(int32_t slot, int32_t start_x, int32_t target_le
     TaskRecord* part =
         BatMenu_RowPart(panel, background, DrawBackground, priority + 6, MEKA_PAGE_WIDTH,
                         p->bottom - p->top, ANCHOR_OWN_LEFT, 0, ANCHOR_OWN_TOP, 0);
-    if (part && part->sprite) {
-      DRAW_Stripe_Fill(part->sprite->surface_slot, 0, 0, MEKA_PAGE_WIDTH, p->bottom - p->top);
+    // Every second line in the list's own green.
+    if (DisplaySurface* stripes = PartSurface(part)) {
+      for (int32_t sy = 0; sy < stripes->height; sy += 2) {
+        DrawHLine(stripes, 0, stripes->width, sy, PackScreenColor(16, 64, 16));
+      }
     }
     BatMenuState.list_background = part;
   }
