@@ -308,6 +308,14 @@ void HUD_BatWnd_Pos_Set(TaskRecord* mecha, int32_t x, int32_t y) {
   }
 }
 
+void HUD_Sheet_Load() {
+  SheetLoad();
+}
+
+void HUD_Sheet_Release() {
+  SheetRelease();
+}
+
 void HUD_Init(int32_t panels, int32_t practice, int32_t hit_counters, int32_t lock_on) {
   SheetLoad();
   if (panels) {

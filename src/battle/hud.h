@@ -100,6 +100,10 @@ struct HudSheetSlots {
 extern HudSheetSlots HudSheets;
 
 void HUD_Init(int32_t panels, int32_t practice, int32_t hit_counters, int32_t lock_on);
+// The four HUD sheets loaded (those not yet loaded) and released, for a
+// stage that shows panels before any HUD_Init.
+void HUD_Sheet_Load();
+void HUD_Sheet_Release();
 void HUD_Release();
 TaskRecord* HUD_BatWnd_Create(TaskRecord* mecha);
 // The panel of a mecha removed.

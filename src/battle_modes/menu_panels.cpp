@@ -779,3 +779,38 @@ void BatMenu_WazaPanel_Close() {
   TASK_Func_Change(BatMenuPanels.waza_panel, 0, kWazaCloseStep);
   BatMenuPanels.waza_state = BATMENU_PANEL_CLOSING;
 }
+
+void BatMenu_SheetCopy(DisplaySurface* dst, int32_t x, int32_t y, const Rect& piece) {
+  CopyFromSheet(dst, x, y, piece);
+}
+void BatMenu_WidgetAnchors(TaskRecord* widget, int32_t x_code, int32_t x_offset, int32_t y_code,
+                           int32_t y_offset) {
+  AddWidgetAnchors(widget, x_code, x_offset, y_code, y_offset);
+}
+TaskRecord* BatMenu_RowPart(TaskRecord* panel, int32_t row, SpriteDrawFunc draw, int32_t priority,
+                            int32_t width, int32_t height, int32_t x_code, int32_t x_offset,
+                            int32_t y_code, int32_t y_offset) {
+  return AddPart(panel, row, draw, priority, width, height, x_code, x_offset, y_code, y_offset);
+}
+TaskRecord* BatMenu_RowStrip(TaskRecord* panel, int32_t row, int32_t speed, const Rect& piece,
+                             int32_t priority, int32_t y_code, int32_t y_offset) {
+  return AddStrip(panel, row, speed, piece, priority, y_code, y_offset);
+}
+int32_t BatMenu_RowRange(TaskRecord* panel, int32_t row, int32_t group) {
+  return AddRowRange(panel, row, group);
+}
+int32_t BatMenu_RowHoverEntered(int32_t evr, TaskRecord* panel) {
+  return RowHoverEntered(evr, panel);
+}
+int32_t BatMenu_PanelEaseEdges(TaskRecord* panel, int32_t left_target, int32_t right_target) {
+  return EaseEdges(panel, left_target, right_target);
+}
+int32_t BatMenu_PanelCloseEnter(TaskRecord* panel, int32_t row, int32_t step) {
+  return CloseEnter(panel, row, step);
+}
+bool BatMenu_PanelCloseEdges(TaskRecord* panel, int32_t max_step, int32_t list_area) {
+  return CloseEdges(panel, max_step, list_area);
+}
+bool BatMenu_CancelPressed() {
+  return CancelPressed();
+}

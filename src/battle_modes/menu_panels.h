@@ -5,7 +5,11 @@
 
 #include <cstdint>
 
+#include "platform/util.h"
+#include "stage/sprite_draw.h"
 #include "stage/task.h"
+
+struct DisplaySurface;
 
 // The fields of the battle preparation menu these panels read and write.
 struct BatMenuPanelState {
@@ -76,3 +80,28 @@ int32_t BatMenu_CommandPanel_Exec();
 void BatMenu_WazaPanel_Close();
 // The menu state each command leads to.
 uint8_t BatMenu_CommandMenuState(int32_t command);
+
+// Building blocks of the menu's panels, shared with the mecha list.
+// Copies a menu-sheet piece into a surface, clipped only to the surface.
+void BatMenu_SheetCopy(DisplaySurface* dst, int32_t x, int32_t y, const Rect& piece);
+// A widget's x and y anchors (jumping).
+void BatMenu_WidgetAnchors(TaskRecord* widget, int32_t x_code, int32_t x_offset, int32_t y_code,
+                           int32_t y_offset);
+// A part with a fresh surface, a row strip, and a row's event range, added
+// to the row.
+TaskRecord* BatMenu_RowPart(TaskRecord* panel, int32_t row, SpriteDrawFunc draw, int32_t priority,
+                            int32_t width, int32_t height, int32_t x_code, int32_t x_offset,
+                            int32_t y_code, int32_t y_offset);
+TaskRecord* BatMenu_RowStrip(TaskRecord* panel, int32_t row, int32_t speed, const Rect& piece,
+                             int32_t priority, int32_t y_code, int32_t y_offset);
+int32_t BatMenu_RowRange(TaskRecord* panel, int32_t row, int32_t group);
+// The hover callback that moves the cursor to the row under the mouse.
+int32_t BatMenu_RowHoverEntered(int32_t evr, TaskRecord* panel);
+// The panels' edges eased toward targets (2 when the right edge arrived),
+// the close step's enter work, and its convergence (true when done).
+int32_t BatMenu_PanelEaseEdges(TaskRecord* panel, int32_t left_target, int32_t right_target);
+int32_t BatMenu_PanelCloseEnter(TaskRecord* panel, int32_t row, int32_t step);
+bool BatMenu_PanelCloseEdges(TaskRecord* panel, int32_t max_step, int32_t list_area);
+// Cancel in the battle-side menus: PAD_BUTTON2 or PAD_BUTTON9 pressed, or
+// the right button.
+bool BatMenu_CancelPressed();

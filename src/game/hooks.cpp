@@ -15,6 +15,8 @@
 #include "battle/waza.h"
 #include "battle_modes/bat_menu.h"
 #include "battle_modes/hell.h"
+#include "battle_modes/meka_list.h"
+#include "battle_modes/preview.h"
 #include "battle_modes/wave.h"
 #include "debug/dbg.h"
 #include "game/game.h"
@@ -96,7 +98,7 @@ void InstallGameHooks() {
   BattleScriptHooks.wave_start_kind = Wave_Set_StartKind;
   BattleScriptHooks.guest_claim = Hell_Guest_Claim;
   BattleScriptHooks.guest_release = Hell_Guest_Release;
-  MekaHooks.menu_technique = [] { return BatMenuWazaSel; };
+  MekaHooks.menu_technique = [] { return BatMenuPanels.selected_waza; };
   MekaHooks.mod_heat = Hell_Mod_Heat;
   MekaHooks.mod_force = Hell_Mod_Force;
   // The player's fall ends a wave run: its replay is written and its resume
@@ -109,9 +111,13 @@ void InstallGameHooks() {
   InstallAdventureScreens();
   gAdvModes.stage_enter = BatMenu_Stage_Enter;
   gAdvModes.stage_leave = BatMenu_Stage_Leave;
-  gAdvModes.practice_open = BatMenu_Practice_Open;
-  gAdvModes.practice_close = BatMenu_Practice_Close;
-  gAdvModes.practice_input = BatMenu_Practice_Input;
+  gAdvModes.practice_open = [] { BatMenu_Practice_Open(); };
+  gAdvModes.practice_close = [] { BatMenu_Practice_Close(); };
+  // The mecha list the game menu opened, until the player closes it.
+  gAdvModes.practice_input = BatMenu_MekaPanel_Input;
+  MekaListHooks.debug_print = [](int32_t slot, int32_t x, int32_t y, const char* text) {
+    DBG_Print(slot, x, y, "%s", text);
+  };
   gAdvModes.wave_number = Wave_Get_Number;
   gAdvModes.wave_set_slot = Wave_Set_Slot;
   gAdvModes.hell_enter = Hell_Enter;

@@ -22,6 +22,8 @@
 #include "adventure/text/glyph_font.h"
 #include "adventure/text/message_window.h"
 #include "battle/progress.h"
+#include "battle_modes/meka_list.h"
+#include "battle_modes/preview.h"
 #include "platform/app.h"
 #include "platform/display.h"
 #include "platform/file_stream.h"
@@ -200,13 +202,13 @@ bool OpenEquipmentScreen() {
   return false;
 }
 void OpenPreviewStage() {
-  PENDING();
+  BatMenu_Demo_Open();
 }
 void ClosePreviewStage() {
-  PENDING();
+  BatMenu_Demo_Close();
 }
 void OpenMechaPanel() {
-  PENDING();
+  BatMenu_MekaPanel_Open();
 }
 
 bool OpenWithWord8(ScreenObject* screen, int32_t word8) {

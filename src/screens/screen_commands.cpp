@@ -27,6 +27,7 @@
 #include "battle/battle_script.h"
 #include "battle/replay.h"
 #include "battle_modes/bat_menu.h"
+#include "battle_modes/preview.h"
 #include "battle_modes/wave.h"
 #include "host/files.h"
 #include "platform/display.h"
