@@ -205,7 +205,7 @@ int32_t Handler() {
       return 1;
     case HELL_PW_TRANSFER:
       Hell_Pw_Transfer();
-      return 0;
+      return P.sub_state == HELL_PW_TRANSFER ? 0 : 1;
     case HELL_PW_REWARD:
       Hell_Pw_Reward();
       return 1;
