@@ -209,7 +209,7 @@ void Hell_Save_Encode(const HellSaveRecord& save, uint8_t out[HELL_SAVE_SIZE]) {
   for (int32_t i = 0; i < HELL_PORTRAIT_COUNT; ++i) {
     out[39 + i] = static_cast<uint8_t>(save.gauges[i]);
   }
-  std::memset(out + 45, 0, 3);
+  std::memcpy(out + 45, save.reserved, 3);
 }
 
 bool Hell_Save_Read() {

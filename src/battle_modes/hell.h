@@ -124,7 +124,8 @@ extern HellHookTable HellHooks;
 
 // The one reader and writer of the save file's layout. Decoding needs the
 // whole 48 bytes (false otherwise, *out untouched); bytes past them are
-// ignored.
+// ignored. The reserved bytes are written as the record holds them (the
+// game keeps them zero).
 bool Hell_Save_Decode(const uint8_t* data, size_t size, HellSaveRecord* out);
 void Hell_Save_Encode(const HellSaveRecord& save, uint8_t out[HELL_SAVE_SIZE]);
 // Reads "Save\Hell.dat" into HellSave; false when it is missing or short.
