@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "battle/battle_script.h"
+#include "battle/battle_script_fixture.h"
 #include "host/files.h"
 #include "support/test_support.h"
 
@@ -484,6 +486,43 @@ TEST_F(HellFlowTest, LeavingTheStageSelectEndsTheMode) {
   // An idle mode does nothing.
   HellCtrl.top_state = HELL_TOP_IDLE;
   EXPECT_EQ(Hell_Step(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The hooks on real mecha: the kind in the mecha's record picks the factor.
+class HellHookTasks : public battle_test::BattleScriptTest {};
+
+TEST_F(HellHookTasks, TheMechaRecordDecidesWhichFactorApplies) {
+  TaskRecord* player = Place(0, 0, 0);
+  TaskRecord* cpu = Place(1, 1, 4);
+  ASSERT_NE(player, nullptr);
+  ASSERT_NE(cpu, nullptr);
+  HellState = HellStateRecord{};
+  const int32_t speed[4] = {128, 512, 0, 0};
+  std::copy_n(speed, 4, HellState.speed_factors);
+  HellState.heat_divisor = 4;
+  HellState.force_factor = 3;
+  BattleKind = BKIND_HELL;
+  int32_t a = 1000, b = 1000, c = 1000, heat_cpu = 100, heat_player = 100, force = 10;
+  Hell_Mod_Speed(player, 3, &a);
+  Hell_Mod_Speed(cpu, 5, &b);
+  Hell_Mod_Vertical(cpu, 0, &c);  // vertical factors are 0: the product is 0
+  Hell_Mod_Heat(cpu, &heat_cpu);
+  Hell_Mod_Heat(player, &heat_player);
+  Hell_Mod_Force(cpu, &force);
+  EXPECT_EQ(a, 500);
+  EXPECT_EQ(b, 2000);
+  EXPECT_EQ(c, 0);
+  EXPECT_EQ(heat_cpu, 25);
+  EXPECT_EQ(heat_player, 100);
+  EXPECT_EQ(force, 30);
+  BattleKind = BKIND_SCRIPT;
+  int32_t d = 1000;
+  Hell_Mod_Speed(cpu, 0, &d);
+  EXPECT_EQ(d, 1000);
 }
 
 }  // namespace
