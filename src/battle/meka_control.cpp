@@ -1049,8 +1049,11 @@ int32_t MEKA_Motion_Step(TaskRecord* task, int32_t) {
         MEKA_Heat_Add(task, -2);
       }
       FollowDirection(task, 11, 35, w->motion_counters[0] <= 0 ? 1 : 0);
-      // The dash loop keeps quiet under the sounds that stand for it.
-      if (a->sounds[2] > 0 && !SE_Is_Playing(121) && !SE_Is_Playing(122)) {
+      // The dash loop keeps quiet under the sounds that stand for it, and
+      // takes one loop user only while it plays: a loop started every frame
+      // would never be let go.
+      if (a->sounds[2] > 0 && !SE_Is_Playing(a->sounds[2]) && !SE_Is_Playing(121) &&
+          !SE_Is_Playing(122)) {
         SE_Play(a->sounds[2], 1);
       }
       break;

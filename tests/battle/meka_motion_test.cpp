@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "battle/actor_fixture.h"
@@ -11,10 +12,14 @@
 #include "battle/meka.h"
 #include "battle/progress.h"
 #include "battle/waza.h"
+#include "host/files.h"
 #include "platform/app.h"
+#include "platform/battle_sound.h"
 #include "platform/input.h"
 #include "platform/random.h"
 #include "platform/raster.h"
+#include "platform/wave_format.h"
+#include "stage/se.h"
 #include "stage/sprite.h"
 #include "stage/sprite_draw.h"
 #include "stage/task.h"
@@ -268,6 +273,39 @@ TEST_F(MekaMotionTest, TheWalkStepsItsPhasesAtEachAnimationEnd) {
     EXPECT_EQ(t->sprite->anim, 7);
     EXPECT_EQ(Speed(t).target, 0);  // the last style-0 phase's stop is kept
   }
+}
+
+// The dash loop plays its sound looped while neither sound 121 nor 122
+// plays, with one loop user however long the dash lasts; leaving the
+// dash lets go of a playing 122.
+TEST_F(MekaMotionTest, TheDashLoopHoldsOneUserAndKeepsQuietUnderItsStandIns) {
+  for (int32_t n : {121, 122}) {
+    WaveFormat f{WAVE_FORMAT_PCM, 1, 22050, 22050, 1, 8, 0};
+    const std::vector<uint8_t> pcm(22050, 0xC0);  // a second
+    const std::vector<uint8_t> file = BuildPcmWav(f, pcm.data(), pcm.size());
+    const std::string path = std::string("Se\\") + SE_Entry(n)->name + ".WAV";
+    ASSERT_TRUE(host::WriteFileAtomic(path, file.data(), file.size()));
+  }
+  ASSERT_EQ(InitSound(), 1);
+  ASSERT_EQ(SE_Load(121), 1);
+  ASSERT_EQ(SE_Load(122), 1);
+  TaskRecord* t = Shown(0);
+  MekaActor* a = MEKA_Actor(t);
+  a->sounds[2] = 122;
+  MEKA_Motion_Change(t, 2);
+  for (int32_t f = 0; f < 4; ++f) MEKA_Motion_Step(t, 2);
+  EXPECT_EQ(SE_Is_Playing(122), 1);
+  EXPECT_EQ(SE_Entry(122)->loop_users, 1);
+  MEKA_Motion_Change(t, 3);
+  EXPECT_EQ(SE_Entry(122)->loop_users, 0);
+  EXPECT_EQ(SE_Is_Playing(122), 0);
+  // Under sound 121 the loop does not start.
+  SE_Play(121, 0);
+  MEKA_Motion_Change(t, 2);
+  MEKA_Motion_Step(t, 2);
+  EXPECT_EQ(SE_Is_Playing(122), 0);
+  SE_Release_All();
+  ReleaseSound();
 }
 
 // The landing roll runs 28 up to 28 + level, then 32, 33 or 34 by the
