@@ -408,7 +408,8 @@ void MouseButtonsInput() {
   for (int32_t row = 0; row < HELL_SEL_ROWS; ++row) {
     if (!over(S.rows[row])) continue;
     if (left_pressed) {
-      Hell_Sel_Highlight(row);
+      // A click on a row the pointer did not move onto chooses that row.
+      if (S.row_stage[row] != HellCtrl.selected_stage) Hell_Sel_Highlight(row);
       Hell_Sel_Choose();
     }
     return;

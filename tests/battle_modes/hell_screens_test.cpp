@@ -293,6 +293,43 @@ TEST_F(HellScreenTest, APageMoveRebuildsTheRowsInPlace) {
   EXPECT_EQ(HellStageSelect.row_stage[0], 9);
 }
 
+TEST_F(HellScreenTest, TheMouseChoosesARowAndHoldingAnArrowScrolls) {
+  OpenSelect(0, 0);
+  Frames(20);  // the rows and the arrows are in place
+  // Holding the left button on the down arrow (the fixture's pictures are
+  // 2 x 2 about their point): one row a frame.
+  auto hold_at = [](int32_t x, int32_t y, uint32_t buttons) {
+    MouseX = x;
+    MouseY = y;
+    TASK_Mouse_Hit(x, y);
+    MouseButtonState = buttons;
+    Hell_Select_Step();
+    MouseButtonState = 0;
+  };
+  hold_at(250, 342, MOUSE_LEFT | MOUSE_LEFT_PRESSED);
+  EXPECT_EQ(HellStageSelect.first_row, 0) << "the press itself does not scroll";
+  hold_at(250, 342, MOUSE_LEFT);
+  hold_at(250, 342, MOUSE_LEFT);
+  EXPECT_EQ(HellStageSelect.first_row, 2);
+  // A click on row 1 (stage 3) chooses it.
+  hold_at(300, 24 + 36 * 1 + 12, MOUSE_LEFT | MOUSE_LEFT_PRESSED);
+  EXPECT_EQ(HellCtrl.selected_stage, 3);
+  EXPECT_EQ(HellStageSelect.sub_state, HELL_SEL_WAIT_OUT);
+}
+
+TEST_F(HellScreenTest, ClickingTheBackButtonLeaves) {
+  OpenSelect(0, 0);
+  Frames(20);
+  MouseX = 8;  // the fixture's pictures are 2 x 2 about their point
+  MouseY = 386;
+  TASK_Mouse_Hit(MouseX, MouseY);
+  MouseButtonState = MOUSE_LEFT | MOUSE_LEFT_PRESSED;
+  Hell_Select_Step();
+  MouseButtonState = 0;
+  EXPECT_EQ(HellCtrl.selected_stage, -1);
+  EXPECT_EQ(HellStageSelect.sub_state, HELL_SEL_WAIT_OUT);
+}
+
 // ---------------------------------------------------------------------------
 // Power-up screen
 
