@@ -75,9 +75,57 @@ extern HellCtrlRecord HellCtrl;
 extern HellStateRecord HellState;
 extern HellSaveRecord HellSave;
 
+enum : int32_t { HELL_STAGE_TYPES = 5, HELL_DESCRIPTION_LINES = 4, HELL_DESCRIPTION_LINE = 50 };
+
+// One fixed challenge stage.
+struct HellStage {
+  char description[HELL_DESCRIPTION_LINES][HELL_DESCRIPTION_LINE];  // Shift-JIS
+  char map[32];                                                     // "Bmp\Map\%s.map"
+  int32_t unlock_count;  // opens once the battle count reaches it; 0 = open from the start
+  int32_t rank;          // 0-5
+  int32_t portrait;      // 0-5, negative: one at random
+  int32_t music;
+  int32_t speed_factors[4];  // 8.8, indexed by HELL_FACTOR_*
+  int32_t vertical_factors[4];
+  int32_t heat_divisor;
+  int32_t force_factor;
+  int32_t types[HELL_STAGE_TYPES];   // -1 none
+  int32_t counts[HELL_STAGE_TYPES];  // entries of the type in the spawner list
+};
+extern const HellStage HellStageTable[HELL_STAGE_COUNT];
+
+// One entry of a stage's spawner list; the other spawner fields are the
+// same for every challenge enemy.
+struct HellSpawn {
+  int32_t time;
+  int32_t type;
+  int32_t level;
+  int32_t bars;
+};
+enum : int32_t { HELL_SPAWN_MOST_ALIVE = 10, HELL_SPAWN_TEAM = 1, HELL_SPAWN_HEIGHT = 300 };
+// The stage's spawner list in order; *count entries (0 for a stage out of
+// range, with null).
+const HellSpawn* Hell_Stage_Spawns(int32_t stage, int32_t* count);
+// The stage's record, or null out of range.
+const HellStage* Hell_Stage(int32_t stage);
+
+// What main mode 8 needs of the game around it: the frame's input, the
+// adventure's update and the task pass. The game fills the first three at
+// start-up; the screen steps are seams for tests (null runs the real ones).
+struct HellHookTable {
+  void (*update_input)();
+  void (*adv_frame_update)();
+  void (*frame_tasks)();
+  int32_t (*select_step)();
+  int32_t (*battle_step)();
+  int32_t (*power_up_step)();
+};
+extern HellHookTable HellHooks;
+
 // The one reader and writer of the save file's layout. Decoding needs the
 // whole 48 bytes (false otherwise, *out untouched); bytes past them are
-// ignored.
+// ignored. The reserved bytes are written as the record holds them (the
+// game keeps them zero).
 bool Hell_Save_Decode(const uint8_t* data, size_t size, HellSaveRecord* out);
 void Hell_Save_Encode(const HellSaveRecord& save, uint8_t out[HELL_SAVE_SIZE]);
 // Reads "Save\Hell.dat" into HellSave; false when it is missing or short.
@@ -88,6 +136,27 @@ bool WriteHellSave();
 void Hell_Init();
 void Hell_Enter();
 int32_t Hell_Step();
+int32_t Hell_Battle_Step();
+void Hell_Stage_Set(int32_t stage);
+void Hell_Battle_Start();
+void Hell_Battle_Prepare();
+
+// A stored record brought into range: a status outside 0-4 becomes locked
+// for a stage with an unlock count, else open; gauges are clamped to 0-100.
+void Hell_Save_Sanitize(HellSaveRecord* save);
+// The points of a finished battle.
+int32_t Hell_Battle_Points(int32_t rank, bool won);
+// A finished battle's mark on its stage: a first win sets "cleared by the
+// last battle"; a loss and a stage already cleared are left as they are.
+void Hell_Stage_Result(int32_t stage, bool won);
+// After the battle count has grown: every locked stage whose unlock count
+// is reached becomes new. These are the stages the power-up screen lists.
+// Returns how many were unlocked.
+int32_t Hell_Unlock_Apply();
+// The stages unlocked after the last battle, in stage order.
+int32_t Hell_Unlocked(int32_t out[HELL_STAGE_COUNT]);
+// 1 when every portrait gauge is full.
+int32_t Hell_Gauges_Full();
 
 int32_t Hell_Guest_Claim(int32_t type);
 int32_t Hell_Guest_Release(int32_t type);

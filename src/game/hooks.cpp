@@ -121,4 +121,19 @@ void InstallGameHooks() {
   gAdvModes.wave_number = Wave_Get_Number;
   gAdvModes.wave_set_slot = Wave_Set_Slot;
   gAdvModes.hell_enter = Hell_Enter;
+  HellHooks.update_input = UpdateInput;
+  HellHooks.adv_frame_update = [] {
+    if (gFrameHooks.adv_frame_update) {
+      gFrameHooks.adv_frame_update();
+    } else {
+      AdvFrameUpdate();
+    }
+  };
+  HellHooks.frame_tasks = [] {
+    if (gFrameHooks.run_frame_tasks) {
+      gFrameHooks.run_frame_tasks();
+    } else {
+      RunFrameTasks();
+    }
+  };
 }

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "battle/battle_script.h"
+#include "battle/battle_script_fixture.h"
 #include "host/files.h"
 #include "support/test_support.h"
 
@@ -238,6 +240,32 @@ TEST_F(HellInitTest, WrittenProgressIsReadBackAtStartUp) {
   EXPECT_EQ(HellSave.gauges[2], 57);
 }
 
+TEST_F(HellInitTest, StoredValuesOutOfRangeAreBroughtBackIntoRange) {
+  std::vector<uint8_t> bytes(HELL_SAVE_SIZE, 0);
+  bytes[0] = 3;
+  bytes[4 + 0] = 9;                        // no unlock count: open
+  bytes[4 + 2] = 5;                        // unlock count 5: locked
+  bytes[4 + 8] = 0xFF;                     // unlock count 8: locked
+  bytes[4 + 9] = HELL_STAGE_JUST_CLEARED;  // in range, kept
+  bytes[39 + 0] = 120;
+  bytes[39 + 1] = 0xC8;  // -56
+  bytes[39 + 2] = 100;
+  bytes[39 + 3] = 37;
+  bytes[45] = 0x55;
+  WriteRaw(bytes);
+  Hell_Init();
+  EXPECT_EQ(HellSave.battle_count, 3);
+  EXPECT_EQ(HellSave.stage_status[0], HELL_STAGE_OPEN);
+  EXPECT_EQ(HellSave.stage_status[2], HELL_STAGE_LOCKED);
+  EXPECT_EQ(HellSave.stage_status[8], HELL_STAGE_LOCKED);
+  EXPECT_EQ(HellSave.stage_status[9], HELL_STAGE_JUST_CLEARED);
+  EXPECT_EQ(HellSave.gauges[0], 100);
+  EXPECT_EQ(HellSave.gauges[1], 0);
+  EXPECT_EQ(HellSave.gauges[2], 100);
+  EXPECT_EQ(HellSave.gauges[3], 37);
+  EXPECT_EQ(HellSave.reserved[0], 0);
+}
+
 TEST_F(HellInitTest, BytesPastTheRecordAreIgnored) {
   std::vector<uint8_t> bytes(HELL_SAVE_SIZE + 16, 0xEE);
   std::memset(bytes.data(), 0, HELL_SAVE_SIZE);
@@ -246,6 +274,255 @@ TEST_F(HellInitTest, BytesPastTheRecordAreIgnored) {
   Hell_Init();
   EXPECT_EQ(HellSave.battle_count, 5);
   EXPECT_EQ(HellSave.stage_status[2], HELL_STAGE_OPEN);
+}
+
+// ---------------------------------------------------------------------------
+// The stage table
+
+TEST(HellStages, LoadCountsMatchTheSpawnerListsAndEveryEnemyIsLoaded) {
+  for (int32_t stage = 0; stage < HELL_STAGE_COUNT; ++stage) {
+    const HellStage& st = HellStageTable[stage];
+    int32_t count = 0;
+    const HellSpawn* spawns = Hell_Stage_Spawns(stage, &count);
+    ASSERT_NE(spawns, nullptr);
+    ASSERT_GT(count, 0) << "stage " << stage;
+    EXPECT_LE(count, 64) << "more entries than the spawner holds, stage " << stage;
+    int32_t loaded = 0;
+    for (int32_t i = 0; i < HELL_STAGE_TYPES && st.types[i] >= 0 && st.counts[i] > 0; ++i) {
+      int32_t entries = 0;
+      for (int32_t e = 0; e < count; ++e) entries += spawns[e].type == st.types[i] ? 1 : 0;
+      EXPECT_EQ(entries, st.counts[i]) << "stage " << stage << " type " << st.types[i];
+      loaded += entries;
+    }
+    EXPECT_EQ(loaded, count) << "stage " << stage << " spawns a type it does not load";
+    EXPECT_GE(st.heat_divisor, 1) << "stage " << stage;
+    EXPECT_GE(st.rank, 0);
+    EXPECT_LE(st.rank, 5);
+  }
+  int32_t count = -1;
+  EXPECT_EQ(Hell_Stage_Spawns(HELL_STAGE_COUNT, &count), nullptr);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(Hell_Stage(-1), nullptr);
+}
+
+TEST(HellStages, SpotValuesOfTheTable) {
+  EXPECT_STREQ(HellStageTable[0].map, "11_00_00");
+  EXPECT_EQ(HellStageTable[0].vertical_factors[HELL_FACTOR_CPU_MEKA], 384);
+  EXPECT_EQ(HellStageTable[18].speed_factors[HELL_FACTOR_OTHER_TAMA], 376);
+  EXPECT_EQ(HellStageTable[30].unlock_count, 39);  // out of order in the table
+  EXPECT_EQ(HellStageTable[34].force_factor, 3);
+  int32_t count = 0;
+  const HellSpawn* nine = Hell_Stage_Spawns(9, &count);
+  ASSERT_EQ(count, 8);
+  EXPECT_EQ(nine[7].time, 1060);
+  const HellSpawn* four = Hell_Stage_Spawns(4, &count);
+  EXPECT_EQ(four[0].level, 9);
+  EXPECT_EQ(four[7].bars, 1);
+  const HellSpawn* last = Hell_Stage_Spawns(34, &count);
+  EXPECT_EQ(last[0].bars, 4);
+  EXPECT_EQ(last[2].bars, -4);
+}
+
+// ---------------------------------------------------------------------------
+// Points, marks and unlocks
+
+TEST(HellResults, PointsAndStageMarksOfAFinishedBattle) {
+  struct Case {
+    int32_t rank;
+    bool won;
+    uint8_t status_before;
+    int32_t points;
+    uint8_t status_after;
+  };
+  const Case cases[] = {
+      {0, true, HELL_STAGE_OPEN, 3, HELL_STAGE_JUST_CLEARED},
+      {0, false, HELL_STAGE_OPEN, 1, HELL_STAGE_OPEN},
+      {5, true, HELL_STAGE_NEW, 18, HELL_STAGE_JUST_CLEARED},
+      {5, false, HELL_STAGE_JUST_CLEARED, 6, HELL_STAGE_JUST_CLEARED},
+      {3, true, HELL_STAGE_CLEARED, 12, HELL_STAGE_CLEARED},
+      {2, true, HELL_STAGE_JUST_CLEARED, 9, HELL_STAGE_JUST_CLEARED},
+  };
+  for (const Case& c : cases) {
+    HellSave = HellSaveRecord{};
+    HellSave.stage_status[7] = c.status_before;
+    EXPECT_EQ(Hell_Battle_Points(c.rank, c.won), c.points) << "rank " << c.rank;
+    Hell_Stage_Result(7, c.won);
+    EXPECT_EQ(HellSave.stage_status[7], c.status_after)
+        << "rank " << c.rank << " won " << c.won << " from " << int(c.status_before);
+  }
+  HellSave = HellSaveRecord{};
+  Hell_Stage_Result(HELL_STAGE_COUNT, true);
+  Hell_Stage_Result(-1, true);
+  for (uint8_t status : HellSave.stage_status) EXPECT_EQ(status, HELL_STAGE_OPEN);
+}
+
+TEST(HellResults, ReachedStagesUnlockTogetherAndMissedOnesAreCaughtUp) {
+  HellSave = HellSaveRecord{};
+  for (int32_t i = 0; i < HELL_STAGE_COUNT; ++i) {
+    HellSave.stage_status[i] =
+        HellStageTable[i].unlock_count != 0 ? HELL_STAGE_LOCKED : HELL_STAGE_OPEN;
+  }
+  HellSave.stage_status[14] = HELL_STAGE_CLEARED;  // count 20, already opened
+  HellSave.battle_count = 25;
+  int32_t list[HELL_STAGE_COUNT];
+  // Stages 19, 20, 21 need 25; 2, 8, 10, 11, 13, 15, 16, 17, 18 were missed.
+  ASSERT_EQ(Hell_Unlock_Apply(), 12);
+  ASSERT_EQ(Hell_Unlocked(list), 12);
+  const int32_t expected[] = {2, 8, 10, 11, 13, 15, 16, 17, 18, 19, 20, 21};
+  for (int32_t i = 0; i < 12; ++i) {
+    EXPECT_EQ(list[i], expected[i]);
+    EXPECT_EQ(HellSave.stage_status[expected[i]], HELL_STAGE_NEW);
+  }
+  EXPECT_EQ(HellSave.stage_status[14], HELL_STAGE_CLEARED);
+  EXPECT_EQ(HellSave.stage_status[22], HELL_STAGE_LOCKED);  // needs 27
+  EXPECT_EQ(HellSave.stage_status[0], HELL_STAGE_OPEN);
+
+  HellSave.battle_count = 26;
+  EXPECT_EQ(Hell_Unlock_Apply(), 0);
+  EXPECT_EQ(Hell_Unlocked(list), 0);
+}
+
+// ---------------------------------------------------------------------------
+// The top states, with the three screens faked
+
+class HellFlowTest : public tvo_test::HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    ASSERT_TRUE(host::CreateDirectory("Save"));
+    Hell_Init();
+    calls_ = {};
+    HellHooks = HellHookTable{};
+    HellHooks.select_step = [] {
+      ++calls_.select;
+      if (calls_.select_stage == kNoChoice) return 0;
+      HellCtrl.selected_stage = calls_.select_stage;
+      calls_.select_stage = kNoChoice;
+      return 2;
+    };
+    HellHooks.battle_step = [] {
+      ++calls_.battle;
+      if (!calls_.battle_ends) return 0;
+      calls_.battle_ends = false;
+      return 2;
+    };
+    HellHooks.power_up_step = [] {
+      ++calls_.power_up;
+      if (!calls_.power_up_ends) return 0;
+      calls_.power_up_ends = false;
+      return 2;
+    };
+  }
+  void TearDown() override {
+    HellHooks = HellHookTable{};
+    HostTest::TearDown();
+  }
+  static HellSaveRecord OnDisk() {
+    std::vector<uint8_t> bytes;
+    HellSaveRecord save = {};
+    EXPECT_TRUE(host::ReadWholeFile("Save\\Hell.dat", &bytes));
+    EXPECT_TRUE(Hell_Save_Decode(bytes.data(), bytes.size(), &save));
+    return save;
+  }
+
+  static constexpr int32_t kNoChoice = -999;
+  struct Calls {
+    int32_t select = 0, battle = 0, power_up = 0;
+    int32_t select_stage = kNoChoice;
+    bool battle_ends = false, power_up_ends = false;
+  };
+  static Calls calls_;
+};
+HellFlowTest::Calls HellFlowTest::calls_;
+
+TEST_F(HellFlowTest, EveryBattleCountsAndThePowerUpWritesTheSave) {
+  Hell_Enter();
+  EXPECT_EQ(Hell_Step(), 0);
+  EXPECT_EQ(HellCtrl.top_state, HELL_TOP_SELECT);
+  calls_.select_stage = 4;
+  EXPECT_EQ(Hell_Step(), 0);
+  EXPECT_EQ(HellCtrl.top_state, HELL_TOP_BATTLE);
+  EXPECT_EQ(HellCtrl.selected_stage, 4);
+  EXPECT_EQ(HellSave.battle_count, 0);
+  calls_.battle_ends = true;
+  EXPECT_EQ(Hell_Step(), 0);
+  EXPECT_EQ(HellSave.battle_count, 1);
+  EXPECT_EQ(HellCtrl.top_state, HELL_TOP_POWERUP);
+  EXPECT_FALSE(host::FileExists("Save\\Hell.dat"));
+  calls_.power_up_ends = true;
+  EXPECT_EQ(Hell_Step(), 0);
+  EXPECT_EQ(HellCtrl.top_state, HELL_TOP_SELECT);
+  EXPECT_EQ(OnDisk().battle_count, 1);
+  EXPECT_EQ(calls_.power_up, 2);
+  // A second battle counts again.
+  calls_.select_stage = 0;
+  Hell_Step();
+  calls_.battle_ends = true;
+  Hell_Step();
+  EXPECT_EQ(HellSave.battle_count, 2);
+  EXPECT_GT(HellCtrl.frame_counter, 0);
+}
+
+TEST_F(HellFlowTest, FullGaugesSkipThePowerUpButStillUnlockAndSave) {
+  for (int8_t& g : HellSave.gauges) g = 100;
+  HellSave.battle_count = 49;
+  ASSERT_EQ(HellSave.stage_status[33], HELL_STAGE_LOCKED);  // needs 50
+  HellCtrl.top_state = HELL_TOP_BATTLE;
+  calls_.battle_ends = true;
+  EXPECT_EQ(Hell_Step(), 0);
+  EXPECT_EQ(calls_.power_up, 0);
+  EXPECT_EQ(HellCtrl.top_state, HELL_TOP_SELECT);
+  const HellSaveRecord saved = OnDisk();
+  EXPECT_EQ(saved.battle_count, 50);
+  EXPECT_EQ(saved.stage_status[33], HELL_STAGE_NEW);
+}
+
+TEST_F(HellFlowTest, LeavingTheStageSelectEndsTheMode) {
+  Hell_Enter();
+  calls_.select_stage = -1;
+  EXPECT_EQ(Hell_Step(), 2);
+  EXPECT_EQ(HellCtrl.top_state, HELL_TOP_SELECT);
+  EXPECT_EQ(calls_.battle, 0);
+  // An idle mode does nothing.
+  HellCtrl.top_state = HELL_TOP_IDLE;
+  EXPECT_EQ(Hell_Step(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The hooks on real mecha: the kind in the mecha's record picks the factor.
+class HellHookTasks : public battle_test::BattleScriptTest {};
+
+TEST_F(HellHookTasks, TheMechaRecordDecidesWhichFactorApplies) {
+  TaskRecord* player = Place(0, 0, 0);
+  TaskRecord* cpu = Place(1, 1, 4);
+  ASSERT_NE(player, nullptr);
+  ASSERT_NE(cpu, nullptr);
+  HellState = HellStateRecord{};
+  const int32_t speed[4] = {128, 512, 0, 0};
+  std::copy_n(speed, 4, HellState.speed_factors);
+  HellState.heat_divisor = 4;
+  HellState.force_factor = 3;
+  BattleKind = BKIND_HELL;
+  int32_t a = 1000, b = 1000, c = 1000, heat_cpu = 100, heat_player = 100, force = 10;
+  Hell_Mod_Speed(player, 3, &a);
+  Hell_Mod_Speed(cpu, 5, &b);
+  Hell_Mod_Vertical(cpu, 0, &c);  // vertical factors are 0: the product is 0
+  Hell_Mod_Heat(cpu, &heat_cpu);
+  Hell_Mod_Heat(player, &heat_player);
+  Hell_Mod_Force(cpu, &force);
+  EXPECT_EQ(a, 500);
+  EXPECT_EQ(b, 2000);
+  EXPECT_EQ(c, 0);
+  EXPECT_EQ(heat_cpu, 25);
+  EXPECT_EQ(heat_player, 100);
+  EXPECT_EQ(force, 30);
+  BattleKind = BKIND_SCRIPT;
+  int32_t d = 1000;
+  Hell_Mod_Speed(cpu, 0, &d);
+  EXPECT_EQ(d, 1000);
 }
 
 }  // namespace
