@@ -1,0 +1,160 @@
+// The enemy AI editor: the header, move rows, combos with their attacks and
+// counterattack rows of the edited model's AI data, edited in place (a
+// running battle uses every change at its next decision) and saved to
+// "Dat\Cpu\%s.cpu".
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "battle/cpu.h"
+
+// The AI data of EditMeka while the AI editor is open, else null.
+extern CpuData* EditCpu;
+// The rows the lists and row windows edit, as row numbers (-1 none): the
+// rows live in arrays that inserts and deletes rebuild, so the editor never
+// keeps a pointer into them. EditCpuAttack is an attack of EditCpuCombo.
+extern int32_t EditCpuMove;
+extern int32_t EditCpuCombo;
+extern int32_t EditCpuAttack;
+extern int32_t EditCpuCounter;
+// The rows the lists' "記憶" buttons remembered, 0 at start.
+extern int32_t RememberedCpuMove;
+extern int32_t RememberedCpuCombo;
+extern int32_t RememberedCpuAttack;
+extern int32_t RememberedCpuCounter;
+
+// The edit references as rows of EditCpu, or null when they name none.
+CpuMove* Edit_CpuMoveRow();
+CpuCombo* Edit_CpuComboRow();
+CpuAttack* Edit_CpuAttackRow();
+CpuCounter* Edit_CpuCounterRow();
+
+// Points the editing state at the AI data of a model (null: closed) and
+// clears the edit references.
+void Edit_SetCpuData(int32_t mecha, CpuData* data);
+
+// ---------------------------------------------------------------------------
+// Row texts (Shift-JIS).
+
+// The new-row line that ends every list.
+extern const char kCpuNewRowLine[];
+// With no combo the attack list holds only this line.
+extern const char kCpuNoComboLine[];
+
+// "[%02d] %03d%%｜%03df｜..." of move `row`; empty when there is no such row.
+std::string Edit_FormatCpuMoveRow(const CpuData* data, int32_t row);
+std::string Edit_FormatCpuComboRow(const CpuData* data, int32_t row);
+// An attack row names its technique among the model's (`techniques` of them).
+std::string Edit_FormatCpuAttackRow(const CpuCombo* combo, int32_t row, int32_t mecha);
+std::string Edit_FormatCpuCounterRow(const CpuData* data, int32_t row);
+// The name of technique n of a model, empty when it has none of that number.
+std::string Edit_TechniqueName(int32_t mecha, int32_t n);
+int32_t Edit_TechniqueCount(int32_t mecha);
+
+// The whole lists, with the new-row line when asked (the list chooser lists
+// the moves without it).
+std::vector<std::string> Edit_CpuMoveRows(const CpuData* data, bool new_row);
+std::vector<std::string> Edit_CpuComboRows(const CpuData* data);
+std::vector<std::string> Edit_CpuAttackRows(const CpuCombo* combo, int32_t mecha);
+std::vector<std::string> Edit_CpuCounterRows(const CpuData* data);
+
+// ---------------------------------------------------------------------------
+// The lists' buttons. `selected` is the list's selection (-1 none; the
+// count = the new-row line); each gives the selection after the rebuild, and
+// keeps the edit references on the rows they named (a deleted row's
+// reference moves to the row now in its place).
+
+enum CpuList : int32_t { CPU_LIST_MOVES, CPU_LIST_COMBOS, CPU_LIST_ATTACKS, CPU_LIST_COUNTERS };
+enum CpuListButton : int32_t {
+  CPU_BUTTON_INSERT,
+  CPU_BUTTON_DELETE,
+  CPU_BUTTON_REMEMBER,
+  CPU_BUTTON_COPY,
+};
+
+// The rows of a list as it stands (the attacks are those of EditCpuCombo).
+int32_t Edit_CpuListCount(CpuList list);
+int32_t Edit_CpuListButton(CpuList list, CpuListButton button, int32_t selected);
+// A double click on the new-row line: a default row appended, the list's
+// edit reference on it. The new row, or -1 when nothing was added.
+int32_t Edit_CpuListAppend(CpuList list);
+// A selection in the list: the reference on an existing row; 1, or 0 on
+// the new-row line (nothing changes).
+int32_t Edit_CpuListSelect(CpuList list, int32_t row);
+
+// ---------------------------------------------------------------------------
+// The controls of the header and row windows: every typed number goes
+// through one clamped store, radio groups store the id minus their first
+// id, check-box groups set or clear the bit of (id minus first id) plus the
+// group's first bit. Offsets are those of the file's records.
+
+struct EditIntField {
+  int32_t control;
+  int32_t offset;
+  int32_t size;  // 1, 2 or 4
+  int32_t is_signed;
+  int32_t min, max;
+};
+struct EditRadioGroup {
+  int32_t first;
+  int32_t count;
+  int32_t offset;
+  int32_t size;
+  uint32_t enabled;  // bit per button
+};
+struct EditCheckGroup {
+  int32_t first;
+  int32_t count;
+  int32_t offset;
+  int32_t size;
+  int32_t first_bit;
+  uint32_t enabled;
+};
+struct EditForm {
+  const EditIntField* fields;
+  int32_t field_count;
+  const EditRadioGroup* radios;
+  int32_t radio_count;
+  const EditCheckGroup* checks;
+  int32_t check_count;
+};
+
+// Window 138 (CpuParam), 182 (CpuMove), 185 (CpuAttack), 141 (CpuCounter),
+// dialog 180 (the 36-byte trigger block) and 181 (a 32-bit state word).
+extern const EditForm CpuParamForm;
+extern const EditForm CpuMoveForm;
+extern const EditForm CpuAttackForm;
+extern const EditForm CpuCounterForm;
+extern const EditForm CpuTriggerForm;
+extern const EditForm CpuStateForm;
+
+// The clamp of one typed number into a field: clamped to the bounds, the
+// low `size` bytes stored little-endian.
+void Edit_StoreClampedInt(int32_t value, int32_t min, int32_t max, void* destination, int32_t size);
+
+const EditIntField* Edit_FormField(const EditForm& form, int32_t control);
+// The number a field shows: signed or unsigned as it is read.
+int32_t Edit_FormFieldValue(const EditIntField& field, const void* record);
+// A typed number; 1 when the control is a field of the form.
+int32_t Edit_FormStore(const EditForm& form, void* record, int32_t control, int32_t value);
+// A radio pressed; 1 when it is an enabled radio of the form.
+int32_t Edit_FormRadio(const EditForm& form, void* record, int32_t control);
+// A check box set or cleared; 1 when it is an enabled box of the form.
+int32_t Edit_FormCheck(const EditForm& form, void* record, int32_t control, bool checked);
+// Whether a radio or check box shows checked, and whether it may be used.
+bool Edit_FormChecked(const EditForm& form, const void* record, int32_t control);
+bool Edit_FormEnabled(const EditForm& form, int32_t control);
+
+// The sound-effect drop-downs of window 138 (control -> the header's sound
+// slot), -1 for other controls.
+int32_t Edit_CpuSoundSlot(int32_t control);
+// A new selection (row 0 none, row n sound n - 1): the header's sound
+// changes, the new one is loaded and heard, the old one released, so the
+// references CPU_Load took stay in step with the header. 1 when it changed.
+int32_t Edit_CpuSoundSelect(int32_t control, int32_t row);
+
+// Window 141's static: "-------" for no action, the move row text or the
+// technique name it names, nothing when that does not exist.
+std::string Edit_CpuCounterActionText(const CpuCounter* counter, int32_t mecha);
