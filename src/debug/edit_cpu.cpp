@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "battle/meka.h"
 #include "battle/waza.h"
 #include "debug/edit.h"
 #include "stage/se.h"
@@ -119,18 +120,25 @@ void RowsChanged() {
 
 }  // namespace
 
+CpuData* Edit_CpuData() {
+  // The data goes with the last reference to it (the mecha list's F9, a
+  // battle's end): the editor then edits nothing rather than freed rows.
+  if (EditCpu && CPU_Data(EditMeka) != EditCpu) Edit_SetCpuData(EditMeka, nullptr);
+  return EditCpu;
+}
+
 CpuMove* Edit_CpuMoveRow() {
-  return Row(EditCpu ? &EditCpu->moves : nullptr, EditCpuMove);
+  return Row(Edit_CpuData() ? &EditCpu->moves : nullptr, EditCpuMove);
 }
 CpuCombo* Edit_CpuComboRow() {
-  return Row(EditCpu ? &EditCpu->combos : nullptr, EditCpuCombo);
+  return Row(Edit_CpuData() ? &EditCpu->combos : nullptr, EditCpuCombo);
 }
 CpuAttack* Edit_CpuAttackRow() {
   CpuCombo* combo = Edit_CpuComboRow();
   return Row(combo ? &combo->attacks : nullptr, EditCpuAttack);
 }
 CpuCounter* Edit_CpuCounterRow() {
-  return Row(EditCpu ? &EditCpu->counters : nullptr, EditCpuCounter);
+  return Row(Edit_CpuData() ? &EditCpu->counters : nullptr, EditCpuCounter);
 }
 
 void Edit_SetCpuData(int32_t mecha, CpuData* data) {
@@ -240,7 +248,7 @@ std::vector<std::string> Edit_CpuCounterRows(const CpuData* data) {
 }
 
 int32_t Edit_CpuListCount(CpuList list) {
-  if (!EditCpu) return 0;
+  if (!Edit_CpuData()) return 0;
   switch (list) {
     case CPU_LIST_MOVES:
       return Count(EditCpu, EditCpu->moves.size());
@@ -258,7 +266,7 @@ int32_t Edit_CpuListCount(CpuList list) {
 
 int32_t Edit_CpuListButton(CpuList list, CpuListButton button, int32_t selected) {
   // Without a combo the attack list has no rows and its buttons do nothing.
-  if (!EditCpu || (list == CPU_LIST_ATTACKS && !Edit_CpuComboRow())) return selected;
+  if (!Edit_CpuData() || (list == CPU_LIST_ATTACKS && !Edit_CpuComboRow())) return selected;
   const ListOps ops = Ops(list);
   const int32_t count = Edit_CpuListCount(list);
   const bool row = selected >= 0 && selected < count;
@@ -288,7 +296,7 @@ int32_t Edit_CpuListButton(CpuList list, CpuListButton button, int32_t selected)
 }
 
 int32_t Edit_CpuListAppend(CpuList list) {
-  if (!EditCpu || (list == CPU_LIST_ATTACKS && !Edit_CpuComboRow())) return -1;
+  if (!Edit_CpuData() || (list == CPU_LIST_ATTACKS && !Edit_CpuComboRow())) return -1;
   const ListOps ops = Ops(list);
   const int32_t count = Edit_CpuListCount(list);
   if (!ops.insert(count)) return -1;
@@ -299,7 +307,7 @@ int32_t Edit_CpuListAppend(CpuList list) {
 }
 
 int32_t Edit_CpuListSelect(CpuList list, int32_t row) {
-  if (!EditCpu || row < 0 || row >= Edit_CpuListCount(list)) return 0;
+  if (!Edit_CpuData() || row < 0 || row >= Edit_CpuListCount(list)) return 0;
   *Ops(list).ref = row;
   if (list == CPU_LIST_COMBOS) EditCpuAttack = Edit_CpuListCount(CPU_LIST_ATTACKS) > 0 ? 0 : -1;
   return 1;
@@ -315,7 +323,7 @@ int32_t Edit_CpuSoundSlot(int32_t control) {
 
 int32_t Edit_CpuSoundSelect(int32_t control, int32_t row) {
   const int32_t slot = Edit_CpuSoundSlot(control);
-  if (!EditCpu || slot < 0 || row < 0 || row > SE_COUNT) return 0;
+  if (!Edit_CpuData() || slot < 0 || row < 0 || row > SE_COUNT) return 0;
   int16_t& sound = EditCpu->param.sounds[slot];
   const int32_t before = sound;
   const int32_t after = row - 1;
@@ -336,7 +344,7 @@ std::string Edit_CpuCounterActionText(const CpuCounter* counter, int32_t mecha) 
     case 0:
       return "-------";
     case 1:
-      return Edit_FormatCpuMoveRow(EditCpu, counter->target);
+      return Edit_FormatCpuMoveRow(Edit_CpuData(), counter->target);
     case 2:
       return Edit_TechniqueName(mecha, counter->target);
     default:

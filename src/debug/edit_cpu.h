@@ -25,6 +25,9 @@ extern int32_t RememberedCpuCombo;
 extern int32_t RememberedCpuAttack;
 extern int32_t RememberedCpuCounter;
 
+// EditCpu while it is still the loaded data of EditMeka, else null (and
+// the editing state cleared).
+CpuData* Edit_CpuData();
 // The edit references as rows of EditCpu, or null when they name none.
 CpuMove* Edit_CpuMoveRow();
 CpuCombo* Edit_CpuComboRow();

@@ -33,11 +33,14 @@ class EditCpuTest : public battle_test::BattleTest {
     MEKA_Battle_Data_Clear();
     BattleTest::TearDown();
   }
+  // Model 1's loaded AI data, edited.
   void Edit(const CpuData& d) {
-    data_ = d;
-    Edit_SetCpuData(1, &data_);
+    MekaBattleData* model = MEKA_Battle_Data(1);
+    model->cpu = std::make_unique<CpuData>(d);
+    model->cpu_refs = 1;
+    Edit_SetCpuData(1, model->cpu.get());
   }
-  CpuData data_;
+  static CpuData& Data() { return *MEKA_Battle_Data(1)->cpu; }
 };
 
 // "[00] 500%｜050f｜停｜適当｜－｜－－｜－－｜－"
@@ -117,36 +120,36 @@ TEST_F(EditCpuTest, ListButtonsMoveTheSelectionAndKeepTheEditedRows) {
   // Insert on row 3 of 5: a default row there, the selection and the edit
   // on the former row 3.
   EXPECT_EQ(Edit_CpuListButton(CPU_LIST_MOVES, CPU_BUTTON_INSERT, 3), 4);
-  ASSERT_EQ(data_.moves.size(), 6u);
-  EXPECT_EQ(data_.moves[3].speed, 12);
-  EXPECT_EQ(data_.moves[4].speed, 103);
+  ASSERT_EQ(Data().moves.size(), 6u);
+  EXPECT_EQ(Data().moves[3].speed, 12);
+  EXPECT_EQ(Data().moves[4].speed, 103);
   EXPECT_EQ(EditCpuMove, 4);
-  EXPECT_EQ(Edit_CpuMoveRow(), &data_.moves[4]);
+  EXPECT_EQ(Edit_CpuMoveRow(), &Data().moves[4]);
   // Remember 2, copy onto 0: row 0 becomes row 2, the selection moves on.
   EXPECT_EQ(Edit_CpuListButton(CPU_LIST_MOVES, CPU_BUTTON_REMEMBER, 2), 3);
   EXPECT_EQ(Edit_CpuListButton(CPU_LIST_MOVES, CPU_BUTTON_COPY, 0), 1);
-  EXPECT_EQ(data_.moves[0].speed, 102);
+  EXPECT_EQ(Data().moves[0].speed, 102);
   // Delete the edited row: the edit moves to the row now in its place.
   EXPECT_EQ(Edit_CpuListButton(CPU_LIST_MOVES, CPU_BUTTON_DELETE, 4), 4);
   EXPECT_EQ(EditCpuMove, 4);
-  EXPECT_EQ(data_.moves[4].speed, 104);
+  EXPECT_EQ(Data().moves[4].speed, 104);
   EXPECT_EQ(Edit_CpuListButton(CPU_LIST_MOVES, CPU_BUTTON_DELETE, 4), 4);
   EXPECT_EQ(EditCpuMove, 3);  // the last row
   // The new-row line and no selection: nothing happens.
-  const size_t rows = data_.moves.size();
+  const size_t rows = Data().moves.size();
   for (int32_t selected : {-1, static_cast<int32_t>(rows)}) {
     for (CpuListButton b : {CPU_BUTTON_INSERT, CPU_BUTTON_DELETE, CPU_BUTTON_COPY}) {
       EXPECT_EQ(Edit_CpuListButton(CPU_LIST_MOVES, b, selected), selected);
     }
   }
-  EXPECT_EQ(data_.moves.size(), rows);
+  EXPECT_EQ(Data().moves.size(), rows);
   // A remembered row that is gone: no copy.
   RememberedCpuMove = 10;
   EXPECT_EQ(Edit_CpuListButton(CPU_LIST_MOVES, CPU_BUTTON_COPY, 0), 0);
   // The new-row line appends and edits the new row.
   EXPECT_EQ(Edit_CpuListAppend(CPU_LIST_MOVES), static_cast<int32_t>(rows));
   EXPECT_EQ(EditCpuMove, static_cast<int32_t>(rows));
-  while (!data_.moves.empty()) Edit_CpuListButton(CPU_LIST_MOVES, CPU_BUTTON_DELETE, 0);
+  while (!Data().moves.empty()) Edit_CpuListButton(CPU_LIST_MOVES, CPU_BUTTON_DELETE, 0);
   EXPECT_EQ(EditCpuMove, -1);
   EXPECT_EQ(Edit_CpuMoveRow(), nullptr);
 }
@@ -157,11 +160,11 @@ TEST_F(EditCpuTest, AttacksBelongToTheEditedComboAndNeedOne) {
   EXPECT_EQ(Edit_CpuListAppend(CPU_LIST_ATTACKS), -1);
   EXPECT_EQ(Edit_CpuListButton(CPU_LIST_ATTACKS, CPU_BUTTON_INSERT, 0), 0);
   EXPECT_EQ(Edit_CpuListAppend(CPU_LIST_COMBOS), 0);
-  EXPECT_EQ(data_.combos[0].flag, 1);
+  EXPECT_EQ(Data().combos[0].flag, 1);
   EXPECT_EQ(EditCpuCombo, 0);
   EXPECT_EQ(Edit_CpuListAppend(CPU_LIST_ATTACKS), 0);
   EXPECT_EQ(Edit_CpuListAppend(CPU_LIST_ATTACKS), 1);
-  EXPECT_EQ(Edit_CpuAttackRow(), &data_.combos[0].attacks[1]);
+  EXPECT_EQ(Edit_CpuAttackRow(), &Data().combos[0].attacks[1]);
   EXPECT_EQ(Edit_CpuListAppend(CPU_LIST_COMBOS), 1);
   EXPECT_EQ(EditCpuAttack, -1);
   EXPECT_EQ(Edit_CpuListSelect(CPU_LIST_COMBOS, 0), 1);
@@ -171,7 +174,7 @@ TEST_F(EditCpuTest, AttacksBelongToTheEditedComboAndNeedOne) {
   EXPECT_EQ(Edit_CpuListSelect(CPU_LIST_ATTACKS, 1), 1);
   RememberedCpuCombo = 1;
   EXPECT_EQ(Edit_CpuListButton(CPU_LIST_COMBOS, CPU_BUTTON_COPY, 0), 1);
-  EXPECT_TRUE(data_.combos[0].attacks.empty());
+  EXPECT_TRUE(Data().combos[0].attacks.empty());
   EXPECT_EQ(EditCpuAttack, -1);
   // Deleting the edited combo leaves no attack edited.
   EditCpuCombo = 1;
@@ -309,17 +312,17 @@ TEST_F(EditCpuTest, RadiosAndCheckBoxesStoreTheirValuesAndBits) {
 TEST_F(EditCpuTest, SoundDropDownsKeepTheLoadedSoundsInStep) {
   ASSERT_EQ(SE_Init(), 1);
   Edit(CpuBuilder(1, {}, 0, false));
-  data_.param.sounds[1] = -1;
+  Data().param.sounds[1] = -1;
   const int32_t before = SE_Entry(50)->load_count;
   // "none" again: no change, and never a release of "none".
   EXPECT_EQ(Edit_CpuSoundSelect(1053, 0), 0);
   EXPECT_EQ(Edit_CpuSoundSelect(1053, 51), 1);
-  EXPECT_EQ(data_.param.sounds[1], 50);
+  EXPECT_EQ(Data().param.sounds[1], 50);
   EXPECT_EQ(SE_Entry(50)->load_count, before + 1);
   EXPECT_EQ(Edit_CpuSoundSelect(1053, 51), 0);  // the same row again
   EXPECT_EQ(SE_Entry(50)->load_count, before + 1);
   EXPECT_EQ(Edit_CpuSoundSelect(1053, 0), 1);
-  EXPECT_EQ(data_.param.sounds[1], -1);
+  EXPECT_EQ(Data().param.sounds[1], -1);
   EXPECT_EQ(SE_Entry(50)->load_count, before);
   EXPECT_EQ(Edit_CpuSoundSelect(1201, 3), 0);  // not a drop-down
   EXPECT_EQ(Edit_CpuSoundSelect(1053, SE_COUNT + 1), 0);
@@ -335,13 +338,13 @@ TEST_F(EditCpuTest, TheCounterWindowNamesItsAction) {
   memcpy(w.name, "Kick", 4);
   model->waza = {w};
   model->waza_refs = 1;
-  CpuCounter& c = data_.counters[0];
+  CpuCounter& c = Data().counters[0];
   const struct {
     uint8_t action;
     int16_t target;
     std::string text;
   } cases[] = {
-      {0, 0, "-------"}, {1, 0, Edit_FormatCpuMoveRow(&data_, 0)},
+      {0, 0, "-------"}, {1, 0, Edit_FormatCpuMoveRow(&Data(), 0)},
       {1, 1, ""},        {2, 0, "Kick"},
       {2, 1, ""},        {2, -999, ""},
       {3, 0, ""},
@@ -367,7 +370,11 @@ TEST_F(EditCpuTest, DefaultsSaveAs152BytesAndReadBack) {
   ASSERT_TRUE(DecodeCpuFile(file.data(), file.size(), &back));
   ASSERT_EQ(back.counters.size(), 1u);
   EXPECT_EQ(back.counters[0].delay, 42);
+  // The last reference gone, the editor holds nothing of the freed data.
   CPU_Release(1);
+  EXPECT_EQ(Edit_CpuCounterRow(), nullptr);
+  EXPECT_EQ(Edit_CpuListAppend(CPU_LIST_MOVES), -1);
+  EXPECT_EQ(EditCpu, nullptr);
 }
 
 }  // namespace
