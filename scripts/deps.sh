@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   g++ cmake ninja-build ccache pkg-config git python3
   clang libclang-rt-14-dev
-  libsdl2-dev libpng-dev libpixman-1-dev
+  libsdl2-dev libpng-dev libpixman-1-dev libimgui-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   liblua5.4-dev

@@ -17,4 +17,8 @@ inline bool IsSjisLeadByte(unsigned char c) {
   return (c >= 0x80 && c <= 0x9F) || c >= 0xE0;
 }
 
+// The first Japanese outline font of the system's font packages that is
+// installed, or empty.
+std::string FindJapaneseFont();
+
 }  // namespace host

@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <filesystem>
 
 namespace host {
 namespace {
@@ -53,6 +54,18 @@ std::string SjisToUtf8(std::string_view sjis) {
 
 std::string Utf8ToSjis(std::string_view utf8) {
   return Convert("CP932", "UTF-8", utf8, "?", 0);
+}
+
+std::string FindJapaneseFont() {
+  static const char* const kFonts[] = {
+      "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
+      "/usr/share/fonts/truetype/fonts-japanese-gothic.ttf",
+  };
+  std::error_code error;
+  for (const char* font : kFonts) {
+    if (std::filesystem::exists(font, error)) return font;
+  }
+  return {};
 }
 
 }  // namespace host

@@ -5,6 +5,7 @@
 #include "host/headless/audio_control.h"
 #include "host/headless/audio_record.h"
 #include "host/headless/cursor_control.h"
+#include "host/headless/dialog_control.h"
 #include "host/headless/display_control.h"
 #include "host/headless/drives_control.h"
 #include "host/headless/input_control.h"
@@ -24,6 +25,7 @@ void Reset() {
   ResetAudio();
   ResetAudioRecording();
   ResetSystemCursor();
+  ResetDialogs();
 }
 
 const std::vector<MessageBoxRecord>& MessageBoxes() {

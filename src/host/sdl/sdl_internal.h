@@ -15,4 +15,9 @@ bool HasRealDisplay();
 // Drops the display's renderer before its window goes away.
 void DisplayWindowClosing();
 
+// The editor dialogs' window: takes the events meant for it (true), and
+// draws the open dialogs, at most once a frame period.
+bool DialogsTakeEvent(const SDL_Event& e);
+void DialogsFrame();
+
 }  // namespace host::sdl

@@ -115,7 +115,10 @@ void Translate(const SDL_Event& e) {
 void Pump() {
   if (common::TakeHangup()) g_pending.push_back({EVENT_QUIT, 0});
   SDL_Event e;
-  while (SDL_PollEvent(&e)) Translate(e);
+  while (SDL_PollEvent(&e)) {
+    if (!sdl::DialogsTakeEvent(e)) Translate(e);
+  }
+  sdl::DialogsFrame();
 }
 
 }  // namespace

@@ -1,0 +1,56 @@
+// The editor dialogs as data, shared by the backends: every open dialog with
+// the state of its controls, and the user's actions on them (what a click,
+// a typed text or a chosen row does before the procedure hears of it).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/dialog.h"
+
+namespace host::common {
+
+struct ControlState {
+  DialogControl control;
+  std::string text;  // Shift-JIS: edits and statics (labels of the others)
+  bool checked = false;
+  bool enabled = true;
+  std::vector<std::string> rows;
+  int32_t selection = -1;
+  int32_t top = 0;
+};
+
+struct DialogState {
+  DialogHandle handle;
+  int32_t id;
+  std::string caption;
+  int32_t x, y;
+  bool modal;
+  bool ended = false;
+  int32_t end_code = 0;
+  DialogProc proc;
+  std::vector<ControlState> controls;
+};
+
+// The open dialogs, oldest first (a modal one is always last of those it
+// holds). Pointers stay valid until the dialog is destroyed.
+std::vector<DialogState*> OpenDialogs();
+DialogState* FindDialog(DialogHandle handle);
+ControlState* FindControl(DialogState* dialog, int32_t control);
+
+// Makes the dialog and sends DLG_MSG_INIT; 0 when the procedure destroyed it.
+DialogHandle OpenDialog(const DialogTemplate& dialog, DialogProc proc, bool modal);
+// Destroys every dialog (host reset).
+void CloseAllDialogs();
+
+// The user's actions. Each does nothing on a disabled control or a stale
+// handle, as a greyed control takes no input.
+void UserClick(DialogHandle dialog, int32_t control);
+void UserType(DialogHandle dialog, int32_t control, const std::string& sjis);
+void UserSelect(DialogHandle dialog, int32_t control, int32_t row);
+void UserDoubleClick(DialogHandle dialog, int32_t control, int32_t row);
+// The close box: command 2.
+void UserClose(DialogHandle dialog);
+
+}  // namespace host::common
