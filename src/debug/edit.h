@@ -117,7 +117,8 @@ void Edit_OpenMekaList();
 void Edit_MekaListProc(host::DialogHandle dialog, const host::DialogEvent& event);
 void Edit_FillMekaList(host::DialogHandle dialog, int32_t selection);
 // The modal list chooser; reads and sets ListChooserSelection.
-void Edit_RunListChooser();
+// Gives how it closed: 1 (OK or a double click) or 2 (ｷｬﾝｾﾙ, the close box).
+int32_t Edit_RunListChooser();
 void Edit_ListChooserProc(host::DialogHandle dialog, const host::DialogEvent& event);
 // The enemy AI editor and its move rows (not part of these editors yet).
 void Edit_OpenCpuEditor();

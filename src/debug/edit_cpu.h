@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "battle/cpu.h"
+#include "debug/edit_form.h"
+#include "host/dialog.h"
 
 // The AI data of EditMeka while the AI editor is open, else null.
 extern CpuData* EditCpu;
@@ -87,69 +89,6 @@ int32_t Edit_CpuListAppend(CpuList list);
 // the new-row line (nothing changes).
 int32_t Edit_CpuListSelect(CpuList list, int32_t row);
 
-// ---------------------------------------------------------------------------
-// The controls of the header and row windows: every typed number goes
-// through one clamped store, radio groups store the id minus their first
-// id, check-box groups set or clear the bit of (id minus first id) plus the
-// group's first bit. Offsets are those of the file's records.
-
-struct EditIntField {
-  int32_t control;
-  int32_t offset;
-  int32_t size;  // 1, 2 or 4
-  int32_t is_signed;
-  int32_t min, max;
-};
-struct EditRadioGroup {
-  int32_t first;
-  int32_t count;
-  int32_t offset;
-  int32_t size;
-  uint32_t enabled;  // bit per button
-};
-struct EditCheckGroup {
-  int32_t first;
-  int32_t count;
-  int32_t offset;
-  int32_t size;
-  int32_t first_bit;
-  uint32_t enabled;
-};
-struct EditForm {
-  const EditIntField* fields;
-  int32_t field_count;
-  const EditRadioGroup* radios;
-  int32_t radio_count;
-  const EditCheckGroup* checks;
-  int32_t check_count;
-};
-
-// Window 138 (CpuParam), 182 (CpuMove), 185 (CpuAttack), 141 (CpuCounter),
-// dialog 180 (the 36-byte trigger block) and 181 (a 32-bit state word).
-extern const EditForm CpuParamForm;
-extern const EditForm CpuMoveForm;
-extern const EditForm CpuAttackForm;
-extern const EditForm CpuCounterForm;
-extern const EditForm CpuTriggerForm;
-extern const EditForm CpuStateForm;
-
-// The clamp of one typed number into a field: clamped to the bounds, the
-// low `size` bytes stored little-endian.
-void Edit_StoreClampedInt(int32_t value, int32_t min, int32_t max, void* destination, int32_t size);
-
-const EditIntField* Edit_FormField(const EditForm& form, int32_t control);
-// The number a field shows: signed or unsigned as it is read.
-int32_t Edit_FormFieldValue(const EditIntField& field, const void* record);
-// A typed number; 1 when the control is a field of the form.
-int32_t Edit_FormStore(const EditForm& form, void* record, int32_t control, int32_t value);
-// A radio pressed; 1 when it is an enabled radio of the form.
-int32_t Edit_FormRadio(const EditForm& form, void* record, int32_t control);
-// A check box set or cleared; 1 when it is an enabled box of the form.
-int32_t Edit_FormCheck(const EditForm& form, void* record, int32_t control, bool checked);
-// Whether a radio or check box shows checked, and whether it may be used.
-bool Edit_FormChecked(const EditForm& form, const void* record, int32_t control);
-bool Edit_FormEnabled(const EditForm& form, int32_t control);
-
 // The sound-effect drop-downs of window 138 (control -> the header's sound
 // slot), -1 for other controls.
 int32_t Edit_CpuSoundSlot(int32_t control);
@@ -161,3 +100,56 @@ int32_t Edit_CpuSoundSelect(int32_t control, int32_t row);
 // Window 141's static: "-------" for no action, the move row text or the
 // technique name it names, nothing when that does not exist.
 std::string Edit_CpuCounterActionText(const CpuCounter* counter, int32_t mecha);
+
+// ---------------------------------------------------------------------------
+// The windows.
+
+enum : int32_t {
+  DLG_CPU_ALGORITHM = 138,
+  DLG_CPU_COUNTER = 141,
+  DLG_CPU_TRIGGER = 180,
+  DLG_CPU_STATE = 181,
+  DLG_CPU_MOVE = 182,
+  DLG_CPU_MOVE_LIST = 183,
+  DLG_CPU_COMBO_LIST = 184,
+  DLG_CPU_ATTACK = 185,
+  DLG_CPU_COUNTER_LIST = 188,
+};
+
+// The controls of each window on the bytes of its record (the records are
+// laid out as in the file): window 138 (CpuParam), 182 (CpuMove), 185
+// (CpuAttack, all but its 16-bit radio group), 141 (CpuCounter), dialog
+// 180 (the trigger block) and 181 (a state word).
+extern const EditForm CpuParamForm;
+extern const EditForm CpuMoveForm;
+extern const EditForm CpuAttackForm;
+extern const EditForm CpuCounterForm;
+extern const EditForm CpuTriggerForm;
+extern const EditForm CpuStateForm;
+
+// Window 138 "敵アルゴリズム作成" and its fill.
+void Edit_CpuAlgorithmProc(host::DialogHandle dialog, const host::DialogEvent& event);
+void Edit_RefreshCpuForm(host::DialogHandle dialog);
+// The lists "ＣＰＵ移動リスト", "ＣＰＵコンボリスト" and "ＣＰＵ反撃リスト".
+void Edit_CpuMoveListProc(host::DialogHandle dialog, const host::DialogEvent& event);
+void Edit_CpuComboListProc(host::DialogHandle dialog, const host::DialogEvent& event);
+void Edit_CpuCounterListProc(host::DialogHandle dialog, const host::DialogEvent& event);
+void Edit_FillCpuMoveList(host::DialogHandle dialog, const CpuData* data, int32_t selection,
+                          bool new_row);
+void Edit_FillCpuComboList(host::DialogHandle dialog, const CpuData* data, int32_t selection);
+void Edit_FillCpuAttackList(host::DialogHandle dialog, const CpuCombo* combo, int32_t selection);
+void Edit_FillCpuCounterList(host::DialogHandle dialog, const CpuData* data, int32_t selection);
+// The row windows "CPU移動", "CPU攻撃" and "反撃" on the edited rows.
+void Edit_CpuMoveProc(host::DialogHandle dialog, const host::DialogEvent& event);
+void Edit_CpuAttackProc(host::DialogHandle dialog, const host::DialogEvent& event);
+void Edit_CpuCounterProc(host::DialogHandle dialog, const host::DialogEvent& event);
+void Edit_RefreshCpuMove(host::DialogHandle dialog);
+void Edit_RefreshCpuAttack(host::DialogHandle dialog);
+void Edit_RefreshCpuCounter(host::DialogHandle dialog);
+// The modal "発動条件" on a trigger block and "メカ状態による発動条件" on a
+// state word; every change is stored at once, whichever way they close.
+void Edit_CpuTriggerProc(CpuTrigger* block, host::DialogHandle dialog,
+                         const host::DialogEvent& event);
+void Edit_CpuStateProc(uint32_t* block, host::DialogHandle dialog, const host::DialogEvent& event);
+void Edit_RunCpuTrigger(CpuTrigger* block);
+void Edit_RunCpuState(uint32_t* block);

@@ -147,3 +147,74 @@ std::string Edit_VoiceChoiceText(VoiceChoice choice, bool heard, const std::stri
   }
   return std::string();
 }
+
+// ---------------------------------------------------------------------------
+// Window 166
+
+namespace {
+
+enum : int32_t { kVoiceList = 1515, kVoiceClear = 1040 };
+
+void FillVoiceList(host::DialogHandle dialog, int32_t selection) {
+  host::DialogListReset(dialog, kVoiceList);
+  for (const std::string& row : Edit_VoiceRows()) host::DialogListAdd(dialog, kVoiceList, row);
+  host::DialogListSelect(dialog, kVoiceList, selection);
+}
+
+}  // namespace
+
+host::DialogTemplate Edit_VoiceTemplate() {
+  using namespace host;
+  return {DLG_VOICE,
+          "\x83\x81\x83J\x82\xcc\x83{\x83"
+          "C\x83X\x90\xdd\x92\xe8",  // メカのボイス設定
+          16,
+          16,
+          {{kVoiceList, DLG_LIST, "", 16},
+           {kVoiceClear, DLG_BUTTON, "\x8d\xed\x8f\x9c", 0, DLG_NEW_LINE},  // 削除
+           {DLG_ID_OK, DLG_BUTTON, "OK"},
+           {DLG_ID_CANCEL, DLG_BUTTON, "\xb7\xac\xdd\xbe\xd9"},  // ｷｬﾝｾﾙ
+           {EDIT_STATUS_CONTROL, DLG_STATIC, "", 0, DLG_NEW_LINE}}};
+}
+
+void Edit_FillVoiceList(host::DialogHandle dialog) {
+  FillVoiceList(dialog, -1);
+}
+
+void Edit_ChooseVoiceFile(host::DialogHandle dialog, int32_t row) {
+  if (row < 0 || row >= BATVOICE_RECORDS) return;
+  // The battle loads the names from "Se\Voice": the chooser starts there.
+  std::string path;
+  if (!Edit_FileDialog(&path, "Se\\Voice", ".wav", 0)) return;
+  const bool heard = Edit_PreviewVoice(path) != 0;
+  const VoiceChoice choice = Edit_SetVoiceFile(row, path);
+  host::DialogSetText(dialog, EDIT_STATUS_CONTROL, Edit_VoiceChoiceText(choice, heard, path));
+  FillVoiceList(dialog, row);
+}
+
+void Edit_VoiceProc(host::DialogHandle dialog, const host::DialogEvent& event) {
+  using namespace host;
+  if (event.message == DLG_MSG_INIT) {
+    DialogMove(dialog, 16, 16);
+    Edit_LoadVoiceTable();
+    Edit_FillVoiceList(dialog);
+    return;
+  }
+  if (event.message != DLG_MSG_COMMAND) return;
+  const int32_t row = DialogListSelection(dialog, kVoiceList);
+  if (event.control == kVoiceList && event.notify == DLG_DBLCLK) {
+    Edit_ChooseVoiceFile(dialog, row);
+  } else if (event.control == kVoiceClear && event.notify == DLG_CLICKED) {
+    if (Edit_ClearVoiceRow(row)) FillVoiceList(dialog, row);
+  } else if (event.control == DLG_ID_OK && event.notify == DLG_CLICKED) {
+    // A table that could not be written keeps the window open with the
+    // edits, and says so.
+    if (Edit_SaveVoiceTable()) {
+      DialogDestroy(dialog);
+    } else {
+      DialogSetText(dialog, EDIT_STATUS_CONTROL,
+                    "\x95\xdb\x91\xb6\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82"
+                    "\xbd");  // 保存できませんでした
+    }
+  }
+}

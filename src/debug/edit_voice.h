@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "battle/bat_voice.h"
+#include "host/dialog.h"
 
 // The editor's copy of the table of EditMeka, all empty at start.
 extern BatVoiceTable EditVoiceNames;
@@ -47,3 +48,13 @@ void Edit_ReleaseVoicePreview();
 
 // The dialog's words for a choice (Shift-JIS), empty when all is well.
 std::string Edit_VoiceChoiceText(VoiceChoice choice, bool heard, const std::string& path);
+
+// Window 166 "メカのボイス設定", opened at level 2 by the AI editor.
+enum : int32_t { DLG_VOICE = 166 };
+host::DialogTemplate Edit_VoiceTemplate();
+void Edit_VoiceProc(host::DialogHandle dialog, const host::DialogEvent& event);
+void Edit_FillVoiceList(host::DialogHandle dialog);
+// Picks a wave for record `row`, plays it once and stores its name; the
+// window's status line says when it cannot be heard or the battle would not
+// find it.
+void Edit_ChooseVoiceFile(host::DialogHandle dialog, int32_t row);

@@ -13,7 +13,10 @@
 #include "battle/cpu.h"
 #include "battle/meka.h"
 #include "battle/waza.h"
+#include "debug/edit.h"
 #include "debug/edit_cpu.h"
+#include "host/dialog.h"
+#include "host/headless/dialog_control.h"
 #include "platform/random.h"
 #include "stage/task.h"
 #include "stage/vec.h"
@@ -33,6 +36,8 @@ class EditCpuFightTest : public MekaWorldTest {
     CpuDebug = {1, 1};
   }
   void TearDown() override {
+    host::headless::ResetDialogs();
+    Edit_Init();
     Edit_SetCpuData(-1, nullptr);
     MekaWorldTest::TearDown();
   }
@@ -59,9 +64,11 @@ class EditCpuFightTest : public MekaWorldTest {
   static CpuState* Cpu(TaskRecord* t) { return MEKA_Actor(t)->cpu; }
 };
 
-// Every enabled box of the state dialog cleared: no state keeps the row off.
-void ClearStates(uint32_t* word) {
-  for (int32_t id = 3193; id <= 3256; ++id) Edit_FormCheck(CpuStateForm, word, id, false);
+// Every box of the state dialog cleared: no state keeps the row off.
+void ClearStates(host::DialogHandle dialog) {
+  for (int32_t id = 3193; id <= 3256; ++id) {
+    if (host::DialogGetCheck(dialog, id)) host::headless::Click(dialog, id);
+  }
 }
 
 TEST_F(EditCpuFightTest, RowEditsUnderARunningAiLeaveItNoStaleRow) {
@@ -147,23 +154,44 @@ TEST_F(EditCpuFightTest, AnInsertedMoveIsSavedAndTakenWhenItsConditionHolds) {
   WriteCpu(1, data);
   MEKA_Type_Load(1, 0);
 
-  // The editor appends a walk that fires only within 120 of the target.
-  Edit_SetCpuData(1, CPU_Data(1));
-  ASSERT_EQ(Edit_CpuListAppend(CPU_LIST_MOVES), 1);
-  CpuMove* row = Edit_CpuMoveRow();
-  ASSERT_NE(row, nullptr);
-  ASSERT_EQ(Edit_FormRadio(CpuMoveForm, row, 6401), 1);                     // 歩行
-  ASSERT_EQ(Edit_FormStore(CpuMoveForm, row, 1876, 15), 1);                 // 移動時間
-  ASSERT_EQ(Edit_FormStore(CpuMoveForm, row, 1872, 2), 1);                  // 移動速度
-  ASSERT_EQ(Edit_FormStore(CpuTriggerForm, &row->trigger, 1867, 0), 1);     // 発動範囲
-  ASSERT_EQ(Edit_FormStore(CpuTriggerForm, &row->trigger, 1868, 120), 1);   // ～
-  ASSERT_EQ(Edit_FormStore(CpuTriggerForm, &row->trigger, 1871, 1000), 1);  // 発動確率
-  ClearStates(&row->trigger.own_mask);
-  ClearStates(&row->trigger.target_mask);
-  ClearStates(&row->end_mask);
-  const CpuMove edited = *row;
-  ASSERT_EQ(CPU_Save(1), 1);
-  Edit_SetCpuData(-1, nullptr);
+  // In the editor's windows: a walk appended to the move list that fires
+  // only within 120 of its target, in no state kept off, then saved.
+  Edit_Init();
+  host::headless::ResetDialogs();
+  Edit_OpenMekaList();
+  host::DialogHandle meka_list = host::headless::FindDialog(137);
+  host::headless::Select(meka_list, 1128, 1);
+  host::headless::Click(meka_list, 1041);
+  host::DialogHandle root = host::headless::FindDialog(DLG_CPU_ALGORITHM);
+  ASSERT_NE(root, 0);
+  host::headless::Click(root, 1043);
+  host::DialogHandle list = host::headless::FindDialog(DLG_CPU_MOVE_LIST);
+  host::headless::DoubleClick(list, 1868, 1);
+  ASSERT_EQ(EditCpuMove, 1);
+  host::DialogHandle row = host::headless::FindDialog(DLG_CPU_MOVE);
+  host::headless::Click(row, 6401);       // 歩行
+  host::headless::Type(row, 1876, "15");  // 移動時間
+  host::headless::Type(row, 1872, "2");   // 移動速度
+  host::headless::SetModalHandler([](host::DialogHandle h) {
+    if (host::DialogId(h) == DLG_CPU_TRIGGER) {
+      host::headless::Type(h, 1867, "0");     // 発動範囲
+      host::headless::Type(h, 1868, "120");   // ～
+      host::headless::Type(h, 1871, "1000");  // 発動確率
+      host::headless::Click(h, 1040);         // 条件(自分)
+      host::headless::Click(h, 1041);         // 条件(敵)
+    } else if (host::DialogId(h) == DLG_CPU_STATE) {
+      ClearStates(h);
+    }
+  });
+  host::headless::Click(row, 1041);  // 発動条件
+  host::headless::Click(row, 1054);  // 終了条件
+  const CpuMove edited = CPU_Data(1)->moves[1];
+  EXPECT_EQ(edited.gait, 1);
+  EXPECT_EQ(edited.trigger.own_mask | edited.trigger.target_mask | edited.end_mask, 0u);
+  host::headless::Click(root, 1040);  // 保存
+  // F9: the mecha list again, which gives back the edit's references.
+  Edit_OpenMekaList();
+  host::headless::ResetDialogs();
 
   // The file read back holds the new row as edited.
   const battle_test::Bytes file = Read("Dat\\Cpu\\Meka01.cpu");

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +16,9 @@
 #include "battle/meka.h"
 #include "battle/waza.h"
 #include "debug/edit.h"
+#include "debug/edit_form.h"
+#include "host/dialog.h"
+#include "host/headless/dialog_control.h"
 #include "stage/se.h"
 
 namespace {
@@ -26,9 +30,11 @@ class EditCpuTest : public battle_test::BattleTest {
  protected:
   void SetUp() override {
     BattleTest::SetUp();
+    host::headless::ResetDialogs();
     RememberedCpuMove = RememberedCpuCombo = RememberedCpuAttack = RememberedCpuCounter = 0;
   }
   void TearDown() override {
+    host::headless::ResetDialogs();
     Edit_SetCpuData(-1, nullptr);
     MEKA_Battle_Data_Clear();
     BattleTest::TearDown();
@@ -201,7 +207,17 @@ int32_t FileValue(const Bytes& file, size_t at, int32_t size) {
   return static_cast<int32_t>(v);
 }
 
-TEST_F(EditCpuTest, EveryFieldLandsOnItsFileOffsetClamped) {
+// A window of the form's edit boxes over a record, storing as the editor's
+// windows do.
+host::DialogHandle FormWindow(const EditForm& form, uint8_t* record) {
+  host::DialogTemplate t{900, "form", -1, -1, {}};
+  for (const EditField& f : form.fields) t.controls.push_back({f.control, host::DLG_EDIT, ""});
+  return host::DialogCreate(t, [&form, record](host::DialogHandle h, const host::DialogEvent& e) {
+    Edit_FormCommand(form, h, e, record);
+  });
+}
+
+TEST_F(EditCpuTest, EveryBoxLandsOnItsFileOffsetClamped) {
   CpuData d = CpuBuilder(1, {1}, 1, false);
   struct Form {
     const EditForm* form;
@@ -217,96 +233,20 @@ TEST_F(EditCpuTest, EveryFieldLandsOnItsFileOffsetClamped) {
       {&CpuCounterForm, &d.counters[0], kCounterAt},
   };
   for (const Form& f : forms) {
-    for (int32_t n = 0; n < f.form->field_count; ++n) {
-      const EditIntField& field = f.form->fields[n];
+    host::DialogHandle w = FormWindow(*f.form, static_cast<uint8_t*>(f.record));
+    ASSERT_NE(w, 0);
+    for (const EditField& field : f.form->fields) {
       SCOPED_TRACE(field.control);
-      for (int32_t typed : {field.min + 1, field.max + 1, field.min - 1, 123}) {
-        ASSERT_EQ(Edit_FormStore(*f.form, f.record, field.control, typed), 1);
-        const int32_t expected = std::clamp(typed, field.min, field.max);
-        EXPECT_EQ(Edit_FormFieldValue(field, f.record), expected);
+      for (int32_t typed : {field.minimum + 1, field.maximum + 1, field.minimum - 1, 123}) {
+        host::headless::Type(w, field.control, std::to_string(typed));
+        const int32_t expected = std::clamp(typed, field.minimum, field.maximum);
         const Bytes file = EncodeCpuFile(d);
-        EXPECT_EQ(FileValue(file, f.at + static_cast<size_t>(field.offset), field.size), expected);
+        EXPECT_EQ(FileValue(file, f.at + static_cast<size_t>(field.offset), field.width), expected)
+            << typed;
       }
     }
+    host::DialogDestroy(w);
   }
-  EXPECT_EQ(Edit_FormStore(CpuMoveForm, &d.moves[0], 1234, 5), 0);
-}
-
-TEST_F(EditCpuTest, TypedNumbersAreClampedToTheirFields) {
-  CpuData d = CpuBuilder(1, {1}, 1, false);
-  const struct {
-    const EditForm* form;
-    void* record;
-    int32_t control, typed, stored;
-  } cases[] = {
-      {&CpuParamForm, &d.param, 1201, 200, 130},  // 耐久力, first column
-      {&CpuParamForm, &d.param, 1201, -20, -9},
-      {&CpuParamForm, &d.param, 1213, 25, 20},  // 打撃：威力, first column
-      {&CpuParamForm, &d.param, 1226, -5, 0},   // read unsigned
-      {&CpuParamForm, &d.param, 1226, 12000, 9999},
-      {&CpuMoveForm, &d.moves[0], 1876, 10000, 9999},               // 移動時間
-      {&CpuTriggerForm, &d.moves[0].trigger, 1867, -10000, -9999},  // 発動範囲
-      // One-byte fields keep to a byte instead of wrapping.
-      {&CpuTriggerForm, &d.moves[0].trigger, 1863, 300, 127},
-      {&CpuTriggerForm, &d.moves[0].trigger, 1864, -9999, -128},
-      {&CpuCounterForm, &d.counters[0], 1927, 200, 127},
-      {&CpuCounterForm, &d.counters[0], 1928, 129, 127},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.control);
-    ASSERT_EQ(Edit_FormStore(*c.form, c.record, c.control, c.typed), 1);
-    EXPECT_EQ(Edit_FormFieldValue(*Edit_FormField(*c.form, c.control), c.record), c.stored);
-  }
-  EXPECT_EQ(d.param.durability[0], -9);
-  EXPECT_EQ(d.moves[0].move_time, 9999);
-  EXPECT_EQ(d.moves[0].trigger.priority, 127);
-  EXPECT_EQ(d.counters[0].level, 127);
-}
-
-TEST_F(EditCpuTest, RadiosAndCheckBoxesStoreTheirValuesAndBits) {
-  CpuData d = CpuBuilder(1, {1}, 1, false);
-  CpuAttack& a = d.combos[0].attacks[0];
-  uint32_t state = 0;
-  // Radio "ﾋｯﾄ後": 3 in the 16-bit field.
-  EXPECT_EQ(Edit_FormRadio(CpuAttackForm, &a, 1878), 1);
-  EXPECT_EQ(a.cancel, 3);
-  EXPECT_TRUE(Edit_FormChecked(CpuAttackForm, &a, 1878));
-  EXPECT_FALSE(Edit_FormChecked(CpuAttackForm, &a, 1875));
-  // "未定" buttons are disabled and store nothing.
-  EXPECT_EQ(Edit_FormRadio(CpuAttackForm, &a, 1879), 0);
-  EXPECT_EQ(Edit_FormRadio(CpuMoveForm, &d.moves[0], 6404), 0);
-  EXPECT_EQ(Edit_FormRadio(CpuParamForm, &d.param, 1035), 0);
-  EXPECT_EQ(Edit_FormRadio(CpuParamForm, &d.param, 1034), 1);
-  EXPECT_EQ(d.param.form, 1);
-  EXPECT_EQ(Edit_FormRadio(CpuMoveForm, &d.moves[0], 3202), 1);  // rise: jump
-  EXPECT_EQ(d.moves[0].rise, 1);
-  EXPECT_EQ(Edit_FormRadio(CpuCounterForm, &d.counters[0], 1923), 1);
-  EXPECT_EQ(d.counters[0].action, 2);
-  // State bits: "空中：停止" 4, "ﾋｰﾄｹﾞｰｼﾞ０" 16, "障害物ある時" 24.
-  const struct {
-    int32_t control, bit;
-  } bits[] = {{3197, 4}, {3225, 16}, {3249, 24}, {3204, 11}, {3230, 21}, {3250, 25}};
-  for (const auto& b : bits) {
-    SCOPED_TRACE(b.control);
-    EXPECT_EQ(Edit_FormCheck(CpuStateForm, &state, b.control, true), 1);
-    EXPECT_EQ(state, 1u << b.bit);
-    EXPECT_TRUE(Edit_FormChecked(CpuStateForm, &state, b.control));
-    EXPECT_EQ(Edit_FormCheck(CpuStateForm, &state, b.control, false), 1);
-    EXPECT_EQ(state, 0u);
-  }
-  for (int32_t disabled : {3205, 3208, 3231, 3251, 3256}) {
-    EXPECT_FALSE(Edit_FormEnabled(CpuStateForm, disabled));
-    EXPECT_EQ(Edit_FormCheck(CpuStateForm, &state, disabled, true), 0);
-  }
-  EXPECT_EQ(state, 0u);
-  // The move flags: bit 13 "上昇：完全浮遊" is one of the usable ones.
-  EXPECT_EQ(Edit_FormCheck(CpuMoveForm, &d.moves[0], 6513, true), 1);
-  EXPECT_EQ(d.moves[0].flags, 0x2000);
-  EXPECT_EQ(Edit_FormCheck(CpuMoveForm, &d.moves[0], 6504, true), 0);
-  EXPECT_EQ(Edit_FormCheck(CpuCounterForm, &d.counters[0], 6308, true), 1);
-  EXPECT_EQ(d.counters[0].directions, 0x100);
-  EXPECT_EQ(Edit_FormCheck(CpuCounterForm, &d.counters[0], 1918, true), 1);
-  EXPECT_EQ(d.counters[0].attack_kinds, 0x20);
 }
 
 TEST_F(EditCpuTest, SoundDropDownsKeepTheLoadedSoundsInStep) {
@@ -362,7 +302,7 @@ TEST_F(EditCpuTest, DefaultsSaveAs152BytesAndReadBack) {
   EXPECT_EQ(Read("Dat\\Cpu\\Meka01.cpu").size(), 152u);
   Edit_SetCpuData(1, CPU_Data(1));
   EXPECT_EQ(Edit_CpuListAppend(CPU_LIST_COUNTERS), 0);
-  ASSERT_EQ(Edit_FormStore(CpuCounterForm, Edit_CpuCounterRow(), 1931, 42), 1);
+  Edit_CpuCounterRow()->delay = 42;
   ASSERT_EQ(CPU_Save(1), 1);
   const Bytes file = Read("Dat\\Cpu\\Meka01.cpu");
   EXPECT_EQ(file.size(), 152u + 24u);
