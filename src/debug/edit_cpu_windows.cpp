@@ -99,8 +99,8 @@ DialogControl Edit(int32_t id, const char* label, uint32_t flags = 0) {
 DialogControl Group(const char* label) {
   return {0, DLG_GROUP, label, 0, DLG_NEW_LINE};
 }
-// Radios `first`.. of one group; a label of "" ends the run, `disabled`
-// marks the buttons that stand for no value yet.
+// Radios `first`.. of one group, or check boxes; a clear bit of `enabled`
+// disables the button in that place (a value with no meaning yet).
 void Radios(std::vector<DialogControl>* c, int32_t first, std::vector<const char*> labels,
             uint32_t enabled) {
   for (size_t n = 0; n < labels.size(); ++n) {
