@@ -385,6 +385,15 @@ void Edit_ListChooserProc(host::DialogHandle dialog, const host::DialogEvent& ev
   }
 }
 
+void Edit_ReportSave(host::DialogHandle dialog, int32_t saved, const std::string& path) {
+  host::DialogSetText(dialog, EDIT_STATUS_CONTROL,
+                      // "セーブできませんでした："
+                      saved ? std::string()
+                            : "\x83\x5a\x81\x5b\x83\x75\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\x82"
+                              "\xc5\x82\xb5\x82\xbd\x81\x46" +
+                                  path);
+}
+
 int32_t Edit_RunListChooser() {
   host::DialogTemplate dialog{DLG_LIST_CHOOSER,
                               // "ﾀﾞｲｱﾛｸﾞ"

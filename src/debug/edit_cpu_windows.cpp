@@ -698,11 +698,7 @@ void Edit_CpuAlgorithmProc(DialogHandle dialog, const DialogEvent& event) {
   if (event.notify == DLG_CLICKED) {
     switch (id) {
       case kSave:
-        // "保存できませんでした"
-        DialogSetText(dialog, EDIT_STATUS_CONTROL,
-                      CPU_Save(EditMeka) ? ""
-                                         : "\x95\xdb\x91\xb6\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82"
-                                           "\xf1\x82\xc5\x82\xb5\x82\xbd");  // 保存できませんでした
+        Edit_ReportSave(dialog, CPU_Save(EditMeka), CPU_File_Path(EditMeka));
         return;
       case kVoices:
         Edit_OpenAtLevel(2, Edit_VoiceTemplate(), Edit_VoiceProc);

@@ -209,12 +209,8 @@ void Edit_VoiceProc(host::DialogHandle dialog, const host::DialogEvent& event) {
   } else if (event.control == DLG_ID_OK && event.notify == DLG_CLICKED) {
     // A table that could not be written keeps the window open with the
     // edits, and says so.
-    if (Edit_SaveVoiceTable()) {
-      DialogDestroy(dialog);
-    } else {
-      DialogSetText(dialog, EDIT_STATUS_CONTROL,
-                    "\x95\xdb\x91\xb6\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82"
-                    "\xbd");  // 保存できませんでした
-    }
+    const int32_t saved = Edit_SaveVoiceTable();
+    Edit_ReportSave(dialog, saved, Edit_VoiceTablePath(EditMeka));
+    if (saved) DialogDestroy(dialog);
   }
 }

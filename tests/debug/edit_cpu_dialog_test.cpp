@@ -103,9 +103,11 @@ TEST_F(EditCpuDialogTest, HeaderBoxesStoreClampedAndSaveWritesTheFile) {
   ASSERT_TRUE(host::DeleteFile("Dat\\Cpu\\Meka01.cpu"));
   ASSERT_TRUE(host::CreateDirectory("Dat\\Cpu\\Meka01.cpu"));
   hl::Click(w, 1040);
-  EXPECT_EQ(
-      host::DialogGetText(w, EDIT_STATUS_CONTROL),
-      "\x95\xdb\x91\xb6\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd");  // 保存できませんでした
+  // "セーブできませんでした：" and the file
+  EXPECT_EQ(host::DialogGetText(w, EDIT_STATUS_CONTROL),
+            "\x83\x5a\x81\x5b\x83\x75\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82"
+            "\xbd\x81\x46" +
+                CPU_File_Path(1));
 }
 
 TEST_F(EditCpuDialogTest, TheMoveListEditsRowsAndItsWindowFollows) {

@@ -137,6 +137,12 @@ TEST_F(EditVoiceDialogTest, ClearAndCancelWriteNothingAndAMissingWaveIsSaid) {
             "      "
             "\x89\xf1\x94\xf0"
             "(2) : old.wav");  // 回避
+  // "OK" when the table cannot be written: the window stays, and says so.
+  ASSERT_TRUE(host::DeleteFile("Dat\\BatVoice\\Meka01.dat"));
+  ASSERT_TRUE(host::CreateDirectory("Dat\\BatVoice\\Meka01.dat"));
+  hl::Click(w, 1);
+  EXPECT_TRUE(host::DialogExists(w));
+  EXPECT_NE(host::DialogGetText(w, EDIT_STATUS_CONTROL).find("Meka01.dat"), std::string::npos);
 }
 
 }  // namespace
