@@ -788,14 +788,17 @@ void Edit_CpuComboListProc(DialogHandle dialog, const DialogEvent& event) {
     RefreshRowWindow();
     return;
   }
+  // The flag and the attacks act only while the list shows a combo: with
+  // the new-row line chosen the attack list holds only its hint.
+  const bool shown = selected >= 0 && selected < combos && Edit_CpuComboRow();
   if (id == kComboFlag && event.notify == DLG_CLICKED) {
-    if (CpuCombo* combo = Edit_CpuComboRow()) combo->flag = combo->flag == 0 ? 1 : 0;
+    if (shown) Edit_CpuComboRow()->flag = Edit_CpuComboRow()->flag == 0 ? 1 : 0;
     ShowComboFlag(dialog);
     return;
   }
   if (id == kAttackList || id == kAttackRemember || id == kAttackCopy || id == kAttackInsert ||
       id == kAttackDelete) {
-    if (Edit_CpuComboRow()) ListCommand(kAttackRows, dialog, event);
+    if (shown) ListCommand(kAttackRows, dialog, event);
     return;
   }
   if (event.notify != DLG_CLICKED) return;

@@ -245,6 +245,14 @@ TEST_F(EditCpuDialogTest, CombosNeedOneBeforeAttacksAndAttacksNameTechniques) {
   EXPECT_TRUE(IsOpen(DLG_CPU_ATTACK));
   hl::Select(list, 1129, 1);
   EXPECT_FALSE(IsOpen(DLG_CPU_ATTACK));
+  // The new-row line chosen: only the hint, and the attack list and the
+  // flag leave the combo edited before alone.
+  hl::Select(list, 1129, 2);
+  EXPECT_EQ(Rows(list, 1245), std::vector<std::string>{kNoCombo});
+  hl::DoubleClick(list, 1245, 0);
+  hl::Click(list, 1865);
+  EXPECT_TRUE(CPU_Data(1)->combos[1].attacks.empty());
+  EXPECT_EQ(CPU_Data(1)->combos[1].flag, 1);
   // Deleting the combo an attack window edits closes it.
   hl::Select(list, 1129, 0);
   ASSERT_TRUE(IsOpen(DLG_CPU_ATTACK));
