@@ -175,11 +175,6 @@ std::string Edit_FormatCpuComboRow(const CpuData* data, int32_t row) {
   return text;
 }
 
-int32_t Edit_TechniqueCount(int32_t mecha) {
-  const std::vector<WazaRecord>* table = WAZA_Table(mecha);
-  return table ? static_cast<int32_t>(table->size()) : 0;
-}
-
 std::string Edit_TechniqueName(int32_t mecha, int32_t n) {
   const std::vector<WazaRecord>* table = WAZA_Table(mecha);
   if (!table || n < 0 || n >= static_cast<int32_t>(table->size())) return std::string();

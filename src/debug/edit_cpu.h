@@ -51,12 +51,12 @@ extern const char kCpuNoComboLine[];
 // "[%02d] %03d%%｜%03df｜..." of move `row`; empty when there is no such row.
 std::string Edit_FormatCpuMoveRow(const CpuData* data, int32_t row);
 std::string Edit_FormatCpuComboRow(const CpuData* data, int32_t row);
-// An attack row names its technique among the model's (`techniques` of them).
+// An attack row names its technique among those of model `mecha`; a
+// number the model has no technique of names nothing.
 std::string Edit_FormatCpuAttackRow(const CpuCombo* combo, int32_t row, int32_t mecha);
 std::string Edit_FormatCpuCounterRow(const CpuData* data, int32_t row);
 // The name of technique n of a model, empty when it has none of that number.
 std::string Edit_TechniqueName(int32_t mecha, int32_t n);
-int32_t Edit_TechniqueCount(int32_t mecha);
 
 // The whole lists, with the new-row line when asked (the list chooser lists
 // the moves without it).

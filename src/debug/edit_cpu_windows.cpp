@@ -855,10 +855,12 @@ void Edit_RefreshCpuAttack(DialogHandle dialog) {
   Edit_FormFill(CpuAttackForm, dialog, Bytes(attack));
   for (int32_t n = 0; n < 8; ++n) DialogSetCheck(dialog, kAttackCancel + n, attack->cancel == n);
   DialogListReset(dialog, kAttackTechniques);
-  char row[96];
-  for (int32_t n = 0; n < Edit_TechniqueCount(EditMeka); ++n) {
-    snprintf(row, sizeof row, "%3d : %s", n, Edit_TechniqueName(EditMeka, n).c_str());
-    DialogListAdd(dialog, kAttackTechniques, row);
+  if (const std::vector<WazaRecord>* table = WAZA_Table(EditMeka)) {
+    for (size_t n = 0; n < table->size(); ++n) {
+      DialogListAdd(
+          dialog, kAttackTechniques,
+          Edit_NumberedRow("%3d : ", static_cast<int32_t>(n), (*table)[n].name, WAZA_NAME_SIZE));
+    }
   }
   DialogListSelect(dialog, kAttackTechniques, attack->technique < 0 ? -1 : attack->technique);
 }
