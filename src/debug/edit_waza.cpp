@@ -87,9 +87,9 @@ void FillList(host::DialogHandle dialog, int32_t control, int32_t selection) {
   host::DialogListReset(dialog, control);
   if (const std::vector<WazaRecord>* table = Edit_Table()) {
     for (size_t n = 0; n < table->size(); ++n) {
-      host::DialogListAdd(dialog, control,
-                          Edit_NumberedRow("%3d : ", static_cast<int32_t>(n), (*table)[n].name,
-                                           WAZA_NAME_SIZE));
+      host::DialogListAdd(
+          dialog, control,
+          Edit_NumberedRow("%3d : ", static_cast<int32_t>(n), (*table)[n].name, WAZA_NAME_SIZE));
     }
   }
   host::DialogListAdd(dialog, control, kNewRecordRow);
@@ -405,7 +405,8 @@ void Edit_RefreshWaza(host::DialogHandle dialog) {
   EditStepIndex = 0;
   EditLoopIndex = 0;
   if (WazaRecord* record = Edit_Resolve()) {
-    host::DialogSetText(dialog, kWazaName, record->name);
+    host::DialogSetText(dialog, kWazaName,
+                        std::string(record->name, strnlen(record->name, WAZA_NAME_SIZE)));
     Edit_FormFill(kWazaForm, dialog, reinterpret_cast<uint8_t*>(record));
   }
   FillList(dialog, kWazaList, EditWazaIndex);
@@ -416,7 +417,8 @@ void Edit_RefreshTama(host::DialogHandle dialog) {
   EditStepIndex = 0;
   EditLoopIndex = 0;
   if (WazaRecord* record = Edit_Resolve()) {
-    host::DialogSetText(dialog, kTamaName, record->name);
+    host::DialogSetText(dialog, kTamaName,
+                        std::string(record->name, strnlen(record->name, WAZA_NAME_SIZE)));
     Edit_FormFill(kTamaForm, dialog, reinterpret_cast<uint8_t*>(record));
     host::DialogCheckRadio(dialog, 1740, 1741, -1);
     host::DialogSetCheck(dialog, 1044, false);
