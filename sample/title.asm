@@ -3,8 +3,9 @@
 ; the script archive by tvo-sample.
 ;
 ; The opening movie plays once (a click fades it out), the demo logo
-; flashes, and the title menu offers a new game, loading, the galleries,
-; the sound mode, the options and quitting; the game menu's "back to
+; flashes, and the title menu offers a new game, loading, the galleries
+; (a scene chosen in the scene gallery plays again), the sound mode, the
+; options and quitting; the game menu's "back to
 ; title" and a scene replayed from the gallery come back to it (labels 1
 ; and 2). In the scene a room fades in, the music starts and loops, Mina
 ; steps in, a framed window with her name types two messages (the first
@@ -110,7 +111,15 @@ not_pictures:
         jz not_scenes
         sys SCENE_GALLERY, 0
         clear
-        jmp title
+        ; A scene chosen there plays again.
+        push GALLERY_SCENE
+        sys GET_VAR, 1
+        push 0
+        lt
+        jnz title
+        push SCENE
+        sys GO_TO_LABEL, 1
+        clear
 not_scenes:
         push TITLE_ENTRY
         sys GET_VAR, 1
@@ -416,7 +425,7 @@ extras:
         end
 
 ; The sample battle, reached only when the game starts this label: a short
-; scene in the room, then the field with the player's mecha and an enemy
+; scene in the room, then (label 14) the field with the player's mecha and an enemy
 ; run by its AI. The fight ends on the first knock-out: the enemy's wins
 ; it, the player's loses it (as does a fight that could not be set up),
 ; and the message says which before the title comes back.
@@ -470,6 +479,16 @@ extras:
         sys FADE_OUT, 1
         clear
         sys REMOVE_VISUAL, 0
+        clear
+        push 14
+        sys GO_TO_LABEL, 1
+        clear
+
+; The fight itself.
+.label 14
+        push MINA
+        push "ミナ"
+        sys SPEAKER_NAME, 2
         clear
         sys BATTLE_BEGIN, 0
         clear

@@ -8,12 +8,15 @@
 // the standing figure, the choice buttons, the detail window, the staff roll,
 // the galleries and the sound mode, the gallery thumbnails, the music
 // and voices, the opening movie, "Title.bin" assembled from title.asm, the
-// ten information tables and four glyph fonts) and the loose battle-side files
-// the start-up reads: the two battle fonts, the cursor sprite set and the
-// resident sound effects. The tables and glyph fonts are made by
-// tvo-infotable and tvo-glyphfont, which must stand beside this program; the
-// glyph fonts hold the characters the sample's texts use, rasterised from
-// FONT (a Japanese font of the system by default). An existing folder is
+// ten information tables and four glyph fonts) and the loose battle-side
+// files: the two battle fonts, the cursor and effect sprite sets, every sound
+// the sound-effect table names, and the sample battle's map, mecha sprite
+// sets, techniques, AI data and bullet table. The tables and glyph fonts are
+// made by tvo-infotable and tvo-glyphfont, the battle's files from their
+// text sources by tvo-map, tvo-waz, tvo-cpu and tvo-tama, all of which must
+// stand beside this program; the glyph fonts hold the characters the
+// sample's texts use, rasterised from FONT (a Japanese font of the system by
+// default). An existing folder is
 // updated in place; saves stay. Errors are one line on standard error and
 // exit status 1.
 #include <algorithm>
@@ -447,11 +450,11 @@ struct SampleModel {
 };
 const SampleModel kModels[] = {{"Vanguard", "meka_player.png"}, {"Raider", "meka_enemy.png"}};
 
-// A mecha set of one frame, feet on the origin, that every basic
-// animation shows. Its body box (4), foot box (0) and shadow box (13) are
-// the ones the battle reads; attack box 2 reaches 120 pixels either side,
-// so a strike lands on the mecha facing it at that distance whichever way
-// it is turned.
+// A mecha set whose every basic animation shows the same picture. It has
+// one frame for each of the eight facings the battle may pick, with the
+// body box (4), foot box (0) and shadow box (13) the battle reads; attack
+// box 2 reaches 120 pixels either side, so a strike lands on the mecha it
+// faces at that distance whichever way it is turned.
 SprFile MekaSet(const std::string& image, int32_t w, int32_t h) {
   SprFile spr;
   spr.images.push_back(image);
@@ -462,9 +465,10 @@ SprFile MekaSet(const std::string& image, int32_t w, int32_t h) {
   frame.boxes[2] = Rect{-120, -60, 120, 8};
   frame.boxes[4] = Rect{-16, -h, 16, 8};
   frame.boxes[13] = Rect{-12, -12, 12, 0};
-  spr.frames.push_back(frame);
-  for (int32_t a = 0; a < MEKA_BASE_ANIMS; ++a)
+  spr.frames.assign(8, frame);
+  for (int32_t a = 0; a < MEKA_BASE_ANIMS; ++a) {
     spr.sequences[static_cast<size_t>(a)].push_back({0, 0, {}});
+  }
   return spr;
 }
 

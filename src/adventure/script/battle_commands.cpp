@@ -1,14 +1,22 @@
 // Script commands 132-210: the battle's set-up and control, each passing its
 // integer arguments in order to one function of the battle side. The waits
 // they need are set by the battle side itself.
+//
+// Scripts are data: a command that acts on the battle stage while no battle
+// has been set up (command 132) is ignored with a trace, and a fight whose
+// map or player's mecha did not load is not started, so that the script
+// goes on at once and reads no fired event (the branch of a lost fight)
+// instead of waiting for a fight that cannot end.
 #include "adventure/records/save_slot.h"
 #include "adventure/run/adv_hooks.h"
 #include "adventure/script/script_command_groups.h"
 #include "adventure/script/script_engine.h"
 #include "battle/battle_script.h"
+#include "battle/meka.h"
 #include "battle/mscr.h"
 #include "battle/secnt.h"
 #include "platform/app.h"
+#include "platform/util.h"
 #include "stage/map.h"
 
 namespace {
@@ -17,9 +25,53 @@ int32_t A(const ScriptCell* args, int32_t i) {
   return args[i].value;
 }
 
+// The commands that act on the stage a battle sets up: the fight's start,
+// effects and emitters, map, camera, mecha, moves, waits and the spawner.
+bool NeedsStage(int32_t command) {
+  return command == 135 || (command >= 142 && command <= 147) || (command >= 152 && command <= 205);
+}
+
+// Command 135: the checkpoint save, then the fight.
+void StartFight() {
+  const int32_t map = Map_Is_Loaded() ? 1 : 0;
+  const int32_t player = MekaSlots[0] ? 1 : 0;
+  if (!map || !player) {
+    // "戦闘を始められません（マップ%d・自機%d）"
+    DebugTrace(
+        "\x90\xed\x93\xac\x82\xf0\x8en\x82\xdf\x82\xe7\x82\xea\x82\xdc\x82\xb9\x82\xf1\x81i\x83}"
+        "\x83"
+        "b\x83v%d\x81"
+        "E\x8e\xa9\x8b@%d\x81j",
+        map, player);
+    return;
+  }
+  // The fight is saved first, so that it can be restarted. A checkpoint
+  // that could not be written does not keep the fight from starting.
+  if (!SaveSlot(SLOT_BEFORE_FIGHT, 0)) {
+    // "チェックポイントのセーブに失敗しました"
+    DebugTrace(
+        "\x83`\x83"
+        "F\x83"
+        "b\x83N\x83|\x83"
+        "C\x83\x93\x83g\x82\xcc\x83Z\x81["
+        "\x83u\x82\xc9\x8e\xb8\x94s\x82\xb5\x82\xdc\x82\xb5\x82\xbd");
+  }
+  Battle_Start();
+}
+
 }  // namespace
 
 bool RunBattleCommand(int32_t command, const ScriptCell* args, int32_t* result) {
+  if (command < 132 || command > 210) return false;
+  if (NeedsStage(command) && !BattleScript.active) {
+    // "コマンド%d: 戦闘が準備されていないので無視しました"
+    DebugTrace(
+        "\x83R\x83}\x83\x93\x83h%d: "
+        "\x90\xed\x93\xac\x82\xaa\x8f\x80\x94\xf5\x82\xb3\x82\xea\x82\xc4\x82\xa2\x82\xc8\x82\xa2"
+        "\x82\xcc\x82\xc5\x96\xb3\x8e\x8b\x82\xb5\x82\xdc\x82\xb5\x82\xbd",
+        command);
+    return true;
+  }
   switch (command) {
     case 132:
       Battle_Begin();
@@ -31,9 +83,10 @@ bool RunBattleCommand(int32_t command, const ScriptCell* args, int32_t* result) 
       Battle_Set_Active(A(args, 0));
       return true;
     case 135:
-      // The fight is saved first, so that it can be restarted.
-      SaveSlot(SLOT_BEFORE_FIGHT, 0);
-      Battle_Start();
+      StartFight();
+      return true;
+    case 136:
+    case 166:
       return true;
     case 137:
       *result = Battle_Get_Difficulty();
