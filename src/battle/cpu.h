@@ -203,6 +203,10 @@ int32_t CPU_Attack_Copy(CpuCombo* combo, int32_t from, int32_t to);
 int32_t CPU_Counter_Insert(CpuData* data, int32_t index);
 int32_t CPU_Counter_Del(CpuData* data, int32_t index);
 int32_t CPU_Counter_Copy(CpuData* data, int32_t from, int32_t to);
+// The rows of the data were inserted, deleted or copied under a running
+// battle: every AI mecha using it drops the move, attack and counter rows
+// it held (they may be gone or moved) and chooses again.
+void CPU_Rows_Changed(const CpuData* data);
 
 void CPU_Trigger_Default(CpuTrigger* trigger);
 void CPU_Move_Default(CpuMove* move);

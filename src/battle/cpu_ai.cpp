@@ -720,3 +720,22 @@ void CPU_Debug_Set(int32_t thinking, int32_t combos) {
     if (State(t)) MEKA_Motion_Change(t, 0);
   }
 }
+
+void CPU_Rows_Changed(const CpuData* data) {
+  if (!data) return;
+  for (TaskRecord* t : MekaSlots) {
+    CpuState* s = State(t);
+    if (!s || s->data != data) continue;
+    s->move = nullptr;
+    s->move_index = -1;
+    s->move_phase = 0;
+    s->attack = nullptr;
+    s->attack_index = -1;
+    s->combo_index = -1;
+    // A technique already started runs out before the next combo.
+    if (s->combo_phase != 0) s->combo_phase = 2;
+    s->counter = nullptr;
+    s->counter_index = -1;
+    s->counter_phase = 0;
+  }
+}

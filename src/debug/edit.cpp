@@ -385,7 +385,16 @@ void Edit_ListChooserProc(host::DialogHandle dialog, const host::DialogEvent& ev
   }
 }
 
-void Edit_RunListChooser() {
+void Edit_ReportSave(host::DialogHandle dialog, int32_t saved, const std::string& path) {
+  host::DialogSetText(dialog, EDIT_STATUS_CONTROL,
+                      // "セーブできませんでした："
+                      saved ? std::string()
+                            : "\x83\x5a\x81\x5b\x83\x75\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\x82"
+                              "\xc5\x82\xb5\x82\xbd\x81\x46" +
+                                  path);
+}
+
+int32_t Edit_RunListChooser() {
   host::DialogTemplate dialog{DLG_LIST_CHOOSER,
                               // "ﾀﾞｲｱﾛｸﾞ"
                               "\xc0\xde\xb2\xb1\xdb\xb8\xde",
@@ -395,21 +404,7 @@ void Edit_RunListChooser() {
                                {host::DLG_ID_OK, host::DLG_BUTTON, "OK", 0, host::DLG_NEW_LINE},
                                // "ｷｬﾝｾﾙ"
                                {host::DLG_ID_CANCEL, host::DLG_BUTTON, "\xb7\xac\xdd\xbe\xd9"}}};
-  host::DialogRunModal(dialog, Edit_ListChooserProc);
-}
-
-void Edit_OpenCpuEditor() {
-  PENDING();
-}
-
-std::string Edit_FormatCpuMoveRow(int32_t) {
-  PENDING();
-  return {};
-}
-
-int32_t Edit_CpuMoveRowCount() {
-  PENDING();
-  return 0;
+  return host::DialogRunModal(dialog, Edit_ListChooserProc);
 }
 
 std::vector<WazaRecord>* Edit_Table() {

@@ -73,6 +73,9 @@ enum : int32_t {
 };
 // The status line that the record windows show a failed save in.
 constexpr int32_t EDIT_STATUS_CONTROL = 1999;
+// Shows in a window's status line that the file at `path` could not be
+// saved (`saved` 0), or clears the line.
+void Edit_ReportSave(host::DialogHandle dialog, int32_t saved, const std::string& path);
 
 void Edit_Init();
 // The first free slot of EditorWindowTable, -1 when all are used.
@@ -117,9 +120,10 @@ void Edit_OpenMekaList();
 void Edit_MekaListProc(host::DialogHandle dialog, const host::DialogEvent& event);
 void Edit_FillMekaList(host::DialogHandle dialog, int32_t selection);
 // The modal list chooser; reads and sets ListChooserSelection.
-void Edit_RunListChooser();
+// Gives how it closed: 1 (OK or a double click) or 2 (ｷｬﾝｾﾙ, the close box).
+int32_t Edit_RunListChooser();
 void Edit_ListChooserProc(host::DialogHandle dialog, const host::DialogEvent& event);
-// The enemy AI editor and its move rows (not part of these editors yet).
+// The enemy AI editor and its move rows (listed by the chooser in mode 0).
 void Edit_OpenCpuEditor();
 std::string Edit_FormatCpuMoveRow(int32_t row);
 int32_t Edit_CpuMoveRowCount();

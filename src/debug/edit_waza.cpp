@@ -95,15 +95,6 @@ void FillList(host::DialogHandle dialog, int32_t control, int32_t selection) {
   Edit_ScrollTo(dialog, control, selection, 26, 13);
 }
 
-void ReportSave(host::DialogHandle dialog, int32_t saved, const std::string& path) {
-  host::DialogSetText(dialog, EDIT_STATUS_CONTROL,
-                      // "セーブできませんでした："
-                      saved ? std::string()
-                            : "\x83\x5a\x81\x5b\x83\x75\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\x82"
-                              "\xc5\x82\xb5\x82\xbd\x81\x46" +
-                                  path);
-}
-
 void RefreshAlgWindows() {
   if (host::DialogHandle list = Edit_LevelWindow(2)) Edit_RefreshAlgList(list, EditRecords);
   if (host::DialogHandle step = Edit_LevelWindow(3)) Edit_RefreshStepForm(step, EditRecords);
@@ -127,7 +118,7 @@ void WazaProc(host::DialogHandle dialog, const host::DialogEvent& event) {
     if (event.notify == host::DLG_DBLCLK && row == count) {
       if (!Edit_Table()) Edit_AdoptEmptyTechniques();
       Edit_Quiesce();
-      ReportSave(dialog, WAZA_Append(EditMeka), WAZA_File_Path(EditMeka));
+      Edit_ReportSave(dialog, WAZA_Append(EditMeka), WAZA_File_Path(EditMeka));
     }
     if (row >= 0 && row < TableCount()) {
       EditWazaIndex = row;
@@ -170,7 +161,7 @@ void WazaProc(host::DialogHandle dialog, const host::DialogEvent& event) {
         Edit_RefreshWaza(dialog);
         return;
       case kWazaSave:
-        ReportSave(dialog, WAZA_Save(EditMeka), WAZA_File_Path(EditMeka));
+        Edit_ReportSave(dialog, WAZA_Save(EditMeka), WAZA_File_Path(EditMeka));
         return;
       default:
         break;
@@ -208,7 +199,7 @@ void TamaProc(host::DialogHandle dialog, const host::DialogEvent& event) {
         return;
       }
       Edit_Quiesce();
-      ReportSave(dialog, TAMA_Append(), TAMA_FILE);
+      Edit_ReportSave(dialog, TAMA_Append(), TAMA_FILE);
     }
     if (row >= 0 && row < TableCount()) {
       EditTamaIndex = row;
@@ -260,7 +251,7 @@ void TamaProc(host::DialogHandle dialog, const host::DialogEvent& event) {
                               "\x81\x5b\x83\x75\x82\xb5\x82\xdc\x82\xb9\x82\xf1");
           return;
         }
-        ReportSave(dialog, TAMA_Save(), TAMA_FILE);
+        Edit_ReportSave(dialog, TAMA_Save(), TAMA_FILE);
         return;
       default:
         break;
