@@ -305,13 +305,17 @@ TEST_F(GameMenuTest, TheGameOverMenuShowsTheLettersAndClosesThemOnAChoice) {
   EXPECT_EQ(gCurrentScreens.game_over_banner, nullptr);
 }
 
-TEST_F(GameMenuTest, ScreensNotMadeDoNotHoldTheMenu) {
-  // The ranking's screen cannot be made yet: the menu comes back at once.
+TEST_F(GameMenuTest, TheRankingHoldsTheMenuUntilItHasGone) {
   menu_->BuildButtons(3);
   OpenMenu();
   Choose(16);
-  Steps(2);
-  EXPECT_EQ(menu_->state, GameMenu::STATE_OPENING);
+  ASSERT_NE(gCurrentScreens.ranking_screen, nullptr);
+  Steps(60);
+  EXPECT_EQ(menu_->state, GameMenu::STATE_RANKING);
+  Step(FrameInput{0, PAD_BUTTON1, 0});
+  StepsUntil([] { return gCurrentScreens.ranking_screen == nullptr; }, 40);
+  Step();
+  EXPECT_NE(menu_->state, GameMenu::STATE_RANKING);
 }
 
 TEST_F(GameMenuTest, ResumesAndModesHandTheStoryOver) {
