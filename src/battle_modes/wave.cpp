@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "adventure/records/game_context.h"
@@ -14,8 +15,8 @@
 #include "battle/hud.h"
 #include "battle/meka.h"
 #include "battle/mscr.h"
-#include "battle/progress_layout.h"
 #include "battle/replay.h"
+#include "battle_modes/wave_layout.h"
 #include "host/clock.h"
 #include "host/files.h"
 #include "platform/app.h"
@@ -575,16 +576,10 @@ std::string Wave_Reopen_Path(int32_t slot) {
 bool Wave_Reopen_Encode(const PlayerProgress& progress, const WaveStateRecord& state,
                         uint8_t out[WAVE_REOPEN_SIZE]) {
   if (!EncodePlayerProgress(&progress, out)) return false;
-  // The address of the loadout in memory means nothing on disk.
-  std::memset(out + offsetof(PlayerProgress, stale_address), 0, 4);
   std::vector<uint8_t> tail;
   RecordWriter writer(&tail);
   FieldWriter io{writer};
-  writer.S32(state.wave);
-  writer.S32(state.hp);
-  writer.S32(state.bars);
-  writer.S32(state.force);
-  for (const WazaProgress& w : state.techniques) WalkWazaProgress(io, w);
+  WalkWaveState(io, state);
   if (tail.size() != sizeof(WaveStateRecord)) return false;
   std::memcpy(out + PLAYER_PROGRESS_SIZE, tail.data(), tail.size());
   return true;
@@ -598,11 +593,7 @@ bool Wave_Reopen_Decode(const uint8_t* bytes, size_t size, PlayerProgress* progr
   WaveStateRecord s;
   RecordReader reader(bytes + PLAYER_PROGRESS_SIZE, sizeof(WaveStateRecord));
   FieldReader io{reader};
-  s.wave = reader.S32();
-  s.hp = reader.S32();
-  s.bars = reader.S32();
-  s.force = reader.S32();
-  for (WazaProgress& w : s.techniques) WalkWazaProgress(io, w);
+  WalkWaveState(io, s);
   if (!reader.ok()) return false;
   // The wave drives the purchase replay and the technique fields index the
   // techniques' tables.
@@ -627,8 +618,11 @@ int32_t Wave_Reopen_Write(TaskRecord* player) {
   WaveState.hp = a->bar_remainder;
   WaveState.force = a->force;
   if (IsPlayback() || !RunSlotOk(WaveCtrl.run_slot)) return 1;
+  // The address of the loadout in memory means nothing on disk.
+  auto block = std::make_unique<PlayerProgress>(*Player0Progress());
+  std::memset(block->stale_address, 0, sizeof block->stale_address);
   std::vector<uint8_t> bytes(WAVE_REOPEN_SIZE);
-  if (Wave_Reopen_Encode(*Player0Progress(), WaveState, bytes.data())) {
+  if (Wave_Reopen_Encode(*block, WaveState, bytes.data())) {
     host::WriteFileAtomic(Wave_Reopen_Path(WaveCtrl.run_slot), bytes.data(), bytes.size());
   }
   return 1;

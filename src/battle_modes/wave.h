@@ -121,8 +121,8 @@ int32_t Wave_Music(int32_t wave, int32_t map_changed, int32_t first_enemy_type);
 // 1 when a key other than the Kanji key is down or a mouse button is in use.
 int32_t Wave_Abort_Input(const uint8_t keyboard[256], uint32_t mouse_buttons);
 
-// "Save\Reopen%02d.dat": the first progress block (its stale address
-// written as 0), then the wave record; 10,876 bytes.
+// "Save\Reopen%02d.dat": the first progress block, then the wave record;
+// 10,876 bytes. The game writes the block's stale address as 0.
 enum : size_t { WAVE_REOPEN_SIZE = PLAYER_PROGRESS_SIZE + sizeof(WaveStateRecord) };
 std::string Wave_Reopen_Path(int32_t slot);
 bool Wave_Reopen_Encode(const PlayerProgress& progress, const WaveStateRecord& state,

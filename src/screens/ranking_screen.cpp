@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "adventure/gfx/ani_cache.h"
@@ -19,6 +20,7 @@
 #include "platform/input.h"
 #include "platform/sound_buffer.h"
 #include "platform/sound_cache.h"
+#include "screens/ranking_layout.h"
 
 namespace {
 
@@ -53,28 +55,20 @@ AniSet* GetRankingAni() {
 // The list and its file
 
 void Ranking_Encode(const RankingRecord records[RANKING_ENTRIES], uint8_t out[RANKING_FILE_SIZE]) {
-  for (int32_t i = 0; i < RANKING_ENTRIES; ++i) {
-    const RankingRecord& r = records[i];
-    const int32_t fields[7] = {r.score, r.year, r.month, r.day, r.hour, r.minute, r.second};
-    for (int32_t f = 0; f < 7; ++f) {
-      PutLe32(out + i * sizeof(RankingRecord) + f * 4, static_cast<uint32_t>(fields[f]));
-    }
-  }
+  std::vector<uint8_t> bytes;
+  RecordWriter writer(&bytes);
+  FieldWriter io{writer};
+  for (int32_t i = 0; i < RANKING_ENTRIES; ++i) WalkRankingRecord(io, records[i]);
+  std::memcpy(out, bytes.data(), std::min(bytes.size(), size_t{RANKING_FILE_SIZE}));
 }
 
 void Ranking_Decode(const uint8_t* bytes, size_t size, RankingRecord records[RANKING_ENTRIES]) {
   std::fill(records, records + RANKING_ENTRIES, RankingRecord{});
   if (!bytes) return;
   RecordReader reader(bytes, std::min(size, size_t{RANKING_FILE_SIZE}));
+  FieldReader io{reader};
   for (int32_t i = 0; i < RANKING_ENTRIES && reader.remaining() >= sizeof(RankingRecord); ++i) {
-    RankingRecord& r = records[i];
-    r.score = reader.S32();
-    r.year = reader.S32();
-    r.month = reader.S32();
-    r.day = reader.S32();
-    r.hour = reader.S32();
-    r.minute = reader.S32();
-    r.second = reader.S32();
+    WalkRankingRecord(io, records[i]);
   }
 }
 

@@ -189,11 +189,11 @@ struct ResumeFixture {
   }
 };
 
-TEST(WaveResume, FileRoundTripsWithTheStaleAddressZeroed) {
+TEST(WaveResume, FileRoundTripsByteForByte) {
   ResumeFixture f;
   const std::vector<uint8_t> b = f.Bytes();
   ASSERT_EQ(b.size(), 10876u);
-  EXPECT_EQ(GetLe32(b.data() + 264), 0u);
+  EXPECT_EQ(b[264], 0xAB);
   EXPECT_EQ(GetLeS32(b.data() + 10548), 21);
   EXPECT_EQ(GetLeS32(b.data() + 10552), 1999);
   EXPECT_EQ(GetLeS32(b.data() + 10556), 3);
