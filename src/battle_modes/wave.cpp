@@ -628,14 +628,28 @@ int32_t Wave_Reopen_Write(TaskRecord* player) {
   return 1;
 }
 
-int32_t Wave_Reopen_Read(int32_t slot) {
-  if (!RunSlotOk(slot)) return 0;
+namespace {
+
+bool ReadReopenFile(int32_t slot, PlayerProgress* block, WaveStateRecord* state) {
+  if (!RunSlotOk(slot)) return false;
   std::vector<uint8_t> bytes;
-  if (!host::ReadWholeFile(Wave_Reopen_Path(slot), &bytes)) return 0;
-  PlayerProgress block;
+  return host::ReadWholeFile(Wave_Reopen_Path(slot), &bytes) &&
+         Wave_Reopen_Decode(bytes.data(), bytes.size(), block, state);
+}
+
+}  // namespace
+
+int32_t Wave_Reopen_Check(int32_t slot) {
+  auto block = std::make_unique<PlayerProgress>();
   WaveStateRecord state;
-  if (!Wave_Reopen_Decode(bytes.data(), bytes.size(), &block, &state)) return 0;
-  *Player0Progress() = block;
+  return ReadReopenFile(slot, block.get(), &state) ? 1 : 0;
+}
+
+int32_t Wave_Reopen_Read(int32_t slot) {
+  auto block = std::make_unique<PlayerProgress>();
+  WaveStateRecord state;
+  if (!ReadReopenFile(slot, block.get(), &state)) return 0;
+  *Player0Progress() = *block;
   WaveState = state;
   WaveCtrl.wave = state.wave;
   return 1;

@@ -133,5 +133,8 @@ bool Wave_Reopen_Encode(const PlayerProgress& progress, const WaveStateRecord& s
 bool Wave_Reopen_Decode(const uint8_t* bytes, size_t size, PlayerProgress* progress,
                         WaveStateRecord* state);
 int32_t Wave_Reopen_Write(TaskRecord* player);
+// 1 when the resume file of run slot `slot` is there and would be read;
+// a damaged one is not offered.
+int32_t Wave_Reopen_Check(int32_t slot);
 int32_t Wave_Reopen_Read(int32_t slot);
 int32_t Wave_Run_Start();

@@ -22,6 +22,7 @@
 #include "adventure/text/glyph_font.h"
 #include "adventure/text/message_window.h"
 #include "battle/progress.h"
+#include "battle_modes/wave.h"
 #include "platform/app.h"
 #include "platform/display.h"
 #include "platform/file_stream.h"
@@ -165,9 +166,7 @@ bool SurvivalResumable() {
   // Commands 18 and 19 leave the checkpoint slots here, which have no
   // summary.
   if (gChosenSlot < 0 || gChosenSlot >= USER_SLOTS) return false;
-  char path[32];
-  std::snprintf(path, sizeof path, "Save\\Reopen%02d.dat", gChosenSlot + 1);
-  return FileOpens(path) && gSaveSummaries[gChosenSlot].counter != 0;
+  return Wave_Reopen_Check(gChosenSlot + 1) && gSaveSummaries[gChosenSlot].counter != 0;
 }
 
 bool BacklogHasRecords() {
