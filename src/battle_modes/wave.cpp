@@ -16,6 +16,8 @@
 #include "battle/meka.h"
 #include "battle/mscr.h"
 #include "battle/replay.h"
+#include "battle_modes/skill_up.h"
+#include "battle_modes/skill_up_screen.h"
 #include "battle_modes/wave_layout.h"
 #include "host/clock.h"
 #include "host/files.h"
@@ -299,6 +301,7 @@ void Wave_Next() {
 
 void EndMode() {
   Replay_Set_Mode(REPLAY_OFF);
+  SkillUpWaveCaps = nullptr;
   if (g_story_progress_kept) {
     *Player0Progress() = g_story_progress;
     g_story_progress_kept = false;
@@ -390,7 +393,7 @@ int32_t St_SkillUp() {
 }
 
 int32_t St_Next() {
-  const bool ended = WaveHooks.run_ended && WaveHooks.run_ended() != 0;
+  const bool ended = SkillUpWaveQuit != 0;
   Wave_Next();
   WaveCtrl.state = ended ? WAVE_ST_QUIT : WAVE_ST_SETUP;
   return 0;
@@ -682,7 +685,9 @@ void Wave_Player_Destroyed() {
 // Run start and the mode's step
 
 int32_t Wave_Run_Start() {
-  if (WaveHooks.clear_run_ended) WaveHooks.clear_run_ended();
+  // The skill-up screen's quit ends the run it was given in; a new run
+  // starts without it.
+  SkillUpWaveQuit = 0;
   if (!g_story_progress_kept) {
     g_story_progress = *Player0Progress();
     g_story_progress_kept = true;
@@ -732,6 +737,7 @@ int32_t Wave_Run_Start() {
       break;
   }
   Replay_Set_Mode(IsPlayback() ? REPLAY_PLAYING : REPLAY_RECORDING);
+  SkillUpWaveCaps = WaveState.techniques;
   GameSrand(WaveSeed);
   return ok;
 }

@@ -83,13 +83,10 @@ struct WaveOffset {
 extern const WaveOffset WaveFormation[WAVE_ENEMY_SLOTS][WAVE_ENEMY_SLOTS];
 extern const int32_t WaveMusicBounds[8];
 
-// What the mode needs of the game above it: the frame's tasks, the
-// run-ended flag of the skill-up screen, and the summaries that show the
-// resumable wave. Unset entries do nothing (the flag reads 0).
+// What the mode needs of the game above it: the frame's tasks, and the
+// summaries that show the resumable wave. Unset entries do nothing.
 struct WaveHookTable {
   void (*frame_tasks)();
-  int32_t (*run_ended)();
-  void (*clear_run_ended)();
   // The player's mecha was destroyed: the run cannot be resumed.
   void (*run_lost)(int32_t run_slot);
 };

@@ -109,10 +109,6 @@ void InstallGameHooks() {
   gAdvModes.hell_enter = Hell_Enter;
   MekaHooks.wave_player_destroyed = Wave_Player_Destroyed;
   WaveHooks.frame_tasks = RunFrameTasks;
-  WaveHooks.run_ended = [] { return gGameContext ? gGameContext->wave_quit : 0; };
-  WaveHooks.clear_run_ended = [] {
-    if (gGameContext) gGameContext->wave_quit = 0;
-  };
   WaveHooks.run_lost = [](int32_t run_slot) {
     if (gGameContext) gGameContext->summary_counter = 0;
     if (run_slot >= 1 && run_slot <= USER_SLOTS) gSaveSummaries[run_slot - 1].counter = 0;

@@ -17,6 +17,7 @@
 #include "host/files.h"
 #include "platform/app.h"
 #include "platform/byte_io.h"
+#include "platform/decimal_digits.h"
 #include "platform/input.h"
 #include "platform/sound_buffer.h"
 #include "platform/sound_cache.h"
@@ -180,8 +181,8 @@ void RankingRow::Create(const ScreenObjectParams* params) {
   if (shown.score <= 0) return;
   score_picture = new Surface();
   score_picture->Create(64, 25, 0);
-  int32_t digits[10];
-  const int32_t n = SplitDigitsPadded(shown.score, digits, 1);
+  int32_t digits[DECIMAL_DIGITS_MAX];
+  const int32_t n = SplitDecimalDigits(shown.score, digits);
   // Least significant digit first, 16 px further left each; a fifth digit
   // lies outside the picture.
   for (int32_t i = 0; i < n && ani; ++i) {

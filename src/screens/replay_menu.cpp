@@ -20,6 +20,7 @@
 #include "battle_modes/wave.h"
 #include "host/files.h"
 #include "platform/app.h"
+#include "platform/decimal_digits.h"
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/util.h"
@@ -252,8 +253,8 @@ void StageSelector::DrawShown(int32_t mode, int32_t level) {
   const int32_t label_mode = mode == BLEND_NOISE ? BLEND_COPY : mode;
   const int32_t label_level = mode == BLEND_NOISE ? 256 : level;
   ani->Draw(gBackBuffer, LEFT + 48, TOP + 32, 8, 0, label_mode, label_level);
-  int32_t digits[10];
-  const int32_t n = SplitDigitsPadded(value + 1, digits, 1);
+  int32_t digits[DECIMAL_DIGITS_MAX];
+  const int32_t n = SplitDecimalDigits(value + 1, digits);
   for (int32_t i = 0; i < n; ++i) {
     ani->Draw(gBackBuffer, RIGHT - 24 - 20 * i, TOP + 32, 6, digits[i], label_mode, label_level);
   }

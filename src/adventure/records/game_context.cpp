@@ -192,7 +192,6 @@ void GameContext::Reset() {
   bgm = -1;
   visual = -1;
   pending_development = -1;
-  wave_quit = 0;
   map_scene = -1;
   map_chapter = -1;
   for (int32_t& s : stand) s = -1;

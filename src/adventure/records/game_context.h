@@ -147,9 +147,6 @@ class GameContext {
   int32_t summary_counter;
   int32_t best_chain[2];  // restored from a save; read by nothing
   int32_t pending_development;
-  // Set when the player ends a wave run at the skill-up screen; the wave
-  // mode reads it when the skill-up hands back. Not saved.
-  int32_t wave_quit;
 };
 
 extern GameContext* gGameContext;
