@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "battle/battle_script.h"
 #include "battle/meka.h"
 #include "battle/progress.h"
+#include "battle/replay.h"
 #include "host/files.h"
 #include "platform/byte_io.h"
 #include "platform/input.h"
@@ -327,6 +330,44 @@ TEST_F(WaveFilesTest, StartWaveIsKeptWithinTheRecordedWaves) {
     EXPECT_EQ(Wave_Set_StartWave(c[0]), c[1]) << c[0];
     EXPECT_EQ(WaveCtrl.replay_start_wave, c[1]);
   }
+}
+
+TEST_F(WaveFilesTest, ALostRunKeepsItsRunningReplayAndCannotBeResumed) {
+  int32_t lost_slot = -1;
+  static int32_t* lost = nullptr;
+  lost = &lost_slot;
+  WaveHooks.run_lost = [](int32_t slot) { *lost = slot; };
+  const uint8_t byte = 1;
+  for (int32_t playback = 0; playback < 2; ++playback) {
+    SCOPED_TRACE(playback);
+    ASSERT_TRUE(host::WriteFileAtomic(Wave_Reopen_Path(3), &byte, 1));
+    host::DeleteFile(ReplayPath(3, 0));
+    lost_slot = -1;
+    Replay_Clear();
+    WaveCtrl.run_slot = 3;
+    WaveCtrl.wave = 17;
+    WaveCtrl.start_kind = playback ? WAVE_REPLAY : WAVE_NEW;
+    BattleKind = BKIND_WAVE;
+    Wave_Player_Destroyed();
+    // A playback writes and deletes nothing: its run slot is a kept replay's.
+    EXPECT_EQ(host::FileExists(Wave_Reopen_Path(3)), playback == 1);
+    EXPECT_EQ(host::FileExists(ReplayPath(3, 0)), playback == 0);
+    EXPECT_EQ(lost_slot, playback ? -1 : 3);
+  }
+  auto record = std::make_unique<ReplayData>();
+  WaveCtrl.start_kind = WAVE_NEW;
+  Wave_Player_Destroyed();
+  ASSERT_TRUE(ReplayReadFile(ReplayPath(3, 0), record.get()));
+  EXPECT_EQ(record->wave_reached, 17);
+  ASSERT_EQ(record->word_count, 1u);
+  EXPECT_EQ(record->words[0], REPLAY_WAVE_END);
+  // Outside a wave fight the battle rules' call does nothing.
+  ASSERT_TRUE(host::WriteFileAtomic(Wave_Reopen_Path(3), &byte, 1));
+  BattleKind = BKIND_STORY;
+  Wave_Player_Destroyed();
+  EXPECT_TRUE(host::FileExists(Wave_Reopen_Path(3)));
+  WaveHooks.run_lost = nullptr;
+  Replay_Clear();
 }
 
 }  // namespace
