@@ -560,6 +560,8 @@ int32_t MEKA_Destroy_Count(TaskRecord* task) {
   return 1;
 }
 
+MekaHookTable MekaHooks = {};
+
 void MekaDestroyed(TaskRecord* task, int32_t finishing) {
   MekaActor* a = MEKA_Actor(task);
   if (!a || !task->motion) return;
@@ -590,6 +592,9 @@ void MekaDestroyed(TaskRecord* task, int32_t finishing) {
     }
   }
   if (task == player) {
+    if (BattleKind == BKIND_WAVE && MekaHooks.wave_player_destroyed) {
+      MekaHooks.wave_player_destroyed();
+    }
     if (CAM_State(camera)) {
       CAM_Hit_Stop_Cam_At(camera, m->x, m->y - m->z, 8, 64);
       CAM_Set_Shake_Decay(camera, 2048);

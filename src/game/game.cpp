@@ -218,7 +218,8 @@ void RunFrameTasks() {
   DRAW_Anim_Update(advance_actors, advance_effects);
   SE_Ch_Update();
   FunctionKeys();
-  DBG_Keys();
+  // The debug keys change techniques and the AI: not in a recorded wave.
+  if (Replay_Get_Mode() == REPLAY_OFF) DBG_Keys();
 }
 
 void StepAdventureMode() {

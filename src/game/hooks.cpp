@@ -2,6 +2,7 @@
 // declares what it needs of the ones above in its own words, and only here
 // are the higher layers' functions put into them.
 #include "adventure/records/game_context.h"
+#include "adventure/records/save_slot.h"
 #include "adventure/records/system_data.h"
 #include "adventure/run/adv_hooks.h"
 #include "adventure/run/adv_startup.h"
@@ -135,5 +136,11 @@ void InstallGameHooks() {
     } else {
       RunFrameTasks();
     }
+  };
+  MekaHooks.wave_player_destroyed = Wave_Player_Destroyed;
+  WaveHooks.frame_tasks = RunFrameTasks;
+  WaveHooks.run_lost = [](int32_t run_slot) {
+    if (gGameContext) gGameContext->summary_counter = 0;
+    if (run_slot >= 1 && run_slot <= USER_SLOTS) gSaveSummaries[run_slot - 1].counter = 0;
   };
 }

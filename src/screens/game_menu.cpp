@@ -24,6 +24,7 @@
 #include "battle/progress.h"
 #include "battle_modes/meka_list.h"
 #include "battle_modes/preview.h"
+#include "battle_modes/wave.h"
 #include "platform/app.h"
 #include "platform/display.h"
 #include "platform/file_stream.h"
@@ -167,9 +168,7 @@ bool SurvivalResumable() {
   // Commands 18 and 19 leave the checkpoint slots here, which have no
   // summary.
   if (gChosenSlot < 0 || gChosenSlot >= USER_SLOTS) return false;
-  char path[32];
-  std::snprintf(path, sizeof path, "Save\\Reopen%02d.dat", gChosenSlot + 1);
-  return FileOpens(path) && gSaveSummaries[gChosenSlot].counter != 0;
+  return Wave_Reopen_Check(gChosenSlot + 1) && gSaveSummaries[gChosenSlot].counter != 0;
 }
 
 bool BacklogHasRecords() {

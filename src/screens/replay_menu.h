@@ -1,11 +1,125 @@
-// The replay menu (word 8); it shares the save-menu slot.
+// The replay menu: the kept replays 1-100 as 10 pages of 10 rows. In save
+// mode (word 8 = 1) the running replay of the current save slot is copied
+// into the chosen slot; in load mode the chosen replay is played back by the
+// wave mode from the wave picked in the stage selector. It shares the
+// save-menu slot.
 #pragma once
 
 #include <cstdint>
 
 #include "adventure/gfx/screen_object.h"
+#include "adventure/scene/menu_widget.h"
 
-class ReplayMenu : public ScreenObject {};
+class Surface;
+class SaveMenuFooter;
+
+constexpr int32_t REPLAY_MENU_ROWS = 10;
+constexpr int32_t REPLAY_MENU_PAGES = 10;
+constexpr int32_t REPLAY_MENU_BUTTONS = 13;  // rows 0-9, previous 10, close 11, next 12
+constexpr int32_t REPLAY_BUTTON_PREVIOUS = 10;
+constexpr int32_t REPLAY_BUTTON_CLOSE = 11;
+constexpr int32_t REPLAY_BUTTON_NEXT = 12;
+
+// The page and focused row, kept in the settings file (the last two of the
+// four menu-choice words; the save menu has the first two).
+int32_t& ReplayMenuPage();
+int32_t& ReplayMenuFocus();
+
+// One kept replay's row: words 12 the slot (0-99), 13 set when it starts
+// focused.
+class ReplaySlotItem : public MenuWidget {
+ public:
+  void Compose(const ScreenObjectParams* params) override;
+
+  int32_t slot = 0;
+  int32_t has_data = 0;
+};
+
+// An up (kind 0) or down (kind 1) arrow of the stage selector, bouncing by
+// -8..8 pixels; words 1 kind, 2 and 3 position.
+class SelectorArrow : public ScreenObject {
+ public:
+  void Create(const ScreenObjectParams* params) override;
+  void Destroy() override;
+  void Update() override;
+  void Draw() override;
+  bool Contains(int32_t px, int32_t py) const;
+  void SetPressed(bool on);
+
+  int32_t kind = 0;
+  int32_t offset = 0;
+  int32_t direction = 1;
+  int32_t pressed = 0;
+  int32_t level = 256;
+};
+
+// The popup that picks the first wave of a playback: word 8 the number of
+// waves that can be chosen.
+class StageSelector : public MenuWidget {
+ public:
+  enum : int32_t { LEFT = 232, TOP = 276, RIGHT = 408, BOTTOM = 341 };
+  enum : int32_t { SEL_OPENING = 1, SEL_DISSOLVE = 2, SEL_SHOWN = 3, SEL_CLOSING = 4 };
+
+  void Create(const ScreenObjectParams* params) override;
+  void Destroy() override;
+  void Update() override;
+  void Draw() override;
+  void Close() override;
+
+  int32_t value = 0;  // the 0-based start wave
+  int32_t limit = 1;
+  int32_t mouse_hold = 0;
+  int32_t input_hold = 0;
+  int32_t hovered = -1;  // 0 up, 1 down, -1 none
+  SelectorArrow* arrows[2] = {};
+  Surface* panel = nullptr;
+
+ private:
+  void Input();
+  void StepValue(int32_t direction);
+  void DrawShown(int32_t mode, int32_t level);
+  void KillArrows();
+};
+
+class ReplayMenu : public ScreenObject {
+ public:
+  enum : int32_t {
+    STATE_BUILD = 0,
+    STATE_ROWS = 1,
+    STATE_INPUT = 2,
+    STATE_CONFIRM = 3,
+    STATE_REFRESH = 4,
+  };
+
+  void Create(const ScreenObjectParams* params) override;
+  void Destroy() override;
+  void Update() override;
+
+  int32_t mode = 0;  // 1 save, 0 load
+  int32_t rows = 0;  // rows built so far; in state 4 the row being rebuilt
+  MenuWidget* buttons[REPLAY_MENU_BUTTONS] = {};
+  MenuWidget* focused = nullptr;
+  ScreenObject* banner = nullptr;
+  SaveMenuFooter* footer = nullptr;
+  StageSelector* selector = nullptr;
+
+ private:
+  ReplaySlotItem* MakeRow(int32_t row, int32_t focused_at_start);
+  void TurnPage(int32_t delta, int32_t sound);
+  void MoveFocus(MenuWidget* to);
+  void HandleInput();
+  void Choose();
+  void AfterConfirmation();
+  bool SaveReplay(int32_t n);
+  void CloseAll();
+  void Leave(int32_t sound);
+};
+
+// Copies the running replay of run slot `running` into kept replay `kept`
+// (1-100) through a temporary file, and updates the kept replay's summary.
+// False, nothing changed, when the running replay cannot be read as a
+// replay or the copy cannot be written.
+bool CopyRunningReplay(int32_t running, int32_t kept);
 
 // A new, unregistered object for AddScreenObject; null when it cannot be
 // made, and the caller then neither registers it nor waits for it.

@@ -77,9 +77,11 @@ void DrawGlyphs(int32_t font, Surface* target, const char* text, int32_t x, int3
   }
 }
 
-ScreenObjectParams WidgetParams(int32_t index, int32_t sx, int32_t sy, int32_t tx, int32_t ty,
-                                int32_t ex, int32_t ey, int32_t animation, int32_t frame,
-                                const char* ani) {
+}  // namespace
+
+ScreenObjectParams MenuWidgetParams(int32_t index, int32_t sx, int32_t sy, int32_t tx, int32_t ty,
+                                    int32_t ex, int32_t ey, int32_t animation, int32_t frame,
+                                    const char* ani) {
   ScreenObjectParams p{};
   p.words[1] = index;
   p.words[2] = sx;
@@ -93,8 +95,6 @@ ScreenObjectParams WidgetParams(int32_t index, int32_t sx, int32_t sy, int32_t t
   p.SetPointer(17, ani);
   return p;
 }
-
-}  // namespace
 
 int32_t& SaveMenuLastPage() {
   return gSystemData.menu_choices[0];
@@ -343,8 +343,9 @@ void SaveMenu::Destroy() {
 
 SaveSlotButton* SaveMenu::MakeRow(int32_t row, int32_t focused_at_start) {
   const bool even = (row & 1) == 0;
-  ScreenObjectParams p = WidgetParams(row, even ? 640 : -640, 44 + 40 * row, 0, 44 + 40 * row,
-                                      even ? -640 : 640, 44 + 40 * row, 0, row & 1, kSaveMenuAni);
+  ScreenObjectParams p =
+      MenuWidgetParams(row, even ? 640 : -640, 44 + 40 * row, 0, 44 + 40 * row, even ? -640 : 640,
+                       44 + 40 * row, 0, row & 1, kSaveMenuAni);
   p.words[12] = SlotOf(row);
   p.words[13] = focused_at_start;
   return static_cast<SaveSlotButton*>(AddScreenObject(new SaveSlotButton(), &p));
@@ -528,10 +529,10 @@ void SaveMenu::Update() {
       banner = OpenMenuTitleBanner(mode == 0 ? 1 : 0);
       footer = static_cast<SaveMenuFooter*>(AddScreenObject(new SaveMenuFooter(), nullptr));
       ScreenObjectParams b =
-          WidgetParams(SAVE_BUTTON_PREVIOUS, 11, 424, 11, 456, 11, 488, 0, 3, kSaveMenuAni);
+          MenuWidgetParams(SAVE_BUTTON_PREVIOUS, 11, 424, 11, 456, 11, 488, 0, 3, kSaveMenuAni);
       buttons[SAVE_BUTTON_PREVIOUS] =
           static_cast<MenuWidget*>(AddScreenObject(new MenuWidget(), &b));
-      b = WidgetParams(SAVE_BUTTON_NEXT, 78, 424, 78, 456, 78, 488, 0, 4, kSaveMenuAni);
+      b = MenuWidgetParams(SAVE_BUTTON_NEXT, 78, 424, 78, 456, 78, 488, 0, 4, kSaveMenuAni);
       buttons[SAVE_BUTTON_NEXT] = static_cast<MenuWidget*>(AddScreenObject(new MenuWidget(), &b));
       buttons[SAVE_BUTTON_CLOSE] = OpenMenuBackButton(SAVE_BUTTON_CLOSE);
       rows = 0;

@@ -21,6 +21,12 @@ constexpr int32_t SAVE_BUTTON_PREVIOUS = 10;
 constexpr int32_t SAVE_BUTTON_CLOSE = 11;
 constexpr int32_t SAVE_BUTTON_NEXT = 12;
 
+// The words of a sliding menu item: id; start, target and exit positions;
+// animation and frame of the .ani member.
+ScreenObjectParams MenuWidgetParams(int32_t index, int32_t sx, int32_t sy, int32_t tx, int32_t ty,
+                                    int32_t ex, int32_t ey, int32_t animation, int32_t frame,
+                                    const char* ani);
+
 // The last page and row of the menu, kept in the settings file.
 int32_t& SaveMenuLastPage();
 int32_t& SaveMenuLastRow();

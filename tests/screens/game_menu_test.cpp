@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "adventure/script/script_commands.h"
 #include "adventure/script/script_executor.h"
 #include "battle/progress.h"
+#include "battle_modes/wave.h"
 #include "host/files.h"
 #include "platform/app.h"
 #include "platform/input.h"
@@ -224,9 +226,20 @@ TEST_F(GameMenuTest, SkipAndBacklogAreTestedEveryFrameAndTheResumesWhenBuilt) {
   Steps(2);
   EXPECT_TRUE(menu_->buttons[0]->enabled);
   EXPECT_FALSE(menu_->buttons[1]->enabled);
-  // The survival resume needs its file and a restart slot with a summary.
+  // The survival resume needs a sound file and a restart slot with a
+  // summary.
   ASSERT_TRUE(WriteFile("Save\\Reopen01.dat", {1}));
   gSaveSummaries[0].counter = 3;
+  gChosenSlot = 0;
+  menu_->BuildButtons(3);
+  EXPECT_FALSE(menu_->buttons[1]->enabled) << "a damaged resume file is not offered";
+  {
+    auto block = std::make_unique<PlayerProgress>();
+    ResetPlayerProgress(block.get());
+    std::vector<uint8_t> file(WAVE_REOPEN_SIZE);
+    ASSERT_TRUE(Wave_Reopen_Encode(*block, WaveStateRecord{}, file.data()));
+    ASSERT_TRUE(WriteFile("Save\\Reopen01.dat", file));
+  }
   gChosenSlot = 998;
   menu_->BuildButtons(3);
   EXPECT_FALSE(menu_->buttons[1]->enabled) << "a checkpoint slot has no summary";
@@ -305,13 +318,17 @@ TEST_F(GameMenuTest, TheGameOverMenuShowsTheLettersAndClosesThemOnAChoice) {
   EXPECT_EQ(gCurrentScreens.game_over_banner, nullptr);
 }
 
-TEST_F(GameMenuTest, ScreensNotMadeDoNotHoldTheMenu) {
-  // The ranking's screen cannot be made yet: the menu comes back at once.
+TEST_F(GameMenuTest, TheRankingHoldsTheMenuUntilItHasGone) {
   menu_->BuildButtons(3);
   OpenMenu();
   Choose(16);
-  Steps(2);
-  EXPECT_EQ(menu_->state, GameMenu::STATE_OPENING);
+  ASSERT_NE(gCurrentScreens.ranking_screen, nullptr);
+  Steps(60);
+  EXPECT_EQ(menu_->state, GameMenu::STATE_RANKING);
+  Step(FrameInput{0, PAD_BUTTON1, 0});
+  StepsUntil([] { return gCurrentScreens.ranking_screen == nullptr; }, 40);
+  Step();
+  EXPECT_NE(menu_->state, GameMenu::STATE_RANKING);
 }
 
 TEST_F(GameMenuTest, ResumesAndModesHandTheStoryOver) {

@@ -37,7 +37,7 @@ TEST_F(ScreenCommandsTest, PlaceholderScreensAreNotWaitedFor) {
   // Each command asks for a screen; none can be made yet, so the script
   // goes on in the same frame instead of resting on a screen that will
   // never come or go.
-  const std::string body = Cmd(0, {}) + Cmd(9, {"1"}) + Cmd(37, {}) + Cmd(97, {"100", "1"});
+  const std::string body = Cmd(0, {}) + Cmd(97, {"100", "1"});
   Run(body);
   EXPECT_EQ(Var(100), 1);
   EXPECT_EQ(WaitKind, WAIT_IDLE);
