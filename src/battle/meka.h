@@ -126,7 +126,7 @@ struct MekaHookTable {
   int32_t (*menu_technique)();
   void (*mod_heat)(TaskRecord* mecha, int32_t* amount);
   void (*mod_force)(TaskRecord* mecha, int32_t* amount);
-  void (*wave_player_lost)();
+  void (*wave_player_destroyed)();
 };
 extern MekaHookTable MekaHooks;
 
@@ -270,12 +270,6 @@ void MEKA_Hp_Reward(TaskRecord* mecha, int32_t amount, int32_t percent);
 void MEKA_Destroy_Arm(TaskRecord* mecha, int32_t frames);
 int32_t MEKA_Destroy_Count(TaskRecord* mecha);
 void MekaDestroyed(TaskRecord* mecha, int32_t finishing);
-// What the destruction of a mecha tells the modes above: the player's mecha
-// destroyed in a wave ends the run. Unset does nothing.
-struct MekaHookTable {
-  void (*wave_player_destroyed)();
-};
-extern MekaHookTable MekaHooks;
 // The landing from a fall, and the stagger and landing roll that hold a
 // mecha (1 while they do).
 void MEKA_Landing(TaskRecord* mecha);

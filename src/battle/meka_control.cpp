@@ -560,8 +560,6 @@ int32_t MEKA_Destroy_Count(TaskRecord* task) {
   return 1;
 }
 
-MekaHookTable MekaHooks = {};
-
 void MekaDestroyed(TaskRecord* task, int32_t finishing) {
   MekaActor* a = MEKA_Actor(task);
   if (!a || !task->motion) return;
@@ -613,9 +611,6 @@ void MekaDestroyed(TaskRecord* task, int32_t finishing) {
   if (task == player || (Live(player) && mSCR_Enemy_Count(player) == 0)) {
     if (Live(player) && task != player) MEKA_Hp_Reward(task, 1200, 100);
     BattleEndCount = 40;
-  }
-  if (BattleKind == BKIND_WAVE && task == player && MekaHooks.wave_player_lost) {
-    MekaHooks.wave_player_lost();
   }
 }
 

@@ -102,12 +102,6 @@ void InstallGameHooks() {
   MekaHooks.menu_technique = [] { return BatMenuPanels.selected_waza; };
   MekaHooks.mod_heat = Hell_Mod_Heat;
   MekaHooks.mod_force = Hell_Mod_Force;
-  // The player's fall ends a wave run: its replay is written and its resume
-  // file goes.
-  MekaHooks.wave_player_lost = [] {
-    Wave_Replay_Finish();
-    Wave_Reopen_Delete(-1);
-  };
 
   InstallAdventureScreens();
   gAdvModes.stage_enter = BatMenu_Stage_Enter;
@@ -137,8 +131,10 @@ void InstallGameHooks() {
       RunFrameTasks();
     }
   };
+  // The player's fall ends a wave run: its replay is written and its resume
+  // file goes.
   MekaHooks.wave_player_destroyed = Wave_Player_Destroyed;
-  WaveHooks.frame_tasks = RunFrameTasks;
+  WaveHooks.frame_tasks = HellHooks.frame_tasks;
   WaveHooks.run_lost = [](int32_t run_slot) {
     if (gGameContext) gGameContext->summary_counter = 0;
     if (run_slot >= 1 && run_slot <= USER_SLOTS) gSaveSummaries[run_slot - 1].counter = 0;
