@@ -586,3 +586,46 @@ after_fight:
         sys GO_TO_LABEL, 1
         clear
         end
+
+; The survival mode, which the title's entry for it starts after a save has
+; been loaded (the restart runs this label): the loaded save is restored and
+; the survival menu opens on it. Its start and resume entries leave 2 or 3
+; in the result variable; the replay menu leaves it alone, so the 4 put
+; there first stands for playing a kept replay back. A run's result goes to
+; the ranking and may be kept as a replay; a playback goes straight back to
+; the menu.
+.equ RESTORE_FOR_SURVIVAL, 13
+.equ RANKING, 9
+.equ REPLAY_SAVE, 37
+.equ GOTO_SURVIVAL, 141
+.equ SURVIVAL_RUN, 3
+.equ PLAYBACK, 4
+
+.label 3
+        push TITLE_ENTRY
+        push PLAYBACK
+        sys SET_VAR, 2
+        clear
+        sys RESTORE_FOR_SURVIVAL, 0
+        clear
+        push TITLE_ENTRY    ; 2 new run, 3 resume, 4 playback: start kinds 0-2
+        sys GET_VAR, 1
+        push -2
+        add
+        sys GOTO_SURVIVAL, 1
+        clear
+        push TITLE_ENTRY
+        sys GET_VAR, 1
+        push PLAYBACK
+        eq
+        jnz survival_menu
+        push 1              ; the wave reached is the score
+        sys RANKING, 1
+        clear
+        sys REPLAY_SAVE, 0
+        clear
+survival_menu:
+        push SURVIVAL_RUN
+        sys GO_TO_LABEL, 1
+        clear
+        end

@@ -10,8 +10,9 @@
 // mixed, 44,100 Hz 16-bit stereo; the trace holds the developer trace lines
 // and the message boxes in UTF-8, written as they come (nothing of them is
 // kept in memory, however much a script traces). The battle hash file has
-// one line "FRAME HASH" for every frame stepped in the battle mode, the
-// hash of the battle's state at the end of that frame in 16 hex digits.
+// one line "FRAME HASH" for every frame stepped in the battle mode or the
+// survival mode, the hash of the battle's state at the end of that frame
+// in 16 hex digits.
 // The input file is described in
 // tools/README.md. Errors are one line on standard error and exit status 1.
 #include <algorithm>
@@ -370,7 +371,7 @@ int main(int argc, char** argv) {
       if (FrameCount != before) {
         // The frame in which the battle ends is a battle frame too, though
         // the mode is the adventure's again by its end.
-        if (hash_file && mode == MAIN_MODE_BATTLE) {
+        if (hash_file && (mode == MAIN_MODE_BATTLE || mode == MAIN_MODE_WAVE)) {
           std::fprintf(hash_file, "%u %016llx\n", before,
                        static_cast<unsigned long long>(BattleStateHash()));
           std::fflush(hash_file);

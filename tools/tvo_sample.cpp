@@ -35,6 +35,7 @@
 #include "adventure/records/info_tables.h"
 #include "adventure/script/script_assembler.h"
 #include "battle/meka.h"
+#include "battle_modes/wave.h"
 #include "host/files.h"
 #include "host/text.h"
 #include "lib/png_file.h"
@@ -517,6 +518,18 @@ void WriteBattle(const fs::path& sources, const fs::path& media, const fs::path&
       {"build", (battle / "tama.txt").string(), "-o", host::ResolvePath("Dat\\Waza\\Tama.dat")});
 }
 
+// The survival mode's maps: one field under each of the mode's map names,
+// so a run can change maps every third wave as it would with real ones.
+void WriteWaveMaps(const fs::path& sources, const fs::path& tools) {
+  const std::string first = std::string("Bmp\\Map\\") + WaveMapList[0] + ".map";
+  Run(tools / "tvo-map",
+      {"build", (sources / "battle" / "wave_field.txt").string(), "-o", host::ResolvePath(first)});
+  const Bytes map = ReadFile(host::ResolvePath(first));
+  for (int32_t i = 1; i < WAVE_MAP_COUNT; ++i) {
+    WriteGamePath(std::string("Bmp\\Map\\") + WaveMapList[i] + ".map", map);
+  }
+}
+
 // Blank battle fonts: the start-up loads them; the sample never shows them.
 void WriteBattleFonts() {
   host::CreateDirectory("Dat");
@@ -708,6 +721,7 @@ int main(int argc, char** argv) {
   WriteBattleFonts();
   WriteSounds();
   WriteBattle(sources, media, tools);
+  WriteWaveMaps(sources, tools);
   fs::remove_all(work, ec);
   std::printf("tvo-sample: %s\n", game.c_str());
   return 0;

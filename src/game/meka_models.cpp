@@ -1,8 +1,10 @@
 #include "game/meka_models.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "battle/meka.h"
+#include "battle_modes/wave.h"
 
 namespace {
 
@@ -21,15 +23,36 @@ constexpr ModelRow kRows[] = {
     {1, "RAIDER", "Raider", 10, 1},
 };
 
+void Install(const ModelRow& row) {
+  MekaType& t = MekaTypeTable[row.type];
+  t = MekaType{};
+  std::strncpy(t.name, row.name, sizeof t.name - 1);
+  std::strncpy(t.file_stem, row.stem, sizeof t.file_stem - 1);
+  t.strength = row.strength;
+  t.preferred_range = row.preferred_range;
+}
+
+// The survival mode's enemies: every kind it may buy is the sample's enemy
+// model under its own type number. Their strength, the price of a kind,
+// rises along the order in which the kinds enter (from 5 to 999), and the
+// first kind the mode buys (row 10) costs 20, so that the early waves have
+// one enemy each as the mode's budget intends.
+void InstallWaveEnemies() {
+  static char names[WAVE_KIND_COUNT][16];
+  for (int32_t row = 0; row < WAVE_KIND_COUNT; ++row) {
+    const int32_t type = WaveKindList[row];
+    if (type == kRows[1].type) continue;
+    std::snprintf(names[row], sizeof names[row], "RAIDER-%02d", type);
+    const int32_t last = WAVE_KIND_COUNT - 1;
+    const int32_t strength =
+        row <= 10 ? 5 + row * 3 / 2 : 20 + (row - 10) * (999 - 20) / (last - 10);
+    Install({type, names[row], "Raider", static_cast<int16_t>(strength), 1});
+  }
+}
+
 }  // namespace
 
 void InstallMekaModels() {
-  for (const ModelRow& row : kRows) {
-    MekaType& t = MekaTypeTable[row.type];
-    t = MekaType{};
-    std::strncpy(t.name, row.name, sizeof t.name - 1);
-    std::strncpy(t.file_stem, row.stem, sizeof t.file_stem - 1);
-    t.strength = row.strength;
-    t.preferred_range = row.preferred_range;
-  }
+  for (const ModelRow& row : kRows) Install(row);
+  InstallWaveEnemies();
 }

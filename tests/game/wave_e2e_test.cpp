@@ -1,0 +1,149 @@
+// The survival mode end to end on the sample game, played by tvo-headless
+// from the title as a player would: the title's survival entry (its bonus
+// item won in the settings file), the load menu on a save made here, and
+// the survival menu's start. The run's first wave is set up on the mode's
+// first map with the enemy it buys for wave 0, the pad walks the player up
+// to it and strikes, and a second process given the same input fights the
+// same fight: the battle hash is the same in every frame.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "adventure/records/save_slot.h"
+#include "adventure/records/system_data.h"
+#include "adventure/run/adv_startup.h"
+#include "adventure/run/scene_services.h"
+#include "adventure/run/scheduler.h"
+#include "adventure/script/script_commands.h"
+#include "game/headless_run.h"
+#include "host/headless/headless.h"
+#include "support/test_support.h"
+
+namespace {
+
+using tvo_test::Quote;
+using tvo_test::ReadText;
+using tvo_test::Shell;
+
+struct HashLine {
+  int32_t frame;
+  std::string hash;
+};
+
+// The hash file cut into the runs of consecutive frames: one per wave
+// (set-up, intro and fight), as the skill-up screen between two waves is
+// another mode.
+std::vector<std::vector<HashLine>> Waves(const std::string& path) {
+  std::vector<std::vector<HashLine>> out;
+  std::ifstream in(path);
+  HashLine line;
+  while (in >> line.frame >> line.hash) {
+    if (out.empty() || out.back().back().frame + 1 != line.frame) out.emplace_back();
+    out.back().push_back(line);
+  }
+  return out;
+}
+
+class WaveEndToEnd : public tvo_test::HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    dir_ = tvo_test::MakeTempDir("wave-e2e");
+    game_ = dir_ + "/game";
+    ASSERT_EQ(tvo_test::MakeSampleGame(game_), 0);
+    // The title's survival entry is open (its bonus item has been won).
+    tvo_test::WriteSettings(game_, [](SystemData* sd) { sd->item_switches[3] = 1; });
+    // A save for the load menu to offer: the first message of the story.
+    host::SetGameFolder(game_);
+    ASSERT_EQ(AdvStartup(), 1);
+    WaitKind = WAIT_RUN;
+    for (int32_t frame = 0; frame < 600 && !(WaitKind == WAIT_MESSAGE && gWindowTexts[0]);
+         ++frame) {
+      host::headless::AdvanceClock(33);
+      AdvFrameUpdate();
+      DrawAdvOverlay();
+    }
+    ASSERT_EQ(WaitKind, WAIT_MESSAGE);
+    ASSERT_EQ(SaveSlot(0, 0), 1);
+    AdvShutdown();
+    host::SetGameFolder("");
+  }
+
+  // A run of `frames` frames with the input lines given, its battle hashes
+  // in NAME.hash and each captured frame F in NAME-F.png; the exit status.
+  int Play(const std::string& name, int32_t frames, const std::string& input,
+           const std::vector<int32_t>& captures = {}) {
+    const std::string& dir = dir_;
+    std::ofstream(dir + "/" + name + ".txt") << input;
+    std::string command = Quote(TVO_BINARY_DIR "/tvo-headless") + " --game " + Quote(game_) +
+                          " --frames " + std::to_string(frames) + " --input " +
+                          Quote(dir + "/" + name + ".txt") + " --battle-hash " +
+                          Quote(dir + "/" + name + ".hash") + " --trace " +
+                          Quote(dir + "/" + name + ".trace");
+    for (int32_t f : captures) {
+      command += " --capture " + std::to_string(f) + ":" +
+                 Quote(dir + "/" + name + "-" + std::to_string(f) + ".png");
+    }
+    return Shell(command);
+  }
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string dir_, game_;
+};
+
+// The title's survival entry, the load menu's first row and its yes, then
+// the survival menu's first entry (start a run): the run's first wave is
+// up from frame kWaveUp. The pad walks the player up to the enemy and
+// strikes.
+constexpr int32_t kWaveUp = 419;
+constexpr int32_t kFrames = 900;
+std::string RunInput() {
+  std::string s = "200 key 0x50\n205 key 0x50\n210 key Z\n255 key Z\n285 key Z\n400 key Z\n";
+  s += "500 keydown 0x4D\n530 keyup 0x4D\n";
+  for (int32_t f = 540; f < kFrames; f += 12) s += std::to_string(f) + " key Z\n";
+  return s;
+}
+
+// Pixels close to the colour (8-bit channels, within 24 each).
+int32_t CountColour(const tvo_test::Image& image, int r, int g, int b) {
+  int32_t n = 0;
+  for (int32_t y = 0; y < image.h; ++y) {
+    for (int32_t x = 0; x < image.w; ++x) {
+      const uint8_t* p = image.At(x, y);
+      n += std::abs(p[0] - r) <= 24 && std::abs(p[1] - g) <= 24 && std::abs(p[2] - b) <= 24;
+    }
+  }
+  return n;
+}
+
+TEST_F(WaveEndToEnd, TheTitlesSurvivalEntryStartsARunThatRepeatsFrameForFrame) {
+  ASSERT_EQ(Play("first", kFrames, RunInput(), {kWaveUp + 60}), 0) << ReadText(Path("first.trace"));
+  ASSERT_EQ(Play("second", kFrames, RunInput()), 0) << ReadText(Path("second.trace"));
+
+  // One wave, fought from kWaveUp to the end of the run, in the survival
+  // mode with its first map and the enemy it bought for wave 0.
+  const auto first = Waves(Path("first.hash"));
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0].front().frame, kWaveUp);
+  EXPECT_EQ(first[0].back().frame, kFrames - 1);
+  const std::string trace = ReadText(Path("first.trace"));
+  EXPECT_NE(trace.find("RAIDER-10"), std::string::npos) << trace;
+  const tvo_test::Image shown =
+      tvo_test::Load(Path("first-" + std::to_string(kWaveUp + 60) + ".png"));
+  EXPECT_GT(CountColour(shown, 0x30, 0x60, 0xc0), 50) << "the player's mecha";
+  EXPECT_GT(CountColour(shown, 0xb0, 0x30, 0x30), 50) << "the enemy";
+
+  // A second process with the same input: the same fight in every frame.
+  const auto second = Waves(Path("second.hash"));
+  ASSERT_EQ(second.size(), first.size());
+  ASSERT_EQ(second[0].size(), first[0].size());
+  for (size_t i = 0; i < first[0].size(); ++i) {
+    ASSERT_EQ(second[0][i].frame, first[0][i].frame);
+    ASSERT_EQ(second[0][i].hash, first[0][i].hash) << "frame " << first[0][i].frame;
+  }
+}
+
+}  // namespace
