@@ -290,3 +290,26 @@ for i in 0 1 2 3 4 5 6 7 8 9; do
 done
 args+=(-fill '#f0f0f0' -draw "text 200,110 'X'" -draw "text 212,110 '%'" -draw "text 224,110 ':'")
 convert -size 360x328 xc:black -font "$jfont" -pointsize 12 "${args[@]}" -strip PNG24:gamemenu.png
+
+# The sample battle. "chips.png" (64 x 16): the field's four map chips of
+# 16 x 16 (sky, horizon, two floor plates). "meka_player.png" and
+# "meka_enemy.png" (48 x 64 each, keyed on black): the two mecha, facing
+# right, their feet on the bottom edge.
+convert -size 64x16 xc:'#304870' \
+  -fill '#6080a8' -draw 'rectangle 16,0 31,15' -fill '#90a8c0' -draw 'rectangle 16,12 31,15' \
+  -fill '#585048' -draw 'rectangle 32,0 47,15' -fill '#6a6058' -draw 'rectangle 33,1 46,14' \
+  -fill '#484038' -draw 'rectangle 48,0 63,15' -fill '#5a5048' -draw 'rectangle 49,1 62,14' \
+  -strip PNG24:chips.png
+mecha() {
+  convert -size 48x64 xc:black \
+    -fill "$2" -draw 'rectangle 14,10 34,40' -draw 'rectangle 12,40 20,63' -draw 'rectangle 28,40 36,63' \
+    -fill "$3" -draw 'rectangle 18,0 30,10' -draw 'rectangle 34,16 46,22' -draw 'rectangle 4,14 14,30' \
+    -fill '#f0f060' -draw 'rectangle 26,3 29,6' \
+    -strip "PNG24:$1"
+}
+mecha meka_player.png '#3060c0' '#90b0f0'
+mecha meka_enemy.png '#b03030' '#f09060'
+
+# The effects' one picture (16 x 16, keyed on black): a spark.
+convert -size 16x16 xc:black -fill '#fff0a0' -draw 'polygon 8,0 10,6 16,8 10,10 8,16 6,10 0,8 6,6' \
+  -strip PNG24:spark.png

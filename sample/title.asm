@@ -3,8 +3,9 @@
 ; the script archive by tvo-sample.
 ;
 ; The opening movie plays once (a click fades it out), the demo logo
-; flashes, and the title menu offers a new game, loading, the galleries,
-; the sound mode, the options and quitting; the game menu's "back to
+; flashes, and the title menu offers a new game, loading, the galleries
+; (a scene chosen in the scene gallery plays again), the sound mode, the
+; options and quitting; the game menu's "back to
 ; title" and a scene replayed from the gallery come back to it (labels 1
 ; and 2). In the scene a room fades in, the music starts and loops, Mina
 ; steps in, a framed window with her name types two messages (the first
@@ -110,7 +111,15 @@ not_pictures:
         jz not_scenes
         sys SCENE_GALLERY, 0
         clear
-        jmp title
+        ; A scene chosen there plays again.
+        push GALLERY_SCENE
+        sys GET_VAR, 1
+        push 0
+        lt
+        jnz title
+        push SCENE
+        sys GO_TO_LABEL, 1
+        clear
 not_scenes:
         push TITLE_ENTRY
         sys GET_VAR, 1
@@ -412,5 +421,168 @@ extras:
         sys SET_VAR, 2
         clear
         sys DB_CLOSE, 0
+        clear
+        end
+
+; The sample battle, reached only when the game starts this label: a short
+; scene in the room, then (label 14) the field with the player's mecha and an enemy
+; run by its AI. The fight ends on the first knock-out: the enemy's wins
+; it, the player's loses it (as does a fight that could not be set up),
+; and the message says which before the title comes back.
+.equ REMOVE_VISUAL, 45
+.equ BATTLE_BEGIN, 132
+.equ BATTLE_END, 133
+.equ BATTLE_START, 135
+.equ MAP_SET, 152
+.equ MEKA_LOAD, 164
+.equ SCROLL_SET, 154
+.equ CHR_SET, 167
+.equ EVENT_CLEAR, 206
+.equ EVENT_SET, 207
+.equ EVENT_FIRED, 208
+.equ KO_EVENT, 2
+.equ ALL_WEAPONS, -1
+.equ PLAYER_MODEL, 0
+.equ ENEMY_MODEL, 1
+.equ PAD_KIND, 0
+.equ AI_KIND, 4
+.equ WON, 0         ; the event slot of the enemy's knock-out
+
+.label 13
+        push MINA
+        push "ミナ"
+        sys SPEAKER_NAME, 2
+        clear
+        push ROOM
+        sys SHOW_VISUAL, 1
+        clear
+        push 16
+        sys FADE_IN, 1
+        clear
+        push WINDOW
+        push 0
+        push 40
+        push 340
+        push 600
+        push 460
+        sys WINDOW_OPEN, 6
+        clear
+        push WINDOW
+        push MINA
+        push "警報が鳴っている。@n行こう、ヴァンガード。"
+        sys MESSAGE, 3
+        clear
+        push WINDOW
+        sys WINDOW_CLOSE, 1
+        clear
+        push 16
+        sys FADE_OUT, 1
+        clear
+        sys REMOVE_VISUAL, 0
+        clear
+        push 14
+        sys GO_TO_LABEL, 1
+        clear
+
+; The fight itself.
+.label 14
+        push MINA
+        push "ミナ"
+        sys SPEAKER_NAME, 2
+        clear
+        sys BATTLE_BEGIN, 0
+        clear
+        push "Field"
+        push 0
+        sys MAP_SET, 2
+        clear
+        push PLAYER_MODEL
+        push ALL_WEAPONS
+        push 0              ; no voices
+        sys MEKA_LOAD, 3
+        clear
+        push ENEMY_MODEL
+        push ALL_WEAPONS
+        push 0
+        sys MEKA_LOAD, 3
+        clear
+        push 0              ; team
+        push 0              ; slot
+        push PLAYER_MODEL
+        push 0              ; level
+        push PAD_KIND
+        push 300
+        push 400
+        push 0
+        sys CHR_SET, 8
+        clear
+        push 1
+        push 1
+        push ENEMY_MODEL
+        push 0
+        push AI_KIND
+        push 380
+        push 400
+        push 0
+        sys CHR_SET, 8
+        clear
+        push 320            ; the camera over the field's left half
+        push 240
+        sys SCROLL_SET, 2
+        clear
+        sys EVENT_CLEAR, 0
+        clear
+        push WON
+        push KO_EVENT
+        push 1              ; the enemy's slot
+        push 0
+        sys EVENT_SET, 4
+        clear
+        push 1
+        push KO_EVENT
+        push 0              ; the player's slot
+        push 0
+        sys EVENT_SET, 4
+        clear
+        push 16
+        sys FADE_IN, 1
+        clear
+        sys BATTLE_START, 0
+        clear
+        push WINDOW
+        push 0
+        push 40
+        push 340
+        push 600
+        push 460
+        sys WINDOW_OPEN, 6
+        clear
+        sys EVENT_FIRED, 0
+        push WON
+        eq
+        jz lost
+        push WINDOW
+        push MINA
+        push "やった、勝ったよ。"
+        sys MESSAGE, 3
+        clear
+        jmp after_fight
+lost:
+        push WINDOW
+        push MINA
+        push "負けちゃった。"
+        sys MESSAGE, 3
+        clear
+after_fight:
+        push WINDOW
+        sys WINDOW_CLOSE, 1
+        clear
+        push 16
+        sys FADE_OUT, 1
+        clear
+        sys BATTLE_END, 0
+        clear
+        push 1
+        sys GO_TO_LABEL, 1
         clear
         end

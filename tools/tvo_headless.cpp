@@ -4,11 +4,15 @@
 // have seen and heard.
 //   tvo-headless --game DIR --frames N [--input FILE]
 //                [--capture FRAME:OUT.png]... [--audio OUT.wav] [--trace OUT.txt]
+//                [--battle-hash OUT.txt]
 // Frame 0 is the first frame step of the loop. A capture writes the picture
 // presented by the end of that frame. The audio is everything the device
 // mixed, 44,100 Hz 16-bit stereo; the trace holds the developer trace lines
 // and the message boxes in UTF-8, written as they come (nothing of them is
-// kept in memory, however much a script traces). The input file is described in
+// kept in memory, however much a script traces). The battle hash file has
+// one line "FRAME HASH" for every frame stepped in the battle mode, the
+// hash of the battle's state at the end of that frame in 16 hex digits.
+// The input file is described in
 // tools/README.md. Errors are one line on standard error and exit status 1.
 #include <algorithm>
 #include <cctype>
@@ -24,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "game/battle_hash.h"
 #include "game/game.h"
 #include "host/clock.h"
 #include "host/files.h"
@@ -51,7 +56,7 @@ namespace {
 [[noreturn]] void Usage() {
   Fail(
       "usage: tvo-headless --game DIR --frames N [--input FILE] [--capture FRAME:OUT.png]... "
-      "[--audio OUT.wav] [--trace OUT.txt]");
+      "[--audio OUT.wav] [--trace OUT.txt] [--battle-hash OUT.txt]");
 }
 
 enum InputKind { IN_MOUSE, IN_BUTTON_DOWN, IN_BUTTON_UP, IN_KEY_DOWN, IN_KEY_UP, IN_QUIT };
@@ -273,7 +278,7 @@ std::string Absolute(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string game, input, audio, trace;
+  std::string game, input, audio, trace, battle_hash;
   int64_t frames = -1;
   std::vector<Capture> captures;
   for (int i = 1; i < argc; ++i) {
@@ -299,6 +304,8 @@ int main(int argc, char** argv) {
       audio = Absolute(value);
     } else if (arg == "--trace") {
       trace = Absolute(value);
+    } else if (arg == "--battle-hash") {
+      battle_hash = Absolute(value);
     } else {
       Usage();
     }
@@ -336,6 +343,11 @@ int main(int argc, char** argv) {
         },
     });
   }
+  std::FILE* hash_file = nullptr;
+  if (!battle_hash.empty()) {
+    hash_file = std::fopen(battle_hash.c_str(), "w");
+    if (!hash_file) Fail("cannot write " + battle_hash + ": " + std::strerror(errno));
+  }
   host::SetGameFolder(Absolute(game));
   host::SettingsSetDirectory(config);
   if (!audio.empty()) host::headless::StartAudioRecording();
@@ -353,8 +365,16 @@ int main(int argc, char** argv) {
       while (next < events.size() && events[next].frame <= FrameCount)
         Apply(events[next++], &mouse);
       const uint32_t before = FrameCount;
+      const int32_t mode = CurMainMode;
       running = RunLoopTurn(&code);
       if (FrameCount != before) {
+        // The frame in which the battle ends is a battle frame too, though
+        // the mode is the adventure's again by its end.
+        if (hash_file && mode == MAIN_MODE_BATTLE) {
+          std::fprintf(hash_file, "%u %016llx\n", before,
+                       static_cast<unsigned long long>(BattleStateHash()));
+          std::fflush(hash_file);
+        }
         // A run that hangs or is stopped still leaves its trace so far.
         if (trace_file) std::fflush(trace_file);
         host::headless::MixAudioToClock();
@@ -393,6 +413,10 @@ int main(int argc, char** argv) {
     host::headless::SetRecordSink({});
     const bool written = !std::ferror(trace_file);
     if (std::fclose(trace_file) != 0 || !written) Fail("cannot write " + trace);
+  }
+  if (hash_file) {
+    const bool written = !std::ferror(hash_file);
+    if (std::fclose(hash_file) != 0 || !written) Fail("cannot write " + battle_hash);
   }
   host::SettingsSetDirectory("");
   std::error_code ec;

@@ -8,15 +8,19 @@
 // the standing figure, the choice buttons, the detail window, the staff roll,
 // the galleries and the sound mode, the gallery thumbnails, the music
 // and voices, the opening movie, "Title.bin" assembled from title.asm, the
-// ten information tables and four glyph fonts) and the loose battle-side files
-// the start-up reads: the two battle fonts, the cursor sprite set and the
-// resident sound effects. The tables and glyph fonts are made by
-// tvo-infotable and tvo-glyphfont, which must stand beside this program; the
-// glyph fonts hold the characters the sample's texts use, rasterised from
-// FONT (a Japanese font of the system by default). An existing folder is
+// ten information tables and four glyph fonts) and the loose battle-side
+// files: the two battle fonts, the cursor and effect sprite sets, every sound
+// the sound-effect table names, and the sample battle's map, mecha sprite
+// sets, techniques, AI data and bullet table. The tables and glyph fonts are
+// made by tvo-infotable and tvo-glyphfont, the battle's files from their
+// text sources by tvo-map, tvo-waz, tvo-cpu and tvo-tama, all of which must
+// stand beside this program; the glyph fonts hold the characters the
+// sample's texts use, rasterised from FONT (a Japanese font of the system by
+// default). An existing folder is
 // updated in place; saves stay. Errors are one line on standard error and
 // exit status 1.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +34,7 @@
 #include "adventure/gfx/dib.h"
 #include "adventure/records/info_tables.h"
 #include "adventure/script/script_assembler.h"
+#include "battle/meka.h"
 #include "host/files.h"
 #include "host/text.h"
 #include "lib/png_file.h"
@@ -403,9 +408,8 @@ void WriteGamePath(const std::string& game_path, const Bytes& bytes) {
     Fail("cannot write " + game_path);
 }
 
-// The cursor's picture (.grp, 16-bit, black as the colour key) and its
-// one-frame set with the point at the sprite's origin.
-void WriteCursor(const fs::path& png) {
+// A picture of the sources as a 16-bit .grp (black is the colour key).
+GrpImage PngToGrp(const fs::path& png) {
   PngImage image;
   if (!ReadPng(png.string(), &image)) Fail(png.string() + ": not a readable PNG");
   GrpImage grp;
@@ -419,20 +423,103 @@ void WriteCursor(const fs::path& png) {
         static_cast<uint16_t>(((p[0] >> 3) << 11) | ((p[1] >> 2) << 5) | (p[2] >> 3));
     w.U16(v);
   }
+  return grp;
+}
+
+void WriteGrpFile(const std::string& game_path, GrpImage* grp) {
+  if (!WriteGrp(host::ResolvePath(game_path).c_str(), grp, true)) Fail("cannot write " + game_path);
+}
+
+// The cursor's picture and its one-frame set with the point at the
+// sprite's origin.
+void WriteCursor(const fs::path& png) {
+  GrpImage grp = PngToGrp(png);
   host::CreateDirectory("Bmp");
   host::CreateDirectory("Bmp\\Cursor");
-  if (!WriteGrp(host::ResolvePath("Bmp\\Cursor\\Cursor.grp").c_str(), &grp, true)) {
-    Fail("cannot write Bmp\\Cursor\\Cursor.grp");
-  }
+  WriteGrpFile("Bmp\\Cursor\\Cursor.grp", &grp);
   SprFile spr;
   spr.images.push_back("Cursor");
   SpriteFrame frame{};
   frame.time = 1;
-  frame.parts.push_back(
-      {0, {0, 0, image.width, image.height}, {0, 0, image.width, image.height}, 0});
+  frame.parts.push_back({0, {0, 0, grp.width, grp.height}, {0, 0, grp.width, grp.height}, 0});
   spr.frames.push_back(frame);
   spr.sequences[0].push_back({0, 60, {}});
   if (!SprFileWrite("Bmp\\Cursor\\Cursor.spr", spr)) Fail("cannot write Bmp\\Cursor\\Cursor.spr");
+}
+
+// The sample battle's two models: their picture and sprite set, their
+// techniques and AI data from the text sources.
+struct SampleModel {
+  const char* stem;
+  const char* picture;
+};
+const SampleModel kModels[] = {{"Vanguard", "meka_player.png"}, {"Raider", "meka_enemy.png"}};
+
+// A mecha set whose every basic animation shows the same picture. It has
+// one frame for each of the eight facings the battle may pick, with the
+// body box (4), foot box (0) and shadow box (13) the battle reads; attack
+// box 2 reaches 120 pixels either side, so a strike lands on the mecha it
+// faces at that distance whichever way it is turned.
+SprFile MekaSet(const std::string& image, int32_t w, int32_t h) {
+  SprFile spr;
+  spr.images.push_back(image);
+  SpriteFrame frame{};
+  frame.time = 1;
+  frame.parts.push_back({0, {-w / 2, -h, w - w / 2, 0}, {0, 0, w, h}, 0});
+  frame.boxes[0] = Rect{-12, -16, 12, 0};
+  frame.boxes[2] = Rect{-120, -60, 120, 8};
+  frame.boxes[4] = Rect{-16, -h, 16, 8};
+  frame.boxes[13] = Rect{-12, -12, 12, 0};
+  spr.frames.assign(8, frame);
+  for (int32_t a = 0; a < MEKA_BASE_ANIMS; ++a) {
+    spr.sequences[static_cast<size_t>(a)].push_back({0, 0, {}});
+  }
+  return spr;
+}
+
+void WriteBattle(const fs::path& sources, const fs::path& media, const fs::path& tools) {
+  const fs::path battle = sources / "battle";
+  for (const char* dir : {"Bmp", "Bmp\\Map", "Bmp\\Meka", "Dat", "Dat\\Waza", "Dat\\Cpu"}) {
+    host::CreateDirectory(dir);
+  }
+  GrpImage chips = PngToGrp(media / "chips.png");
+  WriteGrpFile("Bmp\\Map\\Chips.grp", &chips);
+  Run(tools / "tvo-map",
+      {"build", (battle / "field.txt").string(), "-o", host::ResolvePath("Bmp\\Map\\Field.map")});
+  for (const SampleModel& m : kModels) {
+    const std::string stem = m.stem;
+    GrpImage picture = PngToGrp(media / m.picture);
+    WriteGrpFile("Bmp\\Meka\\" + stem + ".grp", &picture);
+    if (!SprFileWrite("Bmp\\Meka\\" + stem + ".spr",
+                      MekaSet(stem, picture.width, picture.height))) {
+      Fail("cannot write Bmp\\Meka\\" + stem + ".spr");
+    }
+    std::string lower = stem;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    Run(tools / "tvo-waz", {"build", (battle / (lower + ".waz.txt")).string(), "-o",
+                            host::ResolvePath("Dat\\Waza\\" + stem + ".waz")});
+    Run(tools / "tvo-cpu", {"build", (battle / (lower + ".cpu.txt")).string(), "-o",
+                            host::ResolvePath("Dat\\Cpu\\" + stem + ".cpu")});
+  }
+  // The effects' set: one spark picture and no animations yet, so that the
+  // effects the battle raises draw nothing.
+  host::CreateDirectory("Bmp\\Effect");
+  GrpImage spark = PngToGrp(media / "spark.png");
+  WriteGrpFile("Bmp\\Effect\\Effect.grp", &spark);
+  SprFile effects;
+  effects.images.push_back("Effect");
+  SpriteFrame frame{};
+  frame.time = 1;
+  frame.parts.push_back({0,
+                         {-spark.width / 2, -spark.height / 2, spark.width - spark.width / 2,
+                          spark.height - spark.height / 2},
+                         {0, 0, spark.width, spark.height},
+                         0});
+  effects.frames.push_back(frame);
+  if (!SprFileWrite("Bmp\\Effect\\Effect.spr", effects))
+    Fail("cannot write Bmp\\Effect\\Effect.spr");
+  Run(tools / "tvo-tama",
+      {"build", (battle / "tama.txt").string(), "-o", host::ResolvePath("Dat\\Waza\\Tama.dat")});
 }
 
 // Blank battle fonts: the start-up loads them; the sample never shows them.
@@ -445,13 +532,15 @@ void WriteBattleFonts() {
   }
 }
 
-void WriteResidentSounds() {
+// Every sound the sound-effect table names, resident or loaded by a
+// battle, as the blip.
+void WriteSounds() {
   host::CreateDirectory("SE");
   const Bytes blip = Blip();
   for (int32_t n = 0; n < SE_COUNT; ++n) {
     const SoundEffectEntry* e = SE_Entry(n);
     if (!e || !e->name[0]) break;
-    if (e->load_count == 1) WriteGamePath(std::string("SE\\") + e->name + ".wav", blip);
+    WriteGamePath(std::string("SE\\") + e->name + ".wav", blip);
   }
 }
 
@@ -627,7 +716,8 @@ int main(int argc, char** argv) {
   host::SetGameFolder(game.string());
   WriteCursor(media / "cursor.png");
   WriteBattleFonts();
-  WriteResidentSounds();
+  WriteSounds();
+  WriteBattle(sources, media, tools);
   fs::remove_all(work, ec);
   std::printf("tvo-sample: %s\n", game.c_str());
   return 0;

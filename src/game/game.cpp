@@ -12,6 +12,7 @@
 #include "battle_modes/wave.h"
 #include "debug/dbg.h"
 #include "debug/edit.h"
+#include "game/meka_models.h"
 #include "host/clock.h"
 #include "platform/app.h"
 #include "platform/battle_sound.h"
@@ -139,6 +140,7 @@ void InitSystems() {
   Edit_Init();
   BatMenu_Reset();
   MEKA_Init();
+  InstallMekaModels();
   Map_Init();
   Hell_Init();
 }

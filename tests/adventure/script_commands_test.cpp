@@ -792,46 +792,6 @@ TEST_F(ScriptCommandsTest, DevelopmentCommandWithoutPendingDevelopmentDoesNothin
   EXPECT_EQ(Var(100), 1);
 }
 
-TEST_F(ScriptCommandsTest, BattleCommandsPassTheirResults) {
-  // The fight is saved before it starts.
-  Run(Cmd(135, {}));
-  EXPECT_TRUE(host::FileExists("Save\\Save999.dat"));
-  // No event has fired.
-  Run(Call(208, {}));
-  EXPECT_EQ(Result(), -1);
-  Run(Call(150, {}));
-  const int32_t kills = Result();
-  Run(Call(179, {}));
-  EXPECT_EQ(Result(), kills);
-}
-
-// The fight, the preparation, the wave mode and the battle waits park the
-// script: the command after them does not run in the same frame.
-TEST_F(ScriptCommandsTest, SuspendingBattleCommandsParkTheScript) {
-  struct Case {
-    std::string body;
-    int32_t wait_kind;
-  };
-  const Case cases[] = {
-      {Cmd(135, {}), 16},   {Cmd(139, {}), 16},   {Cmd(141, {"0"}), 16},
-      {Cmd(195, {}), 0},    {Cmd(196, {"0"}), 0}, {Cmd(197, {"1"}), 0},
-      {Cmd(198, {}), 0},    {Cmd(199, {"0"}), 0}, {Cmd(200, {"10", "20"}), 0},
-      {Cmd(201, {"0"}), 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.body);
-    TearDown();
-    SetUp();
-    BattleScriptHooks.set_wait_kind = SetWaitKind;
-    Run(c.body + Cmd(97, {"100", "1"}));
-    EXPECT_EQ(Var(100), 0);
-    EXPECT_EQ(WaitKind, c.wait_kind);
-    BattleScriptHooks = BattleScriptHookTable{};
-    Battle_Reset();
-    SetMainMode(MAIN_MODE_ADVENTURE);
-  }
-}
-
 TEST_F(ScriptCommandsTest, SaveTakenMidScriptResumesAtTheSavedCommand) {
   ListScript(1, "Story.bin");
   AddScript("Story.bin", ".label 0\n.label 1\n" + Cmd(97, {"10", "1"}) + Cmd(97, {"11", "2"}) +

@@ -74,11 +74,13 @@ using tvo_test::Box;
 using tvo_test::Crop;
 using tvo_test::Image;
 using tvo_test::Inside;
+using tvo_test::Installed;
 using tvo_test::Load;
 using tvo_test::Mismatches;
 using tvo_test::Quote;
 using tvo_test::ReadText;
 using tvo_test::Shell;
+using tvo_test::VirtualDisplay;
 
 // Regions of the scene: the room right of the figure, above the window; the
 // figure's face and collar; the message window with its name plate.
@@ -572,56 +574,6 @@ TEST(HeadlessTool, KeepsNoTraceLinesInMemoryAndStreamsThemToTheTrace) {
   }
   EXPECT_GE(refused, 100000u) << "a frame's worth at least";
   std::filesystem::remove_all(dir);
-}
-
-// A virtual X display of exactly the game's size, so the game's full-screen
-// window shows the picture unscaled.
-class VirtualDisplay {
- public:
-  bool Start() {
-    for (int n = 90; n < 140 && pid_ <= 0; ++n) {
-      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-      const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-      struct stat st;
-      if (stat(socket.c_str(), &st) == 0 || stat(lock.c_str(), &st) == 0) continue;
-      display_ = ":" + std::to_string(n);
-      pid_ = fork();
-      if (pid_ == 0) {
-        int null = ::open("/dev/null", O_WRONLY);
-        if (null >= 0) {
-          ::dup2(null, 1);
-          ::dup2(null, 2);
-        }
-        execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-        _exit(127);
-      }
-      for (int i = 0; i < 100; ++i) {
-        if (stat(socket.c_str(), &st) == 0) return true;
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
-          pid_ = -1;
-          break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-    }
-    return false;
-  }
-  ~VirtualDisplay() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  const std::string& Name() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
-
-bool Installed(const char* program) {
-  return Shell(std::string("command -v ") + program + " >/dev/null 2>&1") == 0;
 }
 
 TEST_F(SampleScene, ARealWindowShowsTheSameTitleMenuAsTheHeadlessRun) {

@@ -5,14 +5,20 @@
 // tolerance and a masked box.
 #pragma once
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -172,6 +178,56 @@ inline std::string WithNewGame(const std::string& input) {
     out += line + "\n";
   }
   return placed ? out : out + press;
+}
+
+// A virtual X display of exactly the game's size, so the game's full-screen
+// window shows the picture unscaled.
+class VirtualDisplay {
+ public:
+  bool Start() {
+    for (int n = 90; n < 140 && pid_ <= 0; ++n) {
+      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+      const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+      struct stat st;
+      if (stat(socket.c_str(), &st) == 0 || stat(lock.c_str(), &st) == 0) continue;
+      display_ = ":" + std::to_string(n);
+      pid_ = fork();
+      if (pid_ == 0) {
+        int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+          ::dup2(null, 1);
+          ::dup2(null, 2);
+        }
+        execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      for (int i = 0; i < 100; ++i) {
+        if (stat(socket.c_str(), &st) == 0) return true;
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+          pid_ = -1;
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+    }
+    return false;
+  }
+  ~VirtualDisplay() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  const std::string& Name() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+inline bool Installed(const char* program) {
+  return Shell(std::string("command -v ") + program + " >/dev/null 2>&1") == 0;
 }
 
 }  // namespace tvo_test

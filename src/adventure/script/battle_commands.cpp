@@ -1,14 +1,22 @@
 // Script commands 132-210: the battle's set-up and control, each passing its
 // integer arguments in order to one function of the battle side. The waits
 // they need are set by the battle side itself.
+//
+// Scripts are data: a command that acts on the battle stage while no battle
+// has been set up (command 132) is ignored with a trace, and a fight whose
+// map did not load, or one of whose mecha could not be placed, is not
+// started, so that the script goes on at once and reads no fired event (the
+// branch of a lost fight) instead of waiting for a fight that cannot end.
 #include "adventure/records/save_slot.h"
 #include "adventure/run/adv_hooks.h"
 #include "adventure/script/script_command_groups.h"
 #include "adventure/script/script_engine.h"
 #include "battle/battle_script.h"
+#include "battle/meka.h"
 #include "battle/mscr.h"
 #include "battle/secnt.h"
 #include "platform/app.h"
+#include "platform/util.h"
 #include "stage/map.h"
 
 namespace {
@@ -17,23 +25,85 @@ int32_t A(const ScriptCell* args, int32_t i) {
   return args[i].value;
 }
 
+// The commands that act on the stage a battle sets up: the fight's start,
+// effects and emitters, map, camera, mecha, moves, waits and the spawner.
+bool NeedsStage(int32_t command) {
+  return command == 135 || (command >= 142 && command <= 147) || (command >= 152 && command <= 205);
+}
+
+// Set when a mecha the script placed since its battle began is missing;
+// the fight's start (or the battle's end) takes it, so that a fight rebuilt
+// by a load later is not refused for it.
+bool g_meka_missing = false;
+
+// Command 167: the mecha, which must then stand in its slot.
+void PlaceMeka(const ScriptCell* args) {
+  const int32_t slot = A(args, 1);
+  mSCR_Chr_Set(A(args, 0), slot, A(args, 2), A(args, 3), A(args, 4), A(args, 5), A(args, 6),
+               A(args, 7));
+  if (slot < 0 || slot >= MEKA_SLOT_COUNT || !MekaSlots[slot]) g_meka_missing = true;
+}
+
+// Command 135: the checkpoint save, then the fight.
+void StartFight() {
+  const int32_t map = Map_Is_Loaded() ? 1 : 0;
+  // The player's mecha and every other one the script placed.
+  const int32_t mecha = MekaSlots[0] && !g_meka_missing ? 1 : 0;
+  g_meka_missing = false;
+  if (!map || !mecha) {
+    // "戦闘を始められません（マップ%d・メカ%d）"
+    DebugTrace(
+        "\x90\xed\x93\xac\x82\xf0\x8en\x82\xdf\x82\xe7\x82\xea\x82\xdc\x82\xb9\x82\xf1\x81i\x83}"
+        "\x83"
+        "b\x83v%d\x81"
+        "E\x83\x81\x83J%d\x81j",
+        map, mecha);
+    return;
+  }
+  // The fight is saved first, so that it can be restarted. A checkpoint
+  // that could not be written does not keep the fight from starting.
+  if (!SaveSlot(SLOT_BEFORE_FIGHT, 0)) {
+    // "チェックポイントのセーブに失敗しました"
+    DebugTrace(
+        "\x83`\x83"
+        "F\x83"
+        "b\x83N\x83|\x83"
+        "C\x83\x93\x83g\x82\xcc\x83Z\x81["
+        "\x83u\x82\xc9\x8e\xb8\x94s\x82\xb5\x82\xdc\x82\xb5\x82\xbd");
+  }
+  Battle_Start();
+}
+
 }  // namespace
 
 bool RunBattleCommand(int32_t command, const ScriptCell* args, int32_t* result) {
+  if (command < 132 || command > 210) return false;
+  if (NeedsStage(command) && !BattleScript.active) {
+    // "コマンド%d: 戦闘が準備されていないので無視しました"
+    DebugTrace(
+        "\x83R\x83}\x83\x93\x83h%d: "
+        "\x90\xed\x93\xac\x82\xaa\x8f\x80\x94\xf5\x82\xb3\x82\xea\x82\xc4\x82\xa2\x82\xc8\x82\xa2"
+        "\x82\xcc\x82\xc5\x96\xb3\x8e\x8b\x82\xb5\x82\xdc\x82\xb5\x82\xbd",
+        command);
+    return true;
+  }
   switch (command) {
     case 132:
+      g_meka_missing = false;
       Battle_Begin();
       return true;
     case 133:
+      g_meka_missing = false;
       Battle_End();
       return true;
     case 134:
       Battle_Set_Active(A(args, 0));
       return true;
     case 135:
-      // The fight is saved first, so that it can be restarted.
-      SaveSlot(SLOT_BEFORE_FIGHT, 0);
-      Battle_Start();
+      StartFight();
+      return true;
+    case 136:
+    case 166:
       return true;
     case 137:
       *result = Battle_Get_Difficulty();
@@ -124,8 +194,7 @@ bool RunBattleCommand(int32_t command, const ScriptCell* args, int32_t* result) 
       mSCR_Meka_Del(A(args, 0), A(args, 1));
       return true;
     case 167:
-      mSCR_Chr_Set(A(args, 0), A(args, 1), A(args, 2), A(args, 3), A(args, 4), A(args, 5),
-                   A(args, 6), A(args, 7));
+      PlaceMeka(args);
       return true;
     case 168:
       mSCR_Chr_Del(A(args, 0));
