@@ -13,8 +13,8 @@
 #include "battle/tama.h"
 #include "battle/waza.h"
 #include "platform/fixed_math.h"
-#include "platform/pending.h"
 #include "platform/random.h"
+#include "platform/raster.h"
 #include "platform/util.h"
 #include "stage/camera.h"
 #include "stage/effect.h"
@@ -796,6 +796,7 @@ int32_t HIT_Apply(TaskRecord* a, TaskRecord* t, int32_t x, int32_t y, int32_t z)
           const int32_t slot = a->technique->slot;
           if (slot >= 0 && slot < 13) {
             oa->slot_damage[slot] = Sat32(int64_t{oa->slot_damage[slot]} + d);
+            HUD_Practice_Row_Stat(slot);
           }
         }
         TaskRecord* owner = OwnerTask(a);
@@ -884,6 +885,48 @@ void WAZA_Se_Stop_All(TaskRecord* task) {
   }
 }
 
-void HIT_Flash_Set(TaskRecord*, int32_t) {
-  PENDING();
+void HIT_Flash_Set(TaskRecord* task, int32_t pattern) {
+  WazaState* w = task ? task->technique : nullptr;
+  SpriteInstance* sp = w && task->sprite ? SPR_Get(task->sprite->instance) : nullptr;
+  if (!sp) return;
+  if (pattern < 0 || pattern > 5 || pattern == w->flash_pattern) {
+    sp->draw_mode = w->saved_draw_mode;
+    sp->level1 = w->saved_level1;
+    w->flash_pattern = -1;
+    return;
+  }
+  w->flash_pattern = static_cast<int8_t>(pattern);
+  // Each random level is its own draw, the first level word's first.
+  const auto r = [] { return static_cast<int16_t>(GameRand() % 16); };
+  switch (pattern) {
+    case 0:
+      sp->draw_mode = DM_TINT;
+      sp->level1 = static_cast<int16_t>(15 + r());
+      sp->level2 = 0;
+      break;
+    case 1:
+      sp->draw_mode = DM_TINT;
+      sp->level1 = static_cast<int16_t>(0x0A0F + r());
+      sp->level2 = 0;
+      break;
+    case 2:
+      sp->draw_mode = DM_TINT;
+      sp->level1 = 0;
+      sp->level2 = 30;
+      break;
+    case 3:
+      sp->draw_mode = DM_TINT;
+      sp->level1 = 0x0A0A;
+      sp->level2 = static_cast<int16_t>(15 + r());
+      break;
+    case 4:
+      sp->draw_mode = DM_TINT;
+      sp->level1 = static_cast<int16_t>(0x0A0F + r());
+      sp->level2 = static_cast<int16_t>(15 + r());
+      break;
+    default:
+      sp->draw_mode = DM_BRIGHTNESS;
+      sp->level1 = static_cast<int16_t>(48 + GameRand() % 8);
+      break;
+  }
 }

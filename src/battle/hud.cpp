@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <initializer_list>
 
 #include "battle/battle_script.h"
 #include "battle/meka.h"
-#include "platform/pending.h"
+#include "battle/progress.h"
+#include "battle/waza.h"
+#include "platform/display.h"
 #include "platform/random.h"
 #include "platform/raster.h"
 #include "platform/raster_mask.h"
@@ -114,7 +117,7 @@ void DrawPanel(int32_t index) {
   }
   const int32_t h =
       std::clamp(a->heat * kBarPixels / std::max<int32_t>(a->heat_max, 1), 0, kBarPixels);
-  const int32_t row = h >= kBarPixels ? 84 : 91;
+  const int32_t row = h >= kBarPixels ? 84 : MEKA_Heat_Hold(d->owner) ? 77 : 91;
   const Rect heat = R(200, row, 200 + h, row + 7);
   BltClipped(target, x + 40, y + 29, parts, &heat, 0);
   const int32_t f = std::clamp<int32_t>(a->force, 0, 10000);
@@ -907,21 +910,224 @@ TaskRecord* HUD_Stage_Create(int32_t number) {
 }
 
 // ---------------------------------------------------------------------------
-// Not built yet: the practice list.
+// The practice list
 
-TaskRecord* HUD_Practice_Create(TaskRecord*) {
-  PENDING();
-  return nullptr;
+namespace {
+
+constexpr int32_t kPracticeRows = 13;
+constexpr int32_t kPracticeHeight = 212;
+constexpr int32_t kPracticeTop = 240;
+constexpr int32_t kRowHeight = 14;
+constexpr int32_t kTotalY = 184;
+// "ALL"
+constexpr char kTotalLabel[] = "ALL";
+
+TaskRecord* PracticeList = nullptr;
+
+PracticeData* ListData() {
+  TaskRecord* t = PracticeList;
+  return t && t->live && t->category == TASK_CAT_PRACTICE ? static_cast<PracticeData*>(t->data)
+                                                          : nullptr;
 }
+
+// The name of the technique a slot of the owner's loadout holds, null when
+// the index lies beyond the model's techniques.
+const char* SlotName(TaskRecord* owner, int32_t slot) {
+  const MekaActor* a = MEKA_Actor(owner);
+  const PlayerProgress* pp = a ? a->progress : nullptr;
+  if (!pp || pp->current_loadout < 0 || pp->current_loadout >= WAZA_LOADOUTS) return nullptr;
+  return WAZA_Name(owner->technique->mecha_type, pp->loadouts[pp->current_loadout].slots[slot]);
+}
+
+const char* ShownName(TaskRecord* owner, int32_t slot) {
+  const char* name = SlotName(owner, slot);
+  return name ? name : "----";
+}
+
+void ClearRect(DisplaySurface* s, int32_t l, int32_t t, int32_t r, int32_t b) {
+  const Rect rect = R(l, t, r, b);
+  FillSurfaceRect(s, &rect, 0);
+}
+
+void NameText(DisplaySurface* s, const PracticeData* d, int32_t row, const char* name, bool lit) {
+  const int32_t length = static_cast<int32_t>(std::strlen(name));
+  ClearRect(s, 16, kRowHeight * row, d->count_x, kRowHeight * row + 12);
+  FONT_Set(0, FONT_STYLE_PLAIN, 0);
+  if (lit) {
+    FONT_Set_Color(PackScreenColor(255, 255, 255), PackScreenColor(192, 192, 192), 0);
+  } else {
+    FONT_Set_Color(PackScreenColor(255, 160, 160), PackScreenColor(224, 128, 128), 0);
+  }
+  FONT_Printf(s, (d->longest - length) * 5 + 16, kRowHeight * row + 1, "%s", name);
+}
+
+void RowIcon(DisplaySurface* s, DisplaySurface* sheet, int32_t row, bool lit) {
+  const int32_t top = lit ? 28 : 40;
+  if (row == 12) {
+    const Rect src = R(24, top, 36, top + 12);
+    ClearRect(s, 2, kRowHeight * row, 14, kRowHeight * row + 12);
+    BltClipped(s, 2, kRowHeight * row, sheet, &src, 1);
+  } else {
+    const int32_t left = (row % 3) * 8;
+    const Rect src = R(left, top, left + 8, top + 12);
+    ClearRect(s, 4, kRowHeight * row, 12, kRowHeight * row + 12);
+    BltClipped(s, 4, kRowHeight * row, sheet, &src, 1);
+  }
+}
+
+// Count, damage percent and damage bars of one row of the list, the bars
+// from sheet row `bar_top`.
+void StatCells(DisplaySurface* s, DisplaySurface* sheet, const PracticeData* d, int32_t y,
+               int32_t count, int32_t damage, int32_t bar_top) {
+  // Three right-aligned places before each column's icon; larger values
+  // show as 999.
+  const int32_t bottom = std::min(y + kRowHeight, kPracticeHeight);
+  ClearRect(s, d->count_x, y, d->count_x + 18, bottom);
+  ClearRect(s, d->damage_x, y, d->damage_x + 18, bottom);
+  ClearRect(s, d->bar_x, y, d->width, bottom);
+  FONT_Digit_Draw(s, d->count_x, y, 1, std::clamp(count, 0, 999), 3, 0, -1, 1, 1);
+  const int64_t percent = int64_t{std::max(damage, 0)} * 100 / MEKA_BAR_HP;
+  FONT_Digit_Draw(s, d->damage_x, y, 2, static_cast<int32_t>(std::min<int64_t>(percent, 999)), 3, 0,
+                  -1, 1, 1);
+  // Each full bar sits 2 pixels right of and below the one before; only as
+  // many as the bar column has room for are drawn.
+  const int32_t room = (d->width - d->bar_x - 100) / 2;
+  const int32_t full = std::min(std::max(damage, 0) / MEKA_BAR_HP, room + 1);
+  int32_t k = 0;
+  for (; k < full; ++k) {
+    const Rect src = R(0, bar_top, 100, bar_top + 5);
+    BltClipped(s, d->bar_x + 2 * k, y + 2 * k, sheet, &src, 1);
+  }
+  const int32_t rest = std::max(damage, 0) % MEKA_BAR_HP * 100 / MEKA_BAR_HP;
+  if (rest > 0 && k <= room) {
+    const Rect src = R(0, bar_top, rest, bar_top + 5);
+    BltClipped(s, d->bar_x + 2 * k, y + 2 * k, sheet, &src, 1);
+  }
+}
+
+void ComposeList(PracticeData* d) {
+  DisplaySurface* s = Sheet(d->surface);
+  DisplaySurface* sheet = Sheet(HudSheets.practice);
+  if (!s) return;
+  ClearRect(s, 0, 0, d->width, d->height);
+  for (int32_t k = 0; k < kPracticeRows; ++k) {
+    const int32_t y = kRowHeight * k;
+    if (sheet) {
+      const int32_t e = (k % 3 == 2 || k == kPracticeRows - 1) ? 28 : 0;
+      const Rect head = R(e, 24, e + 16, 28);
+      BltClipped(s, 0, y + 12, sheet, &head, 1);
+      int32_t x = 16;
+      const Rect mid = R(e + 16, 24, e + 24, 28);
+      for (; x < d->bar_x - 8; x += 8) BltClipped(s, x, y + 12, sheet, &mid, 1);
+      const Rect tail = R(e + 24, 24, e + 28, 28);
+      BltClipped(s, x, y + 12, sheet, &tail, 1);
+      RowIcon(s, sheet, k, true);
+      const Rect count_icon = R(96, 28, 112, 36);
+      BltClipped(s, d->count_x + 20, y + 4, sheet, &count_icon, 1);
+      const Rect damage_icon = R(112, 28, 132, 36);
+      BltClipped(s, d->damage_x + 20, y + 4, sheet, &damage_icon, 1);
+    }
+    NameText(s, d, k, ShownName(d->owner, k), true);
+  }
+  FONT_Set(0, FONT_STYLE_PLAIN, 0);
+  FONT_Set_Color(PackScreenColor(255, 204, 204), PackScreenColor(224, 180, 180), 0);
+  const int32_t length = static_cast<int32_t>(sizeof kTotalLabel - 1);
+  FONT_Printf(s, (d->longest - length) * 5 + 16, kTotalY - 1, "%s", kTotalLabel);
+}
+
+void DrawList(int32_t index) {
+  const SpriteInstance* sp = SPR_Get(index);
+  TaskRecord* list = sp ? TASK_Get(sp->owner) : nullptr;
+  const PracticeData* d =
+      list && list == PracticeList ? static_cast<PracticeData*>(list->data) : nullptr;
+  DisplaySurface* target = RenderTarget ? *RenderTarget : nullptr;
+  if (!d || !target) return;
+  if (DisplaySurface* sheet = Sheet(HudSheets.practice)) {
+    const Rect marker = R(104, 12, 120, 24);
+    for (int32_t k = 0; k < kPracticeRows; ++k) {
+      BltHalfBlend(target, 0, kPracticeTop + kRowHeight * k, sheet, &marker, 0, 1);
+    }
+  }
+  if (DisplaySurface* s = Sheet(d->surface)) BltClipped(target, 0, kPracticeTop, s, nullptr, 1);
+}
+
+int32_t ListDestroyed(TaskRecord* list) {
+  auto* d = static_cast<PracticeData*>(list->data);
+  if (d && d->surface >= 0) SPR_Surf_Release(&d->surface);
+  if (list->sprite && list->sprite->instance >= 0) SPR_Delete(&list->sprite->instance);
+  if (PracticeList == list) PracticeList = nullptr;
+  return 0;
+}
+
+}  // namespace
+
+void HUD_Practice_Layout(int32_t longest, PracticeData* out) {
+  const int32_t w = (5 * std::max(longest, 0)) / 8 * 8;
+  out->longest = static_cast<uint8_t>(std::clamp(longest, 0, 255));
+  out->count_x = static_cast<int16_t>(w + 28);
+  out->damage_x = static_cast<int16_t>(w + 72);
+  out->bar_x = static_cast<int16_t>(w + 116);
+  out->width = w + 240;
+  out->height = kPracticeHeight;
+}
+
+TaskRecord* HUD_Practice_Get() {
+  return ListData() ? PracticeList : nullptr;
+}
+
+TaskRecord* HUD_Practice_Create(TaskRecord* mecha) {
+  if (!MEKA_Actor(mecha)) return nullptr;
+  HUD_Practice_Delete();
+  TaskRecord* list = TASK_Create(TASK_CAT_PRACTICE, TASK_GROUP_BATTLE, sizeof(PracticeData));
+  if (!list) return nullptr;
+  auto* d = static_cast<PracticeData*>(list->data);
+  *d = PracticeData{};
+  int32_t longest = 0;
+  for (int32_t k = 0; k < kPracticeRows; ++k) {
+    longest = std::max(longest, static_cast<int32_t>(std::strlen(ShownName(mecha, k))));
+  }
+  HUD_Practice_Layout(longest, d);
+  d->owner = mecha;
+  d->surface = SPR_Surf_Create(d->width, d->height, 0);
+  list->on_destroy = ListDestroyed;
+  TASK_Exec_Create(list, 0);
+  TASK_Func_Set(list, 0, 0, TASK_Func_Nop, nullptr);
+  TASK_Func_Change(list, 0, 0);
+  PracticeList = list;
+  ComposeList(d);
+  if (TaskSprite* ts = TASK_Spr_Create(list)) {
+    ts->instance = SPR_Find_Free();
+    if (ts->instance >= 0 && !SPR_Create_Func(ts->instance, list->tNo, kPanelPriority, DrawList)) {
+      ts->instance = -1;
+    }
+  }
+  return list;
+}
+
 void HUD_Practice_Delete() {
-  PENDING();
+  if (HUD_Practice_Get()) TASK_Delete(PracticeList);
+  PracticeList = nullptr;
 }
-void HUD_Practice_Light(int32_t, int32_t) {
-  PENDING();
+
+void HUD_Practice_Light(int32_t slot, int32_t lit) {
+  PracticeData* d = ListData();
+  DisplaySurface* s = d ? Sheet(d->surface) : nullptr;
+  if (!s || slot < 0 || slot >= kPracticeRows) return;
+  if (DisplaySurface* sheet = Sheet(HudSheets.practice)) RowIcon(s, sheet, slot, lit != 0);
+  NameText(s, d, slot, ShownName(d->owner, slot), lit != 0);
 }
+
 void HUD_Practice_Clear_All() {
-  PENDING();
+  if (!ListData()) return;
+  for (int32_t k = 0; k < kPracticeRows; ++k) HUD_Practice_Light(k, 1);
 }
-void HUD_Practice_Row_Stat(int32_t) {
-  PENDING();
+
+void HUD_Practice_Row_Stat(int32_t slot) {
+  PracticeData* d = ListData();
+  DisplaySurface* s = d ? Sheet(d->surface) : nullptr;
+  const MekaActor* a = d ? MEKA_Actor(d->owner) : nullptr;
+  DisplaySurface* sheet = Sheet(HudSheets.practice);
+  if (!s || !a || !sheet || slot < 0 || slot >= kPracticeRows) return;
+  StatCells(s, sheet, d, kRowHeight * slot + 2, a->slot_uses[slot], a->slot_damage[slot], 12);
+  StatCells(s, sheet, d, kTotalY, a->chain_hits, a->chain_damage, 17);
 }

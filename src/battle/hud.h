@@ -80,6 +80,16 @@ struct StageTitleData {
   int32_t surface;  // the banner's picture
 };
 
+// The practice list's data: its columns, its surface and whose techniques
+// it lists.
+struct PracticeData {
+  int16_t count_x, damage_x, bar_x;
+  int32_t width, height;
+  uint8_t longest;  // the longest technique name, in half-width characters
+  TaskRecord* owner;
+  int32_t surface;  // -1 none
+};
+
 // The used panel places of each team.
 extern uint8_t BatWndStack[4][HUD_PANEL_PLACES];
 
@@ -153,10 +163,19 @@ TaskRecord* HUD_Stage_Create(int32_t number);
 void HUD_HitCnt_Clear();
 TaskRecord* HUD_Rock_Create(TaskRecord* mecha);
 void HUD_Rock_Delete(TaskRecord* mecha);
+// The list of the mecha's 13 equipped techniques (one list at a time; a
+// new one replaces the old).
 TaskRecord* HUD_Practice_Create(TaskRecord* mecha);
 void HUD_Practice_Delete();
-// The practice list's row of pad slot 0-12 lit or dimmed.
+// The list task, or null.
+TaskRecord* HUD_Practice_Get();
+// The practice list's row of pad slot 0-12 lit (free to use) or dimmed
+// (used in the running chain).
 void HUD_Practice_Light(int32_t slot, int32_t lit);
+// Every row lit again.
 void HUD_Practice_Clear_All();
 // The row's use count, damage and bars redrawn, and the total row.
 void HUD_Practice_Row_Stat(int32_t slot);
+// The columns of a list whose longest name is `longest` half-width
+// characters long.
+void HUD_Practice_Layout(int32_t longest, PracticeData* out);

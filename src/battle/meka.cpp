@@ -12,7 +12,6 @@
 #include "battle/progress.h"
 #include "battle/waza.h"
 #include "platform/fixed_math.h"
-#include "platform/pending.h"
 #include "platform/util.h"
 #include "stage/map.h"
 #include "stage/se.h"
@@ -24,6 +23,7 @@
 // The rows are the game's content, filled in with the models.
 MekaType MekaTypeTable[MEKA_TYPE_COUNT];
 TaskRecord* MekaSlots[MEKA_SLOT_COUNT];
+MekaHookTable MekaHooks;
 int32_t MekaAnimUse[MEKA_ANIMS];
 int32_t MekaImageUse[MEKA_SET_IMAGES];
 
@@ -461,15 +461,11 @@ int32_t MEKA_Motion_State(TaskRecord* task) {
 // ---------------------------------------------------------------------------
 // Control and motion states
 
-int32_t MEKA_Pad_Fixed_Control(TaskRecord* task, int32_t) {
-  PENDING();
-  return task->live_next;
-}
-
 int32_t MEKA_Force_Add(TaskRecord* task, int32_t amount) {
   MekaActor* a = MEKA_Actor(task);
   if (!a) return 0;
   constexpr int32_t kFull = 10000;
+  if (MekaHooks.mod_force) MekaHooks.mod_force(task, &amount);
   const int32_t before = a->force;
   const int64_t force = std::clamp<int64_t>(int64_t{before} + amount, INT16_MIN, INT16_MAX);
   if (force <= kFull) {
@@ -504,15 +500,14 @@ int32_t MEKA_Finish_Check(TaskRecord* attacker, TaskRecord* target) {
   }
   return 1;
 }
-int32_t MEKA_Hit_Reaction(TaskRecord*) {
-  PENDING();
-  return 0;
+int32_t MEKA_Hit_Reaction(TaskRecord* task) {
+  return MEKA_Actor(task) && task->technique->knockback ? 1 : 0;
 }
-int32_t MEKA_Heat_Hold(TaskRecord*) {
-  PENDING();
-  return 0;
+int32_t MEKA_Heat_Hold(TaskRecord* task) {
+  const MekaActor* a = MEKA_Actor(task);
+  return a && a->chain_active ? 1 : 0;
 }
-int32_t MEKA_Super_Lock(TaskRecord*) {
-  PENDING();
-  return 1;
+int32_t MEKA_Super_Lock(TaskRecord* task) {
+  const MekaActor* a = MEKA_Actor(task);
+  return !a || a->super_used ? 1 : 0;
 }

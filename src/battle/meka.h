@@ -117,6 +117,19 @@ struct MekaActor {
   uint8_t unknown_identity;
 };
 
+// What the mecha control needs of the battle modes above it: the technique
+// the preparation menu chose for the fixed-technique controller (-1 none),
+// the challenge mode's changes to heat and force gains, and the end of a
+// wave run when its player's mecha is destroyed. Unset entries choose no
+// technique, leave the amounts as they are and do nothing.
+struct MekaHookTable {
+  int32_t (*menu_technique)();
+  void (*mod_heat)(TaskRecord* mecha, int32_t* amount);
+  void (*mod_force)(TaskRecord* mecha, int32_t* amount);
+  void (*wave_player_lost)();
+};
+extern MekaHookTable MekaHooks;
+
 // The live mecha by id (0 is the player's); empty slots are null.
 extern TaskRecord* MekaSlots[MEKA_SLOT_COUNT];
 

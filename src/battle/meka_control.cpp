@@ -9,15 +9,18 @@
 #include "battle/battle_script.h"
 #include "battle/cpu.h"
 #include "battle/hit.h"
+#include "battle/hud.h"
 #include "battle/meka.h"
 #include "battle/move.h"
 #include "battle/mscr.h"
 #include "battle/progress.h"
+#include "battle/secnt.h"
 #include "battle/waza.h"
 #include "platform/app.h"
 #include "platform/fixed_math.h"
 #include "platform/input.h"
 #include "platform/random.h"
+#include "platform/raster.h"
 #include "stage/camera.h"
 #include "stage/effect.h"
 #include "stage/se.h"
@@ -164,6 +167,7 @@ int32_t MEKA_Heat_Add(TaskRecord* task, int32_t amount) {
   MekaActor* a = MEKA_Actor(task);
   if (!a) return -1;
   if (a->chain_active && amount < 0) return -1;
+  if (MekaHooks.mod_heat) MekaHooks.mod_heat(task, &amount);
   const int32_t before = a->heat;
   const int64_t heat = int64_t{before} + amount;
   if (heat > 0 && heat < kHeatMax) {
@@ -178,6 +182,7 @@ int32_t MEKA_Heat_Add(TaskRecord* task, int32_t amount) {
   if (before > 0) {
     a->chain_length = 0;
     std::fill(std::begin(a->history), std::end(a->history), int16_t{-999});
+    if (a->kind != 4) HUD_Practice_Clear_All();
     if (BattleKind == BKIND_PRACTICE) {
       a->force = kForceFull;
       for (TaskRecord* other : MekaSlots) {
@@ -186,6 +191,7 @@ int32_t MEKA_Heat_Add(TaskRecord* task, int32_t amount) {
         o->bar_remainder = MEKA_BAR_HP;
         o->bars = o->max_bars;
         o->combo_correction = 0;
+        HUD_BatWnd_Clear(other);
       }
     }
   }
@@ -335,6 +341,7 @@ int32_t MEKA_Waza_Select(TaskRecord* task, int32_t queue) {
   }
   WAZA_Start(task, technique);
   w->slot = static_cast<int8_t>(slot);
+  HUD_Practice_Light(slot, 0);
   a->queued_slot = -1;
   return 1;
 }
@@ -350,6 +357,10 @@ int32_t MEKA_Motion_Change(TaskRecord* task, int32_t state) {
   if (BattleKind != BKIND_SCRIPT && a->kind != 4) {
     a->gait_speed = state == 1 ? 8 : state == 2 ? 16 : state == 4 ? 32 : 0;
   }
+  // Pose classes: 0 upright, 1 dashing, 2 lock-on move, 3 lying, 4 appearing
+  // or vanishing.
+  static constexpr uint8_t kPoseClass[11] = {0, 0, 1, 0, 2, 0, 3, 3, 4, 4, 4};
+  a->pose_class = kPoseClass[state];
   a->motion = static_cast<int8_t>(state);
   return TASK_Func_Change(task, 2, state);
 }
@@ -534,13 +545,17 @@ void MEKA_Cam_Follow_Reset(TaskRecord* task) {
 
 void MEKA_Destroy_Arm(TaskRecord* task, int32_t frames) {
   MekaActor* a = MEKA_Actor(task);
-  if (a && frames > 0) a->destroy_countdown = static_cast<int16_t>(std::min(frames, 32767));
+  if (!a || frames <= 0) return;
+  // The story decides over a mecha whose going down it waits for.
+  if (Battle_Event_Check(BEVENT_DOWN, task->technique->mecha_id, 0) == 1) return;
+  a->destroy_countdown = static_cast<int16_t>(std::min(frames, 32767));
 }
 
 int32_t MEKA_Destroy_Count(TaskRecord* task) {
   MekaActor* a = MEKA_Actor(task);
   if (!a || a->destroy_countdown <= 0) return 0;
   if (--a->destroy_countdown > 0) return 0;
+  if (a->team == 1) sECNT_Enemy_Down();
   MekaDestroyed(task, 1);
   return 1;
 }
@@ -593,6 +608,9 @@ void MekaDestroyed(TaskRecord* task, int32_t finishing) {
   if (task == player || (Live(player) && mSCR_Enemy_Count(player) == 0)) {
     if (Live(player) && task != player) MEKA_Hp_Reward(task, 1200, 100);
     BattleEndCount = 40;
+  }
+  if (BattleKind == BKIND_WAVE && task == player && MekaHooks.wave_player_lost) {
+    MekaHooks.wave_player_lost();
   }
 }
 
@@ -655,6 +673,8 @@ void MEKA_Landing(TaskRecord* task) {
   if (MoveComponent* c = Comp(task, 2, VEC_VERTICAL)) c->mode = VEC_MODE_OFF;
   SE_Play(w->knockback ? a->sounds[5] : fall >= 1500 ? 41 : 40, 0);
   CAM_Hit_Stop_At(m->x, m->y, 0, (fall / 1024) * 2 + 4);
+  // Heavy or light by the fall speed, which is still the task's.
+  EFT_Impact(task, m->x, m->y, -1);
   if (w->knockback) {
     MEKA_Motion_Change(task, 6);
     return;
@@ -670,28 +690,72 @@ void MEKA_Landing(TaskRecord* task) {
   MEKA_Anim_Set(0, task, 28, 1, 0);
 }
 
-// 1 while a stagger holds the mecha.
+// 1 while a stagger holds the mecha. In the air the pose is a frame of the
+// launch animation chosen by how the height changes; when the timer has
+// run out the frames run back to the first (frames 1-2) or on to the last
+// (frame 3 and up) before the mecha is free.
 int32_t MEKA_Stagger_Step(TaskRecord* task) {
   MekaActor* a = MEKA_Actor(task);
   WazaState* w = a ? task->technique : nullptr;
   if (!w || !w->knockback) return 0;
   LayerActive(task, 0, false);
+  SpriteInstance* sp = Instance(task);
+  const int32_t instance = sp ? task->sprite->instance : -1;
   if (w->stagger_timer > 0) {
     --w->stagger_timer;
-    MEKA_Heat_Add(task, InAir(task) ? 1 : -6);
+    if (!InAir(task)) {
+      if (task->sprite && task->sprite->anim != 1) MEKA_Anim_Set(1, task, 1, 1, 0);
+      MEKA_Heat_Add(task, -6);
+      return 1;
+    }
+    const int32_t d = task->motion->z - task->motion->copy_z;
+    const int32_t frame = d > 16 ? 0 : d > 4 ? 1 : std::min(std::abs(d) / 16 + 2, 4);
+    w->stagger_stage = static_cast<int8_t>(frame);
+    if (sp) SPR_Anim_Set_Step(instance, sp->sequence, frame);
+    MEKA_Heat_Add(task, 1);
     return 1;
   }
+  const int32_t frame = w->stagger_stage;
+  const int32_t next = frame >= 1 && frame <= 2  ? frame - 1
+                       : frame >= 3 && frame < 7 ? frame + 1
+                                                 : -1;
+  if (next >= 0) {
+    w->stagger_stage = static_cast<int8_t>(next);
+    if (sp) SPR_Anim_Set_Step(instance, sp->sequence, next);
+    return 1;
+  }
+  w->stagger_stage = 0;
   w->knockback = nullptr;
   MEKA_Anim_Set(0, task, w->pending_anim[0], w->pending_anim[1], w->pending_anim[2]);
   TASK_Func_Change(task, kFacingRow, 4);
   return 1;
 }
 
-// 1 while a landing roll holds the mecha. The roll's poses are the
-// sprite's; the mecha stands again as soon as it has landed.
+// 1 while a landing roll holds the mecha: animations 28 up to 28 + level,
+// then 32 (levels 2 and 3), 33 (level 1) or 34 (level 0) and on through 34,
+// each waiting for the one before to end.
 int32_t MEKA_Bounce_Step(TaskRecord* task) {
   WazaState* w = task->technique;
   if (w->landing_roll < 0) return 0;
+  if (!task->sprite) {
+    w->landing_roll = -1;
+    return 0;
+  }
+  if (Instance(task) && SPR_Anim_Is_Playing(task->sprite->instance)) return 1;
+  const int32_t level = w->landing_roll;
+  const int32_t anim = task->sprite->anim;
+  int32_t next = -1;
+  if (anim >= 28 && anim < 28 + level) {
+    next = anim + 1;
+  } else if (anim == 28 + level && anim < 32) {
+    next = level >= 2 ? 32 : level == 1 ? 33 : 34;
+  } else if (anim >= 32 && anim < 34) {
+    next = anim + 1;
+  }
+  if (next >= 0) {
+    MEKA_Anim_Set(1, task, next, 1, 0);
+    return 1;
+  }
   w->landing_roll = -1;
   MEKA_Anim_Set(0, task, w->pending_anim[0], w->pending_anim[1], w->pending_anim[2]);
   return 1;
@@ -726,7 +790,8 @@ int32_t MEKA_Motion_Enter(TaskRecord* task, int32_t, int32_t step) {
       w->motion_counters[1] = script ? GameRandRange(0, 3) : 0;
       LayerActive(task, 0, true);
       SpeedTo(task, 0, gait, 3840);
-      MEKA_Anim_Request(task, 7, 1, 1);
+      // Played once: each end of it steps the walk on.
+      MEKA_Anim_Request(task, 7, 1, 0);
       break;
     case 2: {
       const TaskExec* control = TASK_Exec_Get(task, 1);
@@ -787,6 +852,7 @@ int32_t MEKA_Motion_Enter(TaskRecord* task, int32_t, int32_t step) {
       LayerActive(task, 0, false);
       TASK_Func_Change(task, kFacingRow, 0);
       MEKA_Anim_Set(1, task, 4, 1, 0);
+      if (a->team == 1 && a->bars < 0) sECNT_Enemy_Down();
       break;
     case 7:
       LayerActive(task, 0, false);
@@ -795,6 +861,26 @@ int32_t MEKA_Motion_Enter(TaskRecord* task, int32_t, int32_t step) {
       if (GameRand() % 3 == 0) BatVoice_Play(task, 6, -1);
       a->combo_correction = 0;
       break;
+    case 8:
+    case 9:
+    case 10: {
+      // Animation 2 held on its first frame while the sprite grows in or
+      // shrinks away.
+      if (task->sprite) task->sprite->anim = 2;
+      if (SpriteInstance* sp = Instance(task)) {
+        SPR_Anim_Set_Step(task->sprite->instance, 2, 0);
+        sp->draw_mode = DM_ADD_LEVEL;
+        sp->level1 = step == 8 ? 0 : 32;
+        if (step == 8) {
+          sp->scale_x = 64;
+          sp->scale_y = 512;
+        }
+      }
+      const bool delayed = step == 8 && (BattleKind == BKIND_WAVE || BattleKind == BKIND_REPLAY);
+      w->motion_counters[0] = step == 8 && !delayed ? 1 : 0;
+      w->motion_counters[1] = 0;
+      break;
+    }
     default:
       break;
   }
@@ -812,6 +898,128 @@ int32_t MEKA_Hover(TaskRecord* task) {
   return 1;
 }
 
+namespace {
+
+// The walk's steps: each end of a walk animation steps the phase 0-3; the
+// feet come down on entering phases 1 and 3, and with walk style 0 the
+// mecha stops there for the length of the step.
+void WalkStep(TaskRecord* task) {
+  MekaActor* a = MEKA_Actor(task);
+  WazaState* w = task->technique;
+  if (a->technique_running || !task->sprite) return;
+  if (Instance(task) && SPR_Anim_Is_Playing(task->sprite->instance)) return;
+  const int32_t gait = a->gait_speed * 256;
+  const TaskMotion* m = task->motion;
+  if (a->walk_style == 0) {
+    const int32_t phase = (w->motion_counters[1] + 1) & 3;
+    w->motion_counters[1] = phase;
+    MEKA_Anim_Request(task, 7 + phase, 1, 0);
+    const bool foot_down = phase == 1 || phase == 3;
+    SpeedTo(task, 0, foot_down ? 0 : gait, 3840);
+    if (!foot_down) return;
+    EFT_Foot_Impact(task, 0);
+    CAM_Hit_Stop_At(m->x, m->y, 0, 4);
+  } else {
+    MEKA_Anim_Request(task, 7, 1, 0);
+    EFT_Foot_Impact(task, 0);
+    CAM_Hit_Stop_At(m->x, m->y, 0, 2);
+  }
+  if (a->sounds[0] > 0) SE_Play(a->sounds[0], 0);
+}
+
+// The dash and brake poses follow where the mecha moves seen from its
+// facing.
+void FollowDirection(TaskRecord* task, int32_t ground, int32_t air, int32_t extra) {
+  const MekaActor* a = MEKA_Actor(task);
+  if (a->technique_running || !task->sprite) return;
+  const int32_t anim = (InAir(task) ? air : ground) + MEKA_Relative_Dir(task) * 3 + extra;
+  if (task->sprite->anim != anim) MEKA_Anim_Request(task, anim, 1, 1);
+}
+
+// State 8: the mecha grows in out of a flash of light.
+void AppearStep(TaskRecord* task) {
+  WazaState* w = task->technique;
+  SpriteInstance* sp = Instance(task);
+  const TaskMotion* m = task->motion;
+  int32_t& stage = w->motion_counters[0];
+  switch (stage) {
+    case 0:
+      // One draw a frame, also on the frame the count runs out.
+      if (GameRand() % 4 == 0 || ++w->motion_counters[1] >= 13) stage = 1;
+      break;
+    case 1:
+      mSCR_Chr_Show(w->mecha_id, 1);
+      SE_Play(77, 0);
+      stage = 2;
+      break;
+    case 2:
+      if (!sp) {
+        stage = 4;
+        break;
+      }
+      sp->scale_x = static_cast<uint16_t>(std::min(sp->scale_x + 48, 256));
+      sp->scale_y = static_cast<uint16_t>(std::max(sp->scale_y - 64, 0));
+      sp->level1 = static_cast<int16_t>(sp->level1 + 8);
+      if (sp->scale_x >= 256) {
+        SE_Play(85, 0);
+        sp->draw_mode = DM_BRIGHTNESS;
+        sp->level1 = 61;
+        for (int32_t i = 0; i < 8; ++i) EFT_Create(task, 21, m->x, m->y + 32, m->z + 32);
+        CAM_Hit_Stop_At(m->x, m->y, 0, 8);
+        stage = 3;
+      }
+      break;
+    case 3:
+      if (sp) sp->level1 = static_cast<int16_t>(sp->level1 - 6);
+      if (!sp || sp->level1 < 32) {
+        MEKA_Anim_Request(task, 6, 1, 1);
+        stage = 4;
+      }
+      break;
+    default:
+      if (!InAir(task)) MEKA_Motion_Change(task, 0);
+      break;
+  }
+}
+
+// States 9 and 10: the mecha shrinks away in sparks and is hidden.
+void VanishStep(TaskRecord* task) {
+  WazaState* w = task->technique;
+  SpriteInstance* sp = Instance(task);
+  const TaskMotion* m = task->motion;
+  if (w->motion_counters[0] == 0) {
+    SE_Play(77, 0);
+    CAM_Hit_Stop_At(m->x, m->y, 1, 8);
+    w->motion_counters[0] = 1;
+    return;
+  }
+  EFT_Create(task, 21, m->x, m->y + 32, m->z + 32);
+  if (sp) {
+    sp->scale_x = static_cast<uint16_t>(std::max(sp->scale_x - 48, 0));
+    sp->scale_y = static_cast<uint16_t>(std::min(sp->scale_y + 64, 0xFFFF));
+    sp->level1 = static_cast<int16_t>(sp->level1 - 8);
+  }
+  if (!sp || sp->level1 <= 0) {
+    SE_Play(85, 0);
+    MEKA_Motion_Change(task, 0);
+    mSCR_Chr_Show(w->mecha_id, 0);
+  }
+}
+
+// Standing or walking in the air, the pose is the rising and then the
+// falling one.
+void AirPose(TaskRecord* task) {
+  if (!task->sprite || MEKA_Actor(task)->technique_running) return;
+  const int32_t anim = task->sprite->anim;
+  if (anim == 6) {
+    MEKA_Anim_Request(task, 26, 1, 0);
+  } else if (anim == 26 && task->technique->vertical_speed < 0) {
+    MEKA_Anim_Request(task, 27, 1, 0);
+  }
+}
+
+}  // namespace
+
 int32_t MEKA_Motion_Step(TaskRecord* task, int32_t) {
   MekaActor* a = MEKA_Actor(task);
   if (!a || !task->motion) return task ? task->live_next : -1;
@@ -821,9 +1029,15 @@ int32_t MEKA_Motion_Step(TaskRecord* task, int32_t) {
   const bool air = InAir(task);
   switch (a->motion) {
     case 0:
+      if (air) AirPose(task);
       MEKA_Heat_Add(task, air ? -4 : -8);
       break;
     case 1:
+      if (air) {
+        AirPose(task);
+      } else {
+        WalkStep(task);
+      }
       MEKA_Heat_Add(task, air ? -4 : -6);
       break;
     case 2:
@@ -834,9 +1048,18 @@ int32_t MEKA_Motion_Step(TaskRecord* task, int32_t) {
       } else if (w->motion_counters[1] <= 0) {
         MEKA_Heat_Add(task, -2);
       }
+      FollowDirection(task, 11, 35, w->motion_counters[0] <= 0 ? 1 : 0);
+      // The dash loop keeps quiet under the sounds that stand for it, and
+      // takes one loop user only while it plays: a loop started every frame
+      // would never be let go.
+      if (a->sounds[2] > 0 && !SE_Is_Playing(a->sounds[2]) && !SE_Is_Playing(121) &&
+          !SE_Is_Playing(122)) {
+        SE_Play(a->sounds[2], 1);
+      }
       break;
     case 3:
       MEKA_Heat_Add(task, air ? -4 : -8);
+      FollowDirection(task, 13, 37, 0);
       break;
     case 4:
       if (!air && !a->technique_running && w->motion_counters[0] > 0 &&
@@ -845,10 +1068,18 @@ int32_t MEKA_Motion_Step(TaskRecord* task, int32_t) {
         if (MoveComponent* c = Comp(task, 5, VEC_SPEED)) c->current = c->target = 0;
       }
       MEKA_Heat_Add(task, -4);
+      EFT_Create(task, 0, task->motion->x, task->motion->y - 32, task->motion->z - 32);
       break;
     case 6:
     case 7:
       MEKA_Heat_Add(task, -20);
+      break;
+    case 8:
+      AppearStep(task);
+      break;
+    case 9:
+    case 10:
+      VanishStep(task);
       break;
     default:
       break;
@@ -962,9 +1193,10 @@ int32_t TrackAndMove(TaskRecord* task, int32_t heading) {
 }
 }  // namespace
 
-int32_t MekaPadControl(TaskRecord* task, int32_t) {
-  MekaActor* a = MEKA_Actor(task);
-  if (!a) return task ? task->live_next : -1;
+namespace {
+// Steps 1-5 of the pad controller, which the fixed-technique controller
+// shares: 0, or TASK_KILL when the mecha exploded.
+int32_t PadSteer(TaskRecord* task) {
   if (MEKA_Destroy_Count(task)) return TASK_KILL;
   const int32_t heading = MEKA_Pad_Heading(GamePad.held);
   if (heading >= 0) {
@@ -979,7 +1211,14 @@ int32_t MekaPadControl(TaskRecord* task, int32_t) {
     }
   }
   // The heading target is set before the technique or the tracking runs.
-  if (TrackAndMove(task, heading >= 0 ? heading * 256 : -1) == TASK_KILL) return TASK_KILL;
+  return TrackAndMove(task, heading >= 0 ? heading * 256 : -1);
+}
+}  // namespace
+
+int32_t MekaPadControl(TaskRecord* task, int32_t) {
+  MekaActor* a = MEKA_Actor(task);
+  if (!a) return task ? task->live_next : -1;
+  if (PadSteer(task) == TASK_KILL) return TASK_KILL;
   if (a->queued_slot >= 0) {
     const int32_t slot = a->queued_slot;
     const int32_t technique = SlotTechnique(task, slot);
@@ -987,9 +1226,22 @@ int32_t MekaPadControl(TaskRecord* task, int32_t) {
     if (technique >= 0) {
       WAZA_Start(task, technique);
       task->technique->slot = static_cast<int8_t>(slot);
+      HUD_Practice_Light(slot, 0);
     }
   } else if (MEKA_Waza_Select(task, 0) == -1) {
     SE_Play(5, 0);  // "Beep"
+  }
+  return task->live ? task->live_next : TASK_KILL;
+}
+
+int32_t MEKA_Pad_Fixed_Control(TaskRecord* task, int32_t) {
+  MekaActor* a = MEKA_Actor(task);
+  if (!a) return task ? task->live_next : -1;
+  if (PadSteer(task) == TASK_KILL) return TASK_KILL;
+  const int32_t technique = MekaHooks.menu_technique ? MekaHooks.menu_technique() : -1;
+  if ((GamePad.pressed & PAD_BUTTON1) && technique >= 0 && a->heat == 0 && a->pose_class != 3 &&
+      !task->technique->knockback) {
+    WAZA_Start(task, technique);
   }
   return task->live ? task->live_next : TASK_KILL;
 }

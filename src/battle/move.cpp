@@ -686,83 +686,36 @@ int32_t Move_Corrections(MoveContactList* list, const Rect old_box[2], const Rec
           add(i, c.left - nw.right, 0, MOVE_HORIZONTAL);
         }
         break;
-      case 1: {
-        if (c.top >= o.bottom) {
-          const int32_t xl = o.left + along(sxy, c.top - o.bottom);
-          if (SpansMeet(xl, xl + W, c.left, c.right)) {
-            add(i, xl - nw.left, c.top - nw.bottom, MOVE_VERTICAL);
-            break;
-          }
-        }
-        if (c.right <= o.left) {
-          const int32_t yb = o.bottom + along(syx, c.right - o.left);
-          if (SpansMeet(yb - H, yb, c.top, c.bottom)) {
-            add(i, c.right - nw.left, yb - H - nw.top, MOVE_HORIZONTAL);
-          } else {
-            mc.state = MOVE_MISSED;
-          }
-        } else {
-          mc.state = c.top < o.bottom ? MOVE_EMBEDDED : MOVE_MISSED;
-        }
-        break;
-      }
-      case 3: {
-        if (c.top >= o.bottom) {
-          const int32_t xr = o.right + along(sxy, c.top - o.bottom);
-          if (SpansMeet(xr - W, xr, c.left, c.right)) {
-            add(i, xr - W - nw.left, c.top - nw.bottom, MOVE_VERTICAL);
-            break;
-          }
-        }
-        if (c.left >= o.right) {
-          const int32_t yb = o.bottom + along(syx, c.left - o.right);
-          if (SpansMeet(yb - H, yb, c.top, c.bottom)) {
-            add(i, c.left - nw.right, yb - H - nw.top, MOVE_HORIZONTAL);
-          } else {
-            mc.state = MOVE_MISSED;
-          }
-        } else {
-          mc.state = c.top < o.bottom ? MOVE_EMBEDDED : MOVE_MISSED;
-        }
-        break;
-      }
-      case 7: {
-        if (c.bottom <= o.top) {
-          const int32_t xl = o.left + along(sxy, c.bottom - o.top);
-          if (SpansMeet(xl, xl + W, c.left, c.right)) {
-            add(i, xl - nw.left, c.bottom - nw.top, MOVE_VERTICAL);
-            break;
-          }
-        }
-        if (c.right <= o.left) {
-          const int32_t yt = o.top + along(syx, c.right - o.left);
-          if (SpansMeet(yt, yt + H, c.top, c.bottom)) {
-            add(i, c.right - nw.left, yt - nw.top, MOVE_HORIZONTAL);
-          } else {
-            mc.state = MOVE_MISSED;
-          }
-        } else {
-          mc.state = c.bottom > o.top ? MOVE_EMBEDDED : MOVE_MISSED;
-        }
-        break;
-      }
+      case 1:
+      case 3:
+      case 7:
       case 9: {
-        if (c.bottom <= o.top) {
-          const int32_t xr = o.right + along(sxy, c.bottom - o.top);
-          if (SpansMeet(xr - W, xr, c.left, c.right)) {
-            add(i, xr - nw.right, c.bottom - nw.top, MOVE_VERTICAL);
+        // A diagonal, by the signs of its axes: the leading edges of the
+        // box meet the facing edges of the contact.
+        const bool right = direction == 3 || direction == 9;
+        const bool down = direction == 1 || direction == 3;
+        const int32_t lead_x = right ? o.right : o.left;
+        const int32_t lead_y = down ? o.bottom : o.top;
+        const int32_t face_x = right ? c.left : c.right;
+        const int32_t face_y = down ? c.top : c.bottom;
+        if (down ? face_y >= lead_y : face_y <= lead_y) {
+          const int32_t x = lead_x + along(sxy, face_y - lead_y);
+          const int32_t left = right ? x - W : x;
+          if (SpansMeet(left, left + W, c.left, c.right)) {
+            add(i, left - nw.left, face_y - (down ? nw.bottom : nw.top), MOVE_VERTICAL);
             break;
           }
         }
-        if (c.left >= o.right) {
-          const int32_t yt = o.top + along(syx, c.left - o.right);
-          if (SpansMeet(yt, yt + H, c.top, c.bottom)) {
-            add(i, c.left - nw.right, yt - nw.top, MOVE_HORIZONTAL);
+        if (right ? face_x >= lead_x : face_x <= lead_x) {
+          const int32_t y = lead_y + along(syx, face_x - lead_x);
+          const int32_t top = down ? y - H : y;
+          if (SpansMeet(top, top + H, c.top, c.bottom)) {
+            add(i, face_x - (right ? nw.right : nw.left), top - nw.top, MOVE_HORIZONTAL);
           } else {
             mc.state = MOVE_MISSED;
           }
         } else {
-          mc.state = c.bottom > o.top ? MOVE_EMBEDDED : MOVE_MISSED;
+          mc.state = (down ? c.top < o.bottom : c.bottom > o.top) ? MOVE_EMBEDDED : MOVE_MISSED;
         }
         break;
       }

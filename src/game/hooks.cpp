@@ -98,6 +98,15 @@ void InstallGameHooks() {
   BattleScriptHooks.wave_start_kind = Wave_Set_StartKind;
   BattleScriptHooks.guest_claim = Hell_Guest_Claim;
   BattleScriptHooks.guest_release = Hell_Guest_Release;
+  MekaHooks.menu_technique = [] { return BatMenuPanels.selected_waza; };
+  MekaHooks.mod_heat = Hell_Mod_Heat;
+  MekaHooks.mod_force = Hell_Mod_Force;
+  // The player's fall ends a wave run: its replay is written and its resume
+  // file goes.
+  MekaHooks.wave_player_lost = [] {
+    Wave_Replay_Finish();
+    Wave_Reopen_Delete(-1);
+  };
 
   InstallAdventureScreens();
   gAdvModes.stage_enter = BatMenu_Stage_Enter;

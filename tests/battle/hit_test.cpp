@@ -9,6 +9,8 @@
 #include "battle/battle_script.h"
 #include "battle/meka.h"
 #include "battle/waza.h"
+#include "platform/random.h"
+#include "platform/raster.h"
 #include "stage/sprite_draw.h"
 #include "stage/task.h"
 
@@ -373,6 +375,57 @@ TEST_F(HitTest, ThePassTaskRunsEachFrame) {
   EXPECT_FALSE(pass->live);
   EXPECT_NE(HIT_Pass_Create(), nullptr);
   HIT_Pass_Delete();
+}
+
+// A flash sets the sprite's draw mode and levels from the pattern, each
+// random level its own draw of the game's generator; the pattern already
+// shown, or -1, gives the saved drawing back.
+TEST_F(HitTest, FlashPatternsAndTheirRestore) {
+  TaskRecord* t = Fighter(1, 1, 100, 100);
+  t->sprite->instance = SPR_Find_Free();
+  ASSERT_EQ(SPR_Create_Frame(t->sprite->instance, t->tNo, 128, 100, 100, set_, 0), 1);
+  SpriteInstance* sp = SPR_Get(t->sprite->instance);
+  WazaState* w = t->technique;
+  w->saved_draw_mode = DM_ADD;
+  w->saved_level1 = 9;
+  const struct {
+    int32_t pattern;
+    int32_t mode, level1, level2;
+    int32_t draws;
+  } cases[] = {
+      {0, DM_TINT, 15, 0, 1},      {1, DM_TINT, 0x0A0F, 0, 1},  {2, DM_TINT, 0, 30, 0},
+      {3, DM_TINT, 0x0A0A, 15, 1}, {4, DM_TINT, 0x0A0F, 15, 2}, {5, DM_BRIGHTNESS, 48, 77, 1},
+  };
+  for (const auto& c : cases) {
+    GameSrand(42);
+    const int32_t r1 = GameRand(), r2 = GameRand();
+    GameSrand(42);
+    sp->level2 = 77;
+    HIT_Flash_Set(t, c.pattern);
+    EXPECT_EQ(w->flash_pattern, c.pattern);
+    EXPECT_EQ(sp->draw_mode, c.mode) << c.pattern;
+    // The first draw goes to the first level word that takes one.
+    const int32_t first = c.pattern == 5 ? r1 % 8 : r1 % 16;
+    const bool level1_random = c.pattern == 0 || c.pattern == 1 || c.pattern == 4 || c.pattern == 5;
+    EXPECT_EQ(sp->level1, c.level1 + (level1_random ? first : 0)) << c.pattern;
+    const int32_t second = c.pattern == 3 ? r1 % 16 : c.pattern == 4 ? r2 % 16 : 0;
+    EXPECT_EQ(sp->level2, c.level2 + second) << c.pattern;
+    GameSrand(42);
+    for (int32_t i = 0; i < c.draws; ++i) GameRand();
+    const uint32_t after = GameRandState();
+    GameSrand(42);
+    HIT_Flash_Set(t, -1);
+    EXPECT_EQ(GameRandState(), 42u);
+    GameSrand(42);
+    HIT_Flash_Set(t, c.pattern);
+    EXPECT_EQ(GameRandState(), after) << c.pattern;
+    // Asked again for the pattern it shows, the flash ends.
+    HIT_Flash_Set(t, c.pattern);
+    EXPECT_EQ(w->flash_pattern, -1);
+    EXPECT_EQ(sp->draw_mode, DM_ADD);
+    EXPECT_EQ(sp->level1, 9);
+  }
+  HIT_Flash_Set(nullptr, 3);
 }
 
 }  // namespace

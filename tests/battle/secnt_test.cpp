@@ -217,4 +217,22 @@ TEST_F(SpawnerTest, CommandsWithoutASpawnerAndBadEntries) {
   EXPECT_EQ(TraceCount("(Error!!)  sECNT_SetEnm"), 4);
 }
 
+// A knocked-out enemy going down (and so the last one standing) brings
+// the next waiting entry forward; one still standing does not.
+TEST_F(SpawnerTest, AKnockedOutEnemyGoingDownBringsTheNextEntryForward) {
+  sECNT_Start(0);
+  sECNT_SetEnm(500, 5, 1, 2, 0, 0, -1);
+  Place(0, 0);
+  TaskRecord* enemy = Place(1, 1);
+  ASSERT_NE(enemy, nullptr);
+  EncountData* d = sECNT_Data();
+  MEKA_Actor(enemy)->bars = 0;
+  MEKA_Motion_Change(enemy, 6);
+  EXPECT_EQ(d->frame_counter, 0);
+  MEKA_Motion_Change(enemy, 0);
+  MEKA_Actor(enemy)->bars = -1;
+  MEKA_Motion_Change(enemy, 6);
+  EXPECT_EQ(d->frame_counter, 500);
+}
+
 }  // namespace
