@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "adventure/gfx/ani_cache.h"
 #include "adventure/gfx/ani_set.h"
@@ -591,12 +592,19 @@ void EquipmentScreen::Destroy() {
 void EquipmentScreen::ReadDescriptions() {
   FileStream f;
   if (!gMainFileSystem || !f.OpenMember(gMainFileSystem, kInfoFile)) return;
-  for (auto& record : descriptions) {
-    if (f.Read(record, EQUIP_INFO_RECORD_SIZE) != EQUIP_INFO_RECORD_SIZE) {
-      std::memset(record, 0, EQUIP_INFO_RECORD_SIZE);
-      break;
-    }
-    record[EQUIP_INFO_RECORD_SIZE - 1] = '\0';
+  // Record by record: a short last record is left out with the rest.
+  std::vector<uint8_t> bytes;
+  uint8_t record[EQUIP_INFO_RECORD_SIZE];
+  for (int32_t i = 0; i < EQUIP_INFO_RECORDS; ++i) {
+    if (f.Read(record, sizeof record) != sizeof record) break;
+    bytes.insert(bytes.end(), record, record + sizeof record);
+  }
+  std::vector<EquipmentInfoRecord> records;
+  if (!DecodeEquipmentInfo(bytes.data(), bytes.size(), &records)) return;
+  for (size_t i = 0; i < records.size(); ++i) {
+    std::memcpy(descriptions[i], records[i].text, EQUIP_INFO_RECORD_SIZE);
+    // The text must end within its record.
+    descriptions[i][EQUIP_INFO_RECORD_SIZE - 1] = '\0';
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "adventure/gfx/screen_object.h"
+#include "screens/equipment_info.h"
 
 class ConfirmationDialog;
 class DetailWindow;
@@ -38,9 +39,6 @@ constexpr int32_t EQUIP_PARTS = 21;
 constexpr int32_t EQUIP_PART_BASE = 192;  // technique id of part 0
 constexpr int32_t EQUIP_SPECIAL_SLOT = 12;
 constexpr int32_t EQUIP_SET_ROW = -1;  // the focus on the set row instead of a slot
-constexpr int32_t EQUIP_INFO_RECORD_SIZE = 240;
-constexpr int32_t EQUIP_INFO_RECORDS = 85;  // 64 weapon groups, then the parts
-constexpr int32_t EQUIP_INFO_PART_BASE = 64;
 constexpr int32_t EQUIP_DECORATIONS = 11;
 
 // The visual state of an item when the screen opens, before the current

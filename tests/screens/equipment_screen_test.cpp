@@ -22,6 +22,7 @@
 #include "platform/input.h"
 #include "screens/confirmation_dialog.h"
 #include "screens/detail_window.h"
+#include "screens/equipment_info.h"
 #include "screens/mini_portrait.h"
 #include "screens/screen_fixture.h"
 
@@ -118,6 +119,24 @@ TEST(EquipNavigation, ListMovesWrapByRowAndColumn) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(EquipListStep(c.from, c.count, c.d), c.to) << c.from << " dir " << c.d;
+  }
+}
+
+TEST(EquipmentInfoFile, OnlyWholeRecordsUpToEightyFiveRead) {
+  struct Case {
+    size_t size;
+    bool ok;
+  };
+  const Case cases[] = {{0, true},    {240, true},  {85 * 240, true},
+                        {239, false}, {241, false}, {86 * 240, false}};
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes(c.size, 'a');
+    std::vector<EquipmentInfoRecord> records(3);
+    EXPECT_EQ(DecodeEquipmentInfo(bytes.data(), bytes.size(), &records), c.ok) << c.size;
+    EXPECT_EQ(records.size(), c.ok ? c.size / 240 : 0u) << c.size;
+    if (c.ok) {
+      EXPECT_EQ(EncodeEquipmentInfo(records), bytes) << c.size;
+    }
   }
 }
 
