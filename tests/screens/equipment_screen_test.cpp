@@ -14,7 +14,11 @@
 #include "adventure/records/game_context.h"
 #include "adventure/records/save_slot.h"
 #include "adventure/records/system_data.h"
+#include "adventure/run/adv_flow.h"
+#include "adventure/run/adv_hooks.h"
+#include "adventure/run/adv_startup.h"
 #include "adventure/run/scene_services.h"
+#include "adventure/run/scheduler.h"
 #include "adventure/script/script_executor.h"
 #include "battle/progress.h"
 #include "host/files.h"
@@ -23,6 +27,7 @@
 #include "screens/confirmation_dialog.h"
 #include "screens/detail_window.h"
 #include "screens/equipment_info.h"
+#include "screens/game_menu.h"
 #include "screens/mini_portrait.h"
 #include "screens/screen_fixture.h"
 
@@ -422,6 +427,47 @@ TEST_F(EquipmentScreenTest, TheSlotsDescriptionOpensWithoutAPortraitAndAnyConfir
   StepsUntil([&] { return detail->state == DetailWindow::STATE_SHOWN; }, 100);
   Press(PAD_BUTTON2);
   EXPECT_EQ(screen->state, EquipmentScreen::STATE_TOP);
+}
+
+// From the battle preparation's game menu (kind 1): its equipment command
+// opens the screen, and the menu comes back when the screen is left, with
+// the loadout as the player left it.
+TEST_F(EquipmentScreenTest, TheGameMenusEquipmentCommandOpensTheScreenAndComesBack) {
+  const std::vector<int32_t> cells = {2, 21, 20, 4, 4, 3, 10, 4};
+  std::vector<std::vector<CellSpec>> anims;
+  for (int32_t n : cells) anims.push_back(std::vector<CellSpec>(n, CellSpec{200, 28}));
+  AddAni("GameMenu.ani", anims);
+  CreateGameMenu();
+  Step();
+  auto* menu = dynamic_cast<GameMenu*>(gCurrentScreens.game_menu);
+  ASSERT_NE(menu, nullptr);
+  menu->BuildButtons(1);
+  WaitKind = WAIT_MESSAGE;
+  gFlowState = FLOW_MESSAGE;
+  gMenuRequest = 1;
+  Step(FrameInput{MOUSE_RIGHT_PRESSED, 0, 0});
+  gMenuRequest = 0;
+  StepsUntil([&] { return menu->state == GameMenu::STATE_OPEN; }, 30);
+  ASSERT_EQ(menu->state, GameMenu::STATE_OPEN);
+  for (int32_t i = 0; i < menu->count && menu->focused->command != 10; ++i) Move(PAD_DOWN);
+  ASSERT_EQ(menu->focused->command, 10);
+  Press(PAD_BUTTON1);
+  StepsUntil([&] { return gCurrentScreens.equipment_screen != nullptr; }, 100);
+  auto* screen = static_cast<EquipmentScreen*>(gCurrentScreens.equipment_screen);
+  ASSERT_NE(screen, nullptr);
+  StepsUntil([&] { return screen->state == EquipmentScreen::STATE_TOP; }, 100);
+
+  Press(PAD_BUTTON1);
+  Move(PAD_DOWN);  // group 3, in slot 3
+  Press(PAD_BUTTON1);
+  EXPECT_EQ(StoredSlot(0, 0), 9);
+  EXPECT_EQ(StoredSlot(0, 3), 0);
+  Press(PAD_BUTTON2);
+  StepsUntil([&] { return menu->state != GameMenu::STATE_EQUIPMENT; }, 200);
+  EXPECT_NE(menu->state, GameMenu::STATE_EQUIPMENT);
+  EXPECT_EQ(gCurrentScreens.equipment_screen, nullptr);
+  EXPECT_EQ(CurrentLoadout(PlayerProgressBlock(0))->slots[0], 9);
+  gFlowState = FLOW_MESSAGE;
 }
 
 class EquipmentCheckpointTest : public EquipmentScreenTest {
