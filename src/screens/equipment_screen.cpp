@@ -308,10 +308,10 @@ void EquipmentButton::SetTechnique(int32_t technique) {
   // shows its frame and no values.
   if (kind != EQUIP_KIND_SET && kind != EQUIP_KIND_HEADER && kind != EQUIP_KIND_ROW_LABEL &&
       kind != EQUIP_KIND_COLUMN_LABEL) {
-    char text[64] = {};
+    char text[WAZA_NAME_SIZE] = {};
     if (WAZA_Get_Info(technique, text, &level, &exp, &cost, &effective_cost)) {
-      text[sizeof name - 1] = '\0';
-      std::memcpy(name, text, sizeof name);
+      std::memcpy(name, text, std::min(sizeof name, sizeof text));
+      name[sizeof name - 1] = '\0';
     }
     level = std::clamp(level, 0, 2);
     exp = std::clamp(exp, 0, kMaxExp);
