@@ -32,16 +32,18 @@ void Install(const ModelRow& row) {
   t.preferred_range = row.preferred_range;
 }
 
-// The survival mode's enemies: every kind it may buy is the sample's enemy
-// model under its own type number. Their strength, the price of a kind,
-// rises along the order in which the kinds enter (from 5 to 999), and the
-// first kind the mode buys (row 10) costs 20, so that the early waves have
-// one enemy each as the mode's budget intends.
+// The survival mode's enemies: every kind of type 10 and up that it may buy
+// is the sample's enemy model under its own type number (the types below
+// are the story's and the challenge stages' own, left as they are). Their
+// strength, the price of a kind, rises along the order in which the kinds
+// enter (from 5 to 999), and the first kind the mode buys (row 10) costs
+// 20, so that the early waves have one enemy each as the mode's budget
+// intends.
 void InstallWaveEnemies() {
-  static char names[WAVE_KIND_COUNT][16];
+  static char names[WAVE_KIND_COUNT][24];
   for (int32_t row = 0; row < WAVE_KIND_COUNT; ++row) {
     const int32_t type = WaveKindList[row];
-    if (type == kRows[1].type) continue;
+    if (type < 10) continue;
     std::snprintf(names[row], sizeof names[row], "RAIDER-%02d", type);
     const int32_t last = WAVE_KIND_COUNT - 1;
     const int32_t strength =
