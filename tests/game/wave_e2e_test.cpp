@@ -1,6 +1,6 @@
 // The survival mode end to end on the sample game, played by tvo-headless
 // from the title as a player would: the title's survival entry (its bonus
-// item won in the settings file), the load menu on a save made here, and
+// item won in the settings file), the load menu on a save made first, and
 // the survival menu's start. The run's first wave is set up on the mode's
 // first map with the enemy it buys for wave 0, the pad walks the player up
 // to it and strikes, and a second process given the same input fights the
@@ -13,14 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "adventure/records/save_slot.h"
 #include "adventure/records/system_data.h"
-#include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
-#include "adventure/run/scheduler.h"
-#include "adventure/script/script_commands.h"
 #include "game/headless_run.h"
-#include "host/headless/headless.h"
+#include "host/files.h"
 #include "support/test_support.h"
 
 namespace {
@@ -57,20 +52,15 @@ class WaveEndToEnd : public tvo_test::HostTest {
     ASSERT_EQ(tvo_test::MakeSampleGame(game_), 0);
     // The title's survival entry is open (its bonus item has been won).
     tvo_test::WriteSettings(game_, [](SystemData* sd) { sd->item_switches[3] = 1; });
-    // A save for the load menu to offer: the first message of the story.
-    host::SetGameFolder(game_);
-    ASSERT_EQ(AdvStartup(), 1);
-    WaitKind = WAIT_RUN;
-    for (int32_t frame = 0; frame < 600 && !(WaitKind == WAIT_MESSAGE && gWindowTexts[0]);
-         ++frame) {
-      host::headless::AdvanceClock(33);
-      AdvFrameUpdate();
-      DrawAdvOverlay();
-    }
-    ASSERT_EQ(WaitKind, WAIT_MESSAGE);
-    ASSERT_EQ(SaveSlot(0, 0), 1);
-    AdvShutdown();
-    host::SetGameFolder("");
+    // A save for the load menu to offer, made as a player makes one: a new
+    // game, the game menu over its first message, its save command and the
+    // save menu's first row.
+    ASSERT_EQ(Play("save", 560,
+                   tvo_test::WithNewGame("370 click right\n405 key 0x50\n410 key 0x50\n"
+                                         "415 key 0x50\n420 key 0x50\n425 key Z\n470 key Z\n"
+                                         "500 key Z\n540 key X\n")),
+              0);
+    ASSERT_TRUE(host::FileExists(game_ + "/Save/Save001.dat"));
   }
 
   // A run of `frames` frames with the input lines given, its battle hashes
