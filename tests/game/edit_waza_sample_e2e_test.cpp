@@ -1,12 +1,15 @@
 // The technique editor on the sample game in debug mode: the player's model
 // gets a new start speed for a step through the mecha list, the technique
 // window and the speed dialog, and is saved. The file read back differs from
-// the old one in that field only, and the next fight of the sample's player
-// model starts the step with the edited speed (the step-start trace).
+// the old one in that field only, and in the sample's next battle the
+// player's strikes start that step with the edited speed (the step-start
+// trace of debug mode).
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,10 +22,7 @@
 #include "host/dialog.h"
 #include "host/files.h"
 #include "host/headless/dialog_control.h"
-#include "platform/app.h"
-#include "platform/random.h"
 #include "platform/util.h"
-#include "stage/task.h"
 
 namespace {
 
@@ -42,37 +42,39 @@ class EditWazaSampleTest : public battle_test::MekaWorldTest {
     InstallMekaModels();
     hl::ResetDialogs();
     Edit_Init();
-    debug_mode_ = DebugModeFlag;
-    DebugModeFlag = 1;
   }
   void TearDown() override {
-    DebugModeFlag = debug_mode_;
     hl::ResetDialogs();
     Edit_Init();
     MekaWorldTest::TearDown();
   }
-  // The step-start trace lines of one fight of the player's model: its
-  // technique 0 started on the ground and run to its end.
-  std::vector<std::string> FightSteps() {
-    const size_t seen = Traces().size();
-    EXPECT_EQ(MEKA_Type_Load(kPlayer, 0), 1);
-    TaskRecord* mecha = MEKA_Create(0, 1, kPlayer, 0, 4, 100, 100, 0, 0, 4);
-    EXPECT_NE(mecha, nullptr);
+  // The player model's step-start trace lines of the sample's first fight,
+  // run by tvo-headless from the game folder as it stands: debug mode typed
+  // in at the start, the room's message clicked through, then strikes.
+  std::vector<std::string> SampleBattleSteps(const std::string& name) {
+    const std::string game = game_dir_ + "/sample";
+    const std::string work = game_dir_ + "/" + name;
+    std::filesystem::create_directories(work);
+    EXPECT_EQ(tvo_test::BootAtLabel(game, work, 13), 0);
+    std::string input =
+        "20 type velquorbint\n30 mouse 320 240\n60 click left\n90 click left\n"
+        "120 click left\n150 keydown 0x4D\n158 keyup 0x4D\n";
+    for (int32_t f = 165; f < 400; f += 12) input += std::to_string(f) + " key Z\n";
+    std::ofstream(work + "/input.txt") << input;
+    const std::string trace = work + "/trace.txt";
+    EXPECT_EQ(tvo_test::Shell(tvo_test::Quote(TVO_BINARY_DIR "/tvo-headless") + " --game " +
+                              tvo_test::Quote(game) + " --frames 420 --input " +
+                              tvo_test::Quote(work + "/input.txt") + " --trace " +
+                              tvo_test::Quote(trace)),
+              0);
     std::vector<std::string> steps;
-    if (!mecha) return steps;
-    GameSrand(20261219);
-    EXPECT_EQ(WAZA_Start(mecha, 0), 1);
-    for (int32_t frame = 0; frame < 300 && mecha->technique->technique; ++frame) Frame(mecha);
-    EXPECT_EQ(mecha->technique->technique, nullptr) << "the technique did not end";
-    TASK_Delete(mecha);
-    MEKA_Type_Unload(kPlayer);
-    const std::vector<std::string> lines = Traces();
-    for (size_t i = seen; i < lines.size(); ++i) {
-      if (lines[i].rfind("WAZA STEP: kind 0 type 0 waza 0 ", 0) == 0) steps.push_back(lines[i]);
+    std::ifstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+      const std::string head = "trace: WAZA STEP: kind 0 type 0 ";
+      if (line.rfind(head, 0) == 0) steps.push_back(line.substr(7));
     }
     return steps;
   }
-  int32_t debug_mode_ = 0;
 };
 
 TEST_F(EditWazaSampleTest, AStepSpeedEditedAndSavedIsTheSpeedTheNextFightStartsItWith) {
@@ -83,9 +85,11 @@ TEST_F(EditWazaSampleTest, AStepSpeedEditedAndSavedIsTheSpeedTheNextFightStartsI
   ASSERT_FALSE(original[0].steps.empty());
   ASSERT_NE(original[0].steps[0].speed.start[0], 640) << "the edit would change nothing";
 
-  const std::vector<std::string> unedited = FightSteps();
-  ASSERT_FALSE(unedited.empty());
-  EXPECT_EQ(unedited[0].find("speed 640,640 "), std::string::npos) << unedited[0];
+  const std::vector<std::string> unedited = SampleBattleSteps("unedited");
+  ASSERT_FALSE(unedited.empty()) << "the player starts no technique";
+  for (const std::string& line : unedited) {
+    EXPECT_EQ(line.find("speed 640,640 "), std::string::npos) << line;
+  }
 
   // F9's mecha list, "技" on the player's model, technique 0, step 0's
   // speed dialog: the start range becomes 640..640.
@@ -128,11 +132,17 @@ TEST_F(EditWazaSampleTest, AStepSpeedEditedAndSavedIsTheSpeedTheNextFightStartsI
     ASSERT_EQ(before[i], after[i]) << "byte " << i;
   }
 
-  // The next fight loads the saved file and starts step 0 at that speed.
-  const std::vector<std::string> edited = FightSteps();
-  ASSERT_EQ(edited.size(), unedited.size());
-  EXPECT_EQ(edited[0].rfind("WAZA STEP: kind 0 type 0 waza 0 slot 0 step 0 speed 640,640 ", 0), 0u)
-      << edited[0];
+  // The next fight of the sample loads the saved file: every start of the
+  // player's technique 0 begins its step 0 at the edited speed.
+  const std::vector<std::string> edited = SampleBattleSteps("edited");
+  ASSERT_FALSE(edited.empty()) << "the player starts no technique";
+  int32_t edited_starts = 0;
+  for (const std::string& line : edited) {
+    if (line.rfind("WAZA STEP: kind 0 type 0 waza 0 slot 0 step 0 ", 0) != 0) continue;
+    ++edited_starts;
+    EXPECT_NE(line.find(" speed 640,640 "), std::string::npos) << line;
+  }
+  EXPECT_GT(edited_starts, 0);
 }
 
 }  // namespace
