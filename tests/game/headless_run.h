@@ -184,7 +184,8 @@ inline std::string WithNewGame(const std::string& input) {
 // window shows the picture unscaled.
 class VirtualDisplay {
  public:
-  bool Start() {
+  // `screen` as Xvfb takes it: width x height x depth.
+  bool Start(const char* screen = "640x480x24") {
     for (int n = 90; n < 140 && pid_ <= 0; ++n) {
       const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
       const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
@@ -198,7 +199,7 @@ class VirtualDisplay {
           ::dup2(null, 1);
           ::dup2(null, 2);
         }
-        execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+        execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
                static_cast<char*>(nullptr));
         _exit(127);
       }
