@@ -14,7 +14,8 @@
 ; the answer picks a caption (closed by a click once shown), then a notice
 ; in the detail window waits for a click and closes, and a save point opens
 ; the save menu, after which a third message follows. Then the scene
-; cross-fades to the sky, waits, fades to black and starts over.
+; cross-fades to the sky, waits, fades to black and starts over; but the
+; third answer (staying in the classroom) goes on to label 20 instead.
 ;
 ; After the second pass the ending plays: a staff roll over a picture band.
 ; Then the picture gallery, the sound mode and the scene gallery open in
@@ -252,6 +253,15 @@ notice:
         push 1
         sys SET_VAR, 2
         clear
+        ; Staying in the classroom leads on to the next chapter (label 20).
+        push WAY_HOME
+        sys GET_VAR, 1
+        push 2
+        eq
+        jz chosen
+        push 20
+        sys GO_TO_LABEL, 1
+        clear
 chosen:
         push SKY
         push 8
@@ -353,8 +363,8 @@ extras:
         clear
         end
 
-; Between two chapters, reached only when the game starts this label: the
-; first chapter's end, the second chapter's title, then the database
+; Between two chapters, reached from the first pass's third answer (or
+; when the game starts this label): the first chapter's end, the second chapter's title, then the database
 ; terminal with two entries and the exit plate; the entry chosen is kept in
 ; variable DB_CHOSEN.
 .equ DB_OPEN, 15

@@ -16,11 +16,32 @@
 
 namespace tvo_test {
 
+namespace {
+
+// The process's folder of temporary folders, removed when the process ends
+// (kept when TVO_KEEP_TEST_FILES is set, for looking at what a test left).
+std::string& TempRoot() {
+  static std::string root;
+  return root;
+}
+
+void RemoveTempRoot() {
+  if (std::getenv("TVO_KEEP_TEST_FILES") || TempRoot().empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(TempRoot(), ignored);
+}
+
+}  // namespace
+
 std::string MakeTempDir(const std::string& name) {
   const char* base = std::getenv("TMPDIR");
   std::string root =
       std::string(base && *base ? base : "/tmp") + "/tvo-tests-" + std::to_string(::getpid());
   std::filesystem::create_directories(root);
+  if (TempRoot().empty()) {
+    TempRoot() = root;
+    std::atexit(RemoveTempRoot);
+  }
   static int counter = 0;
   std::string dir = root + "/" + name + "-" + std::to_string(++counter);
   std::filesystem::remove_all(dir);
