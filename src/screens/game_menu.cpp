@@ -34,6 +34,7 @@
 #include "screens/backlog_screen.h"
 #include "screens/choice_menu.h"
 #include "screens/confirmation_dialog.h"
+#include "screens/equipment_screen.h"
 #include "screens/flow_screen.h"
 #include "screens/game_over_banner.h"
 #include "screens/help_balloon.h"
@@ -195,11 +196,11 @@ bool OpenScenarioMap() {
   return RegisterScreen(NewFlowScreen(), nullptr);
 }
 
-// Screens and stage parts of modules still to come.
 bool OpenEquipmentScreen() {
-  PENDING();
-  return false;
+  return RegisterScreen(NewEquipmentScreen(), nullptr);
 }
+
+// Screens and stage parts of modules still to come.
 void OpenPreviewStage() {
   BatMenu_Demo_Open();
 }
