@@ -10,7 +10,6 @@
 #include "battle/record_list.h"
 #include "battle/tama.h"
 #include "battle/waza_layout.h"
-#include "platform/pending.h"
 #include "platform/util.h"
 #include "stage/se.h"
 #include "stage/task.h"
@@ -435,6 +434,14 @@ int32_t WAZA_Acquire(int32_t type) {
       if (p->waza[i].status == WAZA_ST_NONE) p->waza[i].status = WAZA_ST_KNOWN;
     }
   }
+  return 1;
+}
+
+int32_t WAZA_Adopt_Empty(int32_t type) {
+  MekaBattleData* data = MEKA_Battle_Data(type);
+  if (!data || data->waza_refs > 0) return 0;
+  data->waza.clear();
+  data->waza_refs = 1;
   return 1;
 }
 

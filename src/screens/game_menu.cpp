@@ -29,7 +29,6 @@
 #include "platform/display.h"
 #include "platform/file_stream.h"
 #include "platform/input.h"
-#include "platform/pending.h"
 #include "platform/ptr_list.h"
 #include "screens/backlog_screen.h"
 #include "screens/choice_menu.h"
@@ -200,7 +199,7 @@ bool OpenEquipmentScreen() {
   return RegisterScreen(NewEquipmentScreen(), nullptr);
 }
 
-// Screens and stage parts of modules still to come.
+// The weapon demonstration behind the menu, and the mecha list it opens.
 void OpenPreviewStage() {
   BatMenu_Demo_Open();
 }
