@@ -15,7 +15,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -179,26 +178,6 @@ inline std::string WithNewGame(const std::string& input) {
     out += line + "\n";
   }
   return placed ? out : out + press;
-}
-
-// Puts into the game folder an "Update" archive (read before the script
-// archive) whose title script is the sample's, started at `label` instead of
-// its opening; `work` is a folder for the files made on the way.
-inline void BootSampleAt(const std::string& game, const std::string& work, int32_t label) {
-  std::string source = ReadText(TVO_SOURCE_DIR "/sample/title.asm");
-  const std::string head = ".label 0\n";
-  const size_t at = source.find(head);
-  ASSERT_NE(at, std::string::npos);
-  source.insert(at + head.size(), "  push " + std::to_string(label) + "\n  sys 105, 1\n  clear\n");
-  const std::string boot = work + "/boot";
-  std::filesystem::create_directories(boot);
-  std::ofstream(work + "/boot.asm") << source;
-  ASSERT_EQ(Shell(Quote(TVO_BINARY_DIR "/tvo-asm") + " " + Quote(work + "/boot.asm") + " -o " +
-                  Quote(boot + "/Title.bin")),
-            0);
-  ASSERT_EQ(Shell(Quote(TVO_BINARY_DIR "/tvo-pac") + " create --method 0 " +
-                  Quote(game + "/Update.pac") + " " + Quote(boot) + " >/dev/null"),
-            0);
 }
 
 // A virtual X display of exactly the game's size, so the game's full-screen

@@ -125,7 +125,7 @@ class SampleStoryBattle : public ::testing::Test {
 };
 
 TEST_F(SampleStoryBattle, AWonFightIsSettledOnTheScreenAndTheNextCheckpointHoldsIt) {
-  tvo_test::BootSampleAt(game_, dir_, 15);
+  ASSERT_EQ(tvo_test::BootAtLabel(game_, dir_, 15), 0);
   // Striking on until the enemy is down: the fight's length.
   Play("measure", 1500, FightInput(1500));
   int32_t start = 0, end = 0, next = 0;
@@ -176,7 +176,7 @@ std::string Key(int32_t frame, const std::string& key) {
 }
 
 TEST_F(SampleStoryBattle, TheBattleIsEnteredThroughThePreparationMenu) {
-  tvo_test::BootSampleAt(game_, dir_, 16);
+  ASSERT_EQ(tvo_test::BootAtLabel(game_, dir_, 16), 0);
   // "練習" (row 1) for four seconds, Escape; the list opens again on its
   // first row: three rows down to "情報", the mecha list, cancel; then the
   // jump to "戦闘開始" and decide.
