@@ -639,3 +639,146 @@ survival_menu:
         sys GO_TO_LABEL, 1
         clear
         end
+
+; The sample battle with the skill-up after a win, reached only when the
+; game starts this label: the fight of label 14, and when the enemy is
+; knocked out the skill-up screen settles what the player's techniques
+; earned before the message. The next fight (label 14 again) saves its
+; checkpoint with what was settled.
+.equ SKILL_UP, 140
+
+.label 15
+        push MINA
+        push "ミナ"
+        sys SPEAKER_NAME, 2
+        clear
+        sys BATTLE_BEGIN, 0
+        clear
+        push "Field"
+        push 0
+        sys MAP_SET, 2
+        clear
+        push PLAYER_MODEL
+        push ALL_WEAPONS
+        push 0              ; no voices
+        sys MEKA_LOAD, 3
+        clear
+        push ENEMY_MODEL
+        push ALL_WEAPONS
+        push 0
+        sys MEKA_LOAD, 3
+        clear
+        push 0              ; team
+        push 0              ; slot
+        push PLAYER_MODEL
+        push 0              ; level
+        push PAD_KIND
+        push 300
+        push 400
+        push 0
+        sys CHR_SET, 8
+        clear
+        push 1
+        push 1
+        push ENEMY_MODEL
+        push 0
+        push AI_KIND
+        push 380
+        push 400
+        push 0
+        sys CHR_SET, 8
+        clear
+        push 320
+        push 240
+        sys SCROLL_SET, 2
+        clear
+        sys EVENT_CLEAR, 0
+        clear
+        push WON
+        push KO_EVENT
+        push 1              ; the enemy's slot
+        push 0
+        sys EVENT_SET, 4
+        clear
+        push 1
+        push KO_EVENT
+        push 0              ; the player's slot
+        push 0
+        sys EVENT_SET, 4
+        clear
+        push 16
+        sys FADE_IN, 1
+        clear
+        sys BATTLE_START, 0
+        clear
+        sys EVENT_FIRED, 0
+        push WON
+        eq
+        jz skill_up_lost
+        sys SKILL_UP, 0
+        clear
+        push WINDOW
+        push 0
+        push 40
+        push 340
+        push 600
+        push 460
+        sys WINDOW_OPEN, 6
+        clear
+        push WINDOW
+        push MINA
+        push "やった、勝ったよ。"
+        sys MESSAGE, 3
+        clear
+        push WINDOW
+        sys WINDOW_CLOSE, 1
+        clear
+        push 16
+        sys FADE_OUT, 1
+        clear
+        sys BATTLE_END, 0
+        clear
+        push 14
+        sys GO_TO_LABEL, 1
+        clear
+        end
+skill_up_lost:
+        push WINDOW
+        push 0
+        push 40
+        push 340
+        push 600
+        push 460
+        sys WINDOW_OPEN, 6
+        clear
+        push WINDOW
+        push MINA
+        push "負けちゃった。"
+        sys MESSAGE, 3
+        clear
+        push WINDOW
+        sys WINDOW_CLOSE, 1
+        clear
+        push 16
+        sys FADE_OUT, 1
+        clear
+        sys BATTLE_END, 0
+        clear
+        push 1
+        sys GO_TO_LABEL, 1
+        clear
+        end
+
+; The battle preparation menu before the sample battle, reached only when
+; the game starts this label: the script waits in the menu (practice, the
+; mecha list) until its start command, then runs on into the fight of
+; label 14.
+.equ PREPARE, 139
+
+.label 16
+        sys PREPARE, 0
+        clear
+        push 14
+        sys GO_TO_LABEL, 1
+        clear
+        end

@@ -400,6 +400,18 @@ void AddStoryScreens(Add add) {
   }
 }
 
+// The skill-up screen after a won fight: plain cells for its bands, plates,
+// hexagons, captions, badges and digits, and its two sounds.
+template <typename Add>
+void AddSkillUpScreen(Add add) {
+  // Ticks of animations 0..9 the screen and its rows draw.
+  const std::vector<int32_t> skill_up = {23, 4, 7, 4, 1, 1, 11, 2, 1, 1};
+  add("Bmp_adv", "skillup.bmp", CellStrip(Total(skill_up), 24, 12, 0x3070C0));
+  add("Bmp_adv", "SkillUp.ani", StripLayout("skillup.bmp", skill_up, 24, 12, 0, 0));
+  add("Se_Adv", "SkillUp1.wav", Blip());
+  add("Se_Adv", "SkillUp2.wav", Blip());
+}
+
 void WriteGamePath(const std::string& game_path, const Bytes& bytes) {
   if (!host::WriteFileAtomic(game_path, bytes.data(), bytes.size()))
     Fail("cannot write " + game_path);
@@ -529,6 +541,52 @@ void WriteWaveMaps(const fs::path& sources, const fs::path& tools) {
   for (int32_t i = 1; i < WAVE_MAP_COUNT; ++i) {
     WriteGamePath(std::string("Bmp\\Map\\") + WaveMapList[i] + ".map", map);
   }
+}
+
+// The battle preparation menu's stage and pictures: the practice map
+// "09_01_00", model 14, the practice opponent, with the
+// enemy's picture and data under its own name, the menu's background and
+// its sheet of plates and cursor corners, and the pilot portraits of the
+// mecha list. The sheets the fight's own panels share (Parts, MekaPnl)
+// stay out, so that the sample fights keep their look.
+GrpImage PlateGrp(int32_t w, int32_t h, int32_t cell, uint32_t rgb) {
+  GrpImage grp;
+  grp.bpp = 16;
+  grp.width = w;
+  grp.height = h;
+  RecordWriter out(&grp.data);
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      const bool edge = x % cell == 0 || y % cell == 0;
+      const uint32_t c = edge ? (rgb >> 1) & 0x7F7F7F : rgb;
+      out.U16(static_cast<uint16_t>((((c >> 16) & 0xFF) >> 3) << 11 |
+                                    (((c >> 8) & 0xFF) >> 2) << 5 | ((c & 0xFF) >> 3)));
+    }
+  }
+  return grp;
+}
+
+void WritePrepareMenu(const fs::path& sources, const fs::path& media, const fs::path& tools) {
+  const fs::path battle = sources / "battle";
+  Run(tools / "tvo-map", {"build", (battle / "practice.txt").string(), "-o",
+                          host::ResolvePath("Bmp\\Map\\09_01_00.map")});
+  GrpImage picture = PngToGrp(media / "meka_enemy.png");
+  WriteGrpFile("Bmp\\Meka\\Target.grp", &picture);
+  if (!SprFileWrite("Bmp\\Meka\\Target.spr", MekaSet("Target", picture.width, picture.height))) {
+    Fail("cannot write Bmp\\Meka\\Target.spr");
+  }
+  Run(tools / "tvo-waz", {"build", (battle / "raider.waz.txt").string(), "-o",
+                          host::ResolvePath("Dat\\Waza\\Target.waz")});
+  Run(tools / "tvo-cpu", {"build", (battle / "raider.cpu.txt").string(), "-o",
+                          host::ResolvePath("Dat\\Cpu\\Target.cpu")});
+  host::CreateDirectory("Bmp\\Menu");
+  host::CreateDirectory("Bmp\\BatParts");
+  GrpImage back = PlateGrp(640, 480, 40, 0x203050);
+  WriteGrpFile("Bmp\\Menu\\BatMenu_Bg.grp", &back);
+  GrpImage sheet = PlateGrp(256, 256, 8, 0x40A060);
+  WriteGrpFile("Bmp\\Menu\\Menu.grp", &sheet);
+  GrpImage pilots = PlateGrp(288, 96, 48, 0xC0A080);
+  WriteGrpFile("Bmp\\BatParts\\PilotPnl.grp", &pilots);
 }
 
 // Blank battle fonts: the start-up loads them; the sample never shows them.
@@ -665,6 +723,7 @@ int main(int argc, char** argv) {
   add("Thumbnail", "Thum_001.bmp", PngToBmp(media / "thum_001.png"));
   add("Thumbnail", "Thum_Nodata.bmp", PngToBmp(media / "thum_nodata.png"));
   AddStoryScreens(add);
+  AddSkillUpScreen(add);
   add("Bmp_adv", "title_menu.bmp", PngToBmp(media / "title_menu.png"));
   add("Bmp_adv", "TITLE_MENU.ani", TitleMenuLayout());
   add("Bmp_adv", "title_logo.bmp", PngToBmp(media / "title_logo.png"));
@@ -751,6 +810,7 @@ int main(int argc, char** argv) {
   WriteSounds();
   WriteBattle(sources, media, tools);
   WriteWaveMaps(sources, tools);
+  WritePrepareMenu(sources, media, tools);
   fs::remove_all(work, ec);
   std::printf("tvo-sample: %s\n", game.c_str());
   return 0;

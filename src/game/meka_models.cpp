@@ -17,10 +17,12 @@ struct ModelRow {
 };
 
 // Model 0 is the player's own, the one whose techniques come in three
-// levels; model 1 is the enemy of the sample's fight.
+// levels; model 1 is the enemy of the sample's fight; model 14 is the
+// opponent the battle preparation menu puts up for practice.
 constexpr ModelRow kRows[] = {
     {0, "VANGUARD", "Vanguard", 10, 1},
     {1, "RAIDER", "Raider", 10, 1},
+    {14, "TARGET", "Target", 10, 1},
 };
 
 void Install(const ModelRow& row) {
