@@ -19,6 +19,9 @@ struct ModelRow {
 constexpr ModelRow kRows[] = {
     {0, "VANGUARD", "Vanguard", 10, 1},
     {1, "RAIDER", "Raider", 10, 1},
+    // The guest that the sample's challenge stage (stage 10) sends in: the
+    // enemy's set and data again under that stage's type.
+    {77, "RAIDER G", "Raider", 10, 1},
 };
 
 }  // namespace
