@@ -313,3 +313,30 @@ mecha meka_enemy.png '#b03030' '#f09060'
 # The effects' one picture (16 x 16, keyed on black): a spark.
 convert -size 16x16 xc:black -fill '#fff0a0' -draw 'polygon 8,0 10,6 16,8 10,10 8,16 6,10 0,8 6,6' \
   -strip PNG24:spark.png
+
+# "Equipment.ani" (400 x 172) on black: the item plates (190 x 25: weapon,
+# part, locked, base, development), two more plates, the row and column
+# labels, the level digits, the cost and experience bars, the fully
+# developed mark, the set tab, the blink frame, the state marks and the
+# lock bar.
+convert -size 400x172 xc:black \
+  -fill '#30a080' -draw 'rectangle 0,0 189,24' -fill '#0c2018' -draw 'rectangle 2,2 187,22' \
+  -fill '#3080a0' -draw 'rectangle 0,25 189,49' -fill '#0c1820' -draw 'rectangle 2,27 187,47' \
+  -fill '#404040' -draw 'rectangle 0,50 189,74' -fill '#181818' -draw 'rectangle 2,52 187,72' \
+  -fill '#102820' -draw 'rectangle 0,75 189,99' \
+  -fill '#806020' -draw 'rectangle 0,100 189,124' -fill '#201808' -draw 'rectangle 2,102 187,122' \
+  -fill '#204030' -draw 'rectangle 190,0 379,24' -fill '#30a080' -draw 'rectangle 190,25 379,49' \
+  -fill '#204030' -draw 'rectangle 190,50 245,74' -fill '#30a080' -draw 'rectangle 246,50 301,74' \
+  -fill '#30a080' -draw 'rectangle 302,50 365,73' -fill '#0c2018' -draw 'rectangle 304,52 363,71' \
+  -fill '#80f0c0' -draw 'rectangle 0,125 47,138' -draw 'rectangle 48,125 95,138' \
+  -draw 'rectangle 96,125 143,138' -draw 'rectangle 144,125 191,138' \
+  -draw 'rectangle 192,125 251,138' -draw 'rectangle 252,125 311,138' -draw 'rectangle 312,125 371,138' \
+  -fill '#f0f080' -draw 'rectangle 0,140 9,149' -draw 'rectangle 10,140 19,149' -draw 'rectangle 20,140 29,149' \
+  -fill '#40c0f0' -draw 'rectangle 30,140 129,142' -fill '#f04040' -draw 'rectangle 30,144 129,146' \
+  -fill '#f0f080' -draw 'rectangle 30,148 77,150' \
+  -fill '#f0c040' -draw 'rectangle 140,140 163,149' \
+  -fill '#80f0c0' -draw 'rectangle 170,140 181,151' -fill '#f0c040' -draw 'rectangle 182,140 193,151' \
+  -fill '#f06040' -draw 'rectangle 194,140 205,151' -fill '#40f060' -draw 'rectangle 206,140 217,151' \
+  -fill '#a0a0a0' -draw 'rectangle 220,140 235,143' \
+  -fill '#204030' -draw 'rectangle 240,140 271,171' \
+  -strip PNG24:equipment.png

@@ -6,7 +6,8 @@
 // The folder gets the seventeen archives as .pac files (pictures as BMP
 // members made from the PNG sources, the .ani layouts of the message window,
 // the standing figure, the choice buttons, the detail window, the staff roll,
-// the galleries and the sound mode, the gallery thumbnails, the music
+// the galleries, the sound mode and the equipment screen (whose
+// descriptions tvo-equipinfo builds), the gallery thumbnails, the music
 // and voices, the opening movie, "Title.bin" assembled from title.asm, the
 // ten information tables and four glyph fonts) and the loose battle-side
 // files: the two battle fonts, the cursor and effect sprite sets, every sound
@@ -621,6 +622,25 @@ void WriteChallenge(const fs::path& sources, const fs::path& work, const fs::pat
   Run(tools / "tvo-map", {"build", merged.string(), "-o", host::ResolvePath(map)});
 }
 
+// The equipment screen's cells as make_media.sh draws them; the state
+// marks and the lock bar have their hot spot at their centre.
+Bytes EquipmentLayout() {
+  std::vector<std::vector<AniCellRecord>> a(12);
+  for (int32_t i = 0; i < 5; ++i) a[0].push_back({0, 25 * i, 190, 25, 0, 0, 0});
+  a[1] = {{190, 0, 190, 25, 0, 0, 0}, {190, 25, 190, 25, 0, 0, 0}};
+  a[2] = {{190, 50, 56, 25, 0, 0, 0}, {246, 50, 56, 25, 0, 0, 0}};
+  for (int32_t i = 0; i < 4; ++i) a[3].push_back({48 * i, 125, 48, 14, 0, 0, 0});
+  for (int32_t i = 0; i < 3; ++i) a[4].push_back({192 + 60 * i, 125, 60, 14, 0, 0, 0});
+  for (int32_t i = 0; i < 3; ++i) a[5].push_back({10 * i, 140, 10, 10, 0, 0, 0});
+  a[6] = {{30, 140, 100, 3, 0, 0, 0}, {30, 144, 100, 3, 0, 0, 0}, {30, 148, 48, 3, 0, 0, 0}};
+  a[7] = {{140, 140, 24, 10, 0, 0, 0}};
+  a[8] = {{302, 50, 64, 24, 0, 0, 0}};
+  a[9] = {{240, 140, 32, 32, 0, 0, 0}};
+  for (int32_t i = 0; i < 4; ++i) a[10].push_back({170 + 12 * i, 140, 12, 12, 6, 6, 0});
+  a[11] = {{220, 140, 16, 4, 8, 2, 0}};
+  return Layouts("equipment.bmp", a);
+}
+
 fs::path FindSources(const std::string& given) {
   std::vector<fs::path> tries;
   if (!given.empty()) {
@@ -704,6 +724,12 @@ int main(int argc, char** argv) {
   add("Bmp_adv", "CGMode.Ani", CgModeLayout());
   add("Bmp_adv", "soundmode.bmp", PngToBmp(media / "soundmode.png"));
   add("Bmp_adv", "SoundMode.Ani", SoundModeLayout());
+  add("Bmp_adv", "equipment.bmp", PngToBmp(media / "equipment.png"));
+  add("Bmp_adv", "Equipment.ani", EquipmentLayout());
+  const fs::path equipment_info = work / "EquipmentInfo.dat";
+  Run(tools / "tvo-equipinfo",
+      {"build", (sources / "equipmentinfo.txt").string(), "-o", equipment_info.string()});
+  add("Bmp_adv", "EquipmentInfo.dat", ReadFile(equipment_info));
   add("Thumbnail", "Thum_000.bmp", PngToBmp(media / "thum_000.png"));
   add("Thumbnail", "Thum_001.bmp", PngToBmp(media / "thum_001.png"));
   add("Thumbnail", "Thum_Nodata.bmp", PngToBmp(media / "thum_nodata.png"));
@@ -759,6 +785,9 @@ int main(int argc, char** argv) {
   // The screens' own texts (printable ASCII is always in the fonts).
   chars += "ロードしますか？セーブしますか？【セーブポイント】【ダイブポイント】クリアした回数";
   chars += "タイトルへ戻りますか？シーンモードへ戻りますか？";
+  chars += "装備この兵器を開発しますか？";
+  const Bytes equipment_text = ReadFile(sources / "equipmentinfo.txt");
+  chars.append(equipment_text.begin(), equipment_text.end());
   for (int32_t command = 0; command < GAME_MENU_COMMANDS; ++command) {
     chars += host::SjisToUtf8(GameMenuHelp(command, GAME_MENU_OPEN_X));
   }

@@ -12,7 +12,6 @@
 #include "debug/edit_form.h"
 #include "host/files.h"
 #include "host/text.h"
-#include "platform/pending.h"
 #include "stage/se.h"
 #include "stage/task.h"
 

@@ -29,10 +29,7 @@ const char kCpuNoComboLine[] =
 namespace {
 
 // Short names of a move row's bytes 0-3 in its list text.
-constexpr const char* kGait[4] = {"\x92\xe2", "\x95\xe0",
-                                  "\x82"
-                                  "c",
-                                  "\x82r"};  // 停 歩 Ｄ Ｓ
+constexpr const char* kGait[4] = {"\x92\xe2", "\x95\xe0", "\x82\x63", "\x82r"};  // 停 歩 Ｄ Ｓ
 constexpr const char* kAim[4] = {"\x93K\x93\x96", "\x96\xda\x95W", "\x96\xa1\x95\xfb",
                                  "\x96\xa2\x92\xe8"};  // 適当 目標 味方 未定
 constexpr const char* kPosition[4] = {"\x81|", "\x89\xf1", "\x96\xa2\x92\xe8",

@@ -154,8 +154,7 @@ host::DialogTemplate EntryTemplate() {
                                        // "弾発射"
                                        "\x92\x65\x94\xad\x8e\xcb",
                                        // "高さ1/2しない影"
-                                       "\x8d\x82\x82\xb3"
-                                       "1/2\x82\xb5\x82\xc8\x82\xa2\x89\x65",
+                                       "\x8d\x82\x82\xb3\x31/2\x82\xb5\x82\xc8\x82\xa2\x89\x65",
                                        // "どこにいてもHIT"
                                        "\x82\xc7\x82\xb1\x82\xc9\x82\xa2\x82\xc4\x82\xe0HIT",
                                        // "未定"

@@ -16,14 +16,13 @@ BatVoiceTable EditVoiceNames = {};
 namespace {
 
 constexpr const char* kKindLabels[VOICE_KINDS] = {
-    "\x8dU\x8c\x82",                     // "攻撃"
-    "\x89\xf1\x94\xf0",                  // "回避"
-    "\x8c}\x8c\x82",                     // "迎撃"
-    "\x92\xb4\x8bZ\x8eg\x97p",           // "超技使用"
-    "\xc0\xde\xd2\xb0\xbc\xde\x8f\xac",  // "ﾀﾞﾒｰｼﾞ小"
-    "\xc0\xde\xd2\xb0\xbc\xde\x91\xe5",  // "ﾀﾞﾒｰｼﾞ大"
-    "\x95\x9c\x8b"
-    "A\x8e\x9e",                           // "復帰時"
+    "\x8dU\x8c\x82",                       // "攻撃"
+    "\x89\xf1\x94\xf0",                    // "回避"
+    "\x8c}\x8c\x82",                       // "迎撃"
+    "\x92\xb4\x8bZ\x8eg\x97p",             // "超技使用"
+    "\xc0\xde\xd2\xb0\xbc\xde\x8f\xac",    // "ﾀﾞﾒｰｼﾞ小"
+    "\xc0\xde\xd2\xb0\xbc\xde\x91\xe5",    // "ﾀﾞﾒｰｼﾞ大"
+    "\x95\x9c\x8b\x41\x8e\x9e",            // "復帰時"
     "\x90\xed\x93\xac\x8aJ\x8en\x8e\x9e",  // "戦闘開始時"
     "\x8f\x9f\x97\x98\x8e\x9e",            // "勝利時"
     "\x82j\x82n\x8e\x9e",                  // "ＫＯ時"

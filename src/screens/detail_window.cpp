@@ -35,7 +35,9 @@ void DetailWindow::Create(const ScreenObjectParams* params) {
   top = 336;
   right = 625;
   bottom = 449;
-  const int32_t item = gSystemData.special_item;
+  // Word 8 = 1 asks for the window without the companion's portrait.
+  const bool no_portrait = params && params->Word(8) == 1;
+  const int32_t item = no_portrait ? 0 : gSystemData.special_item;
   if (item == 0) {
     left -= 72;
     right -= 72;

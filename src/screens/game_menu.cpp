@@ -29,11 +29,11 @@
 #include "platform/display.h"
 #include "platform/file_stream.h"
 #include "platform/input.h"
-#include "platform/pending.h"
 #include "platform/ptr_list.h"
 #include "screens/backlog_screen.h"
 #include "screens/choice_menu.h"
 #include "screens/confirmation_dialog.h"
+#include "screens/equipment_screen.h"
 #include "screens/flow_screen.h"
 #include "screens/game_over_banner.h"
 #include "screens/help_balloon.h"
@@ -195,11 +195,11 @@ bool OpenScenarioMap() {
   return RegisterScreen(NewFlowScreen(), nullptr);
 }
 
-// Screens and stage parts of modules still to come.
 bool OpenEquipmentScreen() {
-  PENDING();
-  return false;
+  return RegisterScreen(NewEquipmentScreen(), nullptr);
 }
+
+// The weapon demonstration behind the menu, and the mecha list it opens.
 void OpenPreviewStage() {
   BatMenu_Demo_Open();
 }

@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr const char* kSaveMenuAni = "SaveMenu.ani";
 constexpr const char* kGameMenuAni = "GameMenu.ani";
 // "リプレイをロードしますか？", "リプレイをセーブしますか？"
 constexpr const char* kAskLoad =
@@ -40,8 +39,7 @@ constexpr const char* kAskSave =
     "\x83\x8a\x83\x76\x83\x8c\x83\x43\x82\xf0\x83\x5a\x81\x5b\x83\x75\x82\xb5\x82\xdc\x82\xb7\x82"
     "\xa9\x81\x48";
 
-constexpr int32_t kSoundCursor = 1, kSoundDecide = 2, kSoundCancel = 4, kSoundRefused = 5,
-                  kSoundOpen = 6, kSoundPage = 9;
+constexpr int32_t kSoundCursor = 1, kSoundDecide = 2, kSoundRefused = 5, kSoundPage = 9;
 
 void DrawGlyphs(int32_t font, Surface* target, const char* text, int32_t x, int32_t y,
                 uint16_t colour) {
@@ -303,84 +301,30 @@ bool CopyRunningReplay(int32_t running, int32_t kept) {
 // --- the menu -------------------------------------------------------------
 
 void ReplayMenu::Create(const ScreenObjectParams* params) {
-  gCurrentScreens.save_menu = this;
-  mode = params && params->Word(8) ? 1 : 0;
-  focused = nullptr;
+  PagedSlotMenu::Create(params);
   selector = nullptr;
-  // Both come from the settings file and pick a summary.
-  int32_t& page = ReplayMenuPage();
-  if (page < 0 || page >= REPLAY_MENU_PAGES) page = 0;
-  int32_t& row = ReplayMenuFocus();
-  if (row < 0 || row >= REPLAY_MENU_ROWS) row = 0;
-  state = STATE_BUILD;
 }
 
-void ReplayMenu::Destroy() {
-  if (gCurrentScreens.save_menu == this) gCurrentScreens.save_menu = nullptr;
+int32_t& ReplayMenu::Page() {
+  return ReplayMenuPage();
+}
+
+int32_t& ReplayMenu::FocusRow() {
+  return ReplayMenuFocus();
 }
 
 ReplaySlotItem* ReplayMenu::MakeRow(int32_t row, int32_t focused_at_start) {
-  const bool even = (row & 1) == 0;
-  const int32_t y = 44 + 40 * row;
-  ScreenObjectParams p = MenuWidgetParams(row, even ? 640 : -640, y, 0, y, even ? -640 : 640, y, 0,
-                                          row & 1, kSaveMenuAni);
-  p.words[12] = ReplayMenuPage() * REPLAY_MENU_ROWS + row;
-  p.words[13] = focused_at_start;
+  ScreenObjectParams p =
+      RowParams(row, ReplayMenuPage() * REPLAY_MENU_ROWS + row, focused_at_start);
   return static_cast<ReplaySlotItem*>(AddScreenObject(new ReplaySlotItem(), &p));
 }
 
-void ReplayMenu::TurnPage(int32_t delta, int32_t sound) {
-  ReplayMenuPage() = (ReplayMenuPage() + delta + REPLAY_MENU_PAGES) % REPLAY_MENU_PAGES;
-  for (int32_t i = 0; i < REPLAY_MENU_ROWS; ++i) {
-    if (buttons[i]) buttons[i]->Close();
-    if (focused == buttons[i]) focused = nullptr;
-    buttons[i] = nullptr;
-  }
-  rows = 0;
-  state = STATE_ROWS;
-  PlaySystemSound(sound);
-}
-
-void ReplayMenu::MoveFocus(MenuWidget* to) {
-  if (!to || to == focused) return;
-  if (focused) focused->FocusOff();
-  focused = to;
-  focused->FocusOn();
-  ReplayMenuFocus() = to->index;
-  PlaySystemSound(kSoundCursor);
-}
-
-void ReplayMenu::CloseAll() {
-  for (MenuWidget*& b : buttons) {
-    if (b) b->Close();
-    b = nullptr;
-  }
-  focused = nullptr;
-  if (banner) banner->Close();
-  banner = nullptr;
-  if (footer) footer->Close();
-  footer = nullptr;
+void ReplayMenu::CloseExtras() {
   if (selector) selector->Close();
   selector = nullptr;
 }
 
-void ReplayMenu::Leave(int32_t sound) {
-  CloseAll();
-  Kill();
-  gCurrentScreens.save_menu = nullptr;
-  PlaySystemSound(sound);
-}
-
-void ReplayMenu::Choose() {
-  const int32_t index = focused->index;
-  if (index == REPLAY_BUTTON_PREVIOUS || index == REPLAY_BUTTON_NEXT) {
-    TurnPage(index == REPLAY_BUTTON_NEXT ? 1 : -1, kSoundDecide);
-    return;
-  }
-  if (index == REPLAY_BUTTON_CLOSE) {
-    Leave(kSoundDecide);
-    return;
-  }
+void ReplayMenu::ChooseRow() {
   auto* row = static_cast<ReplaySlotItem*>(focused);
   if (mode == 0 && !row->has_data) {
     PlaySystemSound(kSoundRefused);
@@ -430,13 +374,7 @@ void ReplayMenu::AfterConfirmation() {
       state = STATE_INPUT;
       return;
     }
-    ReplaySlotItem* fresh = MakeRow(row, 1);
-    if (buttons[row]) buttons[row]->Close();
-    buttons[row] = fresh;
-    focused = fresh;
-    rows = row;
-    state = STATE_REFRESH;
-    PlaySystemSound(kSoundPage);
+    RefreshRow(row, kSoundPage);
     return;
   }
   WaitKind = WAIT_MESSAGE;
@@ -448,84 +386,6 @@ void ReplayMenu::AfterConfirmation() {
   gCurrentScreens.save_menu = nullptr;
   Wave_Set_Slot(n);
   Wave_Set_StartWave(start_wave);
-}
-
-void ReplayMenu::HandleInput() {
-  const uint32_t mouse = MouseButtonState;
-  const uint16_t pressed = GamePad.pressed, repeat = GamePad.repeat;
-  if (focused && (((mouse & MOUSE_LEFT_PRESSED) && focused->HitTestSurface(MouseX, MouseY)) ||
-                  (pressed & PAD_BUTTON1))) {
-    Choose();
-    return;
-  }
-  if ((mouse & MOUSE_RIGHT_PRESSED) || (pressed & PAD_BUTTON2)) {
-    Leave(kSoundCancel);
-    return;
-  }
-  const int32_t at = focused ? focused->index : -1;
-  const bool on_row = at >= 0 && at < REPLAY_MENU_ROWS;
-  if (repeat & PAD_UP) {
-    MoveFocus(buttons[!on_row || at == 0 ? REPLAY_MENU_ROWS - 1 : at - 1]);
-    return;
-  }
-  if (repeat & PAD_DOWN) {
-    MoveFocus(buttons[!on_row || at == REPLAY_MENU_ROWS - 1 ? 0 : at + 1]);
-    return;
-  }
-  if (repeat & (PAD_RIGHT | PAD_LEFT)) {
-    TurnPage(repeat & PAD_RIGHT ? 1 : -1, kSoundCursor);
-    return;
-  }
-  if (gMouseMoved) {
-    for (MenuWidget* b : buttons) {
-      if (b && b != focused && b->HitTestSurface(MouseX, MouseY)) {
-        MoveFocus(b);
-        return;
-      }
-    }
-  }
-}
-
-void ReplayMenu::Update() {
-  switch (state) {
-    case STATE_BUILD: {
-      banner = OpenMenuTitleBanner(mode == 0 ? 1 : 0);
-      footer = static_cast<SaveMenuFooter*>(AddScreenObject(new SaveMenuFooter(), nullptr));
-      ScreenObjectParams b =
-          MenuWidgetParams(REPLAY_BUTTON_PREVIOUS, 11, 424, 11, 456, 11, 488, 0, 3, kSaveMenuAni);
-      buttons[REPLAY_BUTTON_PREVIOUS] =
-          static_cast<MenuWidget*>(AddScreenObject(new MenuWidget(), &b));
-      b = MenuWidgetParams(REPLAY_BUTTON_NEXT, 78, 424, 78, 456, 78, 488, 0, 4, kSaveMenuAni);
-      buttons[REPLAY_BUTTON_NEXT] = static_cast<MenuWidget*>(AddScreenObject(new MenuWidget(), &b));
-      buttons[REPLAY_BUTTON_CLOSE] = OpenMenuBackButton(REPLAY_BUTTON_CLOSE);
-      rows = 0;
-      state = STATE_ROWS;
-      break;
-    }
-    case STATE_ROWS:
-      if (rows < REPLAY_MENU_ROWS) {
-        const int32_t r = rows++;
-        const bool first = r == ReplayMenuFocus();
-        buttons[r] = MakeRow(r, first ? 1 : 0);
-        if (first) focused = buttons[r];
-        PlaySystemSound(kSoundOpen);
-      } else if (!buttons[REPLAY_MENU_ROWS - 1] ||
-                 buttons[REPLAY_MENU_ROWS - 1]->state != MenuWidget::STATE_SLIDE_IN) {
-        state = STATE_INPUT;
-      }
-      break;
-    case STATE_INPUT:
-      HandleInput();
-      break;
-    case STATE_CONFIRM:
-      if (!gCurrentScreens.confirmation) AfterConfirmation();
-      break;
-    case STATE_REFRESH:
-      if (!buttons[rows] || buttons[rows]->state != MenuWidget::STATE_SLIDE_IN) state = STATE_INPUT;
-      break;
-    default:
-      break;
-  }
 }
 
 ReplayMenu* NewReplayMenu() {

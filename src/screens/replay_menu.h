@@ -9,16 +9,17 @@
 
 #include "adventure/gfx/screen_object.h"
 #include "adventure/scene/menu_widget.h"
+#include "screens/save_menu.h"
 
 class Surface;
-class SaveMenuFooter;
 
-constexpr int32_t REPLAY_MENU_ROWS = 10;
-constexpr int32_t REPLAY_MENU_PAGES = 10;
-constexpr int32_t REPLAY_MENU_BUTTONS = 13;  // rows 0-9, previous 10, close 11, next 12
-constexpr int32_t REPLAY_BUTTON_PREVIOUS = 10;
-constexpr int32_t REPLAY_BUTTON_CLOSE = 11;
-constexpr int32_t REPLAY_BUTTON_NEXT = 12;
+// The same page of rows and buttons as the save menu's.
+constexpr int32_t REPLAY_MENU_ROWS = SAVE_MENU_ROWS;
+constexpr int32_t REPLAY_MENU_PAGES = SAVE_MENU_PAGES;
+constexpr int32_t REPLAY_MENU_BUTTONS = SAVE_MENU_BUTTONS;
+constexpr int32_t REPLAY_BUTTON_PREVIOUS = SAVE_BUTTON_PREVIOUS;
+constexpr int32_t REPLAY_BUTTON_CLOSE = SAVE_BUTTON_CLOSE;
+constexpr int32_t REPLAY_BUTTON_NEXT = SAVE_BUTTON_NEXT;
 
 // The page and focused row, kept in the settings file (the last two of the
 // four menu-choice words; the save menu has the first two).
@@ -81,38 +82,22 @@ class StageSelector : public MenuWidget {
   void KillArrows();
 };
 
-class ReplayMenu : public ScreenObject {
+class ReplayMenu : public PagedSlotMenu {
  public:
-  enum : int32_t {
-    STATE_BUILD = 0,
-    STATE_ROWS = 1,
-    STATE_INPUT = 2,
-    STATE_CONFIRM = 3,
-    STATE_REFRESH = 4,
-  };
-
   void Create(const ScreenObjectParams* params) override;
-  void Destroy() override;
-  void Update() override;
 
-  int32_t mode = 0;  // 1 save, 0 load
-  int32_t rows = 0;  // rows built so far; in state 4 the row being rebuilt
-  MenuWidget* buttons[REPLAY_MENU_BUTTONS] = {};
-  MenuWidget* focused = nullptr;
-  ScreenObject* banner = nullptr;
-  SaveMenuFooter* footer = nullptr;
   StageSelector* selector = nullptr;
 
+ protected:
+  int32_t& Page() override;
+  int32_t& FocusRow() override;
+  ReplaySlotItem* MakeRow(int32_t row, int32_t focused_at_start) override;
+  void ChooseRow() override;
+  void AfterConfirmation() override;
+  void CloseExtras() override;
+
  private:
-  ReplaySlotItem* MakeRow(int32_t row, int32_t focused_at_start);
-  void TurnPage(int32_t delta, int32_t sound);
-  void MoveFocus(MenuWidget* to);
-  void HandleInput();
-  void Choose();
-  void AfterConfirmation();
   bool SaveReplay(int32_t n);
-  void CloseAll();
-  void Leave(int32_t sound);
 };
 
 // Copies the running replay of run slot `running` into kept replay `kept`

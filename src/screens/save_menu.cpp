@@ -319,40 +319,35 @@ void SaveDetailPopup::Close() {
 
 // --- the menu -------------------------------------------------------------
 
-int32_t SaveMenu::SlotOf(int32_t row) {
-  return SaveMenuLastPage() * SAVE_MENU_ROWS + row;
-}
-
-void SaveMenu::Create(const ScreenObjectParams* params) {
+void PagedSlotMenu::Create(const ScreenObjectParams* params) {
   gCurrentScreens.save_menu = this;
   mode = params && params->Word(8) ? 1 : 0;
   focused = nullptr;
-  popup = nullptr;
   // Both come from the settings file: a page outside 0-9 would name a slot
   // past the summaries.
-  int32_t& page = SaveMenuLastPage();
+  int32_t& page = Page();
   if (page < 0 || page >= SAVE_MENU_PAGES) page = 0;
-  int32_t& row = SaveMenuLastRow();
+  int32_t& row = FocusRow();
   if (row < 0 || row >= SAVE_MENU_ROWS) row = 0;
   state = STATE_BUILD;
 }
 
-void SaveMenu::Destroy() {
+void PagedSlotMenu::Destroy() {
   if (gCurrentScreens.save_menu == this) gCurrentScreens.save_menu = nullptr;
 }
 
-SaveSlotButton* SaveMenu::MakeRow(int32_t row, int32_t focused_at_start) {
+ScreenObjectParams PagedSlotMenu::RowParams(int32_t row, int32_t slot, int32_t focused_at_start) {
   const bool even = (row & 1) == 0;
-  ScreenObjectParams p =
-      MenuWidgetParams(row, even ? 640 : -640, 44 + 40 * row, 0, 44 + 40 * row, even ? -640 : 640,
-                       44 + 40 * row, 0, row & 1, kSaveMenuAni);
-  p.words[12] = SlotOf(row);
+  const int32_t y = 44 + 40 * row;
+  ScreenObjectParams p = MenuWidgetParams(row, even ? 640 : -640, y, 0, y, even ? -640 : 640, y, 0,
+                                          row & 1, kSaveMenuAni);
+  p.words[12] = slot;
   p.words[13] = focused_at_start;
-  return static_cast<SaveSlotButton*>(AddScreenObject(new SaveSlotButton(), &p));
+  return p;
 }
 
-void SaveMenu::TurnPage(int32_t delta, int32_t sound) {
-  SaveMenuLastPage() = (SaveMenuLastPage() + delta + SAVE_MENU_PAGES) % SAVE_MENU_PAGES;
+void PagedSlotMenu::TurnPage(int32_t delta, int32_t sound) {
+  Page() = (Page() + delta + SAVE_MENU_PAGES) % SAVE_MENU_PAGES;
   for (int32_t i = 0; i < SAVE_MENU_ROWS; ++i) {
     if (buttons[i]) buttons[i]->Close();
     if (focused == buttons[i]) focused = nullptr;
@@ -363,16 +358,16 @@ void SaveMenu::TurnPage(int32_t delta, int32_t sound) {
   PlaySystemSound(sound);
 }
 
-void SaveMenu::MoveFocus(MenuWidget* to) {
+void PagedSlotMenu::MoveFocus(MenuWidget* to) {
   if (!to || to == focused) return;
   if (focused) focused->FocusOff();
   focused = to;
   focused->FocusOn();
-  SaveMenuLastRow() = to->index;
+  FocusRow() = to->index;
   PlaySystemSound(1);
 }
 
-void SaveMenu::CloseAll() {
+void PagedSlotMenu::CloseAll() {
   for (MenuWidget*& b : buttons) {
     if (b) b->Close();
     b = nullptr;
@@ -382,31 +377,147 @@ void SaveMenu::CloseAll() {
   banner = nullptr;
   if (footer) footer->Close();
   footer = nullptr;
-  if (popup) popup->Close();
-  popup = nullptr;
+  CloseExtras();
 }
 
-void SaveMenu::Leave(int32_t sound) {
+void PagedSlotMenu::Leave(int32_t sound) {
   CloseAll();
   Kill();
   gCurrentScreens.save_menu = nullptr;
   PlaySystemSound(sound);
 }
 
-void SaveMenu::Choose() {
+void PagedSlotMenu::RefreshRow(int32_t row, int32_t sound) {
+  MenuWidget* fresh = MakeRow(row, 1);
+  if (buttons[row]) buttons[row]->Close();
+  buttons[row] = fresh;
+  focused = fresh;
+  rows = row;
+  state = STATE_REFRESH;
+  PlaySystemSound(sound);
+}
+
+void PagedSlotMenu::Choose() {
   const int32_t index = focused->index;
-  if (index == SAVE_BUTTON_PREVIOUS) {
-    TurnPage(-1, 2);
-    return;
-  }
-  if (index == SAVE_BUTTON_NEXT) {
-    TurnPage(1, 2);
+  if (index == SAVE_BUTTON_PREVIOUS || index == SAVE_BUTTON_NEXT) {
+    TurnPage(index == SAVE_BUTTON_NEXT ? 1 : -1, 2);
     return;
   }
   if (index == SAVE_BUTTON_CLOSE) {
     Leave(2);
     return;
   }
+  ChooseRow();
+}
+
+void PagedSlotMenu::HandleInput() {
+  const uint32_t mouse = MouseButtonState;
+  const uint16_t pressed = GamePad.pressed, repeat = GamePad.repeat;
+  if (focused && (((mouse & MOUSE_LEFT_PRESSED) && focused->HitTestSurface(MouseX, MouseY)) ||
+                  (pressed & PAD_BUTTON1))) {
+    Choose();
+    return;
+  }
+  if ((mouse & MOUSE_RIGHT_PRESSED) || (pressed & PAD_BUTTON2)) {
+    Leave(4);
+    return;
+  }
+  // The keys move between the rows only; from a button they start over at
+  // the far end.
+  const int32_t at = focused ? focused->index : -1;
+  const bool on_row = at >= 0 && at < SAVE_MENU_ROWS;
+  if (repeat & PAD_UP) {
+    MoveFocus(buttons[!on_row || at == 0 ? SAVE_MENU_ROWS - 1 : at - 1]);
+    return;
+  }
+  if (repeat & PAD_DOWN) {
+    MoveFocus(buttons[!on_row || at == SAVE_MENU_ROWS - 1 ? 0 : at + 1]);
+    return;
+  }
+  if (repeat & (PAD_RIGHT | PAD_LEFT)) {
+    TurnPage(repeat & PAD_RIGHT ? 1 : -1, 1);
+    return;
+  }
+  if (gMouseMoved) {
+    for (MenuWidget* b : buttons) {
+      if (b && b != focused && b->HitTestSurface(MouseX, MouseY)) {
+        MoveFocus(b);
+        return;
+      }
+    }
+  }
+}
+
+void PagedSlotMenu::Update() {
+  switch (state) {
+    case STATE_BUILD: {
+      banner = OpenMenuTitleBanner(mode == 0 ? 1 : 0);
+      footer = static_cast<SaveMenuFooter*>(AddScreenObject(new SaveMenuFooter(), nullptr));
+      ScreenObjectParams b =
+          MenuWidgetParams(SAVE_BUTTON_PREVIOUS, 11, 424, 11, 456, 11, 488, 0, 3, kSaveMenuAni);
+      buttons[SAVE_BUTTON_PREVIOUS] =
+          static_cast<MenuWidget*>(AddScreenObject(new MenuWidget(), &b));
+      b = MenuWidgetParams(SAVE_BUTTON_NEXT, 78, 424, 78, 456, 78, 488, 0, 4, kSaveMenuAni);
+      buttons[SAVE_BUTTON_NEXT] = static_cast<MenuWidget*>(AddScreenObject(new MenuWidget(), &b));
+      buttons[SAVE_BUTTON_CLOSE] = OpenMenuBackButton(SAVE_BUTTON_CLOSE);
+      rows = 0;
+      state = STATE_ROWS;
+      break;
+    }
+    case STATE_ROWS:
+      if (rows < SAVE_MENU_ROWS) {
+        const int32_t r = rows++;
+        const bool first = r == FocusRow();
+        buttons[r] = MakeRow(r, first ? 1 : 0);
+        if (first) focused = buttons[r];
+        PlaySystemSound(6);
+      } else if (!buttons[SAVE_MENU_ROWS - 1] ||
+                 buttons[SAVE_MENU_ROWS - 1]->state != MenuWidget::STATE_SLIDE_IN) {
+        state = STATE_INPUT;
+      }
+      break;
+    case STATE_INPUT:
+      HandleInput();
+      break;
+    case STATE_CONFIRM:
+      if (!gCurrentScreens.confirmation) AfterConfirmation();
+      break;
+    case STATE_REFRESH:
+      if (!buttons[rows] || buttons[rows]->state != MenuWidget::STATE_SLIDE_IN) state = STATE_INPUT;
+      break;
+    default:
+      break;
+  }
+}
+
+int32_t SaveMenu::SlotOf(int32_t row) {
+  return SaveMenuLastPage() * SAVE_MENU_ROWS + row;
+}
+
+void SaveMenu::Create(const ScreenObjectParams* params) {
+  PagedSlotMenu::Create(params);
+  popup = nullptr;
+}
+
+int32_t& SaveMenu::Page() {
+  return SaveMenuLastPage();
+}
+
+int32_t& SaveMenu::FocusRow() {
+  return SaveMenuLastRow();
+}
+
+SaveSlotButton* SaveMenu::MakeRow(int32_t row, int32_t focused_at_start) {
+  ScreenObjectParams p = RowParams(row, SlotOf(row), focused_at_start);
+  return static_cast<SaveSlotButton*>(AddScreenObject(new SaveSlotButton(), &p));
+}
+
+void SaveMenu::CloseExtras() {
+  if (popup) popup->Close();
+  popup = nullptr;
+}
+
+void SaveMenu::ChooseRow() {
   auto* row = static_cast<SaveSlotButton*>(focused);
   if (mode == 0 && !row->has_data) {
     PlaySystemSound(5);
@@ -449,13 +560,7 @@ void SaveMenu::AfterConfirmation() {
       state = STATE_INPUT;
       return;
     }
-    SaveSlotButton* fresh = MakeRow(row, 1);
-    if (buttons[row]) buttons[row]->Close();
-    buttons[row] = fresh;
-    focused = fresh;
-    rows = row;
-    state = STATE_REFRESH;
-    PlaySystemSound(9);
+    RefreshRow(row, 9);
     return;
   }
   // A slot that no longer reads is refused rather than handed to the
@@ -479,90 +584,6 @@ void SaveMenu::AfterConfirmation() {
   CloseAll();
   Kill();
   gCurrentScreens.save_menu = nullptr;
-}
-
-void SaveMenu::HandleInput() {
-  const uint32_t mouse = MouseButtonState;
-  const uint16_t pressed = GamePad.pressed, repeat = GamePad.repeat;
-  if (focused && (((mouse & MOUSE_LEFT_PRESSED) && focused->HitTestSurface(MouseX, MouseY)) ||
-                  (pressed & PAD_BUTTON1))) {
-    Choose();
-    return;
-  }
-  if ((mouse & MOUSE_RIGHT_PRESSED) || (pressed & PAD_BUTTON2)) {
-    Leave(4);
-    return;
-  }
-  // The keys move between the rows only; from a button they start over at
-  // the far end.
-  const int32_t at = focused ? focused->index : -1;
-  const bool on_row = at >= 0 && at < SAVE_MENU_ROWS;
-  if (repeat & PAD_UP) {
-    MoveFocus(buttons[!on_row || at == 0 ? SAVE_MENU_ROWS - 1 : at - 1]);
-    return;
-  }
-  if (repeat & PAD_DOWN) {
-    MoveFocus(buttons[!on_row || at == SAVE_MENU_ROWS - 1 ? 0 : at + 1]);
-    return;
-  }
-  if (repeat & PAD_RIGHT) {
-    TurnPage(1, 1);
-    return;
-  }
-  if (repeat & PAD_LEFT) {
-    TurnPage(-1, 1);
-    return;
-  }
-  if (gMouseMoved) {
-    for (MenuWidget* b : buttons) {
-      if (b && b != focused && b->HitTestSurface(MouseX, MouseY)) {
-        MoveFocus(b);
-        return;
-      }
-    }
-  }
-}
-
-void SaveMenu::Update() {
-  switch (state) {
-    case STATE_BUILD: {
-      banner = OpenMenuTitleBanner(mode == 0 ? 1 : 0);
-      footer = static_cast<SaveMenuFooter*>(AddScreenObject(new SaveMenuFooter(), nullptr));
-      ScreenObjectParams b =
-          MenuWidgetParams(SAVE_BUTTON_PREVIOUS, 11, 424, 11, 456, 11, 488, 0, 3, kSaveMenuAni);
-      buttons[SAVE_BUTTON_PREVIOUS] =
-          static_cast<MenuWidget*>(AddScreenObject(new MenuWidget(), &b));
-      b = MenuWidgetParams(SAVE_BUTTON_NEXT, 78, 424, 78, 456, 78, 488, 0, 4, kSaveMenuAni);
-      buttons[SAVE_BUTTON_NEXT] = static_cast<MenuWidget*>(AddScreenObject(new MenuWidget(), &b));
-      buttons[SAVE_BUTTON_CLOSE] = OpenMenuBackButton(SAVE_BUTTON_CLOSE);
-      rows = 0;
-      state = STATE_ROWS;
-      break;
-    }
-    case STATE_ROWS:
-      if (rows < SAVE_MENU_ROWS) {
-        const int32_t r = rows++;
-        const bool first = r == SaveMenuLastRow();
-        buttons[r] = MakeRow(r, first ? 1 : 0);
-        if (first) focused = buttons[r];
-        PlaySystemSound(6);
-      } else if (!buttons[SAVE_MENU_ROWS - 1] ||
-                 buttons[SAVE_MENU_ROWS - 1]->state != MenuWidget::STATE_SLIDE_IN) {
-        state = STATE_INPUT;
-      }
-      break;
-    case STATE_INPUT:
-      HandleInput();
-      break;
-    case STATE_CONFIRM:
-      if (!gCurrentScreens.confirmation) AfterConfirmation();
-      break;
-    case STATE_REFRESH:
-      if (!buttons[rows] || buttons[rows]->state != MenuWidget::STATE_SLIDE_IN) state = STATE_INPUT;
-      break;
-    default:
-      break;
-  }
 }
 
 SaveMenu* NewSaveMenu() {

@@ -72,7 +72,12 @@ class SaveDetailPopup : public MenuWidget {
   void DrawCells(int32_t mode, int32_t level);
 };
 
-class SaveMenu : public ScreenObject {
+// What the save menu and the replay menu share: ten slot rows a page that
+// slide in one a frame, the page buttons and the back button under them,
+// the title banner and footer, paging, focus and the keys. The page and the
+// focused row are kept in the settings file. Both take the save-menu slot
+// of gCurrentScreens.
+class PagedSlotMenu : public ScreenObject {
  public:
   enum : int32_t {
     STATE_BUILD = 0,
@@ -86,27 +91,56 @@ class SaveMenu : public ScreenObject {
   void Destroy() override;
   void Update() override;
 
-  // Slot number of the row on the current page.
-  static int32_t SlotOf(int32_t row);
-
   int32_t mode = 0;  // 0 load, 1 save
   MenuWidget* buttons[SAVE_MENU_BUTTONS] = {};
   MenuWidget* focused = nullptr;
   ScreenObject* banner = nullptr;
   SaveMenuFooter* footer = nullptr;
-  SaveDetailPopup* popup = nullptr;
-  int32_t rows = 0;     // rows made on this page so far; in state 4 the row being refreshed
-  int32_t chosen = -1;  // the slot awaiting its confirmation
+  int32_t rows = 0;  // rows made on this page so far; in state 4 the row being refreshed
 
- private:
-  SaveSlotButton* MakeRow(int32_t row, int32_t focused_at_start);
+ protected:
+  // The kept page and row (brought into range on opening).
+  virtual int32_t& Page() = 0;
+  virtual int32_t& FocusRow() = 0;
+  // A new row widget of the current page, added to the screen.
+  virtual MenuWidget* MakeRow(int32_t row, int32_t focused_at_start) = 0;
+  // The focused row was chosen; the page and back buttons are handled here.
+  virtual void ChooseRow() = 0;
+  virtual void AfterConfirmation() = 0;
+  // Closes what the menu opened beside its rows and buttons.
+  virtual void CloseExtras() {}
+
+  // The words of row `row` showing slot `slot`.
+  static ScreenObjectParams RowParams(int32_t row, int32_t slot, int32_t focused_at_start);
   void TurnPage(int32_t delta, int32_t sound);
-  void HandleInput();
-  void Choose();
   void MoveFocus(MenuWidget* to);
-  void AfterConfirmation();
   void CloseAll();
   void Leave(int32_t sound);
+  // Puts a fresh row in place of row `row` after its slot changed.
+  void RefreshRow(int32_t row, int32_t sound);
+
+ private:
+  void Choose();
+  void HandleInput();
+};
+
+class SaveMenu : public PagedSlotMenu {
+ public:
+  void Create(const ScreenObjectParams* params) override;
+
+  // Slot number of the row on the current page.
+  static int32_t SlotOf(int32_t row);
+
+  SaveDetailPopup* popup = nullptr;
+  int32_t chosen = -1;  // the slot awaiting its confirmation
+
+ protected:
+  int32_t& Page() override;
+  int32_t& FocusRow() override;
+  SaveSlotButton* MakeRow(int32_t row, int32_t focused_at_start) override;
+  void ChooseRow() override;
+  void AfterConfirmation() override;
+  void CloseExtras() override;
 };
 
 // A new, unregistered object for AddScreenObject; null when it cannot be

@@ -17,7 +17,6 @@
 #include "host/headless/headless.h"
 #include "platform/app.h"
 #include "platform/display.h"
-#include "platform/pending.h"
 #include "stage/camera.h"
 #include "stage/draw.h"
 #include "stage/map.h"

@@ -1,5 +1,4 @@
 #include "platform/app.h"
-#include "platform/pending.h"
 #include "platform/util.h"
 #include "support/test_support.h"
 
@@ -7,7 +6,6 @@ namespace tvo_test {
 
 void ResetLayerState() {
   ResetAppState();
-  RearmPendingTraces();
   RememberWorkingDirectory();
 }
 

@@ -395,6 +395,13 @@ int32_t RewriteSaveSlot(int32_t slot) {
   return 1;
 }
 
+int32_t RewriteSaveSlotKeepingLive(int32_t slot) {
+  SaveSlotBlocks blocks;
+  if (!ReadSlotFile(slot, SLOT_PART_ALL, &blocks)) return 0;
+  CaptureLiveFirstProgress(&blocks.progress[0]);
+  return WriteBlocks(blocks, slot) ? 1 : 0;
+}
+
 void ShowLoadingNotice() {
   if (!gPictureCache) return;
   Surface* picture = gPictureCache->Get(gMainFileSystem, "Loading.bmp", 0);

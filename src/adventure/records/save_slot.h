@@ -86,6 +86,8 @@ int32_t LoadSlot(int32_t slot);
 // Writes slot n back with the live first progress block. 0 (nothing written,
 // nothing live changed) when the slot does not read.
 int32_t RewriteSaveSlot(int32_t slot);
+// The same write, with nothing live taken from the slot.
+int32_t RewriteSaveSlotKeepingLive(int32_t slot);
 void ShowLoadingNotice();
 
 // The back buffer shrunk to a thumbnail (display layout).
