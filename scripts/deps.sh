@@ -12,7 +12,7 @@ PACKAGES=(
   liblua5.4-dev
   zlib1g-dev
   libfreetype-dev fonts-ipafont-gothic
-  xvfb imagemagick
+  xvfb imagemagick xdotool
 )
 
 missing=()

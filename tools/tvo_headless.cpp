@@ -59,7 +59,7 @@ namespace {
       "[--audio OUT.wav] [--trace OUT.txt] [--battle-hash OUT.txt]");
 }
 
-enum InputKind { IN_MOUSE, IN_BUTTON_DOWN, IN_BUTTON_UP, IN_KEY_DOWN, IN_KEY_UP, IN_QUIT };
+enum InputKind { IN_MOUSE, IN_BUTTON_DOWN, IN_BUTTON_UP, IN_KEY_DOWN, IN_KEY_UP, IN_QUIT, IN_CHAR };
 
 struct InputEvent {
   int64_t frame;
@@ -219,6 +219,11 @@ std::vector<InputEvent> ReadInput(const std::string& path) {
     } else if (what == "quit") {
       args(0);
       events.push_back({frame, IN_QUIT});
+    } else if (what == "type") {
+      // Typed characters, as the window's text input gives them (the debug
+      // key sequence, for one).
+      args(1);
+      for (unsigned char c : w[2]) events.push_back({frame, IN_CHAR, c});
     } else {
       bad("unknown event " + what);
     }
@@ -254,6 +259,9 @@ void Apply(const InputEvent& e, MouseState* mouse) {
       return;
     case IN_QUIT:
       host::headless::PushEvent(host::EVENT_CLOSE, 0);
+      return;
+    case IN_CHAR:
+      host::headless::PushEvent(host::EVENT_CHAR, e.a);
       return;
   }
   host::headless::SetMouse(mouse->x, mouse->y, mouse->buttons);

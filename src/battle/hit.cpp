@@ -282,7 +282,7 @@ void HIT_Collision_Pass(TaskRecord* pass, TaskRecord** list, int32_t count) {
     }
     if (step && !(step->hit.flags & 0x40) && before > 0 && w->char_hits_left == 0) w->armor = 0;
     if (on_mecha[i] > 0 && step) {
-      w->rehit_wait = step->hit.hit_wait;
+      w->rehit_wait = step->hit.rehit_wait;
     } else if (w->rehit_wait > 0) {
       --w->rehit_wait;
     }
@@ -313,7 +313,7 @@ int32_t HIT_Check(TaskRecord*, TaskRecord* a, TaskRecord* t, int32_t* x, int32_t
   bool hit = false;
   Rect meet{};
   int32_t blo = 0, bhi = 0;
-  if (e && (e->flags & 0x20)) {
+  if (e && (e->flags & WAZA_ENTRY_ANY_HIT)) {
     hit = true;
     meet = Rect{t->motion->x, t->motion->y, t->motion->x, t->motion->y};
     blo = tlo;
@@ -554,8 +554,8 @@ void HIT_Knockback(TaskRecord* a, TaskRecord* t, int32_t reaction) {
     w->stagger_timer = k.stagger_frames;
   } else {
     int32_t frames = k.stagger_frames - w->air_stagger;
-    if (k.stagger_frames > step->hit.hit_wait)
-      frames = std::max<int32_t>(frames, step->hit.hit_wait);
+    if (k.stagger_frames > step->hit.rehit_wait)
+      frames = std::max<int32_t>(frames, step->hit.rehit_wait);
     if (MekaActor* at = MEKA_Actor(t)) frames += frames * at->heat / 130;
     frames = std::max(frames, 0);
     const MekaActor* at = MEKA_Actor(t);
@@ -681,13 +681,13 @@ void HIT_Shake(TaskRecord* a, TaskRecord* t, int32_t x, int32_t y, int32_t z, in
   TaskRecord* camera = CameraOf(OwnerTask(a));
   if (!camera) camera = CameraOf(t);
   if (camera) {
-    frames = std::max(frames * step->hit.stop_multiplier, minimum);
+    frames = std::max(frames * step->hit.hit_stop_scale, minimum);
     strength = std::max(strength, 8);
   } else {
     strength = std::max(strength / 2, 0);
     frames = 0;
   }
-  CAM_Hit_Stop_At(x, y - z, frames, Sat32(int64_t{strength} * (step->hit.hit_scale + 1)));
+  CAM_Hit_Stop_At(x, y - z, frames, Sat32(int64_t{strength} * (step->hit.shake_scale + 1)));
 }
 
 void HIT_Zoom(TaskRecord* a, TaskRecord* t) {
@@ -760,7 +760,7 @@ int32_t HIT_Apply(TaskRecord* a, TaskRecord* t, int32_t x, int32_t y, int32_t z)
       const WazaStep* ts = Step(t);
       if (ts && (ts->flags & 4)) {
         const int32_t extra = IsMeka(a) ? GameRandRange(1, 2) : GameRandRange(0, 1);
-        wt->anim_pause = static_cast<int16_t>(hb.hit_wait + extra);
+        wt->anim_pause = static_cast<int16_t>(hb.rehit_wait + extra);
       }
       d /= 8;
       result |= HIT_ARMOR_HELD;
@@ -841,10 +841,10 @@ int32_t HIT_Apply(TaskRecord* a, TaskRecord* t, int32_t x, int32_t y, int32_t z)
 // ---------------------------------------------------------------------------
 // Looping technique sounds
 
-void WAZA_Se_Start(TaskRecord* task, int32_t se, int32_t loops) {
+void WAZA_Se_Start(TaskRecord* task, int32_t se, int32_t loop) {
   WazaState* w = task ? task->technique : nullptr;
   if (!w || se < 0) return;
-  if (loops == 0) {
+  if (loop == 0) {
     SE_Play(se, 0);
     return;
   }

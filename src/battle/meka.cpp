@@ -488,7 +488,7 @@ int32_t MEKA_Finish_Check(TaskRecord* attacker, TaskRecord* target) {
   }
   const int32_t type = target->technique->mecha_type;
   if (type >= 0 && type < MEKA_TYPE_COUNT && MekaTypeTable[type].classification == 1) {
-    t->destroy_countdown = static_cast<int16_t>(step->hit.hit_wait + 2);
+    t->destroy_countdown = static_cast<int16_t>(step->hit.rehit_wait + 2);
     return 2;
   }
   if (step->hit.destroy_frames != 0) {

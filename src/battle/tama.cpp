@@ -675,7 +675,7 @@ void TAMA_Hit_Notice(TaskRecord* bullet, int32_t cut) {
     return;
   }
   if (step && (step->hit.flags & 0x10)) {
-    const uint8_t wait = step->hit.hit_wait;
+    const uint8_t wait = step->hit.rehit_wait;
     EachChild(firer, [wait](TaskRecord* t) {
       if (t->technique) t->technique->rehit_wait = wait;
       return true;

@@ -437,6 +437,14 @@ int32_t WAZA_Acquire(int32_t type) {
   return 1;
 }
 
+int32_t WAZA_Adopt_Empty(int32_t type) {
+  MekaBattleData* data = MEKA_Battle_Data(type);
+  if (!data || data->waza_refs > 0) return 0;
+  data->waza.clear();
+  data->waza_refs = 1;
+  return 1;
+}
+
 int32_t WAZA_Release(int32_t type) {
   MekaBattleData* data = LoadedData(type);
   // A release without its acquire changes nothing.

@@ -51,13 +51,24 @@ struct WazaZoomBlock {
 };
 static_assert(sizeof(WazaZoomBlock) == 14);
 
+// Flags of a step entry. The editor's captions for bits 0 and 4 name a
+// shadow; what the bits do is set the sprite's loop mode.
+enum : uint8_t {
+  WAZA_ENTRY_LOOP = 0x01,
+  WAZA_ENTRY_GROUND_CLIP = 0x02,
+  WAZA_ENTRY_AIM = 0x04,
+  WAZA_ENTRY_FIRE = 0x08,
+  WAZA_ENTRY_LOOP_MODE2 = 0x10,
+  WAZA_ENTRY_ANY_HIT = 0x20,  // hits without a box test
+};
+
 // One sprite-information row of a step (48 bytes on disk as in memory).
 struct WazaStepEntry {
   int16_t duration[2];  // minimum, maximum in frames; a negative minimum ends the list
   int16_t animation;    // negative keeps the running sequence
   int16_t dash_animation;
-  uint8_t flags;     // 1 loop, 2 ground clip, 4 aim, 8 fire, 0x10 loop mode 2, 0x20 no box test
-  uint8_t end_kind;  // 0-4
+  uint8_t flags;          // WAZA_ENTRY_* bits
+  uint8_t end_kind;       // 0-4
   uint8_t facing_sector;  // degrees; 0 shows facing index 0
   uint8_t spare11;
   uint32_t hit_box_mask;
@@ -65,8 +76,8 @@ struct WazaStepEntry {
   uint8_t spare17;
   int16_t draw_mode;  // index 0-14
   int16_t level1;
-  int16_t se;  // -1 none
-  uint8_t se_loops;
+  int16_t se;       // -1 none
+  uint8_t se_loop;  // non-zero: the sound loops until stopped, else it plays once
   uint8_t spare25;
   int16_t se_stop;       // -1 none
   int8_t voice_kind;     // -1 none
@@ -78,6 +89,7 @@ struct WazaStepEntry {
 };
 static_assert(sizeof(WazaStepEntry) == WAZA_ENTRY_SIZE);
 static_assert(offsetof(WazaStepEntry, hit_box_mask) == 12);
+static_assert(offsetof(WazaStepEntry, se_loop) == 24);
 static_assert(offsetof(WazaStepEntry, voice_kind) == 28);
 static_assert(offsetof(WazaStepEntry, scale) == 32);
 
@@ -130,11 +142,16 @@ struct WazaHitBlock {
   int16_t power;
   int16_t min_power;
   int16_t combo_correction;
-  uint8_t stop_multiplier;
-  uint8_t hit_wait;
+  // Multiplies the frames of the hit-stop. The editor captions it "hit
+  // wait", in the sense of the freeze a hit causes.
+  uint8_t hit_stop_scale;
+  // Frames before the same attacker may hit a mecha again, also the pause of
+  // an armoured target and the destroy countdown of a finishing blow; the
+  // editor's "hit amount", the value hit flag 0x10 gives every bullet.
+  uint8_t rehit_wait;
   uint8_t char_hits;    // hits allowed on mecha: 254 never, 255 unlimited
   uint8_t weapon_hits;  // on bullets, the same codes
-  int16_t hit_scale;
+  int16_t shake_scale;  // the shake strength is multiplied by this + 1
   int16_t destroy_frames;
   int16_t se;  // -1 none
   int8_t voice_chance;
@@ -144,13 +161,19 @@ struct WazaHitBlock {
   WazaZoomBlock zoom_pulse;
 };
 static_assert(sizeof(WazaHitBlock) == 48);
+static_assert(offsetof(WazaHitBlock, hit_stop_scale) == 10);
+static_assert(offsetof(WazaHitBlock, rehit_wait) == 11);
+static_assert(offsetof(WazaHitBlock, shake_scale) == 14);
 
 struct WazaKnockbackBlock {
   uint8_t flags;
   int8_t direction;
   int8_t down_value;
   int8_t stagger_frames;
-  uint8_t spare4[2];
+  // Set in the editor as the target's movement hindrance rate; no battle
+  // rule reads it.
+  int8_t move_hindrance;
+  uint8_t spare5;
   int16_t push_start;
   int16_t push_end;
   int16_t push_step;
@@ -158,6 +181,7 @@ struct WazaKnockbackBlock {
   int8_t launch_lying;
 };
 static_assert(sizeof(WazaKnockbackBlock) == 14);
+static_assert(offsetof(WazaKnockbackBlock, move_hindrance) == 4);
 
 // An object path: two codes walking task links from the technique's own
 // object, and a sprite-box selector.
@@ -503,6 +527,11 @@ int32_t WAZA_Get_Info(int32_t technique, char* name, int32_t* level, int32_t* po
 
 // Takes one reference to the model's technique data, loading it first. 1/0.
 int32_t WAZA_Acquire(int32_t type);
+// Takes the first reference to a model whose technique file held no
+// technique, with an empty table, so that the technique editor can add the
+// first. 1, or 0 (nothing changed) for an unknown model or techniques that
+// are already held.
+int32_t WAZA_Adopt_Empty(int32_t type);
 // Drops one reference; the last frees the techniques. 1.
 int32_t WAZA_Release(int32_t type);
 // The name of technique `technique` of a loaded model; null when the model's
@@ -598,7 +627,7 @@ void WAZA_Res_Load(int32_t type, int32_t technique);
 void WAZA_Res_Free(int32_t type, int32_t technique);
 
 // Looping technique sounds of an object.
-void WAZA_Se_Start(TaskRecord* task, int32_t se, int32_t loops);
+void WAZA_Se_Start(TaskRecord* task, int32_t se, int32_t loop);
 void WAZA_Se_Stop(TaskRecord* task, int32_t se);
 void WAZA_Se_Stop_All(TaskRecord* task);
 

@@ -46,7 +46,8 @@ void WalkKnockbackBlock(Io& io, const char* name, R& k) {
   io.S8("direction", k.direction);
   io.S8("down_value", k.down_value);
   io.S8("stagger_frames", k.stagger_frames);
-  io.Spare("spare4", k.spare4, 2);
+  io.S8("move_hindrance", k.move_hindrance);
+  io.Spare("spare5", &k.spare5, 1);
   io.S16("push_start", k.push_start);
   io.S16("push_end", k.push_end);
   io.S16("push_step", k.push_step);
@@ -81,7 +82,7 @@ void WalkWazaEntry(Io& io, R& e) {
   io.S16("draw_mode", e.draw_mode);
   io.S16("level1", e.level1);
   io.S16("se", e.se);
-  io.U8("se_loops", e.se_loops);
+  io.U8("se_loop", e.se_loop);
   io.Spare("spare25", &e.spare25, 1);
   io.S16("se_stop", e.se_stop);
   io.S8("voice_kind", e.voice_kind);
@@ -137,11 +138,11 @@ void WalkWazaStepData(Io& io, R& s) {
     io.S16("power", s.hit.power);
     io.S16("min_power", s.hit.min_power);
     io.S16("combo_correction", s.hit.combo_correction);
-    io.U8("stop_multiplier", s.hit.stop_multiplier);
-    io.U8("hit_wait", s.hit.hit_wait);
+    io.U8("hit_stop_scale", s.hit.hit_stop_scale);
+    io.U8("rehit_wait", s.hit.rehit_wait);
     io.U8("char_hits", s.hit.char_hits);
     io.U8("weapon_hits", s.hit.weapon_hits);
-    io.S16("hit_scale", s.hit.hit_scale);
+    io.S16("shake_scale", s.hit.shake_scale);
     io.S16("destroy_frames", s.hit.destroy_frames);
     io.S16("se", s.hit.se);
     io.S8("voice_chance", s.hit.voice_chance);

@@ -10,6 +10,7 @@
 #include "battle/meka.h"
 #include "battle/tama.h"
 #include "battle/waza.h"
+#include "platform/app.h"
 #include "platform/random.h"
 #include "platform/raster.h"
 #include "platform/util.h"
@@ -416,6 +417,14 @@ int32_t WAZA_Slot_Start(TaskRecord* task, int32_t slot) {
       slot = Byte(step, kAirSlot);
       continue;
     }
+    // Debug mode traces every step that starts, with the speed ranges it
+    // starts from, so that an edited step can be seen running.
+    if (DebugModeFlag) {
+      DebugTrace("WAZA STEP: kind %d type %d waza %d slot %d step %d speed %d,%d %d,%d %d,%d",
+                 w->object_kind, w->mecha_type, w->technique_index, slot, index,
+                 step->speed.start[0], step->speed.start[1], step->speed.target[0],
+                 step->speed.target[1], step->speed.step[0], step->speed.step[1]);
+    }
 
     w->char_hits_left = step->hit.char_hits;
     w->weapon_hits_left = step->hit.weapon_hits;
@@ -468,7 +477,7 @@ int32_t WAZA_Entry_Start(TaskRecord* task, int32_t n) {
   const WazaStepEntry& e = step->entries[static_cast<size_t>(n)];
   SpriteInstance* sp = Sprite(task);
   if (e.animation >= 0) {
-    const int32_t loop = (e.flags & 1) ? 1 : 0;
+    const int32_t loop = (e.flags & WAZA_ENTRY_LOOP) ? 1 : 0;
     if (w->object_kind == 0) {
       MEKA_Anim_Set(1, task, StartAnimation(task, e), 1, loop);
     } else if (sp) {
@@ -484,29 +493,29 @@ int32_t WAZA_Entry_Start(TaskRecord* task, int32_t n) {
     sp->draw_mode = w->saved_draw_mode;
     sp->level1 = e.level1;
     if (e.facing_sector == 0) sp->frame_offset = 0;
-    if (e.flags & 0x10) {
+    if (e.flags & WAZA_ENTRY_LOOP_MODE2) {
       sp->loop = 2;
     } else if (e.end_kind <= 1) {
-      sp->loop = (e.flags & 1) ? 1 : 0;
+      sp->loop = (e.flags & WAZA_ENTRY_LOOP) ? 1 : 0;
     }
-    sp->ground_clip = (e.flags & 2) ? 1 : 0;
+    sp->ground_clip = (e.flags & WAZA_ENTRY_GROUND_CLIP) ? 1 : 0;
   }
   WAZA_Scale_Calc(task, &e);
 
-  if (e.se >= 0 && e.se < SE_COUNT) WAZA_Se_Start(task, e.se, e.se_loops);
+  if (e.se >= 0 && e.se < SE_COUNT) WAZA_Se_Start(task, e.se, e.se_loop);
   if (e.se_stop >= 0 && e.se_stop < SE_COUNT) WAZA_Se_Stop(task, e.se_stop);
   // Drawn at every entry start, voice or not: replays count on it.
   const int32_t r = GameRand() % 100;
   if (r < e.voice_chance && e.voice_kind >= 0 && e.voice_kind < VOICE_KINDS) {
     BatVoice_Play(task, e.voice_kind, e.voice_variant);
   }
-  if (e.flags & 4) {
+  if (e.flags & WAZA_ENTRY_AIM) {
     WazaTarget& aim = w->targets[WAZA_TARGET_AIM];
     if (WAZA_Path_Resolve(task, &step->paths[WAZA_TARGET_FIRE], &aim)) {
       WAZA_Path_Box(task, &step->paths[WAZA_TARGET_FIRE], &aim, -1);
     }
   }
-  if (e.flags & 8) Emit(task, step, 0);
+  if (e.flags & WAZA_ENTRY_FIRE) Emit(task, step, 0);
   return kNone;
 }
 

@@ -145,6 +145,8 @@ host::DialogTemplate EntryTemplate() {
   c.push_back({kActions, DLG_LIST, "", 23, DLG_NEW_LINE});
   // "各ﾌﾗｸﾞ"
   c.push_back({0, DLG_GROUP, "\x8a\x65\xcc\xd7\xb8\xde"});
+  // The dialog's own captions; bits 0 and 4 ("影", "高さ1/2しない影") are
+  // the sprite's loop mode in battle (WAZA_ENTRY_LOOP, WAZA_ENTRY_LOOP_MODE2).
   // "影"
   static const char* const kFlags[] = {"\x89\x65",
                                        // "地面にめりこむ"
@@ -223,7 +225,7 @@ void Fill(DialogHandle dialog, WazaStepEntry* entry) {
   host::DialogListSelect(dialog, kSePlay, entry->se + 1);
   Edit_FillSeCombo(dialog, kSeStop);
   host::DialogListSelect(dialog, kSeStop, entry->se_stop + 1);
-  host::DialogSetCheck(dialog, kSeLoop, entry->se_loops != 0);
+  host::DialogSetCheck(dialog, kSeLoop, entry->se_loop != 0);
   Edit_FillVoiceKindCombo(dialog, kVoiceKind);
   host::DialogListSelect(dialog, kVoiceKind, entry->voice_kind + 1);
   Edit_FillVoiceVariantCombo(dialog, kVoiceVariant);
@@ -327,7 +329,7 @@ int32_t Edit_RunSprBrain(WazaStepEntry* entry) {
         }
         if (e.notify != host::DLG_CLICKED) return;
         if (id == kSeLoop) {
-          entry->se_loops = host::DialogGetCheck(h, kSeLoop) ? 1 : 0;
+          entry->se_loop = host::DialogGetCheck(h, kSeLoop) ? 1 : 0;
         } else if (id == kZoom) {
           Edit_RunBlockDialog(DLG_ZOOM, bytes + offsetof(WazaStepEntry, scale));
         } else if (id == host::DLG_ID_OK || id == host::DLG_ID_CANCEL) {

@@ -392,10 +392,7 @@ WazaRecord* Edit_Resolve() {
 void Edit_AdoptEmptyTechniques() {
   // A model whose technique file is empty holds no reference to its
   // techniques; the edit takes one so that it can add the first.
-  MekaBattleData* data = MEKA_Battle_Data(EditMeka);
-  if (!data || data->waza_refs > 0) return;
-  data->waza.clear();
-  data->waza_refs = 1;
+  if (!WAZA_Adopt_Empty(EditMeka)) return;
   Edit_HoldAdoptedTechniques();
 }
 

@@ -169,8 +169,8 @@ WazaBuilder& WazaBuilder::SpareBytes(uint8_t p) {
     Fill(s.hit.spare21, p);
     FillEffect(s.hit.mecha_effect, p);
     FillEffect(s.hit.bullet_effect, p);
-    Fill(s.mecha_knockback.spare4, p);
-    Fill(s.bullet_knockback.spare4, p);
+    Fill(s.mecha_knockback.spare5, p);
+    Fill(s.bullet_knockback.spare5, p);
     FillEffect(s.effect, p);
     FillEffect(s.landing_effect, p);
     Fill(s.spare238, p);

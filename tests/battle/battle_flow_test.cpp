@@ -198,7 +198,7 @@ TEST_F(BattleFlowTest, FightByAiEndsOnAKnockOut) {
   step.hit.power = 400;
   step.hit.min_power = 1;
   step.hit.combo_correction = 0;
-  step.hit.hit_wait = 10;
+  step.hit.rehit_wait = 10;
   step.hit.char_hits = step.hit.weapon_hits = 255;
   WriteWaza(2, {strike});
   // Its AI keeps starting the strike.

@@ -257,7 +257,7 @@ TEST_F(HitTest, APassHitTakesDamageAndPushesTheTarget) {
 TEST_F(HitTest, TheRehitWaitSpacesHits) {
   TaskRecord* a = Fighter(0, 1, 100, 100);
   TaskRecord* t = Fighter(1, 2, 110, 100);
-  waza_.steps[0].hit.hit_wait = 10;
+  waza_.steps[0].hit.rehit_wait = 10;
   Running(a);
   std::vector<int32_t> frames;
   for (int32_t f = 0; f < 30; ++f) {

@@ -324,7 +324,7 @@ TEST_F(TamaFireTest, ABulletFliesThenEndsWithItsTechnique) {
 // growth; a hit block with flag 0x10 gives every segment its hit wait.
 TEST_F(TamaFireTest, ACutLaserEndsBehindTheHitAndGrowsAgain) {
   TamaTable[0].steps[0].hit.flags = 0x10;
-  TamaTable[0].steps[0].hit.hit_wait = 7;
+  TamaTable[0].steps[0].hit.rehit_wait = 7;
   WazaRecord r = Firing();
   r.steps[0].emitter.fire_type = 1;
   r.steps[0].emitter.volleys = 4;

@@ -96,23 +96,7 @@ class SampleBattle : public ::testing::Test {
   }
 
   // The title script, started at `label` instead of its opening.
-  void StartAt(int32_t label) {
-    std::string source = ReadText(kSource + "/sample/title.asm");
-    const std::string head = ".label 0\n";
-    const size_t at = source.find(head);
-    ASSERT_NE(at, std::string::npos);
-    source.insert(at + head.size(),
-                  "  push " + std::to_string(label) + "\n  sys 105, 1\n  clear\n");
-    const std::string boot = dir_ + "/boot";
-    std::filesystem::create_directories(boot);
-    std::ofstream(dir_ + "/boot.asm") << source;
-    ASSERT_EQ(Shell(Quote(kBin + "/tvo-asm") + " " + Quote(dir_ + "/boot.asm") + " -o " +
-                    Quote(boot + "/Title.bin")),
-              0);
-    ASSERT_EQ(Shell(Quote(kBin + "/tvo-pac") + " create --method 0 " +
-                    Quote(game_ + "/Update.pac") + " " + Quote(boot) + " >/dev/null"),
-              0);
-  }
+  void StartAt(int32_t label) { ASSERT_EQ(tvo_test::BootAtLabel(game_, dir_, label), 0); }
 
   // A run from a folder without saves, its battle hashes in NAME.hash and
   // each captured frame F in NAME-F.png.

@@ -184,7 +184,8 @@ inline std::string WithNewGame(const std::string& input) {
 // window shows the picture unscaled.
 class VirtualDisplay {
  public:
-  bool Start() {
+  // `screen` as Xvfb takes it: width x height x depth.
+  bool Start(const char* screen = "640x480x24") {
     for (int n = 90; n < 140 && pid_ <= 0; ++n) {
       const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
       const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
@@ -198,7 +199,7 @@ class VirtualDisplay {
           ::dup2(null, 1);
           ::dup2(null, 2);
         }
-        execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+        execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
                static_cast<char*>(nullptr));
         _exit(127);
       }
@@ -225,6 +226,25 @@ class VirtualDisplay {
   pid_t pid_ = -1;
   std::string display_;
 };
+
+// Puts an "Update.pac" in the game folder whose title script starts at
+// `label` instead of its opening; `work` holds the script and its build.
+// The tools' exit status (0 when both ran).
+inline int BootAtLabel(const std::string& game, const std::string& work, int32_t label) {
+  std::string source = ReadText(TVO_SOURCE_DIR "/sample/title.asm");
+  const std::string head = ".label 0\n";
+  const size_t at = source.find(head);
+  if (at == std::string::npos) return -1;
+  source.insert(at + head.size(), "  push " + std::to_string(label) + "\n  sys 105, 1\n  clear\n");
+  const std::string boot = work + "/boot";
+  Shell("mkdir -p " + Quote(boot));
+  std::ofstream(work + "/boot.asm") << source;
+  const int built = Shell(Quote(TVO_BINARY_DIR "/tvo-asm") + " " + Quote(work + "/boot.asm") +
+                          " -o " + Quote(boot + "/Title.bin"));
+  if (built != 0) return built;
+  return Shell(Quote(TVO_BINARY_DIR "/tvo-pac") + " create --method 0 " +
+               Quote(game + "/Update.pac") + " " + Quote(boot) + " >/dev/null");
+}
 
 inline bool Installed(const char* program) {
   return Shell(std::string("command -v ") + program + " >/dev/null 2>&1") == 0;
