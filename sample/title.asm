@@ -769,6 +769,25 @@ skill_up_lost:
         clear
         end
 
+; The challenge mode, from the title menu's challenge entry: a slot chosen
+; in the load menu it opens restarts the game at this label, which enters
+; the mode (its stage select, battles and power-up screen); leaving the
+; stage select comes back to the title. The title stopped the battle
+; side's tasks; they run again before the mode starts.
+.equ BATTLE_ACTIVE, 134
+.equ CHALLENGE_MODE, 210
+
+.label 9
+        push 1
+        sys BATTLE_ACTIVE, 1
+        clear
+        sys CHALLENGE_MODE, 0
+        clear
+        push 1
+        sys GO_TO_LABEL, 1
+        clear
+        end
+
 ; The battle preparation menu before the sample battle, reached only when
 ; the game starts this label: the script waits in the menu (practice, the
 ; mecha list) until its start command, then runs on into the fight of

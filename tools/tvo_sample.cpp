@@ -12,8 +12,9 @@
 // ten information tables and four glyph fonts) and the loose battle-side
 // files: the two battle fonts, the cursor and effect sprite sets, every sound
 // the sound-effect table names, and the sample battle's map, mecha sprite
-// sets, techniques, AI data and bullet table. The tables and glyph fonts are
-// made by tvo-infotable and tvo-glyphfont, the battle's files from their
+// sets, techniques, AI data and bullet table, and the challenge mode's menu
+// pictures, sprite set, description font and stage map. The tables and
+// glyph fonts are made by tvo-infotable and tvo-glyphfont, the battle's files from their
 // text sources by tvo-map, tvo-waz, tvo-cpu and tvo-tama, all of which must
 // stand beside this program; the glyph fonts hold the characters the
 // sample's texts use, rasterised from FONT (a Japanese font of the system by
@@ -28,6 +29,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,7 @@
 #include "adventure/script/script_assembler.h"
 #include "battle/meka.h"
 #include "battle_modes/wave.h"
+#include "battle_modes/hell.h"
 #include "host/files.h"
 #include "host/text.h"
 #include "lib/png_file.h"
@@ -611,6 +614,85 @@ void WriteSounds() {
   }
 }
 
+// The challenge mode's screens and its stage 10 (the one the sample plays):
+// the menu pictures as solid colours, the menu set (sequence s shows a
+// 40 x 24 part of its picture, the scroll track 24 x 350, the portraits
+// standing on their point), the 16-dot font the descriptions use, and the
+// stage's map: the sample field with the spawn points of
+// "battle/challenge.txt" (the first is the player's).
+constexpr int32_t kChallengeStage = 10;
+
+GrpImage SolidGrp(int32_t w, int32_t h, uint32_t rgb) {
+  GrpImage grp;
+  grp.bpp = 16;
+  grp.width = w;
+  grp.height = h;
+  const uint16_t v = static_cast<uint16_t>((((rgb >> 16) & 0xff) >> 3) << 11 |
+                                           (((rgb >> 8) & 0xff) >> 2) << 5 | ((rgb & 0xff) >> 3));
+  RecordWriter out(&grp.data);
+  for (int32_t i = 0; i < w * h; ++i) out.U16(v);
+  return grp;
+}
+
+SprFile ChallengeMenuSet() {
+  SprFile spr;
+  spr.images.push_back("MenuImg");
+  for (int32_t s = 0; s <= 33; ++s) {
+    SpriteFrame frame{};
+    const Rect dst = s == 7   ? Rect{0, 0, 24, 350}
+                     : s <= 5 ? Rect{-20, -60, 20, 0}
+                              : Rect{0, 0, 40, 24};
+    frame.parts.push_back({0, dst, Rect{0, 0, dst.right - dst.left, dst.bottom - dst.top}, 0});
+    spr.frames.push_back(frame);
+    spr.sequences[static_cast<size_t>(s)].push_back({static_cast<uint16_t>(s), 0, {}});
+  }
+  return spr;
+}
+
+void WriteChallenge(const fs::path& sources, const fs::path& work, const fs::path& tools) {
+  host::CreateDirectory("Bmp");
+  host::CreateDirectory("Bmp\\Hell");
+  struct Picture {
+    const char* path;
+    int32_t w, h;
+    uint32_t rgb;
+  };
+  const Picture pictures[] = {
+      {"Bmp\\Hell\\MenuImg.grp", 40, 350, 0xF8FC00},   // every sprite of the menu set
+      {"Bmp\\Hell\\MenuMsg.grp", 276, 900, 0xF80000},  // name strips
+      {"Bmp\\Hell\\Num.grp", 272, 76, 0x00FC00},       // plates and digits
+      {"Bmp\\Hell\\hell_Bg.grp", 640, 480, 0x0000F8},  // the background
+      {"Bmp\\Hell\\hell_Menu01.grp", 200, 400, 0xF8FC00},
+  };
+  for (const Picture& p : pictures) {
+    GrpImage grp = SolidGrp(p.w, p.h, p.rgb);
+    WriteGrpFile(p.path, &grp);
+  }
+  if (!SprFileWrite("Bmp\\Hell\\Menu.spr", ChallengeMenuSet()))
+    Fail("cannot write Bmp\\Hell\\Menu.spr");
+  host::CreateDirectory("Dat");
+  if (!FontFileWrite("Dat\\Fnt16x16.fnt", 16, 16, Bytes(FontGlyphDataSize(16, 16), 0)))
+    Fail("cannot write Dat\\Fnt16x16.fnt");
+
+  // The spawn lines go in before the field's "start" line.
+  const Bytes field = ReadFile(sources / "battle" / "field.txt");
+  const Bytes spawns = ReadFile(sources / "battle" / "challenge.txt");
+  std::string text(field.begin(), field.end());
+  const size_t at = text.find("\nstart ");
+  if (at == std::string::npos) Fail("battle/field.txt has no start line");
+  std::string lines;
+  std::istringstream in(std::string(spawns.begin(), spawns.end()));
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("spawn ", 0) == 0) lines += line + "\n";
+  }
+  text.insert(at + 1, lines);
+  const fs::path merged = work / "challenge_field.txt";
+  std::ofstream(merged, std::ios::binary) << text;
+  host::CreateDirectory("Bmp\\Map");
+  const std::string map = std::string("Bmp\\Map\\") + HellStageTable[kChallengeStage].map + ".map";
+  Run(tools / "tvo-map", {"build", merged.string(), "-o", host::ResolvePath(map)});
+}
+
 // The equipment screen's cells as make_media.sh draws them; the state
 // marks and the lock bar have their hot spot at their centre.
 Bytes EquipmentLayout() {
@@ -811,6 +893,7 @@ int main(int argc, char** argv) {
   WriteBattle(sources, media, tools);
   WriteWaveMaps(sources, tools);
   WritePrepareMenu(sources, media, tools);
+  WriteChallenge(sources, work, tools);
   fs::remove_all(work, ec);
   std::printf("tvo-sample: %s\n", game.c_str());
   return 0;

@@ -7,6 +7,8 @@
 // presented frame by the colours at the places its elements sit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -48,7 +50,7 @@ constexpr uint8_t kNumbers[3] = {0, 252, 0};  // plates and digits
 constexpr uint8_t kMenu[3] = {248, 252, 0};   // every sprite of the menu set
 constexpr uint8_t kBack[3] = {0, 0, 248};     // the background
 
-constexpr int32_t kStage = 13;  // open in the save below; raider (model 1) among its enemies
+constexpr int32_t kStage = 10;  // open in the save below; one guest raider (model 77)
 
 void WritePicture(const std::string& path, int32_t w, int32_t h, const uint8_t rgb[3]) {
   GrpImage image;
@@ -207,9 +209,9 @@ TEST_F(ChallengeEndToEnd, AStageIsChosenFoughtPoweredUpAndItsUnlockSaved) {
   EXPECT_TRUE(Shows(76 + 10, 60 + 14, kNumbers)) << "row 1's number plate";
   EXPECT_TRUE(Shows(600, 300, kBack));
 
-  // A page down and four rows down: stage 13, then chosen.
+  // A page down and a row down: stage 10, then chosen.
   Key(DIK_NUMPAD6);
-  for (int32_t i = 0; i < 4; ++i) Key(DIK_NUMPAD2);
+  Key(DIK_NUMPAD2);
   ASSERT_EQ(HellCtrl.selected_stage, kStage);
   EXPECT_EQ(HellStageSelect.first_row, 9);
   for (int32_t i = 0; i < 30; ++i) Frame();
@@ -225,17 +227,22 @@ TEST_F(ChallengeEndToEnd, AStageIsChosenFoughtPoweredUpAndItsUnlockSaved) {
   EXPECT_EQ(HellState.heat_divisor, HellStageTable[kStage].heat_divisor);
   EXPECT_EQ(HellState.force_factor, HellStageTable[kStage].force_factor);
   EXPECT_FALSE(Shows(600, 300, kBack)) << "the battle field is drawn, not the menu";
-  TaskRecord* enemy = nullptr;
+  // The player walks up to the enemy and strikes until the fight is over;
+  // the battle rules end it once the last enemy is destroyed.
+  bool enemy_seen = false;
+  int32_t closest = INT32_MAX;
   int32_t walking = -1;
-  for (int32_t f = 0; f < 600; ++f) {
-    enemy = nullptr;
+  for (int32_t f = 0; f < 900 && HellState.step == HELL_BT_FIGHT; ++f) {
+    TaskRecord* enemy = nullptr;
     for (int32_t s = 1; s < MEKA_SLOT_COUNT && !enemy; ++s) {
       if (MEKA_Live_Actor(s)) enemy = MekaSlots[s];
     }
     TaskRecord* player = MekaSlots[0];
     int32_t want = -1;
     if (enemy && player && player->motion && enemy->motion) {
+      enemy_seen = true;
       const int32_t dx = enemy->motion->x - player->motion->x;
+      closest = std::min(closest, std::abs(dx));
       if (dx > 25) want = DIK_NUMPAD6;
       if (dx < -25) want = DIK_NUMPAD4;
     }
@@ -248,16 +255,9 @@ TEST_F(ChallengeEndToEnd, AStageIsChosenFoughtPoweredUpAndItsUnlockSaved) {
     Frame();
   }
   for (int32_t key : std::vector<int32_t>(held_)) Hold(key, false);
-  ASSERT_NE(enemy, nullptr) << "no enemy appeared";
-  ASSERT_NE(MekaSlots[0], nullptr);
-  const int32_t gap = enemy->motion->x - MekaSlots[0]->motion->x;
-  EXPECT_LE(std::abs(gap), 40) << "the player did not walk up to the enemy";
-  EXPECT_GT(MEKA_Actor(MekaSlots[0])->slot_uses[0], 0) << "no strike started";
-  // The sample's strikes do not bring the enemy down yet; the fight ends
-  // as the battle rules end it once the last enemy is destroyed, with the
-  // player standing.
-  BattleEndCount = 40;
-  ASSERT_TRUE(FramesUntil([] { return HellState.step != HELL_BT_FIGHT; }, 60));
+  ASSERT_TRUE(enemy_seen) << "no enemy appeared";
+  EXPECT_LE(closest, 40) << "the player did not walk up to the enemy";
+  ASSERT_NE(HellState.step, HELL_BT_FIGHT) << "the enemy was not brought down";
   ASSERT_TRUE(FramesUntil([] { return HellCtrl.top_state == HELL_TOP_POWERUP; }, 10));
   EXPECT_EQ(HellSave.battle_count, 20);
   ASSERT_EQ(HellSave.stage_status[kStage], HELL_STAGE_JUST_CLEARED) << "the battle was lost";
@@ -270,7 +270,7 @@ TEST_F(ChallengeEndToEnd, AStageIsChosenFoughtPoweredUpAndItsUnlockSaved) {
   EXPECT_EQ(HellPowerUp.roulette, 0);
   Key(DIK_Z);
   ASSERT_TRUE(FramesUntil([] { return HellPowerUp.transfer_done != 0; }, 100));
-  EXPECT_EQ(HellSave.gauges[0], 40 + 12);
+  EXPECT_EQ(HellSave.gauges[0], 40 + (HellStageTable[kStage].rank + 1) * 3);
   Key(DIK_Z);
 
   // The unlock list: stages 14 and 15, one row below the other.
@@ -294,7 +294,7 @@ TEST_F(ChallengeEndToEnd, AStageIsChosenFoughtPoweredUpAndItsUnlockSaved) {
   EXPECT_EQ(saved.stage_status[15], HELL_STAGE_NEW);
   EXPECT_EQ(saved.stage_status[16], HELL_STAGE_LOCKED);
   EXPECT_EQ(saved.stage_status[kStage], HELL_STAGE_JUST_CLEARED);
-  EXPECT_EQ(saved.gauges[0], 52);
+  EXPECT_EQ(saved.gauges[0], 49);
   // The list shows the cleared stage's mark arriving, and the new marks.
   EXPECT_TRUE(Hell_Part_Task(HellStageSelect.new_marks[14 - 9]) != nullptr);
   EXPECT_EQ(HellSave.stage_status[kStage], HELL_STAGE_CLEARED);
