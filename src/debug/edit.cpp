@@ -364,9 +364,9 @@ void Edit_ListChooserProc(host::DialogHandle dialog, const host::DialogEvent& ev
       }
     } else if (const std::vector<WazaRecord>* table = WAZA_Table(EditMeka)) {
       for (size_t n = 0; n < table->size(); ++n) {
-        host::DialogListAdd(dialog, kChooserList,
-                            Edit_NumberedRow("%3d : ", static_cast<int32_t>(n), (*table)[n].name,
-                                             WAZA_NAME_SIZE));
+        host::DialogListAdd(
+            dialog, kChooserList,
+            Edit_NumberedRow("%3d : ", static_cast<int32_t>(n), (*table)[n].name, WAZA_NAME_SIZE));
       }
     }
     host::DialogListSelect(dialog, kChooserList, ListChooserSelection);

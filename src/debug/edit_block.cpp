@@ -814,9 +814,9 @@ void FillBulletList(DialogHandle dialog, const uint8_t* block) {
   host::DialogListAdd(dialog, kFireBullets,
                       "---\x81\x69\x92\x65\x82\xcd\x8c\x82\x82\xbd\x82\xc8\x82\xa2\x81\x6a---");
   for (size_t n = 0; n < TamaTable.size(); ++n) {
-    host::DialogListAdd(dialog, kFireBullets,
-                        Edit_NumberedRow("%3d  ", static_cast<int32_t>(n), TamaTable[n].name,
-                                         WAZA_NAME_SIZE));
+    host::DialogListAdd(
+        dialog, kFireBullets,
+        Edit_NumberedRow("%3d  ", static_cast<int32_t>(n), TamaTable[n].name, WAZA_NAME_SIZE));
   }
   int16_t bullet;
   std::memcpy(&bullet, block, 2);
