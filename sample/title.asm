@@ -457,6 +457,8 @@ extras:
 .equ PAD_KIND, 0
 .equ AI_KIND, 4
 .equ WON, 0         ; the event slot of the enemy's knock-out
+.equ SKILL_UP, 140
+.equ SETTLE_WIN, 104 ; 1 while label 15's fight settles a win on the skill-up screen
 
 .label 13
         push MINA
@@ -559,6 +561,18 @@ extras:
         clear
         sys BATTLE_START, 0
         clear
+        ; Reached from label 15, a win is settled on the skill-up screen
+        ; before the message.
+        sys EVENT_FIRED, 0
+        push WON
+        eq
+        jz message
+        push SETTLE_WIN
+        sys GET_VAR, 1
+        jz message
+        sys SKILL_UP, 0
+        clear
+message:
         push WINDOW
         push 0
         push 40
@@ -578,6 +592,11 @@ extras:
         clear
         jmp after_fight
 lost:
+        ; A lost fight ends the skill-up's round too.
+        push SETTLE_WIN
+        push 0
+        sys SET_VAR, 2
+        clear
         push WINDOW
         push MINA
         push "負けちゃった。"
@@ -592,6 +611,20 @@ after_fight:
         clear
         sys BATTLE_END, 0
         clear
+        ; After a settled win the same fight comes again, its checkpoint
+        ; saved with what was settled.
+        push SETTLE_WIN
+        sys GET_VAR, 1
+        jz to_title
+        push SETTLE_WIN
+        push 0
+        sys SET_VAR, 2
+        clear
+        push 14
+        sys GO_TO_LABEL, 1
+        clear
+        end
+to_title:
         push 1
         sys GO_TO_LABEL, 1
         clear
@@ -641,130 +674,17 @@ survival_menu:
         end
 
 ; The sample battle with the skill-up after a win, reached only when the
-; game starts this label: the fight of label 14, and when the enemy is
+; game starts this label: the fight of label 14 with SETTLE_WIN set; when the enemy is
 ; knocked out the skill-up screen settles what the player's techniques
 ; earned before the message. The next fight (label 14 again) saves its
 ; checkpoint with what was settled.
-.equ SKILL_UP, 140
 
 .label 15
-        push MINA
-        push "ミナ"
-        sys SPEAKER_NAME, 2
-        clear
-        sys BATTLE_BEGIN, 0
-        clear
-        push "Field"
-        push 0
-        sys MAP_SET, 2
-        clear
-        push PLAYER_MODEL
-        push ALL_WEAPONS
-        push 0              ; no voices
-        sys MEKA_LOAD, 3
-        clear
-        push ENEMY_MODEL
-        push ALL_WEAPONS
-        push 0
-        sys MEKA_LOAD, 3
-        clear
-        push 0              ; team
-        push 0              ; slot
-        push PLAYER_MODEL
-        push 0              ; level
-        push PAD_KIND
-        push 300
-        push 400
-        push 0
-        sys CHR_SET, 8
-        clear
+        push SETTLE_WIN
         push 1
-        push 1
-        push ENEMY_MODEL
-        push 0
-        push AI_KIND
-        push 380
-        push 400
-        push 0
-        sys CHR_SET, 8
-        clear
-        push 320
-        push 240
-        sys SCROLL_SET, 2
-        clear
-        sys EVENT_CLEAR, 0
-        clear
-        push WON
-        push KO_EVENT
-        push 1              ; the enemy's slot
-        push 0
-        sys EVENT_SET, 4
-        clear
-        push 1
-        push KO_EVENT
-        push 0              ; the player's slot
-        push 0
-        sys EVENT_SET, 4
-        clear
-        push 16
-        sys FADE_IN, 1
-        clear
-        sys BATTLE_START, 0
-        clear
-        sys EVENT_FIRED, 0
-        push WON
-        eq
-        jz skill_up_lost
-        sys SKILL_UP, 0
-        clear
-        push WINDOW
-        push 0
-        push 40
-        push 340
-        push 600
-        push 460
-        sys WINDOW_OPEN, 6
-        clear
-        push WINDOW
-        push MINA
-        push "やった、勝ったよ。"
-        sys MESSAGE, 3
-        clear
-        push WINDOW
-        sys WINDOW_CLOSE, 1
-        clear
-        push 16
-        sys FADE_OUT, 1
-        clear
-        sys BATTLE_END, 0
+        sys SET_VAR, 2
         clear
         push 14
-        sys GO_TO_LABEL, 1
-        clear
-        end
-skill_up_lost:
-        push WINDOW
-        push 0
-        push 40
-        push 340
-        push 600
-        push 460
-        sys WINDOW_OPEN, 6
-        clear
-        push WINDOW
-        push MINA
-        push "負けちゃった。"
-        sys MESSAGE, 3
-        clear
-        push WINDOW
-        sys WINDOW_CLOSE, 1
-        clear
-        push 16
-        sys FADE_OUT, 1
-        clear
-        sys BATTLE_END, 0
-        clear
-        push 1
         sys GO_TO_LABEL, 1
         clear
         end
