@@ -265,24 +265,39 @@ void TamaProc(host::DialogHandle dialog, const host::DialogEvent& event) {
   Edit_FormCommand(kTamaForm, dialog, event, reinterpret_cast<uint8_t*>(record));
 }
 
+// The record list and the controls over it that the technique and bullet
+// windows share: the list, remember, copy, insert, delete, save and the
+// record's name.
+struct RecordListIds {
+  int32_t list, remember, copy, insert, remove, save, name;
+};
+
+void AddRecordList(std::vector<host::DialogControl>& c, const RecordListIds& ids,
+                   const char* save_label) {
+  using namespace host;
+  c.push_back({ids.list, DLG_LIST, "", 14});
+  // "記憶"
+  c.push_back({ids.remember, DLG_BUTTON, "\x8b\x4c\x89\xaf", 0, DLG_NEW_LINE});
+  // "ｺﾋﾟｰ"
+  c.push_back({ids.copy, DLG_BUTTON, "\xba\xcb\xdf\xb0", 0, DLG_DISABLED});
+  // "挿入"
+  c.push_back({ids.insert, DLG_BUTTON, "\x91\x7d\x93\xfc"});
+  // "削除"
+  c.push_back({ids.remove, DLG_BUTTON, "\x8d\xed\x8f\x9c"});
+  c.push_back({ids.save, DLG_BUTTON, save_label});
+  // "名前"
+  c.push_back({ids.name, DLG_EDIT, "\x96\xbc\x91\x4f", 0, DLG_NEW_LINE});
+}
+
 host::DialogTemplate WazaTemplate() {
   using namespace host;
   // "技：本体(WAZA_BRAIN)"
   DialogTemplate t{DLG_WAZA_BRAIN, "\x8b\x5a\x81\x46\x96\x7b\x91\xcc(WAZA_BRAIN)", 0, 505, {}};
   auto& c = t.controls;
-  c.push_back({kWazaList, DLG_LIST, "", 14});
-  // "記憶"
-  c.push_back({kWazaRemember, DLG_BUTTON, "\x8b\x4c\x89\xaf", 0, DLG_NEW_LINE});
-  // "ｺﾋﾟｰ"
-  c.push_back({kWazaCopy, DLG_BUTTON, "\xba\xcb\xdf\xb0", 0, DLG_DISABLED});
-  // "挿入"
-  c.push_back({kWazaInsert, DLG_BUTTON, "\x91\x7d\x93\xfc"});
-  // "削除"
-  c.push_back({kWazaDelete, DLG_BUTTON, "\x8d\xed\x8f\x9c"});
   // "セーブ"
-  c.push_back({kWazaSave, DLG_BUTTON, "\x83\x5a\x81\x5b\x83\x75"});
-  // "名前"
-  c.push_back({kWazaName, DLG_EDIT, "\x96\xbc\x91\x4f", 0, DLG_NEW_LINE});
+  AddRecordList(
+      c, {kWazaList, kWazaRemember, kWazaCopy, kWazaInsert, kWazaDelete, kWazaSave, kWazaName},
+      "\x83\x5a\x81\x5b\x83\x75");
   // "技ｸﾞﾙｰﾌﾟ"
   c.push_back({0, DLG_GROUP, "\x8b\x5a\xb8\xde\xd9\xb0\xcc\xdf"});
   // "通常技"
@@ -339,18 +354,9 @@ host::DialogTemplate TamaTemplate() {
   // "弾：本体(TAMA_BRAIN)"
   DialogTemplate t{DLG_TAMA_BRAIN, "\x92\x65\x81\x46\x96\x7b\x91\xcc(TAMA_BRAIN)", 0, 505, {}};
   auto& c = t.controls;
-  c.push_back({kTamaList, DLG_LIST, "", 14});
-  // "記憶"
-  c.push_back({kTamaRemember, DLG_BUTTON, "\x8b\x4c\x89\xaf", 0, DLG_NEW_LINE});
-  // "ｺﾋﾟｰ"
-  c.push_back({kTamaCopy, DLG_BUTTON, "\xba\xcb\xdf\xb0", 0, DLG_DISABLED});
-  // "挿入"
-  c.push_back({kTamaInsert, DLG_BUTTON, "\x91\x7d\x93\xfc"});
-  // "削除"
-  c.push_back({kTamaDelete, DLG_BUTTON, "\x8d\xed\x8f\x9c"});
-  c.push_back({kTamaSave, DLG_BUTTON, "Save"});
-  // "名前"
-  c.push_back({kTamaName, DLG_EDIT, "\x96\xbc\x91\x4f", 0, DLG_NEW_LINE});
+  AddRecordList(
+      c, {kTamaList, kTamaRemember, kTamaCopy, kTamaInsert, kTamaDelete, kTamaSave, kTamaName},
+      "Save");
   // "技ｸﾞﾙｰﾌﾟ"
   c.push_back({0, DLG_GROUP, "\x8b\x5a\xb8\xde\xd9\xb0\xcc\xdf"});
   // "通常技"
