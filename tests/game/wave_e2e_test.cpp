@@ -3,8 +3,9 @@
 // item won in the settings file), the load menu on a save made first, and
 // the survival menu's start. The run's first wave is set up on the mode's
 // first map with the enemy it buys for wave 0, the pad walks the player up
-// to it and strikes, and a second process given the same input fights the
-// same fight: the battle hash is the same in every frame.
+// to it and strikes it down, the skill-up screen passes and the next wave
+// begins; a second process given the same input fights the same fights:
+// the battle hash is the same in every frame.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -86,14 +87,15 @@ class WaveEndToEnd : public tvo_test::HostTest {
 
 // The title's survival entry, the load menu's first row and its yes, then
 // the survival menu's first entry (start a run): the run's first wave is
-// up from frame kWaveUp. The pad walks the player up to the enemy and
-// strikes.
+// up from frame kWaveUp. The pad walks the player the whole way up to the
+// enemy, which stands some 200 units off, out of a strike's reach, and
+// strikes until the wave is won and on into the next.
 constexpr int32_t kWaveUp = 419;
 constexpr int32_t kFrames = 900;
 std::string RunInput() {
   std::string s = "200 key 0x50\n205 key 0x50\n210 key Z\n255 key Z\n285 key Z\n400 key Z\n";
-  s += "500 keydown 0x4D\n530 keyup 0x4D\n";
-  for (int32_t f = 540; f < kFrames; f += 12) s += std::to_string(f) + " key Z\n";
+  s += "500 keydown 0x4D\n560 keyup 0x4D\n";
+  for (int32_t f = 566; f < kFrames; f += 12) s += std::to_string(f) + " key Z\n";
   return s;
 }
 
@@ -109,16 +111,18 @@ int32_t CountColour(const tvo_test::Image& image, int r, int g, int b) {
   return n;
 }
 
-TEST_F(WaveEndToEnd, TheTitlesSurvivalEntryStartsARunThatRepeatsFrameForFrame) {
+TEST_F(WaveEndToEnd, TheTitlesSurvivalEntryStartsARunWhoseWavesRepeatFrameForFrame) {
   ASSERT_EQ(Play("first", kFrames, RunInput(), {kWaveUp + 60}), 0) << ReadText(Path("first.trace"));
   ASSERT_EQ(Play("second", kFrames, RunInput()), 0) << ReadText(Path("second.trace"));
 
-  // One wave, fought from kWaveUp to the end of the run, in the survival
-  // mode with its first map and the enemy it bought for wave 0.
+  // Wave 0 from kWaveUp, in the survival mode with its first map and the
+  // enemy it bought for wave 0, won before the run ends: the skill-up
+  // screen between, then wave 1 fought to the end of the run.
   const auto first = Waves(Path("first.hash"));
-  ASSERT_EQ(first.size(), 1u);
+  ASSERT_EQ(first.size(), 2u) << "wave 0 is won and wave 1 begins";
   EXPECT_EQ(first[0].front().frame, kWaveUp);
-  EXPECT_EQ(first[0].back().frame, kFrames - 1);
+  EXPECT_GT(first[1].front().frame, first[0].back().frame + 1) << "the skill-up screen";
+  EXPECT_EQ(first[1].back().frame, kFrames - 1);
   const std::string trace = ReadText(Path("first.trace"));
   EXPECT_NE(trace.find("RAIDER-10"), std::string::npos) << trace;
   const tvo_test::Image shown =
@@ -126,13 +130,15 @@ TEST_F(WaveEndToEnd, TheTitlesSurvivalEntryStartsARunThatRepeatsFrameForFrame) {
   EXPECT_GT(CountColour(shown, 0x30, 0x60, 0xc0), 50) << "the player's mecha";
   EXPECT_GT(CountColour(shown, 0xb0, 0x30, 0x30), 50) << "the enemy";
 
-  // A second process with the same input: the same fight in every frame.
+  // A second process with the same input: the same fights in every frame.
   const auto second = Waves(Path("second.hash"));
   ASSERT_EQ(second.size(), first.size());
-  ASSERT_EQ(second[0].size(), first[0].size());
-  for (size_t i = 0; i < first[0].size(); ++i) {
-    ASSERT_EQ(second[0][i].frame, first[0][i].frame);
-    ASSERT_EQ(second[0][i].hash, first[0][i].hash) << "frame " << first[0][i].frame;
+  for (size_t w = 0; w < first.size(); ++w) {
+    ASSERT_EQ(second[w].size(), first[w].size()) << "wave " << w;
+    for (size_t i = 0; i < first[w].size(); ++i) {
+      ASSERT_EQ(second[w][i].frame, first[w][i].frame);
+      ASSERT_EQ(second[w][i].hash, first[w][i].hash) << "frame " << first[w][i].frame;
+    }
   }
 }
 
