@@ -588,19 +588,7 @@ TEST_F(SampleScene, ARealWindowShowsTheSameTitleMenuAsTheHeadlessRun) {
   ASSERT_TRUE(display.Start()) << "Xvfb did not start";
   const std::string config = dir_ + "/config";
   ::mkdir(config.c_str(), 0755);
-  const pid_t game = fork();
-  if (game == 0) {
-    if (chdir(game_.c_str()) != 0) _exit(90);
-    int fd = ::open((dir_ + "/tvo.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd >= 0) ::dup2(fd, 2);
-    setenv("DISPLAY", display.Name().c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("TVO_CONFIG_DIR", config.c_str(), 1);
-    const std::string exe = kBin + "/tvo";
-    execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
-    _exit(91);
-  }
+  const pid_t game = tvo_test::StartGameProcess(game_, config, dir_ + "/tvo.err", display.Name());
   ASSERT_GT(game, 0);
   // The game runs in real time: look until the title menu is up.
   const std::string shot = dir_ + "/screen.png";
@@ -638,19 +626,7 @@ TEST_F(SampleScene, TerminationAndAHangUpEndTheGameWithItsShutDownSave) {
     SCOPED_TRACE(sig == SIGHUP ? "SIGHUP" : "SIGTERM");
     ::unlink(saved.c_str());
     const std::string err = dir_ + "/tvo.err";
-    const pid_t game = fork();
-    if (game == 0) {
-      if (chdir(game_.c_str()) != 0) _exit(90);
-      int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (fd >= 0) ::dup2(fd, 2);
-      setenv("SDL_VIDEODRIVER", "dummy", 1);
-      setenv("SDL_AUDIODRIVER", "dummy", 1);
-      setenv("TVO_CONFIG_DIR", config.c_str(), 1);
-      signal(SIGHUP, SIG_DFL);
-      const std::string exe = kBin + "/tvo";
-      execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
-      _exit(91);
-    }
+    const pid_t game = tvo_test::StartGameProcess(game_, config, err, "");
     ASSERT_GT(game, 0);
     // Running: the start-up has traced and written the settings once; that
     // file goes, so only the shut-down can bring it back.

@@ -102,19 +102,7 @@ TEST_F(EditWindowXvfb, TheTechniqueEditorOpensInTheEditorWindowBesideTheGame) {
   const std::string config = dir_ + "/config";
   std::filesystem::create_directories(config);
   const std::string err = dir_ + "/tvo.err";
-  const pid_t game = fork();
-  if (game == 0) {
-    if (chdir(game_.c_str()) != 0) _exit(90);
-    int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd >= 0) ::dup2(fd, 2);
-    setenv("DISPLAY", display_.Name().c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("TVO_CONFIG_DIR", config.c_str(), 1);
-    const std::string exe = std::string(TVO_BINARY_DIR) + "/tvo";
-    execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
-    _exit(91);
-  }
+  const pid_t game = tvo_test::StartGameProcess(game_, config, err, display_.Name());
   ASSERT_GT(game, 0);
   const std::string pid = std::to_string(game);
   std::string window, editor;

@@ -246,6 +246,31 @@ inline int BootAtLabel(const std::string& game, const std::string& work, int32_t
                Quote(game + "/Update.pac") + " " + Quote(boot) + " >/dev/null");
 }
 
+// Starts the game binary in the folder `game` as a child process, its
+// settings in `config` and its standard error in `err`, on the X display
+// `display` (SDL's dummy video driver when empty). The child's pid, or -1
+// when it could not be forked.
+inline pid_t StartGameProcess(const std::string& game, const std::string& config,
+                              const std::string& err, const std::string& display) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  if (chdir(game.c_str()) != 0) _exit(90);
+  int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd >= 0) ::dup2(fd, 2);
+  if (display.empty()) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+  } else {
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+  }
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  setenv("TVO_CONFIG_DIR", config.c_str(), 1);
+  signal(SIGHUP, SIG_DFL);
+  const std::string exe = std::string(TVO_BINARY_DIR) + "/tvo";
+  execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+  _exit(91);
+}
+
 inline bool Installed(const char* program) {
   return Shell(std::string("command -v ") + program + " >/dev/null 2>&1") == 0;
 }
