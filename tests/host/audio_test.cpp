@@ -7,9 +7,11 @@
 
 #include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "host/clock.h"
+#include "host/common/mixer.h"
 #include "host/headless/audio_control.h"
 #include "host/headless/headless.h"
 #include "host/thread.h"
@@ -304,6 +306,64 @@ TEST(HostThread, WorkerWakesOnEventsAndIsJoinedWithItsResult) {
   EXPECT_EQ(host::ThreadJoin(t), 7);
   host::EventDestroy(w.events[0]);
   host::EventDestroy(w.events[1]);
+}
+
+// The device's thread mixes on its own while the game creates and frees
+// voices: once a voice is destroyed its owner frees the events it named,
+// and the mix must never touch one afterwards (the sanitizer build sees it).
+TEST(HostMixerThread, EventsFreedRightAfterTheirVoiceAreNeverSignalledLate) {
+  host::common::Mixer mixer(44100);
+  {
+    // What a mix reports is signalled by the time it returns: no caller has
+    // to touch an event after the mixer's lock is gone.
+    host::Voice* v = mixer.Create({2, 44100, 16}, 256);
+    ASSERT_NE(v, nullptr);
+    host::AutoResetEvent* start = host::EventCreate();
+    host::AutoResetEvent* probe = host::EventCreate();
+    const host::VoiceNotification note{0, start};
+    mixer.SetNotifications(v, &note, 1);
+    mixer.Play(v, true);
+    std::vector<int16_t> out(2 * 64);
+    std::vector<host::AutoResetEvent*> fired;
+    mixer.Mix(out.data(), 64, &fired);
+    ASSERT_EQ(fired.size(), 1u);
+    host::EventSignal(probe);
+    host::AutoResetEvent* const both[2] = {start, probe};
+    EXPECT_EQ(host::EventWaitAny(both, 2), 0);
+    mixer.Destroy(v, &fired);
+    host::EventDestroy(start);
+    host::EventDestroy(probe);
+  }
+  std::atomic<bool> stop{false};
+  std::atomic<int> mixes{0};
+  std::thread device([&] {
+    std::vector<int16_t> out(2 * 64);
+    std::vector<host::AutoResetEvent*> fired;
+    while (!stop.load()) {
+      fired.clear();
+      mixer.Mix(out.data(), 64, &fired);
+      mixes.fetch_add(1);
+    }
+  });
+  const std::vector<uint8_t> silence(256, 0);
+  for (int i = 0; i < 3000; ++i) {
+    host::Voice* v = mixer.Create({2, 44100, 16}, 256);
+    ASSERT_NE(v, nullptr);
+    mixer.Write(v, 0, silence.data(), 256);
+    host::AutoResetEvent* start = host::EventCreate();
+    host::AutoResetEvent* half = host::EventCreate();
+    const host::VoiceNotification notes[2] = {{0, start}, {128, half}};
+    mixer.SetNotifications(v, notes, 2);
+    mixer.Play(v, true);
+    if (i % 8 == 0) std::this_thread::yield();
+    std::vector<host::AutoResetEvent*> fired;
+    mixer.Destroy(v, &fired);
+    host::EventDestroy(start);
+    host::EventDestroy(half);
+  }
+  stop = true;
+  device.join();
+  EXPECT_GT(mixes.load(), 0);
 }
 
 }  // namespace

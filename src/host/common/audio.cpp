@@ -29,10 +29,11 @@ Mixer* CurrentMixer() {
   return g_mixer;
 }
 
-void SignalEvents(const std::vector<AutoResetEvent*>& events) {
-  for (size_t i = 0; i < events.size(); ++i) {
-    if (std::find(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(i), events[i]) ==
-        events.begin() + static_cast<std::ptrdiff_t>(i)) {
+void SignalEvents(const std::vector<AutoResetEvent*>& events, size_t first) {
+  const auto from = events.begin() + static_cast<std::ptrdiff_t>(std::min(first, events.size()));
+  for (size_t i = first; i < events.size(); ++i) {
+    const auto at = events.begin() + static_cast<std::ptrdiff_t>(i);
+    if (std::find(from, at, events[i]) == at) {
       EventSignal(events[i]);
     }
   }

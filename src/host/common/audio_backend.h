@@ -24,7 +24,7 @@ Mixer* StartMixer(uint32_t device_rate, const AudioBackend& backend);
 void StopMixer();
 Mixer* CurrentMixer();
 
-// Signals each event once, in order.
-void SignalEvents(const std::vector<AutoResetEvent*>& events);
+// Signals each event from `first` on once, in order.
+void SignalEvents(const std::vector<AutoResetEvent*>& events, size_t first = 0);
 
 }  // namespace host::common

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "host/common/audio_backend.h"
+
 namespace host {
 
 bool PcmFormatValid(const PcmFormat& format) {
@@ -270,6 +272,7 @@ void Mixer::MixVoice(Voice* v, int32_t* acc, size_t frames, std::vector<AutoRese
 
 size_t Mixer::Mix(int16_t* out, size_t frames, std::vector<AutoResetEvent*>* fired) {
   std::lock_guard<std::mutex> lock(mutex_);
+  const size_t first = fired->size();
   size_t done = 0;
   while (done < frames) {
     size_t n = std::min(kBlockFrames, frames - done);
@@ -284,6 +287,7 @@ size_t Mixer::Mix(int16_t* out, size_t frames, std::vector<AutoResetEvent*>* fir
     done += n;
     if (fired->size() > before) break;
   }
+  SignalEvents(*fired, first);
   return done;
 }
 

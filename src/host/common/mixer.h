@@ -61,9 +61,11 @@ class Mixer {
   void SetNotifications(Voice* voice, const VoiceNotification* list, size_t count);
 
   // Mixes up to `frames` stereo frames into `out` (interleaved left, right).
-  // Stops early after a block in which a notification fired, so that the
-  // caller can signal its events (appended to `fired`) before mixing on.
-  // Returns the frames written.
+  // Stops early after a block in which a notification fired. The events that
+  // fired are signalled before the mixer's lock is let go, so an owner that
+  // detached a voice (destroyed it or replaced its notifications) may free
+  // its events at once; they are also appended to `fired`, for a caller
+  // that waits on what they wake. Returns the frames written.
   size_t Mix(int16_t* out, size_t frames, std::vector<AutoResetEvent*>* fired);
 
   std::vector<Voice*> Voices();

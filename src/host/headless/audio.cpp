@@ -26,10 +26,7 @@ std::vector<int16_t> MixFrames(size_t frames) {
   while (done < frames) {
     fired.clear();
     done += mixer->Mix(out.data() + 2 * done, frames - done, &fired);
-    if (!fired.empty()) {
-      common::SignalEvents(fired);
-      common::WaitForIdleWorkers();
-    }
+    if (!fired.empty()) common::WaitForIdleWorkers();
   }
   g_mixed += frames;
   RecordMixedAudio(out.data(), frames);

@@ -23,7 +23,6 @@ void AudioCallback(void* userdata, Uint8* stream, int len) {
   while (done < frames) {
     fired.clear();
     done += mixer->Mix(out + 2 * done, frames - done, &fired);
-    common::SignalEvents(fired);
   }
 }
 
