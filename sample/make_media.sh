@@ -340,3 +340,17 @@ convert -size 400x172 xc:black \
   -fill '#a0a0a0' -draw 'rectangle 220,140 235,143' \
   -fill '#204030' -draw 'rectangle 240,140 271,171' \
   -strip PNG24:equipment.png
+
+# The debug overlay's font sheet (720 x 8, keyed on black): the characters
+# "!" to "z" in 8 x 8 cells side by side.
+args=()
+for code in $(seq 33 122); do
+  c=$(printf "\\$(printf '%03o' "$code")")
+  case "$c" in
+    %) c=%% ;;
+    \\) c='\\' ;;
+  esac
+  args+=(-annotate "+$(((code - 33) * 8))+7" "$c")
+done
+convert -size 720x8 xc:black -fill '#f0f0f0' -font "$jfont" -pointsize 9 "${args[@]}" \
+  -strip PNG24:debugfont.png

@@ -15,7 +15,11 @@
 ; in the detail window waits for a click and closes, and a save point opens
 ; the save menu, after which a third message follows. Then the scene
 ; cross-fades to the sky, waits, fades to black and starts over; but the
-; third answer (staying in the classroom) goes on to label 20 instead.
+; third answer (staying in the classroom) goes on to label 20 instead: the
+; passage into the second chapter and its database terminal, then (label
+; 21) the second chapter's sortie: an alarm, the battle preparation menu
+; and the fight of label 14, whose win is settled on the skill-up screen
+; before the same fight comes again; its message leads back to the title.
 ;
 ; After the second pass the ending plays: a staff roll over a picture band.
 ; Then the picture gallery, the sound mode and the scene gallery open in
@@ -366,7 +370,7 @@ extras:
 ; Between two chapters, reached from the first pass's third answer (or
 ; when the game starts this label): the first chapter's end, the second chapter's title, then the database
 ; terminal with two entries and the exit plate; the entry chosen is kept in
-; variable DB_CHOSEN.
+; variable DB_CHOSEN. The second chapter's sortie (label 21) follows.
 .equ DB_OPEN, 15
 .equ DB_ENTRIES, 16
 .equ DB_CHOOSE, 17
@@ -377,6 +381,7 @@ extras:
 .equ CHAPTER_END, 69
 .equ CHAPTER_SCREEN, 86
 .equ DB_CHOSEN, 103
+.equ SORTIE, 21     ; the second chapter's sortie, after the terminal
 
 .label 20
         push 0
@@ -431,6 +436,9 @@ extras:
         sys SET_VAR, 2
         clear
         sys DB_CLOSE, 0
+        clear
+        push SORTIE
+        sys GO_TO_LABEL, 1
         clear
         end
 
@@ -715,6 +723,57 @@ survival_menu:
 .equ PREPARE, 139
 
 .label 16
+        sys PREPARE, 0
+        clear
+        push 14
+        sys GO_TO_LABEL, 1
+        clear
+        end
+
+; The second chapter's sortie, after the database terminal of label 20: the
+; alarm in the room, then the battle preparation menu; its start command
+; leads into the fight of label 14 with SETTLE_WIN set, so a win is settled
+; on the skill-up screen and the same fight comes again with its checkpoint
+; holding what was settled. The title comes back after that fight's message
+; (or after the first fight's, when it is lost).
+
+.equ STAND_HIDE, 75
+
+.label 21
+        ; Still in the classroom of the first chapter's scene: the room
+        ; stands as it was left.
+        push WINDOW
+        push 0
+        push 40
+        push 340
+        push 600
+        push 460
+        sys WINDOW_OPEN, 6
+        clear
+        push WINDOW
+        push MINA
+        push "また警報……！@n出撃だよ、ヴァンガード。"
+        sys MESSAGE, 3
+        clear
+        push WINDOW
+        sys WINDOW_CLOSE, 1
+        clear
+        push 0              ; Mina's stand, shown since the scene
+        sys STAND_HIDE, 1
+        clear
+        push 16
+        sys FADE_OUT, 1
+        clear
+        sys REMOVE_VISUAL, 0
+        clear
+        ; The chapter title stopped the battle side's tasks.
+        push 1
+        sys BATTLE_ACTIVE, 1
+        clear
+        push SETTLE_WIN
+        push 1
+        sys SET_VAR, 2
+        clear
         sys PREPARE, 0
         clear
         push 14

@@ -13,7 +13,8 @@
 // one line "FRAME HASH" for every frame stepped in the battle mode or the
 // survival mode, the hash of the battle's state at the end of that frame
 // in 16 hex digits.
-// The input file is described in
+// The trace also names each editor dialog
+// as it opens and closes. The input file is described in
 // tools/README.md. Errors are one line on standard error and exit status 1.
 #include <algorithm>
 #include <cctype>
@@ -24,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -35,6 +37,7 @@
 #include "host/files.h"
 #include "host/headless/audio_control.h"
 #include "host/headless/audio_record.h"
+#include "host/headless/dialog_control.h"
 #include "host/headless/display_control.h"
 #include "host/headless/headless.h"
 #include "host/headless/input_control.h"
@@ -60,12 +63,24 @@ namespace {
       "[--audio OUT.wav] [--trace OUT.txt] [--battle-hash OUT.txt]");
 }
 
-enum InputKind { IN_MOUSE, IN_BUTTON_DOWN, IN_BUTTON_UP, IN_KEY_DOWN, IN_KEY_UP, IN_QUIT, IN_CHAR };
+enum InputKind {
+  IN_MOUSE,
+  IN_BUTTON_DOWN,
+  IN_BUTTON_UP,
+  IN_KEY_DOWN,
+  IN_KEY_UP,
+  IN_QUIT,
+  IN_CHAR,
+  IN_DIALOG_CLICK,
+  IN_DIALOG_SELECT,
+  IN_DIALOG_CLOSE,
+};
 
 struct InputEvent {
   int64_t frame;
   InputKind kind;
-  int32_t a = 0, b = 0;  // x, y; a button bit; a key code
+  // x, y; a button bit; a key code; a dialog id, its control and a row
+  int32_t a = 0, b = 0, c = 0;
 };
 
 struct Capture {
@@ -225,6 +240,19 @@ std::vector<InputEvent> ReadInput(const std::string& path) {
       // key sequence, for one).
       args(1);
       for (unsigned char c : w[2]) events.push_back({frame, IN_CHAR, c});
+    } else if (what == "dialog") {
+      // An editor dialog used as the developer would: "dialog ID click
+      // CONTROL", "dialog ID select CONTROL ROW", "dialog ID close".
+      const std::string action = w.size() > 3 ? w[3] : "";
+      if (action == "click" && w.size() == 5) {
+        events.push_back({frame, IN_DIALOG_CLICK, number(2), number(4)});
+      } else if (action == "select" && w.size() == 6) {
+        events.push_back({frame, IN_DIALOG_SELECT, number(2), number(4), number(5)});
+      } else if (action == "close" && w.size() == 4) {
+        events.push_back({frame, IN_DIALOG_CLOSE, number(2)});
+      } else {
+        bad("dialog takes ID click CONTROL, ID select CONTROL ROW or ID close");
+      }
     } else {
       bad("unknown event " + what);
     }
@@ -264,6 +292,19 @@ void Apply(const InputEvent& e, MouseState* mouse) {
     case IN_CHAR:
       host::headless::PushEvent(host::EVENT_CHAR, e.a);
       return;
+    case IN_DIALOG_CLICK:
+    case IN_DIALOG_SELECT:
+    case IN_DIALOG_CLOSE: {
+      const host::DialogHandle dialog = host::headless::FindDialog(e.a);
+      if (!dialog) {
+        Fail("frame " + std::to_string(e.frame) + ": dialog " + std::to_string(e.a) +
+             " is not open");
+      }
+      if (e.kind == IN_DIALOG_CLICK) host::headless::Click(dialog, e.b);
+      if (e.kind == IN_DIALOG_SELECT) host::headless::Select(dialog, e.b, e.c);
+      if (e.kind == IN_DIALOG_CLOSE) host::headless::Close(dialog);
+      return;
+    }
   }
   host::headless::SetMouse(mouse->x, mouse->y, mouse->buttons);
 }
@@ -278,6 +319,34 @@ void WriteCapture(Capture* c) {
     Fail("cannot write " + c->path);
   }
   c->written = true;
+}
+
+// Writes a trace line for each dialog opened or closed since the last call;
+// `known` holds the open ones with their ids and captions.
+struct DialogSeen {
+  int32_t id;
+  std::string caption;
+};
+void TraceDialogs(std::FILE* trace, std::map<host::DialogHandle, DialogSeen>* known) {
+  const std::vector<host::DialogHandle> open = host::headless::OpenDialogHandles();
+  for (auto it = known->begin(); it != known->end();) {
+    if (std::find(open.begin(), open.end(), it->first) != open.end()) {
+      ++it;
+      continue;
+    }
+    if (trace) {
+      std::fprintf(trace, "dialog: close %d %s\n", it->second.id,
+                   host::SjisToUtf8(it->second.caption).c_str());
+    }
+    it = known->erase(it);
+  }
+  for (host::DialogHandle h : open) {
+    if (known->count(h)) continue;
+    const DialogSeen seen{host::DialogId(h), host::headless::DialogCaption(h)};
+    if (trace)
+      std::fprintf(trace, "dialog: open %d %s\n", seen.id, host::SjisToUtf8(seen.caption).c_str());
+    known->emplace(h, seen);
+  }
 }
 
 std::string Absolute(const std::string& path) {
@@ -351,6 +420,12 @@ int main(int argc, char** argv) {
                        host::SjisToUtf8(box.text_sjis).c_str());
         },
     });
+    // A modal dialog holds the frames until it ends; here it is named, then
+    // closed by its close box.
+    host::headless::SetModalHandler([trace_file](host::DialogHandle dialog) {
+      std::fprintf(trace_file, "dialog: modal %d %s\n", host::DialogId(dialog),
+                   host::SjisToUtf8(host::headless::DialogCaption(dialog)).c_str());
+    });
   }
   std::FILE* hash_file = nullptr;
   if (!battle_hash.empty()) {
@@ -365,6 +440,7 @@ int main(int argc, char** argv) {
   if (host::Startup() && CreateMainWindow()) {
     InitSystems();
     MouseState mouse;
+    std::map<host::DialogHandle, DialogSeen> dialogs;
     size_t next = 0;
     bool running = true;
     // Frames are due every 34 ms of simulated time; a loop that stops
@@ -373,9 +449,11 @@ int main(int argc, char** argv) {
     while (running && FrameCount < frames && host::ClockNowMs() < time_limit) {
       while (next < events.size() && events[next].frame <= FrameCount)
         Apply(events[next++], &mouse);
+      TraceDialogs(trace_file, &dialogs);
       const uint32_t before = FrameCount;
       const int32_t mode = CurMainMode;
       running = RunLoopTurn(&code);
+      TraceDialogs(trace_file, &dialogs);
       if (FrameCount != before) {
         // The frame in which the battle ends is a battle frame too, though
         // the mode is the adventure's again by its end.

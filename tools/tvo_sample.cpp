@@ -13,7 +13,8 @@
 // files: the two battle fonts, the cursor and effect sprite sets, every sound
 // the sound-effect table names, and the sample battle's map, mecha sprite
 // sets, techniques, AI data and bullet table, and the challenge mode's menu
-// pictures, sprite set, description font and stage map. The tables and
+// pictures, sprite set, description font and stage map, and the debug
+// overlay's font sheet. The tables and
 // glyph fonts are made by tvo-infotable and tvo-glyphfont, the battle's files from their
 // text sources by tvo-map, tvo-waz, tvo-cpu and tvo-tama, all of which must
 // stand beside this program; the glyph fonts hold the characters the
@@ -712,6 +713,13 @@ Bytes EquipmentLayout() {
   return Layouts("equipment.bmp", a);
 }
 
+// The debug overlay's font sheet, which debug mode draws its windows with.
+void WriteDebugFont(const fs::path& media) {
+  GrpImage grp = PngToGrp(media / "debugfont.png");
+  host::CreateDirectory("Bmp");
+  WriteGrpFile("Bmp\\DebugEft.grp", &grp);
+}
+
 fs::path FindSources(const std::string& given) {
   std::vector<fs::path> tries;
   if (!given.empty()) {
@@ -894,6 +902,7 @@ int main(int argc, char** argv) {
   WriteWaveMaps(sources, tools);
   WritePrepareMenu(sources, media, tools);
   WriteChallenge(sources, work, tools);
+  WriteDebugFont(media);
   fs::remove_all(work, ec);
   std::printf("tvo-sample: %s\n", game.c_str());
   return 0;

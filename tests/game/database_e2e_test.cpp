@@ -30,14 +30,7 @@ std::string InputAt(int32_t frame, const std::string& event) {
   return std::to_string(frame) + " " + event + "\n";
 }
 
-// The first pass with the choice's third button (at y 200; the second sits
-// at 150), its caption and notice, the save point's menu cancelled and the
-// third message.
-const std::string kFirstPassStaying =
-    InputAt(At(155), "click left") + InputAt(At(205), "click left") +
-    InputAt(At(244), "mouse 320 200") + InputAt(At(246), "click left") +
-    InputAt(At(288), "click left") + InputAt(At(328), "click left") + InputAt(At(370), "key X") +
-    InputAt(At(410), "click left");
+const std::string kFirstPassStaying = tvo_test::FirstPassStaying();
 
 // Frames of the run, by what they show.
 constexpr int32_t kChapterEnd = At(460);

@@ -180,6 +180,26 @@ inline std::string WithNewGame(const std::string& input) {
   return placed ? out : out + press;
 }
 
+// The scene's first pass with the choice's third answer (staying in the
+// classroom), which leads on to label 20: the two messages clicked on, the
+// third button (at y 200; the second sits at 150), its caption and notice,
+// the save point's menu cancelled and the third message. Input lines for a
+// run whose scene starts at kScene.
+inline std::string FirstPassStaying() {
+  std::string input;
+  for (const auto& [frame, event] : {std::pair{155, "click left"},
+                                     {205, "click left"},
+                                     {244, "mouse 320 200"},
+                                     {246, "click left"},
+                                     {288, "click left"},
+                                     {328, "click left"},
+                                     {370, "key X"},
+                                     {410, "click left"}}) {
+    input += std::to_string(kScene + frame) + " " + event + "\n";
+  }
+  return input;
+}
+
 // A virtual X display of exactly the game's size, so the game's full-screen
 // window shows the picture unscaled.
 class VirtualDisplay {

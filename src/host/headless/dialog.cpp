@@ -51,6 +51,12 @@ std::vector<int32_t> OpenDialogIds() {
   return ids;
 }
 
+std::vector<DialogHandle> OpenDialogHandles() {
+  std::vector<DialogHandle> handles;
+  for (common::DialogState* dialog : common::OpenDialogs()) handles.push_back(dialog->handle);
+  return handles;
+}
+
 std::string DialogCaption(DialogHandle dialog) {
   common::DialogState* state = common::FindDialog(dialog);
   return state ? state->caption : std::string();

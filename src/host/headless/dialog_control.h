@@ -16,6 +16,9 @@ namespace host::headless {
 DialogHandle FindDialog(int32_t dialog_id);
 // Template ids of the open dialogs, oldest first.
 std::vector<int32_t> OpenDialogIds();
+// Handles of the open dialogs, oldest first. A dialog opened again gets a
+// new handle.
+std::vector<DialogHandle> OpenDialogHandles();
 std::string DialogCaption(DialogHandle dialog);
 
 void Click(DialogHandle dialog, int32_t control);
