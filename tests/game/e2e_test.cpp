@@ -436,6 +436,9 @@ TEST(HeadlessTool, RefusesBadInputLinesNamingTheLine) {
       {"12 key NOSUCHKEY", "unknown key"},
       {"12 keydown 300", "unknown key"},
       {"12 wave hello", "unknown event"},
+      {"12 dialog 137 push 1040", "dialog takes"},
+      {"12 dialog 137 select 1128", "dialog takes"},
+      {"12 dialog menu close", "a number is expected"},
   };
   for (const Case& c : cases) {
     std::ofstream(dir + "/in.txt") << "# a comment\n10 mouse 3 4\n" << c.line << "\n";
