@@ -752,7 +752,7 @@ survival_menu:
         clear
         push WINDOW
         push MINA
-        push "また警報……！@n出撃だよ、ヴァンガード。"
+        push "また警報が鳴っている。@n行こう、ヴァンガード。"
         sys MESSAGE, 3
         clear
         push WINDOW
