@@ -47,6 +47,9 @@ enum : int32_t {
   kJump = kMenuUp + 10,           // to "戦闘開始"
   kStart = kJump + 10,            // decided
   kFight = kStart + 19,           // the fight's first battle frame
+  // The fight's frames under the strikes below: the enemy is down in its
+  // last (the story battle test measures the same fight from label 16).
+  kFightFrames = 113,
   // After a won fight: the skill-up screen's confirm and the message's
   // click; the next fight starts 35 frames after that.
   kConfirmAfter = 150,
@@ -141,34 +144,30 @@ class SampleTitleBattle : public tvo_test::HostTest {
 };
 
 TEST_F(SampleTitleBattle, TheSortieIsPreparedFoughtSettledAndEndsOnTheTitle) {
-  // Striking on until the enemy is down: the first fight's length.
-  Play("measure", kFight + 1000, Strikes(kFight, kFight + 1000));
-  ASSERT_FALSE(fights_.empty()) << "no fight after the preparation menu";
-  ASSERT_EQ(fights_[0].start, kFight) << "the fight starts right after the menu's start command";
-  const int32_t end = fights_[0].end;
-  ASSERT_LT(end, kFight + 900) << "the enemy is knocked out";
-
   // The strikes stop with the fight; the skill-up screen builds with no
   // input and a decide closes it, another ends the message. The next fight
   // is the same one with the same input, which wins it in as many frames.
+  const int32_t end = kFight + kFightFrames - 1;
   const int32_t next = end + kNextFightAfter;
-  const int32_t next_end = next + (end - kFight);
+  const int32_t next_end = next + kFightFrames - 1;
   const int32_t title = next_end + kTitleAfter;
   const std::string input = Strikes(kFight, end + 1) + Key(end + kConfirmAfter, "Z") +
                             Key(end + kMessageAfter, "Z") + Strikes(next, next_end + 1) +
                             Key(next_end + kMessageAfter, "Z");
   const int32_t message = end + kConfirmAfter + 40;
   const int32_t last_message = next_end + kMessageAfter - 1;
-  Play("won", title + 1, input,
+  Play("route", title + 1, input,
        {kTerminalClosed, kAlarm, kMenuUp, end + 12, end + 60, message, last_message, title});
+  ASSERT_FALSE(fights_.empty()) << "no fight after the preparation menu";
+  EXPECT_EQ(fights_[0].start, kFight) << "the fight starts right after the menu's start command";
+  ASSERT_EQ(fights_[0].end, end) << "the enemy is knocked out (when the sample's fight changes, "
+                                    "kFightFrames is the number of its frames in this run)";
   ASSERT_EQ(fights_.size(), 2u) << "the settled win's fight comes again, then the title";
-  EXPECT_EQ(fights_[0].start, kFight);
-  EXPECT_EQ(fights_[0].end, end);
   EXPECT_EQ(fights_[1].start, next) << "after the screen and the message";
   EXPECT_EQ(fights_[1].end, next_end);
 
-  // The choice of the first chapter, and each fight's two models loaded and
-  // let go again (after the practice opponent the menu loads).
+  // The choice of the first chapter, the practice opponent the preparation
+  // menu loads, then each fight's two models loaded and let go again.
   EXPECT_NE(trace_.find("変数100に2"), std::string::npos) << trace_;
   const std::string target = "［メカNo.14:TARGET:技数1］";
   const std::string player = "技DATA LOAD（     336 Byte）［メカNo. 0:VANGUARD:技数3］";
