@@ -8,6 +8,7 @@
 // opens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -46,6 +47,16 @@ int32_t GreyLetters(const Image& im) {
   return n;
 }
 
+// A technique data line of the trace without the sizes, which follow the
+// sample's data: "trace: 技DATA LOAD No. 0:VANGUARD".
+std::string WithoutSizes(const std::string& line) {
+  const size_t open = line.find("（"), no = line.find("No.");
+  if (open == std::string::npos || no == std::string::npos) return line;
+  const size_t colon = line.find(':', no);
+  const size_t end = std::min(line.find(':', colon + 1), line.find("］", colon));
+  return line.substr(0, open) + " " + line.substr(no, end - no);
+}
+
 class SampleDebugMode : public tvo_test::HostTest {
  protected:
   void SetUp() override {
@@ -69,7 +80,7 @@ class SampleDebugMode : public tvo_test::HostTest {
     std::istringstream in(ReadText(dir_ + "/trace.txt"));
     for (std::string line; std::getline(in, line);) {
       for (const std::string& head : heads) {
-        if (line.rfind(head, 0) == 0) out.push_back(line);
+        if (line.rfind(head, 0) == 0) out.push_back(WithoutSizes(line));
       }
     }
     return out;
@@ -130,18 +141,18 @@ TEST_F(SampleDebugMode, EachEditorOpensInTheRunningGameAndClosesAgain) {
   ASSERT_EQ(Run(340, input, {339}), 0) << ReadText(dir_ + "/err.txt");
   const std::vector<std::string> expected = {
       "dialog: open 137 メカ一覧",
-      "trace: 技DATA LOAD（     336 Byte）［メカNo. 0:VANGUARD:技数3］",
+      "trace: 技DATA LOAD No. 0:VANGUARD",
       "dialog: close 137 メカ一覧",
       "dialog: open 113 技：本体(WAZA_BRAIN)",
       "dialog: open 162 技：アルゴリズムリスト(WAZA_ALG_LIST)",
       "dialog: open 165 技：アルゴリズム情報(WAZA_ALG_BRAIN)",
       "dialog: modal 167 計算（速度）",
-      "trace: 技DATA DEL（     336 Byte）［メカNo. 0:VANGUARD］",
+      "trace: 技DATA DEL No. 0:VANGUARD",
       "dialog: close 113 技：本体(WAZA_BRAIN)",
       "dialog: close 162 技：アルゴリズムリスト(WAZA_ALG_LIST)",
       "dialog: close 165 技：アルゴリズム情報(WAZA_ALG_BRAIN)",
       "dialog: open 137 メカ一覧",
-      "trace: 技DATA LOAD（     112 Byte）［メカNo. 1:RAIDER:技数1］",
+      "trace: 技DATA LOAD No. 1:RAIDER",
       "dialog: close 137 メカ一覧",
       "dialog: open 138 敵アルゴリズム作成",
       "dialog: open 183 ＣＰＵ移動リスト",

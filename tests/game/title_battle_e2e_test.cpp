@@ -169,11 +169,15 @@ TEST_F(SampleTitleBattle, TheSortieIsPreparedFoughtSettledAndEndsOnTheTitle) {
   // The choice of the first chapter, the practice opponent the preparation
   // menu loads, then each fight's two models loaded and let go again.
   EXPECT_NE(trace_.find("変数100に2"), std::string::npos) << trace_;
-  const std::string target = "［メカNo.14:TARGET:技数1］";
-  const std::string player = "技DATA LOAD（     336 Byte）［メカNo. 0:VANGUARD:技数3］";
+  // (A load line names the model and its technique count, a release line
+  // only the model.)
+  const std::string target = "［メカNo.14:TARGET:";
+  const std::string player = "［メカNo. 0:VANGUARD:";
   EXPECT_EQ(Count(target), 1u);
   EXPECT_EQ(Count(player), 2u);
-  EXPECT_EQ(Count("技DATA DEL（     336 Byte）［メカNo. 0:VANGUARD］"), 2u);
+  EXPECT_EQ(Count("［メカNo. 0:VANGUARD］"), 2u);
+  EXPECT_EQ(Count("［メカNo. 1:RAIDER:"), 2u);
+  EXPECT_EQ(Count("［メカNo. 1:RAIDER］"), 2u);
   EXPECT_LT(trace_.find(target), trace_.find(player));
 
   // The alarm's message types into the empty window the terminal left.
