@@ -62,7 +62,7 @@ std::string RecordInput() {
   return out;
 }
 constexpr int32_t kRecordFrames = 1560;
-constexpr int32_t kRankingShown = 1340;
+constexpr int32_t kRankingShown = 1350;
 
 // The playback: the survival menu's replay entry (five rows down), the
 // kept replay's row, and the start wave chosen on the selector (up once
@@ -159,6 +159,34 @@ class WaveReplayEndToEnd : public tvo_test::HostTest {
   std::string dir_, game_;
 };
 
+// The units digit that row `row` of the ranking screen shows, read against
+// the digit cells of the sample's ranking picture: the row's plate under
+// it, as the tens place of a one-digit score shows it, plus the cell. The
+// digit that matches best, or -1 when none does.
+int32_t ShownDigit(const tvo_test::Image& shown, const tvo_test::Image& cells, int32_t row) {
+  const int32_t x = 270 + 171 + 56, y = 44 * row + 42 + 11 + 13;
+  if (shown.w < x + 16 || shown.h < y + 12 || cells.h < 136) return -1;
+  const uint8_t* plate = shown.At(x - 8, y + 6);
+  int32_t best = -1, best_misses = 16 * 12 / 10;
+  for (int32_t d = 0; d < 10; ++d) {
+    int32_t misses = 0;
+    for (int32_t j = 0; j < 12; ++j) {
+      for (int32_t i = 0; i < 16; ++i) {
+        const uint8_t* p = shown.At(x + i, y + j);
+        const uint8_t* c = cells.At(16 * d + i, 124 + j);
+        for (int k = 0; k < 3; ++k) {
+          if (std::abs(std::min(255, plate[k] + c[k]) - p[k]) > 24) {
+            ++misses;
+            break;
+          }
+        }
+      }
+    }
+    if (misses < best_misses) best = d, best_misses = misses;
+  }
+  return best;
+}
+
 // The frames of two runs of one wave, each from its own first frame, until
 // the shorter ends: the same hash in every one.
 void ExpectSameFrames(const std::vector<HashLine>& recorded, size_t recorded_from,
@@ -203,6 +231,16 @@ TEST_F(WaveReplayEndToEnd, AKeptRunPlaysBackFrameForFrameAndItsResultTakesItsPla
   for (size_t row = 4; row < 10; ++row) {
     EXPECT_EQ(ranking[row].score, seeded[row - 1].score) << row;
     EXPECT_EQ(ranking[row].month, seeded[row - 1].month) << row;
+  }
+
+  // On the screen, once the new row has settled: the scores best first,
+  // the new one in its place.
+  const tvo_test::Image shown =
+      tvo_test::Load(Path("record-" + std::to_string(kRankingShown) + ".png"));
+  const tvo_test::Image cells = tvo_test::Load(TVO_SOURCE_DIR "/sample/media/ranking.png");
+  const int32_t shown_scores[] = {9, 7, 5, 3, 2, 1, 1};
+  for (int32_t row = 0; row < 7; ++row) {
+    EXPECT_EQ(ShownDigit(shown, cells, row), shown_scores[row]) << "row " << row;
   }
 
   // The run kept in slot 1, as far as it went.
