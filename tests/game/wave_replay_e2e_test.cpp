@@ -12,9 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "adventure/records/system_data.h"
@@ -44,22 +42,9 @@ constexpr const char* kToSurvivalMenu =
 std::string RecordInput() {
   std::string s = kToSurvivalMenu;
   s += "400 key Z\n500 keydown 0x4D\n560 keyup 0x4D\n878 keydown 0x4D\n938 keyup 0x4D\n";
-  std::string strikes;
-  for (int32_t f = 566; f <= 1100; f += 12) strikes += std::to_string(f) + " key Z\n";
-  // Events of one frame apply in file order; the walks and the strikes
-  // never share a frame.
-  std::vector<std::pair<int32_t, std::string>> lines;
-  for (const std::string& part : {s, strikes}) {
-    std::istringstream in(part);
-    std::string line;
-    while (std::getline(in, line)) lines.emplace_back(std::atoi(line.c_str()), line);
-  }
-  std::stable_sort(lines.begin(), lines.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::string out;
-  for (const auto& l : lines) out += l.second + "\n";
-  out += "1150 key ESCAPE\n1180 key Z\n1360 key Z\n1420 key Z\n1450 key Z\n1500 key X\n";
-  return out;
+  for (int32_t f = 566; f <= 1100; f += 12) s += std::to_string(f) + " key Z\n";
+  s += "1150 key ESCAPE\n1180 key Z\n1360 key Z\n1420 key Z\n1450 key Z\n1500 key X\n";
+  return s;
 }
 constexpr int32_t kRecordFrames = 1560;
 constexpr int32_t kRankingShown = 1350;
