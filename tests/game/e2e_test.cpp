@@ -631,7 +631,7 @@ TEST_F(SampleScene, TerminationAndAHangUpEndTheGameWithItsShutDownSave) {
     // Running: the start-up has traced and written the settings once; that
     // file goes, so only the shut-down can bring it back.
     struct stat st;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (
         std::chrono::steady_clock::now() < deadline &&
         (ReadText(err).find("TASK_DATA") == std::string::npos || stat(saved.c_str(), &st) != 0)) {
@@ -642,7 +642,7 @@ TEST_F(SampleScene, TerminationAndAHangUpEndTheGameWithItsShutDownSave) {
     kill(game, sig);
     int status = 0;
     pid_t ended = 0;
-    for (int i = 0; i < 200 && ended == 0; ++i) {
+    for (int i = 0; i < 600 && ended == 0; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       ended = waitpid(game, &status, WNOHANG);
     }

@@ -33,6 +33,8 @@ constexpr int32_t kEditorX = 640 + 8;
 // Where the editor window's technique windows open, empty before.
 constexpr Box kTechniqueArea = {kEditorX + 700, 0, 300, 300};
 constexpr Box kGameArea = {0, 0, 640, 480};
+// The editor window's left part, where the mecha list is drawn.
+constexpr Box kListArea = {kEditorX, 0, 600, 760};
 // The mecha list: its first row and its technique button ("技"), in the
 // editor window.
 constexpr int32_t kFirstRow[2] = {67, 343};
@@ -127,18 +129,25 @@ TEST_F(EditWindowXvfb, TheTechniqueEditorOpensInTheEditorWindowBesideTheGame) {
       return !editor.empty();
     })) << "F9 opened no editor window";
     X("windowmove --sync " + editor + " " + std::to_string(kEditorX) + " 0");
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    ASSERT_TRUE(Shot(dir_ + "/list.png", &before));
-    X("mousemove " + std::to_string(kEditorX + kFirstRow[0]) + " " + std::to_string(kFirstRow[1]) +
-      " click 1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    X("mousemove " + std::to_string(kEditorX + kTechniqueButton[0]) + " " +
-      std::to_string(kTechniqueButton[1]) + " click 1");
-    ASSERT_TRUE(WaitFor(10,
+    // The list is drawn once the editor's own frames have run.
+    ASSERT_TRUE(WaitFor(
+        20,
+        [&] { return Shot(dir_ + "/list.png", &before) && Colours(Crop(before, kListArea)) > 8; }))
+        << "the mecha list was not drawn; see " << dir_ << "/list.png";
+    // A loaded machine may drop a click that comes before the editor's next
+    // frame: the row and the button are clicked again until the window opens.
+    ASSERT_TRUE(WaitFor(30,
                         [&] {
-                          return Shot(dir_ + "/editor.png", &after) &&
-                                 Colours(Crop(after, kTechniqueArea)) >
-                                     Colours(Crop(before, kTechniqueArea));
+                          X("mousemove " + std::to_string(kEditorX + kFirstRow[0]) + " " +
+                            std::to_string(kFirstRow[1]) + " click 1");
+                          std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                          X("mousemove " + std::to_string(kEditorX + kTechniqueButton[0]) + " " +
+                            std::to_string(kTechniqueButton[1]) + " click 1");
+                          return WaitFor(3, [&] {
+                            return Shot(dir_ + "/editor.png", &after) &&
+                                   Colours(Crop(after, kTechniqueArea)) >
+                                       Colours(Crop(before, kTechniqueArea));
+                          });
                         }))
         << "the technique editor did not open; see " << dir_ << "/editor.png";
   }();

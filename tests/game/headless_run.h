@@ -6,6 +6,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -184,36 +185,44 @@ inline std::string WithNewGame(const std::string& input) {
 // window shows the picture unscaled.
 class VirtualDisplay {
  public:
-  // `screen` as Xvfb takes it: width x height x depth.
+  // `screen` as Xvfb takes it: width x height x depth. Xvfb picks a free
+  // display itself and names it once it accepts connections, so tests
+  // running at the same time never share one.
   bool Start(const char* screen = "640x480x24") {
-    for (int n = 90; n < 140 && pid_ <= 0; ++n) {
-      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-      const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-      struct stat st;
-      if (stat(socket.c_str(), &st) == 0 || stat(lock.c_str(), &st) == 0) continue;
-      display_ = ":" + std::to_string(n);
-      pid_ = fork();
-      if (pid_ == 0) {
-        int null = ::open("/dev/null", O_WRONLY);
-        if (null >= 0) {
-          ::dup2(null, 1);
-          ::dup2(null, 2);
-        }
-        execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-        _exit(127);
+    if (pid_ > 0) return true;
+    int ready[2];
+    if (::pipe(ready) != 0) return false;
+    pid_ = fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      int null = ::open("/dev/null", O_WRONLY);
+      if (null >= 0) {
+        ::dup2(null, 1);
+        ::dup2(null, 2);
       }
-      for (int i = 0; i < 100; ++i) {
-        if (stat(socket.c_str(), &st) == 0) return true;
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
-          pid_ = -1;
-          break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
+      const std::string fd = std::to_string(ready[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
     }
-    return false;
+    ::close(ready[1]);
+    std::string number;
+    if (pid_ > 0) {
+      pollfd p{ready[0], POLLIN, 0};
+      char c = 0;
+      while (::poll(&p, 1, 20000) > 0 && ::read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+    }
+    ::close(ready[0]);
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {
+      if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+      }
+      pid_ = -1;
+      return false;
+    }
+    display_ = ":" + number;
+    return true;
   }
   ~VirtualDisplay() {
     if (pid_ <= 0) return;
