@@ -38,16 +38,20 @@ constexpr const char* kToSurvivalMenu =
 // until both are won; on the skill-up screen after wave 1 Escape opens the
 // quit box and a decide ends the run. The ranking comes up with the result
 // (waits for a skip from its 72nd frame), then the replay menu in its
-// saving mode, whose first row takes the run; cancel leaves it.
+// saving mode, whose first row takes the run.
 std::string RecordInput() {
   std::string s = kToSurvivalMenu;
   s += "400 key Z\n500 keydown 0x4D\n560 keyup 0x4D\n878 keydown 0x4D\n938 keyup 0x4D\n";
   for (int32_t f = 566; f <= 1100; f += 12) s += std::to_string(f) + " key Z\n";
-  s += "1150 key ESCAPE\n1180 key Z\n1360 key Z\n1420 key Z\n1450 key Z\n1500 key X\n";
+  s += "1150 key ESCAPE\n1180 key Z\n1330 key Z\n1380 key Z\n1400 key Z\n";
   return s;
 }
-constexpr int32_t kRecordFrames = 1560;
-constexpr int32_t kRankingShown = 1350;
+constexpr int32_t kRecordFrames = 1410;
+constexpr int32_t kRankingShown = 1328;
+
+// The playbacks' lengths: to just past the end of wave 1.
+constexpr int32_t kFirstFrames = 1180;
+constexpr int32_t kLaterFrames = 870;
 
 // The playback: the survival menu's replay entry (five rows down), the
 // kept replay's row, and the start wave chosen on the selector (up once
@@ -83,10 +87,13 @@ class WaveReplayEndToEnd : public tvo_test::HostTest {
     ASSERT_TRUE(host::FileExists(game_ + "/Save/Save001.dat"));
   }
 
-  int Play(const std::string& name, int32_t frames, const std::string& input,
-           const std::vector<int32_t>& captures = {}) {
+  // The tvo-headless command of a run of `frames` frames on the game folder
+  // `game` with the input given: its battle hashes in NAME.hash, its trace
+  // in NAME.trace and each captured frame F in NAME-F.png.
+  std::string Command(const std::string& name, const std::string& game, int32_t frames,
+                      const std::string& input, const std::vector<int32_t>& captures = {}) {
     std::ofstream(Path(name + ".txt")) << input;
-    std::string command = Quote(TVO_BINARY_DIR "/tvo-headless") + " --game " + Quote(game_) +
+    std::string command = Quote(TVO_BINARY_DIR "/tvo-headless") + " --game " + Quote(game) +
                           " --frames " + std::to_string(frames) + " --input " +
                           Quote(Path(name + ".txt")) + " --battle-hash " +
                           Quote(Path(name + ".hash")) + " --trace " + Quote(Path(name + ".trace"));
@@ -94,7 +101,11 @@ class WaveReplayEndToEnd : public tvo_test::HostTest {
       command += " --capture " + std::to_string(f) + ":" +
                  Quote(Path(name + "-" + std::to_string(f) + ".png"));
     }
-    return Shell(command);
+    return command;
+  }
+  int Play(const std::string& name, int32_t frames, const std::string& input,
+           const std::vector<int32_t>& captures = {}) {
+    return Shell(Command(name, game_, frames, input, captures));
   }
 
   // The ranking file made by the tool from its text form.
@@ -236,11 +247,23 @@ TEST_F(WaveReplayEndToEnd, AKeptRunPlaysBackFrameForFrameAndItsResultTakesItsPla
             0);
   EXPECT_NE(ReadText(dump).find("wave_reached 2\n"), std::string::npos) << ReadText(dump);
 
+  // Two playbacks, each a fresh process on the folder as the run left it
+  // (the second on a copy, so that both can run at once): from the first
+  // wave and from the second, chosen on the stage selector.
+  const std::string copy = dir_ + "/game-copy";
+  ASSERT_EQ(Shell("cp -R " + Quote(game_) + " " + Quote(copy)), 0);
+  const std::string first_command = Command("first", game_, kFirstFrames, PlaybackInput(0));
+  const std::string later_command = Command("later", copy, kLaterFrames, PlaybackInput(1));
+  ASSERT_EQ(Shell("(" + first_command + "; echo $? > " + Quote(Path("first.status")) + ") & (" +
+                  later_command + "; echo $? > " + Quote(Path("later.status")) + ") & wait"),
+            0);
+  ASSERT_EQ(ReadText(Path("first.status")), "0\n") << ReadText(Path("first.trace"));
+  ASSERT_EQ(ReadText(Path("later.status")), "0\n") << ReadText(Path("later.trace"));
+
   // From the first wave: both waves again, each frame as recorded. A wave
   // is aligned on its own frames, counted from the first frame the mode
   // steps for it; the process frames differ, the menus before taking
   // their own time.
-  ASSERT_EQ(Play("first", 1200, PlaybackInput(0)), 0) << ReadText(Path("first.trace"));
   const auto first = HashRuns(Path("first.hash"));
   ASSERT_GE(first.size(), 2u);
   for (size_t w = 0; w < 2; ++w) {
@@ -252,7 +275,6 @@ TEST_F(WaveReplayEndToEnd, AKeptRunPlaysBackFrameForFrameAndItsResultTakesItsPla
   // run's frames of that wave begin with the one in which the mode came
   // back from the skill-up step, before the set-up; a playback sets up in
   // its first frame, here one of the other parity than the run's.
-  ASSERT_EQ(Play("later", 900, PlaybackInput(1)), 0) << ReadText(Path("later.trace"));
   const auto later = HashRuns(Path("later.hash"));
   ASSERT_GE(later.size(), 2u) << "wave 1 is won and the next set up";
   EXPECT_NE(later[0].front().frame % 2, recorded[1][1].frame % 2);
