@@ -732,3 +732,24 @@ survival_menu:
         sys GO_TO_LABEL, 1
         clear
         end
+
+; The story's own battle preparation before the sample battle, reached only
+; when the game starts this label: the game menu of the preparation opens
+; over the staged scene; its first command opens the equipment screen, where
+; the player's mecha has its strike and its slash in the first two slots
+; and the part of item 30, which the script has just given, may be ordered
+; for development. The menu's last command leaves the preparation and the
+; script runs on into the fight of label 14 with the loadout left there.
+.equ PREPARE_SCREEN, 12
+.equ DEVELOPABLE_PART_ITEM, 30
+
+.label 17
+        push DEVELOPABLE_PART_ITEM
+        sys OBTAIN_ITEM, 1
+        clear
+        sys PREPARE_SCREEN, 0
+        clear
+        push 14
+        sys GO_TO_LABEL, 1
+        clear
+        end

@@ -538,6 +538,24 @@ int32_t Battle_Set_Active(int32_t flag) {
   return 0;
 }
 
+namespace {
+// The loadout each mecha of the player's brings into the fight, slot by slot
+// (the ids the loadout names, before their levels are added).
+void TraceLoadouts() {
+  for (int32_t s = 0; s < MEKA_SLOT_COUNT; ++s) {
+    const MekaActor* a = MEKA_Live_Actor(s);
+    if (!a || !a->progress) continue;
+    const int16_t* id = CurrentLoadout(a->progress)->slots;
+    static_assert(WAZA_LOADOUT_SLOTS == 13);
+    // "装備技［メカNo.%2d］%d %d ..."
+    DebugTrace(
+        "\x91\x95\x94\xf5\x8bZ\x81m\x83\x81\x83JNo.%2d\x81n%d %d %d %d %d %d %d %d %d %d %d %d %d",
+        s, id[0], id[1], id[2], id[3], id[4], id[5], id[6], id[7], id[8], id[9], id[10], id[11],
+        id[12]);
+  }
+}
+}  // namespace
+
 int32_t Battle_Start() {
   mSCR_Chr_Camera_Set(0);
   Map_Scroll_Search(0, -1, 80);
@@ -550,6 +568,7 @@ int32_t Battle_Start() {
     if (EnemyRecord* e = EnemyOf(MekaSlots[s]->technique->mecha_type)) ++e->battles;
   }
   Battle_Kind_Set(BKIND_STORY);
+  TraceLoadouts();
   CurMainMode = MODE_BATTLE;
   return 0;
 }

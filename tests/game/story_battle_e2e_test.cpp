@@ -156,8 +156,9 @@ TEST_F(SampleStoryBattle, AWonFightIsSettledOnTheScreenAndTheNextCheckpointHolds
       << "the screen has gone after the confirm";
 
   // The fight's strikes brought 20 or 21 points (their uses' experience and
-  // damage / 19) and a story fight keeps half; the other loadout slots name
-  // techniques the sample's model lacks and settle nothing.
+  // damage / 19) and a story fight keeps half; the other loadout slots
+  // settle nothing: the slash was not used, the rest name techniques the
+  // sample's model lacks.
   const WazaProgress strike = CheckpointStrike();
   EXPECT_EQ(strike.level, 0);
   EXPECT_EQ(strike.exp, 10);

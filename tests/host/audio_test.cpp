@@ -346,7 +346,11 @@ TEST(HostMixerThread, EventsFreedRightAfterTheirVoiceAreNeverSignalledLate) {
     }
   });
   const std::vector<uint8_t> silence(256, 0);
-  for (int i = 0; i < 3000; ++i) {
+  // The voices come and go while the device mixes: at least a few hundred
+  // of its mixes fall among them, however the two threads are scheduled.
+  while (mixes.load() == 0) std::this_thread::yield();
+  const int first = mixes.load();
+  for (int i = 0; i < 1000000 && (i < 3000 || mixes.load() - first < 300); ++i) {
     host::Voice* v = mixer.Create({2, 44100, 16}, 256);
     ASSERT_NE(v, nullptr);
     mixer.Write(v, 0, silence.data(), 256);
@@ -363,7 +367,7 @@ TEST(HostMixerThread, EventsFreedRightAfterTheirVoiceAreNeverSignalledLate) {
   }
   stop = true;
   device.join();
-  EXPECT_GT(mixes.load(), 0);
+  EXPECT_GE(mixes.load() - first, 300);
 }
 
 }  // namespace
