@@ -354,3 +354,16 @@ for code in $(seq 33 122); do
 done
 convert -size 720x8 xc:black -fill '#f0f0f0' -font "$jfont" -pointsize 9 "${args[@]}" \
   -strip PNG24:debugfont.png
+
+# "Ranking.ani" (640 x 136, keyed): the survival ranking's title band (640
+# x 40), a row's plate and its additive glow (370 x 42 each, inside the
+# row's traced outline), then the score digits 0-9 (16 x 12 each, drawn
+# additively on the row).
+digits=()
+for i in $(seq 0 9); do digits+=(-draw "text $((i * 16 + 4)),135 '$i'"); done
+convert -size 640x136 xc:black \
+  -fill '#1c4a3c' -draw 'rectangle 0,2 639,35' -fill '#f0f0f0' -font "$jfont" -pointsize 20 \
+  -draw 'text 16,27 "RANKING"' \
+  -fill '#163c30' -draw 'rectangle 6,46 368,80' -fill '#30a080' -draw 'rectangle 6,46 368,48' \
+  -fill '#081810' -draw 'rectangle 6,88 368,122' \
+  -fill '#f0f0a0' -pointsize 13 "${digits[@]}" -strip PNG24:ranking.png

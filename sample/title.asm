@@ -641,10 +641,10 @@ to_title:
 ; The survival mode, which the title's entry for it starts after a save has
 ; been loaded (the restart runs this label): the loaded save is restored and
 ; the survival menu opens on it. Its start and resume entries leave 2 or 3
-; in the result variable; the replay menu leaves it alone, so the 4 put
-; there first stands for playing a kept replay back. A run's result goes to
-; the ranking and may be kept as a replay; a playback goes straight back to
-; the menu.
+; in the result variable; the replay menu leaves it alone, so it still holds
+; what the restored save held there, and any value but 2 or 3 stands for
+; playing a kept replay back. A run's result goes to the ranking and may be
+; kept as a replay; a playback goes straight back to the menu.
 .equ RESTORE_FOR_SURVIVAL, 13
 .equ RANKING, 9
 .equ REPLAY_SAVE, 37
@@ -653,12 +653,23 @@ to_title:
 .equ PLAYBACK, 4
 
 .label 3
+        sys RESTORE_FOR_SURVIVAL, 0
+        clear
+        push TITLE_ENTRY
+        sys GET_VAR, 1
+        push 2
+        eq
+        jnz start_kind
+        push TITLE_ENTRY
+        sys GET_VAR, 1
+        push 3
+        eq
+        jnz start_kind
         push TITLE_ENTRY
         push PLAYBACK
         sys SET_VAR, 2
         clear
-        sys RESTORE_FOR_SURVIVAL, 0
-        clear
+start_kind:
         push TITLE_ENTRY    ; 2 new run, 3 resume, 4 playback: start kinds 0-2
         sys GET_VAR, 1
         push -2

@@ -416,6 +416,20 @@ void AddSkillUpScreen(Add add) {
   add("Se_Adv", "SkillUp2.wav", Blip());
 }
 
+// The survival ranking: animation 0 the title band, a row's plate and its
+// glow; animation 1 the score digits 0-9; and the sound of a settled row.
+template <typename Add>
+void AddRankingScreen(Add add, const fs::path& media) {
+  std::vector<AniCellRecord> digits;
+  for (int32_t i = 0; i < 10; ++i) digits.push_back({16 * i, 124, 16, 12, 0, 0, 0});
+  add("Bmp_adv", "ranking.bmp", PngToBmp(media / "ranking.png"));
+  add("Bmp_adv", "Ranking.ani",
+      Layouts("ranking.bmp",
+              {{{0, 0, 640, 40, 0, 0, 0}, {0, 40, 370, 42, 0, 0, 0}, {0, 82, 370, 42, 0, 0, 0}},
+               digits}));
+  add("Se_Adv", "Ranking.wav", Blip());
+}
+
 void WriteGamePath(const std::string& game_path, const Bytes& bytes) {
   if (!host::WriteFileAtomic(game_path, bytes.data(), bytes.size()))
     Fail("cannot write " + game_path);
@@ -814,6 +828,7 @@ int main(int argc, char** argv) {
   add("Thumbnail", "Thum_Nodata.bmp", PngToBmp(media / "thum_nodata.png"));
   AddStoryScreens(add);
   AddSkillUpScreen(add);
+  AddRankingScreen(add, media);
   add("Bmp_adv", "title_menu.bmp", PngToBmp(media / "title_menu.png"));
   add("Bmp_adv", "TITLE_MENU.ani", TitleMenuLayout());
   add("Bmp_adv", "title_logo.bmp", PngToBmp(media / "title_logo.png"));

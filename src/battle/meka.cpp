@@ -409,11 +409,17 @@ int32_t MEKA_Reset(TaskRecord* task, int32_t hp_flag) {
   const int32_t id = w->mecha_id;
   const int32_t type = w->mecha_type;
   TaskRecord* camera = w->camera;
+  // The body's height above and below its origin is its shape, not a
+  // technique's state: cleared, the mecha would meet hits, walls and the
+  // camera with no height until a technique step read its body again.
+  int16_t body[2] = {w->body_extents[0], w->body_extents[1]};
   WAZA_State_Init(w);
   w->team = team;
   w->mecha_id = id;
   w->mecha_type = type;
   w->camera = camera;
+  w->body_extents[0] = body[0];
+  w->body_extents[1] = body[1];
   w->pending_anim[0] = 6;
   w->pending_anim[1] = 1;
   w->pending_anim[2] = 1;

@@ -281,6 +281,10 @@ void Wave_Setup() {
   Map_Zoom_Set(512, 256, 6, 16);
   Map_Scroll_Search(0, 1, 160);
   Map_Scroll_Set(-999, -999);
+  // The scroll speed that the last fight's start left to ramp up on a map
+  // kept from the wave before starts over, as on a map loaded afresh: a
+  // playback from this wave then opens with the camera of the run.
+  Map_Scroll_Speed(16, 32, 2);
   const int32_t first = WaveCtrl.chosen_rows[0];
   const int32_t track =
       Wave_Music(WaveCtrl.wave, WaveMapChanged, RowInPlay(first) ? WaveCtrl.kinds[first] : -1);

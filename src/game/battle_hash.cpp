@@ -30,7 +30,6 @@ bool Hashed(int8_t category) {
 }
 
 void AddTask(Fnv& h, TaskRecord* t) {
-  h.Add(t->tNo);
   h.Add(t->category);
   if (const TaskMotion* m = t->motion) {
     for (int32_t v : {m->fix_x, m->fix_y, m->fix_z, m->heading, m->speed, m->vertical, m->facing})
@@ -56,9 +55,15 @@ uint64_t BattleStateHash() {
   h.Add(GameRandState());
   h.Add(BattleFrameCount);
   h.Add(BattleEndCount);
-  for (int32_t n = 0; n < TASK_MAX; ++n) {
+  // In the order the tasks run, which the fight depends on; which pool slot
+  // a task took does not matter to it (a playback from a later wave puts the
+  // same fight in other slots).
+  int32_t walked = 0;
+  for (int32_t n = TASK_Live_Head(); n >= 0 && walked < TASK_MAX; ++walked) {
     TaskRecord* t = TASK_Get(n);
-    if (t && t->live && Hashed(t->category)) AddTask(h, t);
+    if (!t || !t->live) break;
+    if (Hashed(t->category)) AddTask(h, t);
+    n = t->live_next;
   }
   for (int32_t i = 0; i < CAM_COUNT; ++i) {
     const CameraState* c = CAM_State(CAM_Get(i));

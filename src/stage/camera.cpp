@@ -645,6 +645,7 @@ void CAM_Shake_Stop(TaskRecord* camera) {
   if (!cs) return;
   cs->hit_stop_frames = cs->hit_stop_counter = 0;
   cs->shake_amplitude = cs->shake_offset = 0;
+  cs->shake_steps = 0;
   cs->shake_decay = 1024;
 }
 
@@ -741,7 +742,12 @@ void CAM_Shake_Step(TaskRecord* camera) {
   // The words may come back from a saved battle as they were stored, so
   // the sums are taken wide.
   const int64_t amplitude = cs->shake_amplitude;
-  cs->shake_offset = Wrap32((FrameCount & 1) ? amplitude : -amplitude);
+  // The sign alternates from the shake's own first step, upward first, and
+  // not with the program's frame counter: a replay's fight starts at another
+  // frame of the program than the fight recorded, and the shaken view decides
+  // which cameras a hit-stop reaches.
+  cs->shake_steps = amplitude == 0 ? 0 : cs->shake_steps + 1;
+  cs->shake_offset = Wrap32((cs->shake_steps & 1) ? amplitude : -amplitude);
   if (cs->shake_decay == 0) return;
   cs->shake_decay = static_cast<int32_t>(std::max<int64_t>(int64_t{cs->shake_decay} - 32, 1024));
   const int64_t loss = std::max<int64_t>(amplitude / (cs->shake_decay / 256), 1);

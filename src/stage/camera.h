@@ -65,6 +65,7 @@ struct CameraState {
   int32_t follow_extra;
   int32_t hit_stop_frames, hit_stop_counter;
   int32_t shake_amplitude, shake_offset, shake_decay;
+  int32_t shake_steps;  // steps of the current shake, for its sign
   int32_t scale_x, scale_y;
   int32_t base_scale_x, base_scale_y;
   int32_t zoom_speed_x, zoom_speed_y;

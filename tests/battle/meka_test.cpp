@@ -325,7 +325,12 @@ TEST_F(MekaTest, ResetPutsTheMechaBackWithOrWithoutItsHealth) {
   a->force = 500;
   a->history[3] = 12;
   a->queued_slot = 4;
+  task->technique->body_extents[0] = 64;
+  task->technique->body_extents[1] = 8;
   MEKA_Reset(task, 0);
+  // Its body keeps its height: hits, walls and the camera measure it.
+  EXPECT_EQ(task->technique->body_extents[0], 64);
+  EXPECT_EQ(task->technique->body_extents[1], 8);
   EXPECT_EQ(a->bars, 1);
   EXPECT_EQ(a->bar_remainder, 7);
   EXPECT_EQ(a->heat, 0);

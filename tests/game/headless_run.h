@@ -300,6 +300,26 @@ inline pid_t StartGameProcess(const std::string& game, const std::string& config
   _exit(91);
 }
 
+// One line of a --battle-hash file.
+struct HashLine {
+  int32_t frame;
+  std::string hash;
+};
+
+// A --battle-hash file cut into its runs of consecutive frames: in the
+// survival mode one per wave (set-up, intro and fight), as the skill-up
+// step between two waves is another mode.
+inline std::vector<std::vector<HashLine>> HashRuns(const std::string& path) {
+  std::vector<std::vector<HashLine>> out;
+  std::ifstream in(path);
+  HashLine line;
+  while (in >> line.frame >> line.hash) {
+    if (out.empty() || out.back().back().frame + 1 != line.frame) out.emplace_back();
+    out.back().push_back(line);
+  }
+  return out;
+}
+
 inline bool Installed(const char* program) {
   return Shell(std::string("command -v ") + program + " >/dev/null 2>&1") == 0;
 }

@@ -25,24 +25,7 @@ using tvo_test::Quote;
 using tvo_test::ReadText;
 using tvo_test::Shell;
 
-struct HashLine {
-  int32_t frame;
-  std::string hash;
-};
-
-// The hash file cut into the runs of consecutive frames: one per wave
-// (set-up, intro and fight), as the skill-up screen between two waves is
-// another mode.
-std::vector<std::vector<HashLine>> Waves(const std::string& path) {
-  std::vector<std::vector<HashLine>> out;
-  std::ifstream in(path);
-  HashLine line;
-  while (in >> line.frame >> line.hash) {
-    if (out.empty() || out.back().back().frame + 1 != line.frame) out.emplace_back();
-    out.back().push_back(line);
-  }
-  return out;
-}
+using tvo_test::HashRuns;
 
 class WaveEndToEnd : public tvo_test::HostTest {
  protected:
@@ -118,7 +101,7 @@ TEST_F(WaveEndToEnd, TheTitlesSurvivalEntryStartsARunWhoseWavesRepeatFrameForFra
   // Wave 0 from kWaveUp, in the survival mode with its first map and the
   // enemy it bought for wave 0, won before the run ends: the skill-up
   // screen between, then wave 1 fought to the end of the run.
-  const auto first = Waves(Path("first.hash"));
+  const auto first = HashRuns(Path("first.hash"));
   ASSERT_EQ(first.size(), 2u) << "wave 0 is won and wave 1 begins";
   EXPECT_EQ(first[0].front().frame, kWaveUp);
   EXPECT_GT(first[1].front().frame, first[0].back().frame + 1) << "the skill-up screen";
@@ -131,7 +114,7 @@ TEST_F(WaveEndToEnd, TheTitlesSurvivalEntryStartsARunWhoseWavesRepeatFrameForFra
   EXPECT_GT(CountColour(shown, 0xb0, 0x30, 0x30), 50) << "the enemy";
 
   // A second process with the same input: the same fights in every frame.
-  const auto second = Waves(Path("second.hash"));
+  const auto second = HashRuns(Path("second.hash"));
   ASSERT_EQ(second.size(), first.size());
   for (size_t w = 0; w < first.size(); ++w) {
     ASSERT_EQ(second[w].size(), first[w].size()) << "wave " << w;

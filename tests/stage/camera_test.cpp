@@ -410,13 +410,13 @@ TEST_F(CameraTest, HitsAtAPointStopEveryCameraThatSeesIt) {
   EXPECT_EQ(CAM_Get_Stop_State(), 1);
 }
 
-TEST_F(CameraTest, TheShakeAlternatesWithTheFrameAndDecays) {
+TEST_F(CameraTest, TheShakeAlternatesFromItsFirstStepAndDecays) {
   TaskRecord* camera = CAM_Create(0, 0, 0, 640, 480, 0);
   CameraState* cs = State(camera);
   struct Case {
     const char* name;
     int32_t decay;
-    std::vector<int32_t> offsets;  // frame 1 on (odd frames +, even -)
+    std::vector<int32_t> offsets;  // step 1 on (odd steps +, even -)
   };
   const Case cases[] = {
       {"normal decay", 1024, {16, -12, 9, -7, 6, -5, 4, -3, 2, -1, 0, 0}},
@@ -424,19 +424,33 @@ TEST_F(CameraTest, TheShakeAlternatesWithTheFrameAndDecays) {
       // 2048 shrinks by 32 a frame: a seventh, then a sixth...
       {"slow decay", 2048, {16, -14, 12, -11, 10, -9}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    CAM_Shake_Stop(camera);
-    cs->shake_amplitude = 16;
-    CAM_Set_Shake_Decay(nullptr, c.decay);
-    std::vector<int32_t> offsets;
-    for (size_t f = 1; f <= c.offsets.size(); ++f) {
-      FrameCount = static_cast<uint32_t>(f);
-      CAM_Shake_Step(camera);
-      offsets.push_back(cs->shake_offset);
+  // Whatever frame of the program the shake begins in: a replayed fight
+  // runs at other frames than the one recorded.
+  for (uint32_t first_frame : {1u, 2u}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " from frame " + std::to_string(first_frame));
+      CAM_Shake_Stop(camera);
+      cs->shake_amplitude = 16;
+      CAM_Set_Shake_Decay(nullptr, c.decay);
+      std::vector<int32_t> offsets;
+      for (size_t f = 0; f < c.offsets.size(); ++f) {
+        FrameCount = first_frame + static_cast<uint32_t>(f);
+        CAM_Shake_Step(camera);
+        offsets.push_back(cs->shake_offset);
+      }
+      EXPECT_EQ(offsets, c.offsets);
     }
-    EXPECT_EQ(offsets, c.offsets);
   }
+  // A shake that dies out and a new one that starts: upward again.
+  CAM_Shake_Stop(camera);
+  CAM_Set_Shake_Decay(nullptr, 1024);
+  cs->shake_amplitude = 2;
+  for (int i = 0; i < 3; ++i) CAM_Shake_Step(camera);
+  EXPECT_EQ(cs->shake_amplitude, 0);
+  CAM_Hit_Stop(camera, 0, 16);
+  FrameCount = 100;
+  CAM_Shake_Step(camera);
+  EXPECT_EQ(cs->shake_offset, 8);
   // The offset moves the centre, within the area.
   CAM_Shake_Stop(camera);
   CAM_Warp(camera, 1000, 700);
