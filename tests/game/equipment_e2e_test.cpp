@@ -113,12 +113,7 @@ class SampleEquipment : public ::testing::Test {
 
   // Save slot `slot`'s file with its first progress block decoded.
   bool ReadSlot(int32_t slot, SaveSlotBlocks* blocks, PlayerProgress* progress) const {
-    std::vector<uint8_t> bytes;
-    if (!host::ReadWholeFile(game_ + "/Save/Save" + std::to_string(slot + 1) + ".dat", &bytes)) {
-      return false;
-    }
-    return DecodeSaveSlotFile(bytes.data(), bytes.size(), SLOT_PART_GAME, blocks) &&
-           DecodePlayerProgress(blocks->progress[0].data(), blocks->progress[0].size(), progress);
+    return tvo_test::ReadSaveSlotProgress(game_, slot, blocks, progress);
   }
 
   // The frame against data/NAME.png (or written there when
@@ -175,7 +170,7 @@ TEST_F(SampleEquipment, TheLoadoutAndTheOrderLeftOnTheScreenGoIntoTheCheckpoints
   EXPECT_EQ(blocks.record.pending_development, -1);
 
   // The fight's own save, made as it starts, has both.
-  ASSERT_TRUE(ReadSlot(998, &blocks, &progress));
+  ASSERT_TRUE(ReadSlot(SLOT_BEFORE_FIGHT, &blocks, &progress));
   ExpectLoadout(progress.loadouts[0], kSlash, kStrike);
   EXPECT_EQ(blocks.record.pending_development, kOrderedPart);
   EXPECT_EQ(progress.waza[kOrderedPart].status, WAZA_ST_NONE)
@@ -194,7 +189,7 @@ TEST_F(SampleEquipment, LeavingTheScreenUntouchedKeepsTheStartLoadout) {
       << lines[0];
   SaveSlotBlocks blocks;
   PlayerProgress progress{};
-  ASSERT_TRUE(ReadSlot(998, &blocks, &progress));
+  ASSERT_TRUE(ReadSlot(SLOT_BEFORE_FIGHT, &blocks, &progress));
   ExpectLoadout(progress.loadouts[0], kStrike, kSlash);
   EXPECT_EQ(blocks.record.pending_development, -1);
 }

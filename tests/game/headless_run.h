@@ -24,7 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include "adventure/records/save_slot.h"
 #include "adventure/records/system_data.h"
+#include "battle/progress.h"
 #include "host/files.h"
 #include "lib/png_file.h"
 
@@ -255,6 +257,18 @@ class VirtualDisplay {
   pid_t pid_ = -1;
   std::string display_;
 };
+
+// Save slot `slot`'s file in the game folder ("Save/SaveN.dat", N = slot +
+// 1), with its first progress block decoded.
+inline bool ReadSaveSlotProgress(const std::string& game, int32_t slot, SaveSlotBlocks* blocks,
+                                 PlayerProgress* progress) {
+  std::vector<uint8_t> bytes;
+  if (!host::ReadWholeFile(game + "/Save/Save" + std::to_string(slot + 1) + ".dat", &bytes)) {
+    return false;
+  }
+  return DecodeSaveSlotFile(bytes.data(), bytes.size(), SLOT_PART_GAME, blocks) &&
+         DecodePlayerProgress(blocks->progress[0].data(), blocks->progress[0].size(), progress);
+}
 
 // Puts an "Update.pac" in the game folder whose title script starts at
 // `label` instead of its opening; `work` holds the script and its build.

@@ -95,13 +95,9 @@ class SampleStoryBattle : public ::testing::Test {
 
   // Technique group 0's record in the progress block of the checkpoint.
   WazaProgress CheckpointStrike() const {
-    std::vector<uint8_t> bytes;
-    EXPECT_TRUE(host::ReadWholeFile(game_ + "/Save/Save999.dat", &bytes));
     SaveSlotBlocks blocks;
-    EXPECT_TRUE(DecodeSaveSlotFile(bytes.data(), bytes.size(), SLOT_PART_GAME, &blocks));
     PlayerProgress progress{};
-    EXPECT_TRUE(
-        DecodePlayerProgress(blocks.progress[0].data(), blocks.progress[0].size(), &progress));
+    EXPECT_TRUE(tvo_test::ReadSaveSlotProgress(game_, SLOT_BEFORE_FIGHT, &blocks, &progress));
     return progress.waza[0];
   }
 

@@ -10,62 +10,19 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <string>
-#include <vector>
 
-#include "adventure/records/system_data.h"
 #include "game/headless_run.h"
-#include "host/files.h"
-#include "support/test_support.h"
+#include "game/survival_run.h"
 
 namespace {
 
-using tvo_test::Quote;
-using tvo_test::ReadText;
-using tvo_test::Shell;
-
 using tvo_test::HashRuns;
+using tvo_test::ReadText;
 
-class WaveEndToEnd : public tvo_test::HostTest {
+class WaveEndToEnd : public tvo_test::SurvivalRunTest {
  protected:
-  void SetUp() override {
-    HostTest::SetUp();
-    dir_ = tvo_test::MakeTempDir("wave-e2e");
-    game_ = dir_ + "/game";
-    ASSERT_EQ(tvo_test::MakeSampleGame(game_), 0);
-    // The title's survival entry is open (its bonus item has been won).
-    tvo_test::WriteSettings(game_, [](SystemData* sd) { sd->item_switches[3] = 1; });
-    // A save for the load menu to offer, made as a player makes one: a new
-    // game, the game menu over its first message, its save command and the
-    // save menu's first row.
-    ASSERT_EQ(Play("save", 560,
-                   tvo_test::WithNewGame("370 click right\n405 key 0x50\n410 key 0x50\n"
-                                         "415 key 0x50\n420 key 0x50\n425 key Z\n470 key Z\n"
-                                         "500 key Z\n540 key X\n")),
-              0);
-    ASSERT_TRUE(host::FileExists(game_ + "/Save/Save001.dat"));
-  }
-
-  // A run of `frames` frames with the input lines given, its battle hashes
-  // in NAME.hash and each captured frame F in NAME-F.png; the exit status.
-  int Play(const std::string& name, int32_t frames, const std::string& input,
-           const std::vector<int32_t>& captures = {}) {
-    const std::string& dir = dir_;
-    std::ofstream(dir + "/" + name + ".txt") << input;
-    std::string command = Quote(TVO_BINARY_DIR "/tvo-headless") + " --game " + Quote(game_) +
-                          " --frames " + std::to_string(frames) + " --input " +
-                          Quote(dir + "/" + name + ".txt") + " --battle-hash " +
-                          Quote(dir + "/" + name + ".hash") + " --trace " +
-                          Quote(dir + "/" + name + ".trace");
-    for (int32_t f : captures) {
-      command += " --capture " + std::to_string(f) + ":" +
-                 Quote(dir + "/" + name + "-" + std::to_string(f) + ".png");
-    }
-    return Shell(command);
-  }
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-  std::string dir_, game_;
+  WaveEndToEnd() : SurvivalRunTest("wave-e2e") {}
 };
 
 // The title's survival entry, the load menu's first row and its yes, then
@@ -76,7 +33,7 @@ class WaveEndToEnd : public tvo_test::HostTest {
 constexpr int32_t kWaveUp = 419;
 constexpr int32_t kFrames = 900;
 std::string RunInput() {
-  std::string s = "200 key 0x50\n205 key 0x50\n210 key Z\n255 key Z\n285 key Z\n400 key Z\n";
+  std::string s = std::string(tvo_test::kToSurvivalMenu) + "400 key Z\n";
   s += "500 keydown 0x4D\n560 keyup 0x4D\n";
   for (int32_t f = 566; f < kFrames; f += 12) s += std::to_string(f) + " key Z\n";
   return s;

@@ -15,10 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "adventure/records/system_data.h"
 #include "game/headless_run.h"
+#include "game/survival_run.h"
 #include "host/files.h"
-#include "support/test_support.h"
 
 namespace {
 
@@ -28,10 +27,7 @@ using tvo_test::Quote;
 using tvo_test::ReadText;
 using tvo_test::Shell;
 
-// The title's survival entry, the load menu's first row and its yes: the
-// survival menu is up from frame 400.
-constexpr const char* kToSurvivalMenu =
-    "200 key 0x50\n205 key 0x50\n210 key Z\n255 key Z\n285 key Z\n";
+using tvo_test::kToSurvivalMenu;
 
 // The recording: the menu's start entry; the player walks up to each
 // wave's enemy (waves 0 and 1 are up from frames 419 and 797) and strikes
@@ -69,44 +65,9 @@ struct RankingEntry {
   int32_t score, year, month, day, hour, minute, second;
 };
 
-class WaveReplayEndToEnd : public tvo_test::HostTest {
+class WaveReplayEndToEnd : public tvo_test::SurvivalRunTest {
  protected:
-  void SetUp() override {
-    HostTest::SetUp();
-    dir_ = tvo_test::MakeTempDir("wave-replay-e2e");
-    game_ = dir_ + "/game";
-    ASSERT_EQ(tvo_test::MakeSampleGame(game_), 0);
-    // The title's survival entry is open (its bonus item has been won).
-    tvo_test::WriteSettings(game_, [](SystemData* sd) { sd->item_switches[3] = 1; });
-    // A save for the load menu to offer, made as a player makes one.
-    ASSERT_EQ(Play("save", 560,
-                   tvo_test::WithNewGame("370 click right\n405 key 0x50\n410 key 0x50\n"
-                                         "415 key 0x50\n420 key 0x50\n425 key Z\n470 key Z\n"
-                                         "500 key Z\n540 key X\n")),
-              0);
-    ASSERT_TRUE(host::FileExists(game_ + "/Save/Save001.dat"));
-  }
-
-  // The tvo-headless command of a run of `frames` frames on the game folder
-  // `game` with the input given: its battle hashes in NAME.hash, its trace
-  // in NAME.trace and each captured frame F in NAME-F.png.
-  std::string Command(const std::string& name, const std::string& game, int32_t frames,
-                      const std::string& input, const std::vector<int32_t>& captures = {}) {
-    std::ofstream(Path(name + ".txt")) << input;
-    std::string command = Quote(TVO_BINARY_DIR "/tvo-headless") + " --game " + Quote(game) +
-                          " --frames " + std::to_string(frames) + " --input " +
-                          Quote(Path(name + ".txt")) + " --battle-hash " +
-                          Quote(Path(name + ".hash")) + " --trace " + Quote(Path(name + ".trace"));
-    for (int32_t f : captures) {
-      command += " --capture " + std::to_string(f) + ":" +
-                 Quote(Path(name + "-" + std::to_string(f) + ".png"));
-    }
-    return command;
-  }
-  int Play(const std::string& name, int32_t frames, const std::string& input,
-           const std::vector<int32_t>& captures = {}) {
-    return Shell(Command(name, game_, frames, input, captures));
-  }
+  WaveReplayEndToEnd() : SurvivalRunTest("wave-replay-e2e") {}
 
   // The ranking file made by the tool from its text form.
   void SeedRanking(const std::vector<RankingEntry>& entries) {
@@ -150,9 +111,6 @@ class WaveReplayEndToEnd : public tvo_test::HostTest {
     }
     return entries;
   }
-
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-  std::string dir_, game_;
 };
 
 // The units digit that row `row` of the ranking screen shows, read against
