@@ -1,8 +1,8 @@
 #include "game/meka_models.h"
 
 #include <cstdio>
-#include <cstring>
 
+#include "adventure/records/record_text.h"
 #include "battle/meka.h"
 #include "battle_modes/wave.h"
 
@@ -31,8 +31,8 @@ constexpr ModelRow kRows[] = {
 void Install(const ModelRow& row) {
   MekaType& t = MekaTypeTable[row.type];
   t = MekaType{};
-  std::strncpy(t.name, row.name, sizeof t.name - 1);
-  std::strncpy(t.file_stem, row.stem, sizeof t.file_stem - 1);
+  CopyText(t.name, sizeof t.name, row.name);
+  CopyText(t.file_stem, sizeof t.file_stem, row.stem);
   t.strength = row.strength;
   t.preferred_range = row.preferred_range;
 }
