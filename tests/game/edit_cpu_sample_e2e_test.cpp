@@ -17,6 +17,7 @@
 #include "debug/edit_cpu.h"
 #include "game/headless_run.h"
 #include "game/meka_models.h"
+#include "game/sample_editor_fixture.h"
 #include "host/dialog.h"
 #include "host/files.h"
 #include "host/headless/dialog_control.h"
@@ -31,24 +32,8 @@ namespace hl = host::headless;
 
 constexpr int32_t kRaider = 1;
 
-class EditCpuSampleTest : public battle_test::MekaWorldTest {
+class EditCpuSampleTest : public tvo_test::SampleEditorTest {
  protected:
-  void SetUp() override {
-    MekaWorldTest::SetUp();
-    const std::string game = game_dir_ + "/sample";
-    ASSERT_EQ(tvo_test::MakeSampleGame(game), 0);
-    host::SetGameFolder(game);
-    RememberWorkingDirectory();
-    InstallMekaModels();
-    hl::ResetDialogs();
-    Edit_Init();
-  }
-  void TearDown() override {
-    hl::ResetDialogs();
-    Edit_Init();
-    Edit_SetCpuData(-1, nullptr);
-    MekaWorldTest::TearDown();
-  }
   static void Aim(TaskRecord* from, TaskRecord* at) {
     WazaTarget& t = from->technique->targets[WAZA_TARGET_MOVE];
     t.object = at;

@@ -19,6 +19,7 @@
 #include "debug/edit.h"
 #include "game/headless_run.h"
 #include "game/meka_models.h"
+#include "game/sample_editor_fixture.h"
 #include "host/dialog.h"
 #include "host/files.h"
 #include "host/headless/dialog_control.h"
@@ -31,23 +32,8 @@ namespace hl = host::headless;
 constexpr int32_t kPlayer = 0;
 const char* const kWazaFile = "Dat\\Waza\\Vanguard.waz";
 
-class EditWazaSampleTest : public battle_test::MekaWorldTest {
+class EditWazaSampleTest : public tvo_test::SampleEditorTest {
  protected:
-  void SetUp() override {
-    MekaWorldTest::SetUp();
-    const std::string game = game_dir_ + "/sample";
-    ASSERT_EQ(tvo_test::MakeSampleGame(game), 0);
-    host::SetGameFolder(game);
-    RememberWorkingDirectory();
-    InstallMekaModels();
-    hl::ResetDialogs();
-    Edit_Init();
-  }
-  void TearDown() override {
-    hl::ResetDialogs();
-    Edit_Init();
-    MekaWorldTest::TearDown();
-  }
   // The player model's step-start trace lines of the sample's first fight,
   // run by tvo-headless from the game folder as it stands: debug mode typed
   // in at the start, the room's message clicked through, then strikes.
