@@ -189,7 +189,6 @@ class EquipmentScreenTest : public tvo_test::ScreenTest {
     TakeSounds();
     return screen;
   }
-  void Press(uint16_t bits) { Step(FrameInput{0, bits, 0}); }
   void Move(uint16_t d) { Step(FrameInput{0, 0, d}); }
 
   // Slot s of loadout `set` as the progress block stores it.

@@ -86,8 +86,6 @@ class OptionsTest : public tvo_test::ScreenTest {
   T* Widget(OptionsScreen* s, int32_t id) {
     return dynamic_cast<T*>(s->widgets[id]);
   }
-  void Press(uint16_t pressed) { Step({0, pressed, 0}); }
-  void Repeat(uint16_t repeat) { Step({0, 0, repeat}); }
   void KeyDown(int32_t code, bool down) { KeyboardState[code] = down ? 0x80 : 0; }
   std::string Text(const char* s) { return s; }
 };

@@ -55,8 +55,6 @@ class ReplayMenuTest : public tvo_test::ScreenTest {
     TakeSounds();
     return menu;
   }
-  void Press(uint16_t pad) { Step(FrameInput{0, pad, 0}); }
-  void Repeat(uint16_t pad) { Step(FrameInput{0, 0, pad}); }
   void Answer(bool yes) {
     auto box = [] { return static_cast<ConfirmationDialog*>(gCurrentScreens.confirmation); };
     ASSERT_NE(box(), nullptr);

@@ -67,8 +67,6 @@ class SaveMenuTest : public tvo_test::ScreenTest {
     TakeSounds();
     return menu;
   }
-  void Press(uint16_t pad) { Step(FrameInput{0, pad, 0}); }
-  void Repeat(uint16_t pad) { Step(FrameInput{0, 0, pad}); }
   int32_t FocusedIndex(const SaveMenu* menu) { return menu->focused ? menu->focused->index : -1; }
   // Steps until the menu takes input again after a page change.
   void Settle(SaveMenu* menu) {

@@ -70,6 +70,9 @@ class ScreenTest : public ScriptTest {
   // One adventure frame (ScriptTest::Frame) with this input; gMouseMoved as
   // PointAt left it, cleared afterwards.
   void Step(const FrameInput& in = {});
+  // One frame with the pad's `bits` newly pressed, or repeating.
+  void Press(uint16_t bits) { Step(FrameInput{0, bits, 0}); }
+  void Repeat(uint16_t bits) { Step(FrameInput{0, 0, bits}); }
   void Steps(int32_t n);
   // Frames while `done` is false, at most `limit`; the number run.
   template <typename F>
