@@ -1,6 +1,7 @@
 #include "battle_modes/hell_parts.h"
 
 #include "battle/hud.h"
+#include "platform/raster.h"
 #include "stage/sprite_draw.h"
 #include "stage/task.h"
 
@@ -67,4 +68,15 @@ void Hell_Part_End_After(const HellPart& part, int32_t frames) {
   }
   TASK_Seq_Wait(task, 0, frames);
   TASK_Seq_End(task, 0);
+}
+
+void Hell_Part_Leave(HellPart* part, int32_t zoom, int32_t frames) {
+  if (TaskRecord* t = Hell_Part_Task(*part)) {
+    TASK_Seq_Reset(t, 0);
+    TASK_Seq_Reset(t, 1);
+    TASK_Seq_Zoom(t, 0, -999, zoom, frames);
+    TASK_Seq_End(t, 0);
+    TASK_Seq_Fade(t, 1, DM_ALPHA, -999, 0, frames);
+  }
+  *part = HellPart{};
 }

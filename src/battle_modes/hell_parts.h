@@ -31,3 +31,6 @@ int32_t Hell_Part_Surface(const HellPart& part);
 void Hell_Part_Plain(const HellPart& part, int32_t row);
 // Row 0 ends by destroying the task, after `frames` frames of waiting.
 void Hell_Part_End_After(const HellPart& part, int32_t frames);
+// The element leaves: over `frames` frames it zooms to `zoom` and fades out,
+// then its task ends; the handle is emptied at once.
+void Hell_Part_Leave(HellPart* part, int32_t zoom, int32_t frames);

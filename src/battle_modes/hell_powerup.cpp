@@ -117,15 +117,7 @@ void PortraitLeave(int32_t p) {
 }
 
 void GaugeLeave(int32_t p) {
-  TaskRecord* t = T(P.gauge_panels[p]);
-  if (t) {
-    TASK_Seq_Reset(t, 0);
-    TASK_Seq_Reset(t, 1);
-    TASK_Seq_Zoom(t, 0, -999, 0, 15);
-    TASK_Seq_End(t, 0);
-    TASK_Seq_Fade(t, 1, DM_ALPHA, -999, 0, 15);
-  }
-  P.gauge_panels[p] = HellPart{};
+  Hell_Part_Leave(&P.gauge_panels[p], 0, 15);
 }
 
 void PortraitsLeave() {

@@ -218,15 +218,7 @@ void RowsRemove() {
 }
 
 void PanelLeave() {
-  TaskRecord* t = T(S.panel);
-  if (t) {
-    TASK_Seq_Reset(t, 0);
-    TASK_Seq_Reset(t, 1);
-    TASK_Seq_Zoom(t, 0, -999, 0, 8);
-    TASK_Seq_End(t, 0);
-    TASK_Seq_Fade(t, 1, DM_ALPHA, -999, 0, 8);
-  }
-  S.panel = HellPart{};
+  Hell_Part_Leave(&S.panel, 0, 8);
 }
 
 void TilesRemove() {
@@ -238,15 +230,7 @@ void EnemiesRemove() {
 }
 
 void RankLeave() {
-  TaskRecord* t = T(S.rank_sign);
-  if (t) {
-    TASK_Seq_Reset(t, 0);
-    TASK_Seq_Reset(t, 1);
-    TASK_Seq_Zoom(t, 0, -999, 512, 5);
-    TASK_Seq_End(t, 0);
-    TASK_Seq_Fade(t, 1, DM_ALPHA, -999, 0, 5);
-  }
-  S.rank_sign = HellPart{};
+  Hell_Part_Leave(&S.rank_sign, 512, 5);
 }
 
 void PortraitLeave() {
