@@ -191,7 +191,7 @@ void SaveMeka(int32_t slot, SnapshotMeka* out) {
   out->level = a->level;
   out->target = -1;
   for (int32_t s = 0; s < MEKA_SLOT_COUNT; ++s) {
-    if (s != slot && MekaSlots[s] && MekaSlots[s] == w->targets[0].object) {
+    if (s != slot && MekaSlots[s] && MekaSlots[s] == w->targets[WAZA_TARGET_MOVE].object) {
       out->target = s;
       break;
     }

@@ -568,6 +568,17 @@ void HIT_Knockback(TaskRecord* a, TaskRecord* t, int32_t reaction) {
   w->landing_roll = -1;
 }
 
+namespace {
+// A mecha sent flying leaves the motion state it was in (the down state
+// too, with its heavy gravity) and keeps the solid contacts of a hit
+// mecha.
+void Stand(TaskRecord* t) {
+  MEKA_Motion_Change(t, 0);
+  WazaState* w = t->technique;
+  for (int32_t c : {CONTACT_OBJECT, CONTACT_CELL, CONTACT_EDGE}) w->contact[c] = MOVE_SOLID;
+}
+}  // namespace
+
 int32_t HIT_Reaction_Mecha(TaskRecord* a, TaskRecord* t) {
   const WazaStep* step = Step(a);
   WazaState* w = t->technique;
@@ -596,11 +607,11 @@ int32_t HIT_Reaction_Mecha(TaskRecord* a, TaskRecord* t) {
   if (knocked_out) {
     if (!lying) {
       w->stagger_timer = 127;
-      w->motion_counters[0] = 0;
+      Stand(t);
       HIT_Launch(a, t, OnGround(t) ? std::max<int32_t>(k.launch, 2) : k.launch, HIT_STAGGER);
     } else if (k.launch_lying > 1) {
       w->stagger_timer = 127;
-      w->motion_counters[0] = 0;
+      Stand(t);
       HIT_Launch(a, t, k.launch_lying, HIT_STAGGER);
     } else {
       StaggerEnd(t, 50);
@@ -610,6 +621,7 @@ int32_t HIT_Reaction_Mecha(TaskRecord* a, TaskRecord* t) {
   if (lying) {
     w->motion_counters[0] = 0;
     if (k.launch_lying > 0) {
+      Stand(t);
       HIT_Launch(a, t, k.launch_lying, reaction);
     } else {
       StaggerEnd(t, 50);
@@ -761,6 +773,10 @@ int32_t HIT_Apply(TaskRecord* a, TaskRecord* t, int32_t x, int32_t y, int32_t z)
       if (ts && (ts->flags & 4)) {
         const int32_t extra = IsMeka(a) ? GameRandRange(1, 2) : GameRandRange(0, 1);
         wt->anim_pause = static_cast<int16_t>(hb.rehit_wait + extra);
+        // The sprite stands still until the technique's tick lets it go.
+        if (SpriteInstance* sp = t->sprite ? SPR_Get(t->sprite->instance) : nullptr) {
+          sp->running = 0;
+        }
       }
       d /= 8;
       result |= HIT_ARMOR_HELD;
@@ -795,6 +811,9 @@ int32_t HIT_Apply(TaskRecord* a, TaskRecord* t, int32_t x, int32_t y, int32_t z)
           }
           const int32_t slot = a->technique->slot;
           if (slot >= 0 && slot < 13) {
+            oa->slot_chain_hits[slot] =
+                static_cast<int16_t>(Sat16(int64_t{oa->slot_chain_hits[slot]} + 1));
+            oa->slot_chain_damage[slot] = Sat32(int64_t{oa->slot_chain_damage[slot]} + d);
             oa->slot_damage[slot] = Sat32(int64_t{oa->slot_damage[slot]} + d);
             HUD_Practice_Row_Stat(slot);
           }
@@ -821,7 +840,7 @@ int32_t HIT_Apply(TaskRecord* a, TaskRecord* t, int32_t x, int32_t y, int32_t z)
     if (mecha_target) HIT_Shake(a, t, x, y, z, shake);
     HIT_Zoom(a, t);
   }
-  if (step->camera[2] && mecha_target) {
+  if (step->camera[0] == 2 && mecha_target) {
     for (TaskRecord* c : {CameraOf(OwnerTask(a)), CameraOf(t)}) {
       if (!c) continue;
       CAM_Set_Follow(c, 1, -1, -1, 0);

@@ -601,7 +601,7 @@ int32_t RockStep(TaskRecord* site, int32_t) {
   if (sp) sp->visible = 0;
   TaskRecord* owner = d->owner;
   if (!owner || !owner->live || !owner->technique) return site->live_next;
-  TaskRecord* target = owner->technique->targets[0].object;
+  TaskRecord* target = owner->technique->targets[WAZA_TARGET_MOVE].object;
   if (!target || !target->live) return site->live_next;
   if (owner->category != TASK_CAT_MEKA || target->category != TASK_CAT_MEKA) {
     RockNotice();
@@ -644,6 +644,15 @@ void Zoom(TaskRecord* part, int32_t from, int32_t to, int32_t ms) {
   TASK_Func_Change(part, 1, 0);
 }
 
+// A shake on row 2, beside the fade and the zoom.
+void Shake(TaskRecord* part, int32_t amplitude, int32_t ms) {
+  if (!TASK_Exec_Get(part, 2)) TASK_Exec_Create(part, 2);
+  // A digit still shaking from its arrival shakes about its own place.
+  if (SpriteInstance* sp = PartSprite(part)) sp->y = static_cast<PartsData*>(part->data)->y;
+  TASK_Step_Shake(part, 2, 0, amplitude, ms);
+  TASK_Func_Change(part, 2, 0);
+}
+
 void FadeOutDigit(TaskRecord*& part) {
   if (!part || !part->live) {
     part = nullptr;
@@ -655,6 +664,7 @@ void FadeOutDigit(TaskRecord*& part) {
       part, 0, next, [](TaskRecord*, int32_t) { return int32_t{TASK_KILL}; }, nullptr);
   TASK_Func_Change(part, 0, 0);
   Zoom(part, -1, 512, 200);
+  Shake(part, 16, 200);
   part = nullptr;
 }
 
@@ -664,6 +674,7 @@ TaskRecord* Digit(int32_t x, int32_t y, const Rect& src, int32_t priority, int32
   if (SpriteInstance* sp = PartSprite(part)) sp->centring = 1;
   FadeIn(part, level);
   Zoom(part, 512, 256, 200);
+  Shake(part, 16, 200);
   return part;
 }
 

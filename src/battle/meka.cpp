@@ -59,8 +59,10 @@ void MarkAnimation(const SpriteSet& set, int32_t animation) {
 void CountEntries(const WazaRecord& record) {
   for (const WazaStep& step : record.steps) {
     for (const WazaStepEntry& e : step.entries) {
-      if (e.animation >= 0 && e.animation < MEKA_ANIMS && e.duration[0] >= 0 &&
-          e.duration[1] >= 0) {
+      // An entry that keeps the running animation brings no dash pose
+      // either.
+      if (e.animation < 0) continue;
+      if (e.animation < MEKA_ANIMS && e.duration[0] >= 0 && e.duration[1] >= 0) {
         ++MekaAnimUse[e.animation];
       }
       if (e.dash_animation >= 0 && e.dash_animation < MEKA_ANIMS) ++MekaAnimUse[e.dash_animation];
@@ -92,10 +94,9 @@ void ClearActorGauges(MekaActor* a) {
   a->cancel_allowed = 0;
   a->grace = 0;
   a->super_used = 0;
-  std::memset(a->chain_stats, 0, sizeof a->chain_stats);
-  a->chain_stat_hits = 0;
-  a->chain_stat_damage = 0;
   std::memset(a->slot_used, 0, sizeof a->slot_used);
+  std::memset(a->slot_chain_hits, 0, sizeof a->slot_chain_hits);
+  std::memset(a->slot_chain_damage, 0, sizeof a->slot_chain_damage);
   std::memset(a->slot_damage, 0, sizeof a->slot_damage);
   std::memset(a->slot_uses, 0, sizeof a->slot_uses);
   a->chain_hits = 0;
@@ -433,7 +434,10 @@ int32_t MEKA_Reset(TaskRecord* task, int32_t hp_flag) {
   Map_Gravity_Init(task);
   ClearActorGauges(a);
   MEKA_Param_Init(task, hp_flag);
+  // Standing again, with the standing pose class: a mecha reset while
+  // lying would otherwise refuse techniques in its next fight.
   a->motion = 0;
+  a->pose_class = 0;
   TASK_Func_Change(task, 2, 0);
   return 1;
 }

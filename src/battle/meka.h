@@ -93,11 +93,10 @@ struct MekaActor {
   uint8_t cancel_allowed;
   int8_t grace;
   uint8_t super_used;
-  // Hit and damage counters of the current chain.
-  uint8_t chain_stats[24];
-  int16_t chain_stat_hits;
-  int32_t chain_stat_damage;
   uint8_t slot_used[13];
+  // Hits and damage of the current chain per slot.
+  int16_t slot_chain_hits[13];
+  int32_t slot_chain_damage[13];
   int32_t slot_damage[13];  // damage dealt this fight per slot
   int16_t slot_uses[13];    // uses this fight per slot
   int8_t last_slot;         // -1 none
@@ -281,6 +280,9 @@ int32_t MEKA_Pad_Motion(TaskRecord* mecha, int32_t heading);
 // The pad's technique level: 0-2 fixed; any other value steps 0 -> 1 ->
 // 2 -> automatic -> 0.
 void MEKA_Set_Waza_Level(TaskRecord* mecha, int32_t level);
+// The ten puffs of ground smoke of a take-off, within 8 pixels of the
+// mecha's point.
+void MEKA_Ground_Smoke(TaskRecord* mecha);
 // Script battles: a flying mecha running no technique holds its flight
 // height. 1 when it steered (the motion state then does nothing more).
 int32_t MEKA_Hover(TaskRecord* mecha);

@@ -23,6 +23,7 @@
 #include "platform/raster.h"
 #include "stage/camera.h"
 #include "stage/effect.h"
+#include "stage/map.h"
 #include "stage/se.h"
 #include "stage/sprite.h"
 #include "stage/sprite_draw.h"
@@ -227,6 +228,8 @@ void MEKA_Chain_End(TaskRecord* task) {
   a->cancel_allowed = 0;
   a->super_used = 0;
   if (a->kind != 4) std::fill(std::begin(a->slot_used), std::end(a->slot_used), uint8_t{0});
+  // The combo is over: the target's panel drains what it took at once.
+  if (TaskRecord* target = Target(task)) HUD_BatWnd_Delay_Set(target, 0);
 }
 
 void MEKA_Chain_Tick(TaskRecord* task) {
@@ -324,6 +327,10 @@ int32_t MEKA_Waza_Select(TaskRecord* task, int32_t queue) {
       row = id >= 0 && id < MEKA_SLOT_COUNT && w->distances[id] > kNear ? 1 : 0;
     }
     const int32_t column = (buttons & PAD_BUTTON1) ? 0 : (buttons & PAD_BUTTON2) ? 1 : 2;
+    // The marks say which slots the running chain used. A technique
+    // without a heat cost opens no chain, so outside one they are left
+    // over from such a technique and count for nothing.
+    if (!a->chain_active) std::fill(std::begin(a->slot_used), std::end(a->slot_used), uint8_t{0});
     slot = row * 3 + column;
     while (slot < kSuperSlot && a->slot_used[slot]) slot += 3;
     if (slot >= kSuperSlot) return -1;
@@ -360,6 +367,8 @@ int32_t MEKA_Motion_Change(TaskRecord* task, int32_t state) {
   // Pose classes: 0 upright, 1 dashing, 2 lock-on move, 3 lying, 4 appearing
   // or vanishing.
   static constexpr uint8_t kPoseClass[11] = {0, 0, 1, 0, 2, 0, 3, 3, 4, 4, 4};
+  // The down state's heavy gravity ends with it.
+  if (a->motion == 6) Map_Gravity_Init(task);
   a->pose_class = kPoseClass[state];
   a->motion = static_cast<int8_t>(state);
   return TASK_Func_Change(task, 2, state);
@@ -609,7 +618,9 @@ void MekaDestroyed(TaskRecord* task, int32_t finishing) {
   Battle_Event_Check(BEVENT_DESTROY, task->technique->mecha_id, 1);
   mSCR_Team_Count_Down(task);
   if (task == player || (Live(player) && mSCR_Enemy_Count(player) == 0)) {
-    if (Live(player) && task != player) MEKA_Hp_Reward(task, 1200, 100);
+    // The side left standing, whichever it is, gets its HP back.
+    HUD_HitCnt_Clear();
+    MEKA_Hp_Reward(task, 1200, 100);
     BattleEndCount = 40;
   }
 }
@@ -651,6 +662,18 @@ void LayerActive(TaskRecord* t, int32_t layer, bool on) {
   if (MoveVector* v = t->motion ? t->motion->layers[layer] : nullptr) v->active = on ? 1 : 0;
 }
 
+// A layer's vertical term set to `value`, and switched off or on again
+// with the value it keeps.
+void VerticalTerm(TaskRecord* t, int32_t layer, int32_t value) {
+  VEC_Set(t, layer, VEC_VERTICAL, value);
+  if (MoveComponent* c = Comp(t, layer, VEC_VERTICAL)) c->mode = VEC_MODE_LINEAR;
+}
+void VerticalOn(TaskRecord* t, int32_t layer, bool on) {
+  if (MoveComponent* c = Comp(t, layer, VEC_VERTICAL)) {
+    c->mode = on ? VEC_MODE_LINEAR : VEC_MODE_OFF;
+  }
+}
+
 // Layer 0's speed ramps toward `target` (x 256) by `step` a frame.
 void SpeedTo(TaskRecord* t, int32_t layer, int32_t target, int32_t step) {
   MoveComponent* c = Comp(t, layer, VEC_SPEED);
@@ -684,6 +707,8 @@ void MEKA_Landing(TaskRecord* task) {
     w->vertical_speed = 0;
     return;
   }
+  // The roll ends any turn the mecha was making.
+  if (MoveComponent* c = Comp(task, 0, VEC_FACING)) c->current = c->target;
   w->bounce = static_cast<int8_t>(std::clamp(fall / 1024, 0, 127));
   w->landing_roll = static_cast<int8_t>(std::min<int32_t>(w->bounce, 3));
   w->vertical_speed = 0;
@@ -804,7 +829,8 @@ int32_t MEKA_Motion_Enter(TaskRecord* task, int32_t, int32_t step) {
       } else {
         SpeedTo(task, 0, gait, 3840);
         if (!a->technique_running) {
-          w->vertical_speed = 112;
+          // The hop is a lifting term of the dash's own layer.
+          VerticalTerm(task, 0, 112);
           w->motion_counters[1] = 20;
         }
       }
@@ -822,8 +848,13 @@ int32_t MEKA_Motion_Enter(TaskRecord* task, int32_t, int32_t step) {
       break;
     case 4: {
       LayerActive(task, 5, true);
+      VerticalOn(task, 5, false);
       TaskRecord* target = Target(task);
-      if (!InAir(task)) {
+      if (a->kind == 4) {
+        // The AI steers the move itself and ends it: no stop count.
+        SpeedTo(task, 5, gait, 1024);
+        w->motion_counters[0] = -1;
+      } else if (!InAir(task)) {
         const TaskMotion* m = task->motion;
         const int32_t heading = target && target->motion
                                     ? AngleBetween(m->x, m->y, target->motion->x, target->motion->y)
@@ -835,14 +866,20 @@ int32_t MEKA_Motion_Enter(TaskRecord* task, int32_t, int32_t step) {
       } else {
         SpeedTo(task, 5, 0, 4096);
       }
-      if (a->technique_running || !InAir(task)) MEKA_Anim_Request(task, 24, 1, 0);
-      w->motion_counters[0] = 6;
+      if (a->technique_running || !InAir(task)) {
+        MEKA_Anim_Request(task, 24, 1, 0);
+      } else {
+        // In the air the move drives the mecha down to the ground.
+        VerticalTerm(task, 5, -1024);
+      }
+      if (a->kind != 4) w->motion_counters[0] = 6;
       if (MoveComponent* c = Comp(task, 0, VEC_SPEED)) c->current = c->target = 0;
       if (a->sounds[4] > 0) SE_Play(a->sounds[4], 0);
       break;
     }
     case 5:
       w->vertical_speed = 1536;
+      if (!InAir(task)) MEKA_Ground_Smoke(task);
       MEKA_Anim_Request(task, 26, 1, 0);
       break;
     case 6:
@@ -851,6 +888,10 @@ int32_t MEKA_Motion_Enter(TaskRecord* task, int32_t, int32_t step) {
       w->vertical_speed = 0;
       LayerActive(task, 0, false);
       TASK_Func_Change(task, kFacingRow, 0);
+      // A lying mecha falls four times as hard.
+      if (const MoveComponent* g = Comp(task, 1, VEC_VERTICAL)) {
+        VEC_Set(task, 1, VEC_VERTICAL, g->current * 4);
+      }
       MEKA_Anim_Set(1, task, 4, 1, 0);
       if (a->team == 1 && a->bars < 0) sECNT_Enemy_Down();
       break;
@@ -885,6 +926,17 @@ int32_t MEKA_Motion_Enter(TaskRecord* task, int32_t, int32_t step) {
       break;
   }
   return 0;
+}
+
+void MEKA_Ground_Smoke(TaskRecord* task) {
+  const TaskMotion* m = task ? task->motion : nullptr;
+  if (!m) return;
+  for (int32_t i = 0; i < 10; ++i) {
+    // Each puff's x offset is drawn before its y.
+    const int32_t dx = GameRand() % 17 - 8;
+    const int32_t dy = GameRand() % 17 - 8;
+    EFT_Create(task, 2, m->x + dx, m->y + dy, m->z);
+  }
 }
 
 int32_t MEKA_Hover(TaskRecord* task) {
@@ -1041,8 +1093,11 @@ int32_t MEKA_Motion_Step(TaskRecord* task, int32_t) {
       MEKA_Heat_Add(task, air ? -4 : -6);
       break;
     case 2:
-      if (w->motion_counters[0] > 0) --w->motion_counters[0];
+      if (w->motion_counters[0] > 0 && --w->motion_counters[0] == 0 && air) {
+        VerticalOn(task, 0, true);
+      }
       if (w->motion_counters[1] > 0) --w->motion_counters[1];
+      if (air && a->technique_running) VerticalOn(task, 0, false);
       if (!air) {
         MEKA_Heat_Add(task, -4);
       } else if (w->motion_counters[1] <= 0) {
@@ -1062,8 +1117,21 @@ int32_t MEKA_Motion_Step(TaskRecord* task, int32_t) {
       FollowDirection(task, 13, 37, 0);
       break;
     case 4:
-      if (!air && !a->technique_running && w->motion_counters[0] > 0 &&
-          --w->motion_counters[0] == 0) {
+      if (air) {
+        if (!a->technique_running && task->sprite && task->sprite->anim != 26 &&
+            task->sprite->anim != 27) {
+          MEKA_Anim_Request(task, 26, 1, 0);
+        }
+      } else if (a->technique_running) {
+        // The move goes on at the speed the technique's step asks for.
+        const MoveComponent* from = Comp(task, WAZA_LAYER, VEC_SPEED);
+        if (MoveComponent* c = Comp(task, 5, VEC_SPEED); c && from) {
+          c->mode = VEC_MODE_LINEAR;
+          c->target = from->target;
+          c->offset = from->offset;
+          c->step = from->step;
+        }
+      } else if (w->motion_counters[0] > 0 && --w->motion_counters[0] == 0) {
         MEKA_Anim_Request(task, 25, 1, 0);
         if (MoveComponent* c = Comp(task, 5, VEC_SPEED)) c->current = c->target = 0;
       }

@@ -574,7 +574,7 @@ int32_t mSCR_Chr_Mov_Begin(int32_t slot, int32_t n) {
       break;
     }
     case CHRMOV_WAIT:
-      if (!m->technique->targets[0].object) {
+      if (!m->technique->targets[WAZA_TARGET_MOVE].object) {
         mSCR_Chr_Face_Set(slot, e.p[2]);
         TASK_Func_Change(m, 3, 1);
       }

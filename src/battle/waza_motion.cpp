@@ -54,6 +54,26 @@ int32_t Roll(const int32_t range[2]) {
   return GameRandRange(range[0], range[1]);
 }
 
+// A range whose minimum is -32768 leaves the value it would set as it is;
+// any other range sets it to a random value times `scale`. True when it
+// set the value.
+template <typename T>
+bool RollInto(const T range[2], int32_t* value, int32_t scale = 1) {
+  if (range[0] == WAZA_KEEP) return false;
+  *value = Sat(int64_t{Roll(range)} * scale);
+  return true;
+}
+
+// A step's size from its range (the size it had when the range keeps
+// it), pointing down when `down`.
+template <typename T>
+int32_t StepFrom(const T range[2], int32_t step, bool down) {
+  int32_t size = step;
+  RollInto(range, &size);
+  const int32_t s = Mag(size);
+  return down ? -s : s;
+}
+
 int32_t Wrap360(int32_t degrees) {
   degrees %= 360;
   return degrees < 0 ? degrees + 360 : degrees;
@@ -314,11 +334,10 @@ void WAZA_Calc_Speed(TaskRecord* task, const WazaStep* step) {
   if (!c || !step) return;
   const WazaSpeedBlock& b = step->speed;
   c->mode = VEC_MODE_LINEAR;
-  if (b.start[0] != WAZA_KEEP) c->start = c->current = Roll(b.start) * 256;
-  c->target = Roll(b.target) * 256;
+  if (RollInto(b.start, &c->start, 256)) c->current = c->start;
+  RollInto(b.target, &c->target, 256);
   c->offset = 0;
-  const int32_t s = Mag(Roll(b.step));
-  c->step = c->current >= c->target ? -s : s;
+  c->step = StepFrom(b.step, c->step, c->current >= c->target);
 }
 
 void WAZA_Calc_Jump(TaskRecord* task, const WazaStep* step) {
@@ -331,11 +350,11 @@ void WAZA_Calc_Jump(TaskRecord* task, const WazaStep* step) {
     w->vertical_speed = GameRandRange(v[0], v[1]) * 256;
   }
   c->mode = VEC_MODE_LINEAR;
-  if (b.start[0] != WAZA_KEEP) c->start = c->current = Roll(b.start);
-  c->target = Roll(b.target);
-  const int32_t s = Mag(Roll(b.step));
-  c->step = c->start >= c->target ? -s : s;
-  int32_t floor = Roll(b.floor);
+  if (RollInto(b.start, &c->start)) c->current = c->start;
+  RollInto(b.target, &c->target);
+  c->step = StepFrom(b.step, c->step, c->start >= c->target);
+  int32_t floor = 0;
+  if (!RollInto(b.floor, &floor)) return;
   if (!(b.flags & 2)) floor += task->motion->z;
   w->floor_height = static_cast<int16_t>(std::clamp(floor, -32768, 32767));
 }
@@ -346,7 +365,7 @@ void WAZA_Calc_Heading(TaskRecord* task, const WazaStep* step) {
   if (!c || !w || !step) return;
   const WazaDirectionBlock& b = step->move_direction;
   c->mode = (b.flags & 1) ? VEC_MODE_SHORTEST : VEC_MODE_LINEAR;
-  if (b.start[0] != WAZA_KEEP) c->start = c->current = Roll(b.start) * 256;
+  if (RollInto(b.start, &c->start, 256)) c->current = c->start;
   switch (b.source) {
     case 1:
       c->target = task->motion->heading * 256;
@@ -363,10 +382,9 @@ void WAZA_Calc_Heading(TaskRecord* task, const WazaStep* step) {
   if (b.flags & 0x10) {
     c->offset = b.offset[GameRand() % 2] * 256;
   } else {
-    c->offset = Roll(b.offset) * 256;
+    RollInto(b.offset, &c->offset, 256);
   }
-  const int32_t s = Mag(Roll(b.step));
-  c->step = int64_t{c->start} >= int64_t{c->target} + c->offset ? -s : s;
+  c->step = StepFrom(b.step, c->step, int64_t{c->start} >= int64_t{c->target} + c->offset);
 }
 
 void WAZA_Calc_Facing(TaskRecord* task, const WazaStep* step) {
@@ -384,11 +402,11 @@ void WAZA_Calc_Facing(TaskRecord* task, const WazaStep* step) {
   }
   const WazaDirectionBlock& b = step->facing;
   c->mode = (b.flags & 1) ? VEC_MODE_SHORTEST : VEC_MODE_LINEAR;
-  if (b.start[0] != WAZA_KEEP) c->start = c->current = Roll(b.start) * 256;
+  if (RollInto(b.start, &c->start, 256)) c->current = c->start;
   if (b.source == 0) c->target = task->motion->facing * 256;
   if (b.source == 1) c->target = AngleTo(task, w->targets[WAZA_TARGET_MOVE]) * 256;
-  c->offset = Roll(b.offset) * 256;
-  c->step = Roll(b.step);
+  RollInto(b.offset, &c->offset, 256);
+  RollInto(b.step, &c->step);
 }
 
 // ---------------------------------------------------------------------------
@@ -516,9 +534,13 @@ void WAZA_Scale_Calc(TaskRecord* task, const WazaStepEntry* entry) {
   WazaState* w = task ? task->technique : nullptr;
   if (!w || !entry) return;
   const WazaZoomBlock& b = entry->scale;
-  const int32_t current = Roll(b.start);
-  const int32_t target = Roll(b.target);
-  const int32_t s = Mag(Roll(b.speed));
+  int32_t current = w->scale[0];
+  int32_t target = w->scale[1];
+  RollInto(b.start, &current);
+  RollInto(b.target, &target);
+  int32_t s = Mag(w->scale[2]);
+  RollInto(b.speed, &s);
+  s = Mag(s);
   w->scale[0] = static_cast<int16_t>(current);
   w->scale[1] = static_cast<int16_t>(target);
   w->scale[2] = static_cast<int16_t>(current >= target ? -s : s);
@@ -557,4 +579,19 @@ void WAZA_Afterimage(TaskRecord* task, const WazaStep* step) {
   if (!sp) return;
   sp->level1 = b.level1;
   if (b.mode == 2) sp->level2 = b.level2;
+  const auto low = static_cast<uint8_t>(b.data & 0xFF);
+  const auto high = static_cast<uint8_t>((b.data >> 8) & 0xFF);
+  const auto size = static_cast<uint8_t>(std::abs(int32_t{b.data2}));
+  EffectState* st = EFT_State(e);
+  if (!st) return;
+  uint8_t* bytes = st->priv.spec_data;
+  if (b.mode == 1) {
+    bytes[0] = low;
+    bytes[1] = size;
+  } else {
+    bytes[0] = low;
+    bytes[1] = high;
+    bytes[2] = low;
+    bytes[3] = size;
+  }
 }

@@ -166,7 +166,9 @@ void Trail(TaskRecord* task, const WazaStep* step) {
   if (step->flags & 2) {
     const WazaStepEntry* e = CurrentEntry(task);
     if (e && e->animation == 36) {
-      if (!w->flame_made) EFT_Create(task, 33, m->x, m->y, m->z);
+      // Every step of the trail that starts on the flame animation lights
+      // a flame of its own.
+      EFT_Create(task, 33, m->x, m->y, m->z);
       w->flame_made = 1;
     } else if (!Live(w->trail)) {
       w->trail_anchor = EFT_Create(task, 23, m->x, m->y, m->z);
@@ -305,10 +307,10 @@ int32_t WAZA_Start(TaskRecord* task, int32_t technique) {
     a->combo_correction = 0;
     a->grace = 0;
     if (a->kind != 4) {
-      std::fill(std::begin(a->slot_used), std::end(a->slot_used), 0);
-      std::fill(std::begin(a->chain_stats), std::end(a->chain_stats), 0);
-      a->chain_stat_hits = 0;
-      a->chain_stat_damage = 0;
+      // The slot-used marks stay: the pad has just marked the slot that
+      // chose this technique.
+      std::fill(std::begin(a->slot_chain_hits), std::end(a->slot_chain_hits), 0);
+      std::fill(std::begin(a->slot_chain_damage), std::end(a->slot_chain_damage), 0);
       HUD_HitCnt_Clear();
     }
   }
@@ -346,6 +348,11 @@ void WAZA_Stop(TaskRecord* task) {
   w->technique = nullptr;
   w->technique_index = -1;
   w->current_step = -1;
+  // A technique cut off while a hit on its armour froze the sprite lets
+  // the sprite run again.
+  if (w->anim_pause > 0) {
+    if (SpriteInstance* sp = Sprite(task)) sp->running = 1;
+  }
   w->anim_pause = 0;
   w->floor_height = 0;
   TaskMotion* m = task->motion;

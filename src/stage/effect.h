@@ -72,6 +72,8 @@ struct EffectPrivate {
   uint8_t spawned;   // trail pieces: the next piece is made
   uint8_t hidden;    // trail pieces made for the bullet itself
   uint32_t link_serial;
+  // After-images: the bytes the technique's after-image block hands them.
+  uint8_t spec_data[4];
 };
 
 // The per-type data of an effect task. The private block lives inside it,

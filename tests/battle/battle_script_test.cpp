@@ -290,6 +290,16 @@ TEST_F(BattleSnapshotTest, FieldsLieAtTheirOffsets) {
   EXPECT_EQ(S32At(b, m5 + 24), 4);
   EXPECT_EQ(S32At(b, m5 + 28), 3);
   EXPECT_EQ(S32At(b, m5 + 36), -1);
+  // The target is target record 1; what an origin path put in record 0 is
+  // not.
+  player->technique->targets[WAZA_TARGET_MOVE].object = nullptr;
+  player->technique->targets[WAZA_TARGET_ORIGIN].object = MekaSlots[5];
+  Battle_Save();
+  EXPECT_EQ(S32At(Encode(), m0 + 36), -1);
+  player->technique->targets[WAZA_TARGET_ORIGIN].object = nullptr;
+  player->technique->targets[WAZA_TARGET_MOVE].object = MekaSlots[5];
+  Battle_Save();
+  EXPECT_EQ(S32At(Encode(), m0 + 36), 5);
   EXPECT_EQ(b[kMeka + kMekaSize], 0);  // slot 1 empty
   EXPECT_EQ(b[kMap], 0);               // no map: empty name
   EXPECT_EQ(b[kScript], 0);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -11,8 +12,10 @@
 #include "battle/waza.h"
 #include "platform/random.h"
 #include "platform/raster.h"
+#include "stage/camera.h"
 #include "stage/sprite_draw.h"
 #include "stage/task.h"
+#include "stage/vec.h"
 
 namespace {
 
@@ -63,6 +66,12 @@ class HitTest : public battle_test::ActorTest {
   static void Pass(TaskRecord* a, TaskRecord* b) {
     TaskRecord* list[] = {a, b};
     HIT_Collision_Pass(nullptr, list, 2);
+  }
+  // The pair of slots 1 and 2 gone, for the next case of a table.
+  static void Remove(TaskRecord* a, TaskRecord* t) {
+    MekaSlots[1] = MekaSlots[2] = nullptr;
+    TASK_Delete(a);
+    TASK_Delete(t);
   }
   static int32_t Hp(TaskRecord* t) {
     const MekaActor* a = MEKA_Actor(t);
@@ -283,9 +292,7 @@ TEST_F(HitTest, CharacterHitsRunOutAndDropTheArmor) {
     EXPECT_EQ(a->technique->char_hits_left, 0);
     EXPECT_EQ(a->technique->hits_landed, 2);
     EXPECT_EQ(a->technique->armor, keep ? 300 : 0) << keep;
-    MekaSlots[1] = MekaSlots[2] = nullptr;
-    TASK_Delete(a);
-    TASK_Delete(t);
+    Remove(a, t);
   }
 }
 
@@ -334,6 +341,133 @@ TEST_F(HitTest, AKnockOut) {
   EXPECT_EQ(t->technique->stagger_timer, 127);
   a->technique->rehit_wait = 0;
   EXPECT_EQ(HIT_Damage_Gauge(a, t, 500), 2);
+}
+
+// The lying-down and knocked-out branches: a mecha sent flying leaves the
+// down state (and its heavy gravity) rather than rising while lying; one
+// that is not launched stays down.
+TEST_F(HitTest, ALaunchedMechaLeavesTheDownState) {
+  struct Case {
+    const char* name;
+    int32_t bars, motion, launch, launch_lying;
+    int32_t motion_after, vertical_after, stagger_after, gravity_after;
+  } cases[] = {
+      {"lying, launched again", 1, 6, 0, 2, 0, 2 * 256, 12, -128},
+      {"lying, not launched", 1, 6, 0, 0, 6, 0, 0, -512},
+      {"knocked out lying, launched", -1, 6, 0, 3, 0, 3 * 256, 127, -128},
+      {"knocked out lying, too weak", -1, 6, 0, 1, 6, 0, 0, -512},
+      {"knocked out walking", -1, 1, 0, 0, 0, 2 * 256, 127, -128},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TaskRecord* a = Fighter(0, 1, 100, 100);
+    TaskRecord* t = Fighter(1, 2, 110, 100);
+    Running(a);
+    WazaStep& s = waza_.steps[0];
+    s.mecha_knockback.direction = 1;
+    s.mecha_knockback.stagger_frames = 12;
+    s.mecha_knockback.launch = static_cast<int8_t>(c.launch);
+    s.mecha_knockback.launch_lying = static_cast<int8_t>(c.launch_lying);
+    MekaActor* at = MEKA_Actor(t);
+    at->bars = static_cast<int16_t>(c.bars);
+    at->motion = static_cast<int8_t>(c.motion);
+    // A lying mecha falls four times as hard.
+    VEC_Set(t, 1, VEC_VERTICAL, c.motion == 6 ? -512 : -128);
+    t->technique->motion_counters[0] = 9;
+    HIT_Reaction_Mecha(a, t);
+    EXPECT_EQ(at->motion, c.motion_after);
+    EXPECT_EQ(t->technique->vertical_speed, c.vertical_after);
+    EXPECT_EQ(t->technique->stagger_timer, c.stagger_after);
+    EXPECT_EQ(t->motion->layers[1]->comp[VEC_VERTICAL].current, c.gravity_after);
+    if (c.motion == 6) {
+      EXPECT_EQ(t->technique->motion_counters[0], c.bars < 0 ? 9 : 0);
+    }
+    Remove(a, t);
+  }
+}
+
+// Camera setting 2 (the step's camera byte) sends the attacker's camera to
+// each hit point; other settings and the bytes after it do not.
+TEST_F(HitTest, CameraSetting2JumpsToTheHitPoint) {
+  MakeMap({});
+  struct Case {
+    uint8_t camera[3];
+    bool jumps;
+  } cases[] = {{{2, 0, 0}, true}, {{1, 0, 0}, false}, {{0, 0, 2}, false}, {{0, 0, 1}, false}};
+  for (const Case& c : cases) {
+    TaskRecord* cam = CAM_Create(0, 0, 0, 640, 480, 0);
+    ASSERT_NE(cam, nullptr);
+    TaskRecord* a = Fighter(0, 1, 100, 100);
+    TaskRecord* t = Fighter(1, 2, 110, 100);
+    a->technique->camera = cam;
+    std::copy(std::begin(c.camera), std::end(c.camera), waza_.steps[0].camera);
+    Running(a);
+    int32_t x = 0, y = 0, z = 0;
+    ASSERT_EQ(HIT_Check(nullptr, a, t, &x, &y, &z), 1);
+    Pass(a, t);
+    const CameraState* st = CAM_State(cam);
+    EXPECT_EQ(st->follow_mode == 1, c.jumps) << int{c.camera[0]} << int{c.camera[2]};
+    if (c.jumps) {
+      EXPECT_EQ(st->point_x, x);
+      EXPECT_EQ(st->point_y, y - z);
+    }
+    Remove(a, t);
+    TASK_Delete(cam);
+  }
+}
+
+// A hit books the chain's hits and damage for the slot that chose the
+// technique, beside the fight's damage of that slot.
+TEST_F(HitTest, AHitBooksTheChainPerSlot) {
+  TaskRecord* a = Fighter(0, 1, 100, 100);
+  TaskRecord* t = Fighter(1, 2, 110, 100);
+  Running(a);
+  a->technique->slot = 4;
+  MekaActor* oa = MEKA_Actor(a);
+  oa->slot_damage[4] = 7;
+  Pass(a, t);
+  a->technique->rehit_wait = 0;
+  Pass(a, t);
+  EXPECT_EQ(oa->slot_chain_hits[4], 2);
+  EXPECT_GT(oa->chain_damage, 0);
+  EXPECT_EQ(oa->slot_chain_damage[4], oa->chain_damage);
+  EXPECT_EQ(oa->slot_damage[4], 7 + oa->chain_damage);
+  EXPECT_EQ(oa->slot_chain_hits[3], 0);
+}
+
+// While the target's armour holds on a step that freezes, its sprite stands
+// still for the attacker's hit wait plus one or two frames, then runs on;
+// a technique stopped during the pause lets it run at once.
+TEST_F(HitTest, AHitOnFreezingArmourPausesTheTargetsAnimation) {
+  for (bool stop : {false, true}) {
+    TaskRecord* a = Fighter(0, 1, 100, 100);
+    TaskRecord* t = Fighter(1, 2, 110, 100);
+    Running(a);
+    waza_.steps[0].hit.rehit_wait = 5;
+    WazaRecord own;
+    WAZA_Record_Init(&own);
+    own.steps[0].flags = 4;
+    own.steps[0].entries[0].armor_rate = 1;
+    Running(t, &own);
+    t->technique->armor = 1000;
+    SpriteInstance* sp = SPR_Get(t->sprite->instance);
+    sp->running = 1;
+    Pass(a, t);
+    const int32_t pause = t->technique->anim_pause;
+    EXPECT_GE(pause, 6);
+    EXPECT_LE(pause, 7);
+    EXPECT_EQ(sp->running, 0);
+    if (stop) {
+      WAZA_Stop(t);
+      EXPECT_EQ(sp->running, 1);
+    } else {
+      for (int32_t f = 1; f < pause; ++f) WAZA_Tick(t);
+      EXPECT_EQ(sp->running, 0);
+      WAZA_Tick(t);
+      EXPECT_EQ(sp->running, 1);
+    }
+    Remove(a, t);
+  }
 }
 
 TEST_F(HitTest, LoopingSoundsTakeFourSlots) {

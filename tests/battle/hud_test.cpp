@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "battle/battle_script_fixture.h"
@@ -362,7 +363,38 @@ TEST_F(HudCounterTest, CountersShowHitsFromTwoAndDamageAsPercentOfABar) {
   EXPECT_EQ(a->hit_counters[0], nullptr);
 }
 
-TEST_F(HudCounterTest, LockOnSiteComplainsAboutATargetThatIsNoMecha) {
+// A redrawn place shakes 16 pixels about its place for 200 ms: the old
+// pair as it flies off and the new pair as it comes in.
+TEST_F(HudCounterTest, RedrawnDigitsShakeOldAndNew) {
+  TaskRecord* m = Place(0, 0);
+  MekaActor* a = MEKA_Actor(m);
+  TaskRecord* hits = HUD_HitCnt_Create(m, 0, 8, 180);
+  ASSERT_NE(hits, nullptr);
+  auto* d = static_cast<HitCntData*>(hits->data);
+  a->chain_hits = 2;
+  TASK_Run_All();
+  TaskRecord* old_front = d->digits[3][0];
+  TaskRecord* old_back = d->digits[3][1];
+  ASSERT_NE(old_front, nullptr);
+  // The digit has come in and settled.
+  host::headless::AdvanceClock(300);
+  TASK_Run_All();
+  TASK_Run_All();
+  EXPECT_EQ(SPR_Get(old_front->sprite->instance)->y, 180);
+  a->chain_hits = 3;
+  TASK_Run_All();
+  for (int32_t f = 0; f < 2; ++f) {
+    TASK_Run_All();
+    for (TaskRecord* part : {old_front, old_back, d->digits[3][0], d->digits[3][1]}) {
+      ASSERT_TRUE(part && part->live);
+      EXPECT_EQ(std::abs(SPR_Get(part->sprite->instance)->y - 180), 16) << f;
+    }
+  }
+}
+
+// The site follows the mecha's target (its target record 1), not the
+// origin record a technique's path fills.
+TEST_F(HudCounterTest, LockOnSiteFollowsTheTargetAndComplainsAboutOneThatIsNoMecha) {
   TaskRecord* m = Place(0, 0);
   TaskRecord* site = HUD_Rock_Create(m);
   ASSERT_NE(site, nullptr);
@@ -371,14 +403,19 @@ TEST_F(HudCounterTest, LockOnSiteComplainsAboutATargetThatIsNoMecha) {
   const Rect cell{0, 0, 4, 4};
   TaskRecord* thing = HUD_Parts_Cell_Create(HudSheets.hit_count, 10, 0, 0, &cell);
   ASSERT_NE(thing, nullptr);
-  m->technique->targets[0].object = thing;
-  TASK_Run_All();
   // "ロックオンサイト"
-  EXPECT_EQ(Notices("\x83\x8d\x83"
-                    "b\x83N\x83I\x83\x93\x83T\x83"
-                    "C\x83g"),
-            1);
-  m->technique->targets[0].object = nullptr;
+  const char* notice =
+      "\x83\x8d\x83"
+      "b\x83N\x83I\x83\x93\x83T\x83"
+      "C\x83g";
+  m->technique->targets[WAZA_TARGET_ORIGIN].object = thing;
+  TASK_Run_All();
+  EXPECT_EQ(Notices(notice), 0);
+  m->technique->targets[WAZA_TARGET_ORIGIN].object = nullptr;
+  m->technique->targets[WAZA_TARGET_MOVE].object = thing;
+  TASK_Run_All();
+  EXPECT_EQ(Notices(notice), 1);
+  m->technique->targets[WAZA_TARGET_MOVE].object = nullptr;
   HUD_Rock_Delete(m);
   EXPECT_EQ(MEKA_Actor(m)->lock_on_site, nullptr);
 }

@@ -6,6 +6,7 @@
 #include "battle/actor_fixture.h"
 #include "battle/battle_script.h"
 #include "battle/hit.h"
+#include "battle/hud.h"
 #include "battle/meka.h"
 #include "battle/progress.h"
 #include "battle/waza.h"
@@ -279,6 +280,81 @@ TEST_F(MekaControlTest, AChainEndsTenFramesAfterItsTarget) {
   EXPECT_EQ(a->chain_active, 0);
   EXPECT_EQ(a->slot_used[3], 0);
   EXPECT_EQ(a->super_used, 0);
+}
+
+// The end of a chain lets the target's panel drain what it took at once.
+TEST_F(MekaControlTest, AChainsEndStartsTheTargetsPanelDraining) {
+  TaskRecord* t = Player(100);
+  TaskRecord* enemy = MekaSlots[2];
+  TaskRecord* panel = HUD_BatWnd_Create(enemy);
+  ASSERT_NE(panel, nullptr);
+  HUD_BatWnd_Hit(enemy, 2080, 2, 300);
+  auto* d = static_cast<BatWndData*>(panel->data);
+  EXPECT_EQ(d->drain_delay, 10);
+  MEKA_Actor(t)->chain_active = 1;
+  MEKA_Chain_End(t);
+  EXPECT_EQ(d->drain_delay, 0);
+  HUD_BatWnd_Delete(enemy);
+}
+
+// A chain of techniques with a heat cost: the first press marks its slot,
+// and the start of the chain's first technique leaves the mark (clearing
+// only the chain's per-slot hits and damage), so the second press moves a
+// row down. Techniques without a heat cost open no chain and keep taking
+// their slot.
+TEST_F(MekaControlTest, AChainWithAHeatCostMovesOnFromTheSlotItUsed) {
+  for (int32_t k : {0, 3}) (*WAZA_Table(1))[static_cast<size_t>(k)].heat_cost = 20;
+  TaskRecord* t = Player(100);
+  MekaActor* a = MEKA_Actor(t);
+  a->strike_heat_percent = a->shot_heat_percent = 100;
+  // Without a heat cost no chain opens: the same slot again.
+  for (int32_t press = 0; press < 2; ++press) {
+    Feed({0, B2});
+    ASSERT_EQ(MEKA_Waza_Select(t, 0), 1);
+    EXPECT_EQ(a->last_slot, 1) << press;
+    EXPECT_EQ(a->chain_active, 0);
+  }
+  a->slot_chain_hits[5] = 3;
+  a->slot_chain_damage[5] = 300;
+  Feed({0, B1});
+  ASSERT_EQ(MEKA_Waza_Select(t, 0), 1);
+  EXPECT_EQ(a->last_slot, 0);
+  EXPECT_EQ(a->chain_active, 1);
+  EXPECT_EQ(a->heat, 20);
+  EXPECT_EQ(a->slot_used[0], 1);
+  EXPECT_EQ(a->slot_chain_hits[5], 0);
+  EXPECT_EQ(a->slot_chain_damage[5], 0);
+  a->slot_chain_hits[0] = 2;
+  a->cancel_allowed = 1;
+  Feed({0, B1});
+  ASSERT_EQ(MEKA_Waza_Select(t, 0), 1);
+  EXPECT_EQ(a->last_slot, 3);
+  EXPECT_EQ(t->technique->technique_index, 3);
+  EXPECT_EQ(a->heat, 40);
+  EXPECT_EQ(a->chain_length, 2);
+  EXPECT_EQ(a->slot_chain_hits[0], 2);  // a running chain keeps its counts
+}
+
+// Whichever side falls last, the fight ends and the side left standing
+// gets 1200 HP back (the player also the destroyed model's reward).
+TEST_F(MekaControlTest, WhenASideFallsTheSurvivorsGetTheirHpBack) {
+  for (bool player_falls : {true, false}) {
+    SCOPED_TRACE(player_falls ? "the player falls" : "the last enemy falls");
+    TaskRecord* player = Player(100);
+    TaskRecord* enemy = MekaSlots[2];
+    enemy->technique->mecha_type = 1;
+    BattleEndCount = 0;
+    MekaDestroyed(player_falls ? player : enemy, 0);
+    const int32_t reward = MekaTypeTable[1].strength * 16 * 45 / 100;
+    EXPECT_EQ(MEKA_Actor(enemy)->pending_restore, player_falls ? 1200 : 0);
+    EXPECT_EQ(MEKA_Actor(player)->pending_restore, player_falls ? 0 : reward + 1200);
+    EXPECT_EQ(BattleEndCount, 40);
+    for (TaskRecord*& s : MekaSlots) {
+      if (s) TASK_Delete(s);
+      s = nullptr;
+    }
+  }
+  BattleEndCount = 0;
 }
 
 TEST_F(MekaControlTest, DistancesAndNearestEnemies) {

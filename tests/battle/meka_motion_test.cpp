@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@
 #include "platform/random.h"
 #include "platform/raster.h"
 #include "platform/wave_format.h"
+#include "stage/effect.h"
+#include "stage/map.h"
 #include "stage/se.h"
 #include "stage/sprite.h"
 #include "stage/sprite_draw.h"
@@ -396,6 +399,185 @@ TEST_F(MekaMotionTest, AnArmedDownEventKeepsTheDestructionUnarmed) {
   MEKA_Destroy_Arm(t, 30);
   EXPECT_EQ(a->destroy_countdown, 30);
   Battle_Event_Clear();
+}
+
+// Lying down the mecha falls four times as hard; getting up gives the
+// falling term back its -128.
+TEST_F(MekaMotionTest, TheDownStateFallsFourTimesAsHard) {
+  TaskRecord* t = Shown(0);
+  Map_Gravity_Init(t);
+  const MoveComponent& gravity = t->motion->layers[1]->comp[VEC_VERTICAL];
+  ASSERT_EQ(gravity.current, -128);
+  MEKA_Motion_Change(t, 6);
+  EXPECT_EQ(gravity.current, -512);
+  MEKA_Motion_Change(t, 7);
+  EXPECT_EQ(gravity.current, -128);
+  MEKA_Motion_Change(t, 0);
+  EXPECT_EQ(gravity.current, -128);
+}
+
+// The dash's hop is a lifting term of 112 in the dash's own layer; in the
+// air a technique switches it off and the dash's count running out on
+// again.
+TEST_F(MekaMotionTest, TheDashHopIsAVerticalTermOfItsLayer) {
+  TaskRecord* t = Shown(0);
+  MekaActor* a = MEKA_Actor(t);
+  const MoveComponent& lift = t->motion->layers[0]->comp[VEC_VERTICAL];
+  MEKA_Motion_Change(t, 2);
+  EXPECT_EQ(lift.mode, VEC_MODE_LINEAR);
+  EXPECT_EQ(lift.current, 112);
+  EXPECT_EQ(t->technique->vertical_speed, 0);
+  EXPECT_EQ(t->technique->motion_counters[0], 5);
+  t->motion->z = 40;
+  t->motion->fix_z = 40 * 65536;
+  a->technique_running = 1;
+  MEKA_Motion_Step(t, 2);
+  EXPECT_EQ(lift.mode, VEC_MODE_OFF);
+  a->technique_running = 0;
+  for (int32_t f = 0; f < 3; ++f) MEKA_Motion_Step(t, 2);
+  EXPECT_EQ(lift.mode, VEC_MODE_OFF);
+  MEKA_Motion_Step(t, 2);  // the count reaches 0
+  EXPECT_EQ(lift.mode, VEC_MODE_LINEAR);
+  EXPECT_EQ(lift.current, 112);
+}
+
+// The lock-on move: on the ground toward the target at the gait, slowing
+// to a stop after 6 frames; in the air a downward term and the falling
+// pose; an AI mecha's move has no stop count; during a technique the move
+// takes the technique's speed.
+TEST_F(MekaMotionTest, TheLockOnMoveOnTheGroundInTheAirAndForTheAi) {
+  struct Case {
+    const char* name;
+    int32_t kind, z;
+    int32_t counter, speed_target, vertical_mode, vertical;
+  } cases[] = {
+      {"pad, ground", 0, 0, 6, 32 * 256, VEC_MODE_OFF, 0},
+      {"pad, air", 0, 40, 6, 0, VEC_MODE_LINEAR, -1024},
+      {"ai, ground", 4, 0, -1, 20 * 256, VEC_MODE_OFF, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TaskRecord* t = Shown(0);
+    MekaActor* a = MEKA_Actor(t);
+    a->kind = static_cast<uint8_t>(c.kind);
+    a->gait_speed = 20;  // the AI's own gait; the pad's is set by the state
+    t->motion->z = c.z;
+    t->motion->fix_z = c.z * 65536;
+    MEKA_Motion_Change(t, 4);
+    const MoveVector* v = t->motion->layers[5];
+    EXPECT_EQ(v->active, 1);
+    EXPECT_EQ(t->technique->motion_counters[0], c.counter);
+    EXPECT_EQ(v->comp[VEC_SPEED].target, c.speed_target);
+    EXPECT_EQ(v->comp[VEC_VERTICAL].mode, c.vertical_mode);
+    if (c.vertical_mode) {
+      EXPECT_EQ(v->comp[VEC_VERTICAL].current, c.vertical);
+    }
+    MEKA_Motion_Step(t, 2);
+    if (c.z > 0) {
+      EXPECT_EQ(t->sprite->anim, 26);
+    }
+    if (c.kind == 0 && c.z == 0) {
+      EXPECT_EQ(v->comp[VEC_HEADING].target, 0);  // toward the target on the right
+      for (int32_t f = 1; f < 6; ++f) MEKA_Motion_Step(t, 2);
+      EXPECT_EQ(t->sprite->anim, 25);
+      EXPECT_EQ(v->comp[VEC_SPEED].target, 0);
+      // A technique's speed carries the move on.
+      MoveComponent& own = t->motion->layers[WAZA_LAYER]->comp[VEC_SPEED];
+      own.target = 12 * 256;
+      own.step = 512;
+      a->technique_running = 1;
+      MEKA_Motion_Step(t, 2);
+      EXPECT_EQ(v->comp[VEC_SPEED].target, 12 * 256);
+      EXPECT_EQ(v->comp[VEC_SPEED].step, 512);
+      a->technique_running = 0;
+    }
+    if (c.kind == 4) {
+      for (int32_t f = 0; f < 10; ++f) MEKA_Motion_Step(t, 2);
+      EXPECT_EQ(v->comp[VEC_SPEED].target, c.speed_target);
+    }
+    MekaSlots[0] = MekaSlots[2] = nullptr;
+  }
+}
+
+// A jump from the ground raises ten puffs of ground smoke around the
+// mecha's point; one already in the air raises none.
+TEST_F(MekaMotionTest, AJumpFromTheGroundRaisesTenPuffsOfSmoke) {
+  const int32_t effect_set = EffectSpriteSet;
+  EffectSpriteSet = set_;
+  for (int32_t z : {0, 30}) {
+    TaskRecord* t = Shown(0);
+    t->motion->z = z;
+    t->motion->fix_z = z * 65536;
+    MEKA_Motion_Change(t, 5);
+    int32_t puffs = 0;
+    for (int32_t n = 0; n < TASK_MAX; ++n) {
+      TaskRecord* e = TASK_Get(n);
+      if (!e || !e->live || e->category != TASK_CAT_EFFECT || EFT_State(e)->type != 2) continue;
+      ++puffs;
+      EXPECT_LE(std::abs(e->motion->x - 100), 8);
+      EXPECT_LE(std::abs(e->motion->y - 100), 8);
+      TASK_Delete(e);
+    }
+    EXPECT_EQ(puffs, z == 0 ? 10 : 0) << z;
+    EXPECT_EQ(t->technique->vertical_speed, 1536);
+    MekaSlots[0] = MekaSlots[2] = nullptr;
+  }
+  EffectSpriteSet = effect_set;
+}
+
+// Landing into a roll ends the turn the mecha was making.
+TEST_F(MekaMotionTest, TheLandingRollSettlesTheFacing) {
+  TaskRecord* t = Shown(0);
+  MoveComponent& facing = t->motion->layers[0]->comp[VEC_FACING];
+  facing.mode = VEC_MODE_SHORTEST;
+  facing.current = 30 * 256;
+  facing.target = 180 * 256;
+  t->motion->copy_z = 10;
+  t->motion->z = 0;
+  t->technique->vertical_speed = -2048;
+  MEKA_Landing(t);
+  EXPECT_EQ(t->technique->landing_roll, 2);
+  EXPECT_EQ(facing.current, 180 * 256);
+}
+
+// The after-image block hands its effect a level or two and the bytes of
+// its data: mode 1 the low byte of its value and the size of the second,
+// mode 2 the value's low, high and low byte and the size.
+TEST_F(MekaMotionTest, AfterImagesTakeTheirBlocksBytes) {
+  const int32_t effect_set = EffectSpriteSet;
+  EffectSpriteSet = set_;
+  struct Case {
+    uint8_t mode;
+    int32_t type;
+    std::vector<uint8_t> bytes;
+  } cases[] = {{1, 0, {0x34, 7, 0, 0}}, {2, 1, {0x34, 0x12, 0x34, 7}}};
+  for (const Case& c : cases) {
+    TaskRecord* t = Shown(0);
+    WazaStep step;
+    WAZA_Step_Init(&step);
+    step.afterimage.mode = c.mode;
+    step.afterimage.level1 = 20;
+    step.afterimage.level2 = 9;
+    step.afterimage.data = 0x1234;
+    step.afterimage.data2 = -7;
+    WAZA_Afterimage(t, &step);
+    TaskRecord* image = nullptr;
+    for (int32_t n = 0; n < TASK_MAX; ++n) {
+      TaskRecord* e = TASK_Get(n);
+      if (e && e->live && e->category == TASK_CAT_EFFECT && EFT_State(e)->type == c.type) image = e;
+    }
+    ASSERT_NE(image, nullptr) << int{c.mode};
+    const uint8_t* b = EFT_State(image)->priv.spec_data;
+    EXPECT_EQ(std::vector<uint8_t>(b, b + 4), c.bytes) << int{c.mode};
+    const SpriteInstance* sp = SPR_Get(image->sprite->instance);
+    EXPECT_EQ(sp->level1, 20);
+    if (c.mode == 2) {
+      EXPECT_EQ(sp->level2, 9);
+    }
+    TASK_Delete(image);
+    MekaSlots[0] = MekaSlots[2] = nullptr;
+  }
+  EffectSpriteSet = effect_set;
 }
 
 }  // namespace

@@ -37,6 +37,10 @@ WazaRecord Technique() {
   WazaStepEntry unused = TimedEntry(5, 70);
   unused.duration[1] = -1;  // a negative bound: not counted
   r.steps[0].entries.push_back(unused);
+  // An entry that keeps the running animation brings no dash pose either.
+  WazaStepEntry keep = TimedEntry(5, -1);
+  keep.dash_animation = 80;
+  r.steps[0].entries.push_back(keep);
   return r;
 }
 
@@ -325,6 +329,9 @@ TEST_F(MekaTest, ResetPutsTheMechaBackWithOrWithoutItsHealth) {
   a->force = 500;
   a->history[3] = 12;
   a->queued_slot = 4;
+  // Reset while lying: it stands again in its pose class too.
+  MEKA_Motion_Change(task, 6);
+  ASSERT_EQ(a->pose_class, 3);
   task->technique->body_extents[0] = 64;
   task->technique->body_extents[1] = 8;
   MEKA_Reset(task, 0);
@@ -343,6 +350,8 @@ TEST_F(MekaTest, ResetPutsTheMechaBackWithOrWithoutItsHealth) {
   EXPECT_EQ(task->technique->mecha_id, 2);
   EXPECT_EQ(task->technique->flash_pattern, -1);
   EXPECT_EQ(task->motion->layers[1]->comp[VEC_VERTICAL].current, -128);
+  EXPECT_EQ(a->motion, 0);
+  EXPECT_EQ(a->pose_class, 0);
   MEKA_Reset(task, 1);
   EXPECT_EQ(a->bars, 4);
   EXPECT_EQ(a->bar_remainder, 2080);

@@ -154,6 +154,25 @@ TEST_F(MscrTest, QueueTakesTwentyFourMoves) {
   EXPECT_EQ(BattleScript.running_queues, 0);
 }
 
+// A wait turns the mecha to its direction only when it has no target
+// (target record 1): an origin in record 0 does not count as one.
+TEST_F(MscrTest, AWaitFacesItsDirectionOnlyWithoutATarget) {
+  struct Case {
+    int32_t record;
+    int32_t facing;
+  } cases[] = {{-1, 225}, {WAZA_TARGET_ORIGIN, 225}, {WAZA_TARGET_MOVE, 0}};
+  for (const Case& c : cases) {
+    TaskRecord* m = Place(0, 0);
+    TaskRecord* other = Place(1, 1, 0, 1, 300, 100);
+    mSCR_Chr_Face_Set(0, 6);
+    if (c.record >= 0) m->technique->targets[c.record].object = other;
+    mSCR_Chr_Mov_Wait(0, 3, 5);
+    mSCR_Chr_Mov_Start();
+    EXPECT_EQ(m->motion->facing, c.facing) << c.record;  // direction 3 faces 225 degrees
+    mSCR_Chr_Del(-1);
+  }
+}
+
 TEST_F(MscrTest, GotoEndsWithinReachAndSnaps) {
   TaskRecord* m = Place(0, 0, 0, 1, 100, 100);
   mSCR_Chr_Mov_Goto(0, 140, 100, 0, 5);

@@ -394,6 +394,73 @@ TEST_F(WazaMotionTest, StepStartCalculatorsDrawTheirRangesInOrder) {
   EXPECT_EQ(Layer3(t, VEC_HEADING).mode, VEC_MODE_LINEAR);
 }
 
+// A range whose minimum is -32768 keeps the value it would set, for every
+// range of the step and of the entry's scale; a kept step size still
+// points toward its target.
+TEST_F(WazaMotionTest, AMinimumOfMinus32768KeepsEveryValueItWouldSet) {
+  TaskRecord* t = Object(0, 0, 30);
+  Running(t);
+  WazaStep& s = Step();
+  for (int16_t* range : {s.speed.start, s.speed.target, s.speed.step, s.jump.start, s.jump.target,
+                         s.jump.step, s.jump.floor, s.move_direction.start, s.move_direction.offset,
+                         s.facing.start, s.facing.offset}) {
+    range[0] = WAZA_KEEP;
+    range[1] = 100;
+  }
+  s.move_direction.step[0] = s.facing.step[0] = WAZA_KEEP;
+  s.move_direction.source = 0;
+  s.facing.source = 3;
+  s.jump.flags = 4;  // the vertical speed is kept by its flag
+  MoveComponent& speed = Layer3(t, VEC_SPEED);
+  speed.start = speed.current = 5 * 256;
+  speed.target = 9 * 256;
+  speed.step = -77;
+  MoveComponent& jump = Layer3(t, VEC_VERTICAL);
+  jump.start = jump.current = 3;
+  jump.target = -4;
+  jump.step = 6;
+  t->technique->floor_height = 17;
+  MoveComponent& heading = Layer3(t, VEC_HEADING);
+  heading.start = heading.current = 10 * 256;
+  heading.target = 20 * 256;
+  heading.offset = 7 * 256;
+  heading.step = -300;
+  MoveComponent& facing = Layer3(t, VEC_FACING);
+  facing.start = facing.current = 40 * 256;
+  facing.offset = 3 * 256;
+  facing.step = 44;
+  WazaStepEntry e = s.entries[0];
+  for (int16_t* range : {e.scale.start, e.scale.target, e.scale.speed}) range[0] = WAZA_KEEP;
+  t->technique->scale[0] = 100;
+  t->technique->scale[1] = 200;
+  t->technique->scale[2] = -5;
+
+  GameSrand(5);
+  WAZA_Calc_Speed(t, &s);
+  WAZA_Calc_Jump(t, &s);
+  WAZA_Calc_Heading(t, &s);
+  WAZA_Calc_Facing(t, &s);
+  WAZA_Scale_Calc(t, &e);
+  EXPECT_EQ(GameRandState(), 5u);  // nothing drawn
+
+  EXPECT_EQ(speed.current, 5 * 256);
+  EXPECT_EQ(speed.target, 9 * 256);
+  EXPECT_EQ(speed.step, 77);
+  EXPECT_EQ(jump.current, 3);
+  EXPECT_EQ(jump.target, -4);
+  EXPECT_EQ(jump.step, -6);
+  EXPECT_EQ(t->technique->floor_height, 17);
+  EXPECT_EQ(heading.current, 10 * 256);
+  EXPECT_EQ(heading.offset, 7 * 256);
+  EXPECT_EQ(heading.step, 300);
+  EXPECT_EQ(facing.current, 40 * 256);
+  EXPECT_EQ(facing.offset, 3 * 256);
+  EXPECT_EQ(facing.step, 44);
+  EXPECT_EQ(t->technique->scale[0], 100);
+  EXPECT_EQ(t->technique->scale[1], 200);
+  EXPECT_EQ(t->technique->scale[2], 5);
+}
+
 TEST_F(WazaMotionTest, TurnBrakeSlowsWhileFarOffTheHeadingAndRecoversWhenAligned) {
   TaskRecord* t = Object(0, 0, 0);
   Step().move_direction.flags = 8;

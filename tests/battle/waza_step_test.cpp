@@ -9,6 +9,7 @@
 #include "host/headless/headless.h"
 #include "platform/random.h"
 #include "platform/raster.h"
+#include "stage/effect.h"
 #include "stage/sprite_draw.h"
 #include "stage/task.h"
 #include "stage/vec.h"
@@ -104,6 +105,32 @@ TEST_F(WazaStepTest, SlotsFlowThroughLoopsEndSlotsAndFallbacks) {
     EXPECT_EQ(t->technique->technique, nullptr);
     EXPECT_EQ(MEKA_Actor(t)->technique_running, 0);
   }
+}
+
+// A trail step whose entry starts on the flame animation lights one flame
+// at each such step, not once a technique.
+TEST_F(WazaStepTest, EveryFlameStepOfATrailLightsAFlame) {
+  WazaRecord r = Chain(3);
+  for (WazaStep& s : r.steps) {
+    s.flags = 2;
+    s.entries[0].animation = 36;
+  }
+  TaskRecord* t = Mecha({r});
+  const int32_t effect_set = EffectSpriteSet;
+  EffectSpriteSet = MEKA_Actor(t)->sprite_set;
+  const auto flames = [] {
+    int32_t n = 0;
+    for (int32_t i = 0; i < TASK_MAX; ++i) {
+      TaskRecord* e = TASK_Get(i);
+      if (e && e->live && e->category == TASK_CAT_EFFECT && EFT_State(e)->type == 33) ++n;
+    }
+    return n;
+  };
+  ASSERT_EQ(WAZA_Start(t, 0), 1);
+  EXPECT_EQ(flames(), 1);
+  EXPECT_EQ(Slots(t), (Slots_{0, 1, 2}));
+  EXPECT_EQ(flames(), 3);
+  EffectSpriteSet = effect_set;
 }
 
 TEST_F(WazaStepTest, TechniquesThatCannotRunEndAtOnce) {
