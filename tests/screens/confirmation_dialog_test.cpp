@@ -159,35 +159,54 @@ TEST_F(ConfirmationDialogTest, ALongQuestionStartsAtTheLeftEdge) {
 }
 
 TEST_F(ConfirmationDialogTest, ASecondBoxTakesTheSlotAndIsTheOneAnswered) {
-  ConfirmationDialog* first = AskAndOpen();
-  ASSERT_NE(first, nullptr);
-  ScreenObjectParams p{};
-  p.SetPointer(17, "Again?");
-  auto* second = static_cast<ConfirmationDialog*>(AddScreenObject(NewConfirmationDialog(), &p));
-  ASSERT_NE(second, nullptr);
-  EXPECT_NE(second, first);
-  EXPECT_EQ(gCurrentScreens.confirmation, second);
+  struct Case {
+    const char* what;
+    uint16_t first_input;  // pressed while only the first box reads input
+    bool first_closing;
+  };
+  const Case cases[] = {
+      // The first box answers alone; the script still waits on the second.
+      {"the first box cancelled", PAD_BUTTON2, true},
+      // The first box's focus on its no; both answer on the same frame.
+      {"both answer together", 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ConfirmationDialog* first = AskAndOpen();
+    ASSERT_NE(first, nullptr);
+    ScreenObjectParams p{};
+    p.SetPointer(17, "Again?");
+    auto* second = static_cast<ConfirmationDialog*>(AddScreenObject(NewConfirmationDialog(), &p));
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(gCurrentScreens.confirmation, second);
 
-  // The first box still answers a cancel, but the script waits on the
-  // second.
-  gConfirmAnswer = -1;
-  Step({0, PAD_BUTTON2, 0});
-  EXPECT_EQ(first->state, ConfirmationDialog::STATE_CLOSING);
-  EXPECT_EQ(gCurrentScreens.confirmation, second);
-  Step();
-  EXPECT_EQ(WaitKind, WAIT_CONFIRM);
+    gConfirmAnswer = -1;
+    Step({0, c.first_input, static_cast<uint16_t>(c.first_input ? 0 : PAD_RIGHT)});
+    EXPECT_EQ(first->state == ConfirmationDialog::STATE_CLOSING, c.first_closing);
+    if (!c.first_closing) {
+      EXPECT_EQ(first->focused, first->right);
+    }
+    EXPECT_EQ(gCurrentScreens.confirmation, second);
+    Step();
+    EXPECT_EQ(WaitKind, WAIT_CONFIRM);
 
-  // Its yes is the answer the script reads.
-  StepsUntil([second] { return second->state == ConfirmationDialog::STATE_CHOOSING; }, 20);
-  EXPECT_EQ(WaitKind, WAIT_CONFIRM);
-  Step({0, PAD_BUTTON1, 0});
-  EXPECT_EQ(gConfirmAnswer, 0);
-  EXPECT_EQ(gCurrentScreens.confirmation, nullptr);
-  Step();
-  EXPECT_EQ(WaitKind, WAIT_IDLE);
-  EXPECT_EQ(Var(VAR_CONFIRM_ANSWER), 1);
-  Steps(14);
-  EXPECT_TRUE(Objects<ConfirmationDialog>().empty());
+    // The second box's yes is the answer the script reads.
+    StepsUntil([second] { return second->state == ConfirmationDialog::STATE_CHOOSING; }, 20);
+    EXPECT_EQ(second->focused, second->left);
+    EXPECT_EQ(WaitKind, WAIT_CONFIRM);
+    Step({0, PAD_BUTTON1, 0});
+    EXPECT_EQ(first->state, ConfirmationDialog::STATE_CLOSING);
+    EXPECT_EQ(gConfirmAnswer, 0);
+    EXPECT_EQ(gCurrentScreens.confirmation, nullptr);
+    Step();
+    EXPECT_EQ(WaitKind, WAIT_IDLE);
+    EXPECT_EQ(Var(VAR_CONFIRM_ANSWER), 1);
+    Steps(14);
+    EXPECT_TRUE(Objects<ConfirmationDialog>().empty());
+    gGameContext->variables[100] = 0;
+    TakeSounds();
+  }
 }
 
 TEST_F(ConfirmationDialogTest, TheSavePointAsksFirstAndNoLetsTheScriptGoOn) {
