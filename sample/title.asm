@@ -653,6 +653,10 @@ to_title:
 .equ PLAYBACK, 4
 
 .label 3
+        ; The sky lies behind the survival menu and the screens it opens.
+        push SKY
+        sys SHOW_VISUAL, 1
+        clear
         sys RESTORE_FOR_SURVIVAL, 0
         clear
         push TITLE_ENTRY

@@ -632,9 +632,9 @@ void WriteSounds() {
 // The challenge mode's screens and its stage 10 (the one the sample plays):
 // the menu pictures as solid colours, the menu set (sequence s shows a
 // 40 x 24 part of its picture, the scroll track 24 x 350, the portraits
-// standing on their point), the 16-dot font the descriptions use, and the
-// stage's map: the sample field with the spawn points of
-// "battle/challenge.txt" (the first is the player's).
+// standing on their point), the 16-dot font the descriptions use, the
+// descriptions of "challenge/stageNN.txt", and the stage's map: the sample field with the spawn
+// points of "battle/challenge.txt" (the first is the player's).
 constexpr int32_t kChallengeStage = 10;
 
 GrpImage SolidGrp(int32_t w, int32_t h, uint32_t rgb) {
@@ -686,8 +686,29 @@ void WriteChallenge(const fs::path& sources, const fs::path& work, const fs::pat
   if (!SprFileWrite("Bmp\\Hell\\Menu.spr", ChallengeMenuSet()))
     Fail("cannot write Bmp\\Hell\\Menu.spr");
   host::CreateDirectory("Dat");
-  if (!FontFileWrite("Dat\\Fnt16x16.fnt", 16, 16, Bytes(FontGlyphDataSize(16, 16), 0)))
-    Fail("cannot write Dat\\Fnt16x16.fnt");
+  // Every double-byte character is the same hollow box, so that the
+  // descriptions show where their characters stand.
+  Bytes glyphs(FontGlyphDataSize(16, 16), 0);
+  for (size_t g = 0; g < FONT_FULL_GLYPHS; ++g) {
+    uint8_t* rows = glyphs.data() + FONT_HALF_GLYPHS * 16 + g * 2 * 16;
+    for (int32_t r = 1; r <= 14; ++r) {
+      const uint16_t bits = r == 1 || r == 14 ? 0x7FFE : 0x4002;
+      rows[2 * r] = static_cast<uint8_t>(bits & 0xFF);
+      rows[2 * r + 1] = static_cast<uint8_t>(bits >> 8);
+    }
+  }
+  if (!FontFileWrite("Dat\\Fnt16x16.fnt", 16, 16, glyphs)) Fail("cannot write Dat\\Fnt16x16.fnt");
+  // The stages' descriptions, UTF-8 in the sources.
+  host::CreateDirectory("Dat\\Hell");
+  for (int32_t stage = 0; stage < HELL_STAGE_COUNT; ++stage) {
+    char name[16];
+    std::snprintf(name, sizeof name, "stage%02d.txt", stage);
+    const fs::path text = sources / "challenge" / name;
+    if (!fs::exists(text)) continue;
+    const Bytes utf8 = ReadFile(text);
+    const std::string sjis = host::Utf8ToSjis(std::string(utf8.begin(), utf8.end()));
+    WriteGamePath(Hell_Description_Path(stage), Bytes(sjis.begin(), sjis.end()));
+  }
 
   // The spawn lines go in before the field's "start" line.
   const Bytes field = ReadFile(sources / "battle" / "field.txt");

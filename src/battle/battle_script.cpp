@@ -782,6 +782,9 @@ int32_t MEKA_Target_In_Sight(TaskRecord* mecha) {
 int32_t Battle_Wait_Moves() {
   return SetWait(BWAIT_MOVES, 0, 0);
 }
+int32_t Battle_Wait_Moves_Done() {
+  return WaitMovesMet();
+}
 int32_t Battle_Wait_Land(int32_t meka) {
   return SetWait(BWAIT_LAND, meka, 0);
 }

@@ -168,6 +168,8 @@ int32_t Battle_Get_Time(int32_t flag);
 int32_t Battle_Get_Kills();
 int32_t Battle_Item_Develop(int32_t item);
 int32_t Battle_Wait_Moves();
+// 1 when no scripted move queue is running, else 0; reads only.
+int32_t Battle_Wait_Moves_Done();
 int32_t Battle_Wait_Land(int32_t meka);
 int32_t Battle_Wait_Zoom(int32_t zoom);
 int32_t Battle_Wait_Camera();

@@ -223,7 +223,10 @@ bool Hell_Save_Read() {
     got += n;
   }
   host::FileClose(file);
-  return Hell_Save_Decode(bytes, got, &HellSave);
+  if (got == 0) return false;
+  // A short file keeps the bytes it has; the rest of the record is zero.
+  std::memset(bytes + got, 0, sizeof bytes - got);
+  return Hell_Save_Decode(bytes, sizeof bytes, &HellSave);
 }
 
 bool WriteHellSave() {
@@ -250,8 +253,7 @@ void Hell_Init() {
   g_unlocked_count = 0;
   Hell_Select_Reset();
   HellPowerUp = HellPowerUpRecord{};
-  // A short file counts as unreadable: keeping its bytes and zeroing the rest
-  // would open every stage it no longer covers.
+  Hell_Descriptions_Load();
   if (Hell_Save_Read()) {
     Hell_Save_Sanitize(&HellSave);
     return;

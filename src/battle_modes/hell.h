@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct TaskRecord;
 
@@ -92,7 +93,17 @@ struct HellStage {
   int32_t types[HELL_STAGE_TYPES];   // -1 none
   int32_t counts[HELL_STAGE_TYPES];  // entries of the type in the spawner list
 };
-extern const HellStage HellStageTable[HELL_STAGE_COUNT];
+// Fixed but for the descriptions, which Hell_Descriptions_Load fills.
+extern HellStage HellStageTable[HELL_STAGE_COUNT];
+
+// A stage's description file, "Dat\Hell\StageNN.txt" (NN the stage, two
+// digits): Shift-JIS lines, LF or CR LF; the first four are the stage's
+// lines, each cut to 49 bytes at a character's end.
+std::string Hell_Description_Path(int32_t stage);
+void Hell_Description_Parse(const uint8_t* data, size_t size,
+                            char out[HELL_DESCRIPTION_LINES][HELL_DESCRIPTION_LINE]);
+// Every stage's description from its file; a missing file leaves it blank.
+void Hell_Descriptions_Load();
 
 // One entry of a stage's spawner list; the other spawner fields are the
 // same for every challenge enemy.
@@ -128,7 +139,8 @@ extern HellHookTable HellHooks;
 // game keeps them zero).
 bool Hell_Save_Decode(const uint8_t* data, size_t size, HellSaveRecord* out);
 void Hell_Save_Encode(const HellSaveRecord& save, uint8_t out[HELL_SAVE_SIZE]);
-// Reads "Save\Hell.dat" into HellSave; false when it is missing or short.
+// Reads "Save\Hell.dat" into HellSave; false when it is missing or empty. A
+// file shorter than the record fills its start, the rest zero.
 bool Hell_Save_Read();
 // Writes HellSave to "Save\Hell.dat"; false when it cannot be written.
 bool WriteHellSave();

@@ -1,14 +1,19 @@
 // The 35 challenge stages: the stage table and each stage's spawner list.
-// The description lines belong to the fiction's data and are filled in
-// with it; the screens draw nothing for an empty line.
+// The description lines are the fiction's data: they are read from the game
+// folder at start-up, and the screens draw nothing for an empty line.
+#include <cstdio>
+#include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "battle_modes/hell.h"
+#include "host/files.h"
+#include "host/text.h"
 
 // description, map, unlock count, rank, portrait, music, speed factors,
 // vertical factors, heat divisor, force factor, types, counts
 // clang-format off
-const HellStage HellStageTable[HELL_STAGE_COUNT] = {
+HellStage HellStageTable[HELL_STAGE_COUNT] = {
     // 0
     {{}, "11_00_00", 0, 1, 0, 22, {256, 256, 256, 256}, {256, 384, 256, 256}, 3, 1, {65, -1, -1, -1, -1}, {20, 0, 0, 0, 0}},
     // 1
@@ -165,6 +170,41 @@ constexpr struct {
 };
 
 }  // namespace
+
+void Hell_Description_Parse(const uint8_t* data, size_t size,
+                            char out[HELL_DESCRIPTION_LINES][HELL_DESCRIPTION_LINE]) {
+  std::memset(out, 0, sizeof(char) * HELL_DESCRIPTION_LINES * HELL_DESCRIPTION_LINE);
+  size_t at = 0;
+  for (int32_t line = 0; line < HELL_DESCRIPTION_LINES && at < size; ++line) {
+    size_t end = at;
+    while (end < size && data[end] != '\n') ++end;
+    size_t stop = end;
+    if (stop > at && data[stop - 1] == '\r') --stop;
+    // Cut to the record's room without splitting a double-byte character.
+    size_t n = 0;
+    while (at + n < stop && data[at + n] != '\0') {
+      const size_t width = host::IsSjisLeadByte(data[at + n]) ? 2 : 1;
+      if (n + width >= HELL_DESCRIPTION_LINE || at + n + width > stop) break;
+      n += width;
+    }
+    std::memcpy(out[line], data + at, n);
+    at = end + 1;
+  }
+}
+
+std::string Hell_Description_Path(int32_t stage) {
+  char path[32];
+  std::snprintf(path, sizeof path, "Dat\\Hell\\Stage%02d.txt", stage);
+  return path;
+}
+
+void Hell_Descriptions_Load() {
+  for (int32_t stage = 0; stage < HELL_STAGE_COUNT; ++stage) {
+    std::vector<uint8_t> bytes;
+    if (!host::ReadWholeFile(Hell_Description_Path(stage), &bytes)) bytes.clear();
+    Hell_Description_Parse(bytes.data(), bytes.size(), HellStageTable[stage].description);
+  }
+}
 
 const HellStage* Hell_Stage(int32_t stage) {
   if (stage < 0 || stage >= HELL_STAGE_COUNT) return nullptr;

@@ -48,7 +48,6 @@ LineTrace* AddEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
 }  // namespace
 
 ConfirmationDialog* NewConfirmationDialog() {
-  if (gCurrentScreens.confirmation) return nullptr;
   return new ConfirmationDialog();
 }
 

@@ -36,7 +36,7 @@ class ConfirmationDialog : public ScreenObject {
   void MoveFocus(MenuWidget* to);
 };
 
-// A new, unregistered box for AddScreenObject; null while another box lives
-// (both would read the same input and answer into the same global), and the
-// caller then neither registers it nor waits for it.
+// A new, unregistered box for AddScreenObject. It takes the slot from a box
+// still open: callers wait on the newest, and an older one, updated first,
+// cannot outvote it on the frame both answer.
 ConfirmationDialog* NewConfirmationDialog();

@@ -440,7 +440,8 @@ void EquipmentButton::Draw() {
       }
       return;
     case EQUIP_KIND_HEADER:
-      ani->Draw(gBackBuffer, x, y, number == 0 ? 1 : 0, number == 0 ? 1 : 2, BLEND_COPY, 256);
+      ani->Draw(gBackBuffer, x, y, 1, 1, BLEND_COPY, 256);
+      ani->Draw(gBackBuffer, x, y, 0, 2, BLEND_COPY, 256);
       return;
     case EQUIP_KIND_ROW_LABEL:
       ani->Draw(gBackBuffer, x, y, 2, 1, BLEND_COPY, 256);

@@ -21,6 +21,7 @@
 #include "adventure/script/script_executor.h"
 #include "adventure/text/glyph_font.h"
 #include "adventure/text/message_window.h"
+#include "battle/battle_script.h"
 #include "battle/progress.h"
 #include "battle_modes/meka_list.h"
 #include "battle_modes/preview.h"
@@ -379,7 +380,7 @@ void GameMenu::CloseStatusPanel() {
 // The menu may open: the story waits for a click or a choice and nothing
 // else holds the screen.
 bool GameMenu::MayAct() const {
-  if (gFlowState != FLOW_MESSAGE) return false;
+  if (gFlowState != FLOW_MESSAGE || !Battle_Wait_Moves_Done()) return false;
   const ScreenObject* choice = gCurrentScreens.choice_menu;
   const bool waiting = WaitKind == WAIT_MESSAGE || (WaitKind == WAIT_CHOICE && choice &&
                                                     choice->state == ChoiceMenu::STATE_CHOOSING);
@@ -393,7 +394,9 @@ void GameMenu::Update() {
   switch (state) {
     case STATE_CLOSED:
       if (!MayAct()) return;
-      if (gMenuRequest || cancel) {
+      if (gBacklogRequest && (kind == 0 || kind == 2)) {
+        WindowOff();
+      } else if (gMenuRequest || cancel) {
         Open();
       } else if (gSystemData.menu_at_right_edge && MouseX >= GAME_MENU_PEEK_X &&
                  MouseX < GAME_MENU_HIDDEN_X) {
@@ -460,11 +463,10 @@ void GameMenu::UpdatePeeking() {
   } else if (gFlowState == FLOW_MESSAGE && waiting &&
              (gMenuRequest || (GamePad.pressed & PAD_BUTTON2))) {
     Open();
-  } else if (gFlowState != FLOW_MESSAGE || !waiting || MouseX < GAME_MENU_PEEK_X ||
-             MouseX >= GAME_MENU_HIDDEN_X) {
+  } else if (gFlowState != FLOW_MESSAGE || !Battle_Wait_Moves_Done() || !waiting ||
+             MouseX < GAME_MENU_PEEK_X || MouseX >= GAME_MENU_HIDDEN_X) {
+    // The hovered button keeps the focus: the next opening starts on it.
     MoveAll(GAME_MENU_HIDDEN_X, 4);
-    if (focused) focused->FocusOff();
-    focused = nullptr;
     state = STATE_CLOSED;
   } else if (gMouseMoved) {
     for (int32_t i = 0; i < count; ++i) {
@@ -498,6 +500,17 @@ void GameMenu::UpdateOpen() {
       if (b && b != focused && b->HitTest(MouseX, MouseY)) Focus(b);
     }
   }
+}
+
+// The first button's command (window off in the kinds that read the
+// request), run as if it were focused.
+void GameMenu::WindowOff() {
+  if (count <= 0 || !buttons[0]) return;
+  GameMenuButton* keep = focused;
+  focused = buttons[0];
+  state = STATE_PEEKING;
+  Execute();
+  focused = keep;
 }
 
 void GameMenu::UpdateWindowOff() {

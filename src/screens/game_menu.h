@@ -136,6 +136,7 @@ class GameMenu : public ScreenObject {
   void RunCommand(int32_t command);
   void UpdatePeeking();
   void UpdateOpen();
+  void WindowOff();
   void UpdateWindowOff();
   void UpdateConfirm();
   void UpdateEquipment();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "battle/battle_script.h"
@@ -212,10 +213,34 @@ TEST_F(HellInitTest, MissingFileLocksTheStagesThatNeedUnlocking) {
   ExpectDefaults();
 }
 
-TEST_F(HellInitTest, ShortFileIsTreatedAsMissing) {
-  std::vector<uint8_t> bytes(HELL_SAVE_SIZE - 1, 0);
-  bytes[0] = 40;  // would open stages 2 ... 29 if its zeros were taken
+TEST_F(HellInitTest, AShortFileKeepsItsBytesAndTheRestIsZero) {
+  // 20 bytes: the battle count and the status of stages 0-15.
+  std::vector<uint8_t> bytes(20, HELL_STAGE_CLEARED);
+  bytes[0] = 7, bytes[1] = bytes[2] = bytes[3] = 0;
+  bytes[4 + 2] = HELL_STAGE_LOCKED;
   WriteRaw(bytes);
+  HellSave.gauges[1] = 33;
+  Hell_Init();
+  ExpectCtrlReset();
+  EXPECT_EQ(HellSave.battle_count, 7);
+  for (int32_t stage = 0; stage < 16; ++stage) {
+    EXPECT_EQ(HellSave.stage_status[stage], stage == 2 ? HELL_STAGE_LOCKED : HELL_STAGE_CLEARED)
+        << "stage " << stage;
+  }
+  for (int32_t stage = 16; stage < HELL_STAGE_COUNT; ++stage) {
+    EXPECT_EQ(HellSave.stage_status[stage], HELL_STAGE_OPEN) << "stage " << stage;
+  }
+  for (int8_t g : HellSave.gauges) EXPECT_EQ(g, 0);
+
+  // 47 bytes lose only the last reserved byte; an empty file is no record.
+  bytes.assign(HELL_SAVE_SIZE - 1, 0);
+  bytes[0] = 40;
+  bytes[39 + 5] = 60;
+  WriteRaw(bytes);
+  Hell_Init();
+  EXPECT_EQ(HellSave.battle_count, 40);
+  EXPECT_EQ(HellSave.gauges[5], 60);
+  WriteRaw({});
   Hell_Init();
   ExpectDefaults();
 }
@@ -274,6 +299,58 @@ TEST_F(HellInitTest, BytesPastTheRecordAreIgnored) {
   Hell_Init();
   EXPECT_EQ(HellSave.battle_count, 5);
   EXPECT_EQ(HellSave.stage_status[2], HELL_STAGE_OPEN);
+}
+
+TEST(HellDescriptions, FileLinesBecomeTheFourLinesCutAtACharactersEnd) {
+  const std::string kana = "\x82\xa0";  // one double-byte character
+  std::string kanas;
+  for (int32_t i = 0; i < 25; ++i) kanas += kana;
+  struct Case {
+    const char* what;
+    std::string file;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"empty", "", {"", "", "", ""}},
+      {"LF, no end", "one\ntwo", {"one", "two", "", ""}},
+      {"CR LF, a blank line", "one\r\n\r\nthree\r\n", {"one", "", "three", ""}},
+      {"past four lines", "1\n2\n3\n4\n5\n", {"1", "2", "3", "4"}},
+      {"60 single bytes", std::string(60, 'x'), {std::string(49, 'x'), "", "", ""}},
+      {"25 double-byte characters", kanas, {kanas.substr(0, 48), "", "", ""}},
+      {"a character across the limit",
+       std::string(48, 'x') + kana + "\nnext",
+       {std::string(48, 'x'), "next", "", ""}},
+      {"a lead byte at the line's end", "ab\x82\nc", {"ab", "c", "", ""}},
+      {"a NUL ends the line", std::string("ab\0cd\ne", 7), {"ab", "e", "", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    char out[HELL_DESCRIPTION_LINES][HELL_DESCRIPTION_LINE];
+    std::memset(out, 'Q', sizeof out);
+    Hell_Description_Parse(reinterpret_cast<const uint8_t*>(c.file.data()), c.file.size(), out);
+    for (int32_t line = 0; line < HELL_DESCRIPTION_LINES; ++line) {
+      EXPECT_EQ(std::string(out[line], strnlen(out[line], HELL_DESCRIPTION_LINE)), c.lines[line])
+          << "line " << line;
+      EXPECT_EQ(out[line][HELL_DESCRIPTION_LINE - 1], '\0') << "line " << line;
+    }
+  }
+}
+
+TEST_F(HellInitTest, StageDescriptionsAreReadFromTheGameFolder) {
+  EXPECT_EQ(Hell_Description_Path(7), "Dat\\Hell\\Stage07.txt");
+  ASSERT_TRUE(host::CreateDirectory("Dat"));
+  ASSERT_TRUE(host::CreateDirectory("Dat\\Hell"));
+  const std::string text = "first\r\nsecond\r\n";
+  ASSERT_TRUE(host::WriteFileAtomic("Dat\\Hell\\Stage07.txt", text.data(), text.size()));
+  Hell_Init();
+  EXPECT_STREQ(HellStageTable[7].description[0], "first");
+  EXPECT_STREQ(HellStageTable[7].description[1], "second");
+  EXPECT_STREQ(HellStageTable[7].description[2], "");
+  EXPECT_STREQ(HellStageTable[6].description[0], "") << "no file, no description";
+  // Gone from the folder, gone from the table at the next start.
+  ASSERT_TRUE(host::DeleteFile("Dat\\Hell\\Stage07.txt"));
+  Hell_Init();
+  EXPECT_STREQ(HellStageTable[7].description[0], "");
 }
 
 // ---------------------------------------------------------------------------

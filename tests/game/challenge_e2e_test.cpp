@@ -2,7 +2,8 @@
 // the scenario enters the mode, the stage select opens, a stage is chosen
 // with the keys, its battle is fought under the pad and won, the power-up
 // screen pours the points into a gauge and lists the stage the battle
-// unlocked, and the progress file read back holds the unlock. The menu
+// unlocked, and the progress file read back holds the unlock. The chosen
+// stage's description comes from its file in the game folder. The menu
 // pictures are solid colours made here, so each screen is checked on the
 // presented frame by the colours at the places its elements sit.
 #include <gtest/gtest.h>
@@ -49,6 +50,7 @@ constexpr uint8_t kMessage[3] = {248, 0, 0};  // name strips
 constexpr uint8_t kNumbers[3] = {0, 252, 0};  // plates and digits
 constexpr uint8_t kMenu[3] = {248, 252, 0};   // every sprite of the menu set
 constexpr uint8_t kBack[3] = {0, 0, 248};     // the background
+constexpr uint8_t kWhite[3] = {248, 252, 248};
 
 constexpr int32_t kStage = 10;  // open in the save below; one guest raider (model 77)
 
@@ -116,8 +118,15 @@ class ChallengeEndToEnd : public tvo_test::HostTest {
     if (!host::FileExists("Bmp\\BatParts\\MekaPnl.grp")) {
       WritePicture("Bmp\\BatParts\\MekaPnl.grp", 480, 384, kNumbers);
     }
+    // Every glyph a solid square, so that each character of a description
+    // shows as a white tile.
     ASSERT_TRUE(FontFileWrite("Dat\\Fnt16x16.fnt", 16, 16,
-                              std::vector<uint8_t>(FontGlyphDataSize(16, 16), 0)));
+                              std::vector<uint8_t>(FontGlyphDataSize(16, 16), 0xFF)));
+    // Stage 10's description: three characters, a blank line, two more.
+    ASSERT_TRUE(host::CreateDirectory("Dat\\Hell"));
+    const std::string description = "\x82\xa0\x82\xa2\x82\xa4\r\n\r\n\x82\xa6\x82\xa8\r\n";
+    ASSERT_TRUE(host::WriteFileAtomic(Hell_Description_Path(kStage), description.data(),
+                                      description.size()));
     std::vector<uint8_t> map;
     ASSERT_TRUE(host::ReadWholeFile("Bmp\\Map\\Field.map", &map));
     ASSERT_TRUE(host::WriteFileAtomic(
@@ -216,6 +225,15 @@ TEST_F(ChallengeEndToEnd, AStageIsChosenFoughtPoweredUpAndItsUnlockSaved) {
   EXPECT_EQ(HellStageSelect.first_row, 9);
   for (int32_t i = 0; i < 30; ++i) Frame();
   EXPECT_TRUE(Shows(560, 470, kMenu)) << "the stage's portrait";
+  // Its description from the game folder, a tile per character on lines 0
+  // and 2 (tiles from (84, 382) and (84, 418), 16 apart), nothing on the
+  // blank line between; the middle of each tile is its glyph.
+  for (int32_t k = 0; k < 4; ++k) {
+    const int32_t x = 84 + 16 * k + 8;
+    EXPECT_EQ(Shows(x, 382 + 8, kWhite), k < 3) << "line 0, character " << k;
+    EXPECT_FALSE(Shows(x, 400 + 8, kWhite)) << "line 1, character " << k;
+    EXPECT_EQ(Shows(x, 418 + 8, kWhite), k < 2) << "line 2, character " << k;
+  }
   Key(DIK_Z);
 
   // The battle: the field is drawn, the enemy appears once the intro is

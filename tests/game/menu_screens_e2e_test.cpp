@@ -172,4 +172,36 @@ TEST_F(MenuScreensRun, TheBacklogFromTheGameMenuShowsTheMessagesReadSoFar) {
   EXPECT_EQ(Mismatches(Frame(kBacklogShown), Load(kData + "e2e_backlog.png"), 8), 0) << dir_;
 }
 
+// With the middle button at its default (window off), a middle click on
+// the first message hides the message window and a left click shows it
+// again; the C key (the pad's third button) does both.
+TEST_F(MenuScreensRun, AMiddleClickAndTheCKeyHideAndShowTheMessageWindow) {
+  constexpr int32_t kHide = kRightClick;  // the first message is typed out
+  constexpr int32_t kSettle = 40;         // frames the window takes to go or come
+  struct Toggle {
+    const char* hide;
+    const char* show;
+  };
+  const Toggle toggles[] = {{"click middle", "click left"}, {"key C", "key C"}};
+  std::string input;
+  std::vector<int32_t> captures = {kHide - 1};
+  int32_t f = kHide;
+  for (const Toggle& t : toggles) {
+    input += At(f, t.hide) + At(f + kSettle + 5, t.show);
+    captures.push_back(f + kSettle);
+    captures.push_back(f + 2 * kSettle + 5);
+    f += 2 * kSettle + 10;
+  }
+  Run(f, captures, input);
+  const Image shown = Crop(Frame(kHide - 1), kWindowBox);
+  for (size_t i = 0; i < std::size(toggles); ++i) {
+    SCOPED_TRACE(toggles[i].hide);
+    const Image hidden = Crop(Frame(captures[1 + 2 * i]), kWindowBox);
+    const Image again = Crop(Frame(captures[2 + 2 * i]), kWindowBox);
+    EXPECT_GT(Mismatches(hidden, shown, 8, &kMarker), kWindowBox.w * kWindowBox.h / 4)
+        << "the window is gone " << dir_;
+    EXPECT_EQ(Mismatches(again, shown, 8, &kMarker), 0) << "and back with its message " << dir_;
+  }
+}
+
 }  // namespace

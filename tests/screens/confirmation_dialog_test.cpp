@@ -1,7 +1,7 @@
 // The yes/no box opened by script command 24: the band opens over 8 frames,
 // input waits until the left button rests, the answer table, the slot
-// cleared at the answer while the box lives 12 more frames, and one box at a
-// time.
+// cleared at the answer while the box lives 12 more frames, and a second box
+// taking the slot from the first.
 #include "screens/confirmation_dialog.h"
 
 #include <gtest/gtest.h>
@@ -152,13 +152,61 @@ TEST_F(ConfirmationDialogTest, TheSlotEmptiesAtTheAnswerAndTheBoxGoesTwelveFrame
   EXPECT_TRUE(Objects<TextLayout>().empty());
 }
 
-TEST_F(ConfirmationDialogTest, ALongQuestionStartsAtTheLeftEdgeAndASecondBoxIsRefused) {
+TEST_F(ConfirmationDialogTest, ALongQuestionStartsAtTheLeftEdge) {
   ConfirmationDialog* box = Ask(std::string(70, 'Q'));
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->message->origin_x, 0);
-  // While a box lives, another would race it for the input and the answer.
-  EXPECT_EQ(NewConfirmationDialog(), nullptr);
-  EXPECT_EQ(Objects<ConfirmationDialog>().size(), 1u);
+}
+
+TEST_F(ConfirmationDialogTest, ASecondBoxTakesTheSlotAndIsTheOneAnswered) {
+  struct Case {
+    const char* what;
+    uint16_t first_input;  // pressed while only the first box reads input
+    bool first_closing;
+  };
+  const Case cases[] = {
+      // The first box answers alone; the script still waits on the second.
+      {"the first box cancelled", PAD_BUTTON2, true},
+      // The first box's focus on its no; both answer on the same frame.
+      {"both answer together", 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ConfirmationDialog* first = AskAndOpen();
+    ASSERT_NE(first, nullptr);
+    ScreenObjectParams p{};
+    p.SetPointer(17, "Again?");
+    auto* second = static_cast<ConfirmationDialog*>(AddScreenObject(NewConfirmationDialog(), &p));
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(gCurrentScreens.confirmation, second);
+
+    gConfirmAnswer = -1;
+    Step({0, c.first_input, static_cast<uint16_t>(c.first_input ? 0 : PAD_RIGHT)});
+    EXPECT_EQ(first->state == ConfirmationDialog::STATE_CLOSING, c.first_closing);
+    if (!c.first_closing) {
+      EXPECT_EQ(first->focused, first->right);
+    }
+    EXPECT_EQ(gCurrentScreens.confirmation, second);
+    Step();
+    EXPECT_EQ(WaitKind, WAIT_CONFIRM);
+
+    // The second box's yes is the answer the script reads.
+    StepsUntil([second] { return second->state == ConfirmationDialog::STATE_CHOOSING; }, 20);
+    EXPECT_EQ(second->focused, second->left);
+    EXPECT_EQ(WaitKind, WAIT_CONFIRM);
+    Step({0, PAD_BUTTON1, 0});
+    EXPECT_EQ(first->state, ConfirmationDialog::STATE_CLOSING);
+    EXPECT_EQ(gConfirmAnswer, 0);
+    EXPECT_EQ(gCurrentScreens.confirmation, nullptr);
+    Step();
+    EXPECT_EQ(WaitKind, WAIT_IDLE);
+    EXPECT_EQ(Var(VAR_CONFIRM_ANSWER), 1);
+    Steps(14);
+    EXPECT_TRUE(Objects<ConfirmationDialog>().empty());
+    gGameContext->variables[100] = 0;
+    TakeSounds();
+  }
 }
 
 TEST_F(ConfirmationDialogTest, TheSavePointAsksFirstAndNoLetsTheScriptGoOn) {

@@ -23,6 +23,7 @@
 #include "adventure/run/scheduler.h"
 #include "adventure/script/script_commands.h"
 #include "adventure/script/script_executor.h"
+#include "battle/battle_script.h"
 #include "battle/progress.h"
 #include "battle_modes/wave.h"
 #include "host/files.h"
@@ -172,6 +173,52 @@ TEST_F(GameMenuTest, TheMenuOpensOnlyWhileTheStoryWaitsAndNothingElseHoldsTheScr
   EXPECT_FALSE(opens([this] { Fake(&gCurrentScreens.database); }));
   if (gCurrentScreens.database) gCurrentScreens.database->Kill();
   Step();
+  // A scripted move of the battle stage still running.
+  EXPECT_FALSE(opens([] { BattleScript.running_queues = 1; }));
+  BattleScript.running_queues = 0;
+  EXPECT_TRUE(opens([] {}));
+}
+
+TEST_F(GameMenuTest, TheWindowOffRequestRunsTheFirstCommandInTheStoryKindsOnly) {
+  struct Case {
+    int32_t kind;
+    bool window_off;
+  };
+  for (const Case c : {Case{0, true}, Case{2, true}, Case{1, false}, Case{3, false}, Case{4, false},
+                       Case{5, false}}) {
+    SCOPED_TRACE(c.kind);
+    menu_->BuildButtons(c.kind);
+    WaitKind = WAIT_MESSAGE;
+    gFlowState = FLOW_MESSAGE;
+    TakeSounds();
+    gBacklogRequest = 1;
+    Step({MOUSE_MIDDLE_PRESSED, 0, 0});
+    gBacklogRequest = 0;
+    if (!c.window_off) {
+      EXPECT_EQ(menu_->state, GameMenu::STATE_CLOSED);
+      EXPECT_EQ(gFlowState, FLOW_MESSAGE);
+      continue;
+    }
+    EXPECT_EQ(menu_->state, GameMenu::STATE_WINDOW_OFF);
+    EXPECT_EQ(gFlowState, 5);
+    EXPECT_EQ(menu_->opened, 0);
+    EXPECT_EQ(menu_->focused, nullptr) << "the focus is put back";
+    EXPECT_EQ(menu_->last_command, 0);
+    EXPECT_EQ(TakeSounds(), SoundLog{"System02.wav play"});
+    // Any press brings the story back.
+    Steps(3);
+    Step({0, PAD_BUTTON3, 0});
+    EXPECT_EQ(menu_->state, GameMenu::STATE_CLOSED);
+    EXPECT_EQ(gFlowState, FLOW_MESSAGE);
+  }
+  // Not while a scripted move runs.
+  menu_->BuildButtons(0);
+  BattleScript.running_queues = 1;
+  gBacklogRequest = 1;
+  Step();
+  gBacklogRequest = 0;
+  BattleScript.running_queues = 0;
+  EXPECT_EQ(menu_->state, GameMenu::STATE_CLOSED);
 }
 
 TEST_F(GameMenuTest, OutsideTheStoryKindsCancelDoesNotCloseTheMenu) {
@@ -390,12 +437,33 @@ TEST_F(GameMenuTest, ThePeekStripOpensTheMenuWithoutItsPanelAndGoesWhenTheMouseL
   EXPECT_EQ(menu_->state, GameMenu::STATE_PEEKING);
   Steps(5);
   EXPECT_EQ(menu_->buttons[0]->x, GAME_MENU_PEEK_X);
-  // The mouse leaves the edge: the strip goes.
+  // The mouse leaves the edge: the strip goes, and the button hovered last
+  // keeps the focus for the next opening.
+  GameMenuButton* hovered = menu_->buttons[2];
+  PointAt(620, hovered->y + 5);
+  Step();
+  EXPECT_EQ(menu_->focused, hovered);
   PointAt(500, 100);
   Step();
   EXPECT_EQ(menu_->state, GameMenu::STATE_CLOSED);
   Steps(5);
   EXPECT_EQ(menu_->buttons[0]->x, GAME_MENU_HIDDEN_X);
+  EXPECT_EQ(menu_->focused, hovered);
+  RightClick();
+  EXPECT_EQ(menu_->focused, hovered);
+  Step({0, PAD_BUTTON2, 0});
+  StepsUntil([] { return gCurrentScreens.effect == nullptr; }, 30);
+  gFlowState = FLOW_MESSAGE;
+  // A scripted move starting sends the strip away as well.
+  PointAt(620, 100);
+  Steps(6);
+  EXPECT_EQ(menu_->state, GameMenu::STATE_PEEKING);
+  BattleScript.running_queues = 1;
+  Steps(5);
+  BattleScript.running_queues = 0;
+  EXPECT_EQ(menu_->state, GameMenu::STATE_CLOSED);
+  EXPECT_EQ(menu_->buttons[0]->x, GAME_MENU_HIDDEN_X);
+  PointAt(500, 100);
 
   PointAt(620, 100);
   Steps(6);
