@@ -72,16 +72,7 @@ class EditWindowXvfb : public ::testing::Test {
     std::getline(lines, id);
     return id;
   }
-  bool Shot(const std::string& path, Image* image) {
-    if (Shell("DISPLAY=" + display_.Name() + " import -window root " + Quote(path) +
-              " >/dev/null 2>&1") != 0) {
-      return false;
-    }
-    PngImage png;
-    if (!ReadPng(path, &png)) return false;
-    *image = Image{png.width, png.height, png.rgba};
-    return true;
-  }
+  bool Shot(const std::string& path, Image* image) { return display_.Screenshot(path, image); }
   // Waits (at most `seconds`) until `ready` holds.
   template <typename F>
   static bool WaitFor(int32_t seconds, F ready) {
