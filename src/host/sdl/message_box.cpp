@@ -15,8 +15,9 @@ void ShowMessageBox(const std::string& text_sjis, const std::string& caption_sji
   const std::string caption = SjisToUtf8(caption_sjis);
   std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
   std::fflush(stderr);
-  if (sdl::HasRealDisplay()) {
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), text.c_str(), nullptr);
+  if (sdl::HasRealDisplay() && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(),
+                                                        text.c_str(), nullptr) != 0) {
+    std::fprintf(stderr, "tvo: the message box could not be shown: %s\n", SDL_GetError());
   }
 }
 
