@@ -15,6 +15,7 @@
 
 #include "adventure/gfx/ani_set.h"
 #include "host/files.h"
+#include "lib/usage.h"
 #include "platform/file_stream.h"
 
 namespace {
@@ -24,8 +25,13 @@ namespace {
   std::exit(1);
 }
 
+const char kUsage[] =
+    "usage: tvo-ani create OUT.ani IN.txt   write the layout the text describes\n"
+    "       tvo-ani dump IN.ani             print the layout's text form\n"
+    "example: tvo-ani dump Cursor.ani > cursor.txt && tvo-ani create Cursor.ani cursor.txt\n";
+
 [[noreturn]] void Usage() {
-  Fail("usage: tvo-ani create OUT.ani IN.txt | dump IN.ani");
+  UsageError(kUsage);
 }
 
 int32_t ParseInt(const std::string& text, const std::string& where) {
@@ -102,6 +108,7 @@ int Dump(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  HandleHelp(argc, argv, kUsage);
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 3 && args[0] == "create") return Create(args[1], args[2]);
   if (args.size() == 2 && args[0] == "dump") return Dump(args[1]);

@@ -12,7 +12,9 @@ namespace {
 void Usage(FILE* out) {
   std::fprintf(out,
                "usage: tvo-asm SOURCE -o OUT.bin\n"
-               "Assembles a scenario script. Errors name the line and exit with status 1.\n\n%s",
+               "Assembles a scenario script. Errors name the line and exit with status 1.\n"
+               "  -o OUT.bin  the script file to write\n"
+               "example: tvo-asm title.asm -o Title.bin\n\n%s",
                ScriptAssembler::FormatHelp());
 }
 

@@ -13,7 +13,9 @@ namespace {
 void Usage(FILE* out) {
   std::fprintf(out,
                "usage: tvo-disasm IN.bin [-o OUT.asm]\n"
-               "Prints a scenario script as tvo-asm source (to standard output by default).\n\n%s",
+               "Prints a scenario script as tvo-asm source (to standard output by default).\n"
+               "  -o OUT.asm  write the source to this file instead\n"
+               "example: tvo-disasm Title.bin -o title.asm\n\n%s",
                ScriptAssembler::FormatHelp());
 }
 

@@ -22,6 +22,7 @@
 #include "adventure/text/glyph_font_writer.h"
 #include "host/files.h"
 #include "host/text.h"
+#include "lib/usage.h"
 
 namespace {
 
@@ -30,8 +31,17 @@ namespace {
   std::exit(1);
 }
 
+const char kUsage[] =
+    "usage: tvo-glyphfont --font FONT.ttf --size WxH [--chars FILE] -o OUT.fnt\n"
+    "  --font FONT.ttf  the outline font to rasterise\n"
+    "  --size WxH       half width and height of a glyph (3x4 to 64x128)\n"
+    "  --chars FILE     only printable ASCII and the characters of this UTF-8 text\n"
+    "  -o OUT.fnt       the glyph font to write\n"
+    "example: tvo-glyphfont --font /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf --size 8x16 "
+    "-o g0816.fnt\n";
+
 [[noreturn]] void Usage() {
-  Fail("usage: tvo-glyphfont --font FONT.ttf --size WxH [--chars FILE] -o OUT.fnt");
+  UsageError(kUsage);
 }
 
 // The code points of a UTF-8 text (invalid bytes are skipped).
@@ -148,6 +158,7 @@ bool Render(FT_Face face, uint32_t cp, int32_t w, int32_t h, int32_t baseline,
 }  // namespace
 
 int main(int argc, char** argv) {
+  HandleHelp(argc, argv, kUsage);
   std::string font_path, chars_path, out_path;
   int32_t half_width = 0, height = 0;
   for (int i = 1; i < argc; ++i) {

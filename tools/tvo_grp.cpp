@@ -15,6 +15,7 @@
 
 #include "host/headless/display_control.h"
 #include "lib/png_file.h"
+#include "lib/usage.h"
 #include "platform/byte_io.h"
 #include "platform/display.h"
 #include "platform/picture_file.h"
@@ -26,8 +27,15 @@ namespace {
   std::exit(1);
 }
 
+const char kUsage[] =
+    "usage: tvo-grp topng IN OUT.png                 a .grp or .bmp picture as PNG\n"
+    "       tvo-grp frompng [OPTION]... IN.png OUT.grp  a PNG as a .grp picture\n"
+    "  --depth 15|16|24  bits per pixel of the .grp (default 16)\n"
+    "  --raw             write the pixels unpacked\n"
+    "example: tvo-grp topng Bmp/Map/sky.grp sky.png\n";
+
 [[noreturn]] void Usage() {
-  Fail("usage: tvo-grp topng IN OUT.png | frompng [--depth 15|16|24] [--raw] IN.png OUT.grp");
+  UsageError(kUsage);
 }
 
 int ToPng(const std::string& in, const std::string& out) {
@@ -86,6 +94,7 @@ int FromPng(int depth, bool packed, const std::string& in, const std::string& ou
 }  // namespace
 
 int main(int argc, char** argv) {
+  HandleHelp(argc, argv, kUsage);
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) Usage();
   if (args[0] == "topng") {

@@ -16,9 +16,13 @@
 // The trace also names each editor dialog
 // as it opens and closes. The input file is described in
 // tools/README.md. Errors are one line on standard error and exit status 1.
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -52,15 +56,115 @@
 
 namespace {
 
+// Before the game runs, an error ends the program at once.
 [[noreturn]] void Fail(const std::string& message) {
   std::fprintf(stderr, "tvo-headless: %s\n", message.c_str());
   std::exit(1);
 }
 
+// Once the game runs, an error ends the run instead: its threads are stopped
+// and its temporary folder removed before the program ends (an exit from
+// inside a frame would wait for good on the sound thread).
+struct RunFailure {
+  std::string message;
+};
+[[noreturn]] void FailRun(const std::string& message) {
+  throw RunFailure{message};
+}
+
+const char kUsage[] =
+    "usage: tvo-headless --game DIR --frames N [OPTION]...\n"
+    "  --game DIR               the game folder to run\n"
+    "  --frames N               how many frames to step\n"
+    "  --input FILE             input scripted per frame (see tools/README.md)\n"
+    "  --capture FRAME:OUT.png  write the picture of that frame (repeatable)\n"
+    "  --audio OUT.wav          write what the sound device mixed\n"
+    "  --trace OUT.txt          write the trace lines, message boxes and dialogs\n"
+    "  --battle-hash OUT.txt    write the battle state's hash of every battle frame\n"
+    "example: tvo-headless --game sample-game --frames 300 --capture 299:title.png\n";
+
+// The run's settings folder, removed on the way out; its name carries the
+// process id, so a later run can tell the folders of runs that were killed.
+constexpr char kConfigPrefix[] = "tvo-headless-";
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+char g_config_dir[4096] = {};
+char g_config_file[4096] = {};      // the settings store in it
+char g_config_file_tmp[4096] = {};  // and the store being rewritten
+
+// A signal ends the run where it stands: the settings folder goes first
+// (only calls that are safe in a handler), then the signal's own action.
+void OnSignal(int sig) {
+  if (g_config_dir[0]) {
+    ::unlink(g_config_file);
+    ::unlink(g_config_file_tmp);
+    ::rmdir(g_config_dir);
+  }
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+void SetSignalsBlocked(bool blocked) {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kStopSignals) sigaddset(&set, sig);
+  ::sigprocmask(blocked ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
+}
+
+// The handlers are in place before the folder exists, so that no signal
+// finds it without them.
+void CatchSignals(const std::string& dir) {
+  const std::string file = dir + "/settings.txt", tmp = file + ".tmp";
+  if (tmp.size() >= sizeof g_config_file_tmp) return;
+  std::memcpy(g_config_dir, dir.c_str(), dir.size() + 1);
+  std::memcpy(g_config_file, file.c_str(), file.size() + 1);
+  std::memcpy(g_config_file_tmp, tmp.c_str(), tmp.size() + 1);
+  for (int sig : kStopSignals) ::signal(sig, OnSignal);
+}
+
+void ReleaseSignals() {
+  for (int sig : kStopSignals) ::signal(sig, SIG_DFL);
+  g_config_dir[0] = '\0';
+}
+
+// Folders left by runs whose process is gone (killed outright).
+void RemoveStaleConfigFolders(const std::filesystem::path& temp) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(temp, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(kConfigPrefix, 0) != 0) continue;
+    const std::string rest = name.substr(sizeof kConfigPrefix - 1);
+    const size_t dash = rest.find('-');
+    if (dash == std::string::npos || dash == 0) continue;
+    char* end = nullptr;
+    const long pid = std::strtol(rest.c_str(), &end, 10);
+    if (end != rest.c_str() + dash || pid <= 0) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    std::error_code ignored;
+    std::filesystem::remove_all(entry.path(), ignored);
+  }
+}
+
+std::string MakeConfigFolder() {
+  std::error_code ec;
+  const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+  if (ec) Fail("no temporary folder: " + ec.message());
+  RemoveStaleConfigFolders(temp);
+  for (std::random_device random;;) {
+    const std::filesystem::path dir =
+        temp / (kConfigPrefix + std::to_string(::getpid()) + "-" + std::to_string(random()));
+    SetSignalsBlocked(true);
+    CatchSignals(dir.string());
+    const bool made = std::filesystem::create_directory(dir, ec);
+    if (!made) ReleaseSignals();
+    SetSignalsBlocked(false);
+    if (made) return dir.string();
+    if (ec) Fail("no temporary folder: " + ec.message());
+  }
+}
+
 [[noreturn]] void Usage() {
-  Fail(
-      "usage: tvo-headless --game DIR --frames N [--input FILE] [--capture FRAME:OUT.png]... "
-      "[--audio OUT.wav] [--trace OUT.txt] [--battle-hash OUT.txt]");
+  std::fputs(kUsage, stderr);
+  std::exit(1);
 }
 
 enum InputKind {
@@ -297,8 +401,8 @@ void Apply(const InputEvent& e, MouseState* mouse) {
     case IN_DIALOG_CLOSE: {
       const host::DialogHandle dialog = host::headless::FindDialog(e.a);
       if (!dialog) {
-        Fail("frame " + std::to_string(e.frame) + ": dialog " + std::to_string(e.a) +
-             " is not open");
+        FailRun("frame " + std::to_string(e.frame) + ": dialog " + std::to_string(e.a) +
+                " is not open");
       }
       if (e.kind == IN_DIALOG_CLICK) host::headless::Click(dialog, e.b);
       if (e.kind == IN_DIALOG_SELECT) host::headless::Select(dialog, e.b, e.c);
@@ -316,7 +420,7 @@ void WriteCapture(Capture* c) {
   if (f.pixels.empty()) return;
   if (!WritePng16(c->path, f.pixels.data(), f.width, f.height, f.width * 2,
                   f.layout == host::PIXEL_LAYOUT_565)) {
-    Fail("cannot write " + c->path);
+    FailRun("cannot write " + c->path);
   }
   c->written = true;
 }
@@ -361,7 +465,10 @@ int main(int argc, char** argv) {
   std::vector<Capture> captures;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") Usage();
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
     if (i + 1 >= argc) Usage();
     const std::string value = argv[++i];
     if (arg == "--game") {
@@ -396,16 +503,6 @@ int main(int argc, char** argv) {
   const std::vector<InputEvent> events =
       input.empty() ? std::vector<InputEvent>{} : ReadInput(input);
 
-  // The window settings go to a folder of this run, not the user's.
-  std::string config;
-  for (std::random_device random; config.empty();) {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("tvo-headless-" + std::to_string(random()));
-    std::error_code ec;
-    if (std::filesystem::create_directory(dir, ec)) config = dir.string();
-    if (ec) Fail("no temporary folder: " + ec.message());
-  }
-
   host::headless::Reset();
   std::FILE* trace_file = nullptr;
   if (!trace.empty()) {
@@ -432,11 +529,14 @@ int main(int argc, char** argv) {
     hash_file = std::fopen(battle_hash.c_str(), "w");
     if (!hash_file) Fail("cannot write " + battle_hash + ": " + std::strerror(errno));
   }
+  // The window settings go to a folder of this run, not the user's.
+  const std::string config = MakeConfigFolder();
   host::SetGameFolder(Absolute(game));
   host::SettingsSetDirectory(config);
   if (!audio.empty()) host::headless::StartAudioRecording();
 
   int32_t code = 0;
+  std::string failure;
   if (host::Startup() && CreateMainWindow()) {
     InitSystems();
     MouseState mouse;
@@ -446,9 +546,14 @@ int main(int argc, char** argv) {
     // Frames are due every 34 ms of simulated time; a loop that stops
     // stepping frames still ends.
     const uint64_t time_limit = static_cast<uint64_t>(frames) * 200 + 10000;
-    while (running && FrameCount < frames && host::ClockNowMs() < time_limit) {
-      while (next < events.size() && events[next].frame <= FrameCount)
-        Apply(events[next++], &mouse);
+    while (running && failure.empty() && FrameCount < frames && host::ClockNowMs() < time_limit) {
+      try {
+        while (next < events.size() && events[next].frame <= FrameCount)
+          Apply(events[next++], &mouse);
+      } catch (const RunFailure& f) {
+        failure = f.message;
+        break;
+      }
       TraceDialogs(trace_file, &dialogs);
       const uint32_t before = FrameCount;
       const int32_t mode = CurMainMode;
@@ -465,8 +570,12 @@ int main(int argc, char** argv) {
         // A run that hangs or is stopped still leaves its trace so far.
         if (trace_file) std::fflush(trace_file);
         host::headless::MixAudioToClock();
-        for (Capture& c : captures) {
-          if (c.frame == before) WriteCapture(&c);
+        try {
+          for (Capture& c : captures) {
+            if (c.frame == before) WriteCapture(&c);
+          }
+        } catch (const RunFailure& f) {
+          failure = f.message;
         }
       }
     }
@@ -479,10 +588,14 @@ int main(int argc, char** argv) {
     ShutdownSystems();
   }
   host::Shutdown();
+  host::SettingsSetDirectory("");
+  std::error_code ec;
+  std::filesystem::remove_all(config, ec);
+  ReleaseSignals();
 
   bool ok = true;
   for (const Capture& c : captures) {
-    if (!c.written) {
+    if (!c.written && failure.empty()) {
       std::fprintf(
           stderr,
           "tvo-headless: no picture for frame %lld (none presented yet, or the game ended)\n",
@@ -505,8 +618,13 @@ int main(int argc, char** argv) {
     const bool written = !std::ferror(hash_file);
     if (std::fclose(hash_file) != 0 || !written) Fail("cannot write " + battle_hash);
   }
-  host::SettingsSetDirectory("");
-  std::error_code ec;
-  std::filesystem::remove_all(config, ec);
-  return ok && !StartupFailed ? code : 1;
+  if (!failure.empty()) Fail(failure);
+  if (StartupFailed) {
+    // What the player would have read in the message box.
+    const auto& boxes = host::headless::MessageBoxes();
+    std::string why = "the game did not start";
+    if (!boxes.empty()) why += ": " + host::SjisToUtf8(boxes.back().text_sjis);
+    Fail(why);
+  }
+  return ok ? code : 1;
 }

@@ -18,6 +18,7 @@
 #include "adventure/records/info_tables.h"
 #include "host/files.h"
 #include "host/text.h"
+#include "lib/usage.h"
 
 namespace {
 
@@ -26,8 +27,16 @@ namespace {
   std::exit(1);
 }
 
+const char kUsage[] =
+    "usage: tvo-infotable write TABLE IN.tsv OUT.dat  write the table the text describes\n"
+    "       tvo-infotable dump TABLE IN.dat           print the table's text form\n"
+    "  TABLE  the member name: BGMInfo.dat, ScriptInfo.dat, CGInfo.dat, VisualInfo.dat,\n"
+    "         SceneInfo.dat, StandInfo.dat, ChapterFlowInfo.dat, FlowInfo.dat,\n"
+    "         DatabaseInfo.dat or ItemInfo.dat\n"
+    "example: tvo-infotable dump ItemInfo.dat ItemInfo.dat > items.tsv\n";
+
 [[noreturn]] void Usage() {
-  Fail("usage: tvo-infotable write TABLE IN.tsv OUT.dat | dump TABLE IN.dat");
+  UsageError(kUsage);
 }
 
 std::string Unescape(const std::string& s) {
@@ -167,6 +176,7 @@ void Run(const std::string& command, const std::vector<std::string>& args, int32
 }  // namespace
 
 int main(int argc, char** argv) {
+  HandleHelp(argc, argv, kUsage);
   if (argc < 4) Usage();
   const std::string command = argv[1];
   const std::string table = argv[2];

@@ -15,6 +15,7 @@
 
 #include "host/files.h"
 #include "host/text.h"
+#include "lib/usage.h"
 #include "platform/byte_io.h"
 #include "stage/map.h"
 
@@ -25,8 +26,13 @@ namespace {
   std::exit(1);
 }
 
+const char kUsage[] =
+    "usage: tvo-map dump IN.map             print the battle map's text form\n"
+    "       tvo-map build IN.txt -o OUT.map write the map the text describes\n"
+    "example: tvo-map dump Bmp/Map/stage01.map > stage01.txt\n";
+
 [[noreturn]] void Usage() {
-  Fail("usage: tvo-map dump IN.map | tvo-map build IN.txt -o OUT.map");
+  UsageError(kUsage);
 }
 
 // ---------------------------------------------------------------------------
@@ -378,10 +384,7 @@ void Build(const std::string& in_path, const std::string& out_path) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 1 && args[0] == "--help") {
-    std::printf("usage: tvo-map dump IN.map | tvo-map build IN.txt -o OUT.map\n");
-    return 0;
-  }
+  HandleHelp(argc, argv, kUsage);
   if (args.size() == 2 && args[0] == "dump") {
     Dump(args[1]);
   } else if (args.size() == 4 && args[0] == "build" && args[2] == "-o") {

@@ -11,6 +11,7 @@
 
 #include "host/files.h"
 #include "host/text.h"
+#include "lib/usage.h"
 #include "pac_writer.h"
 #include "platform/archive.h"
 
@@ -21,10 +22,15 @@ namespace {
   std::exit(1);
 }
 
+const char kUsage[] =
+    "usage: tvo-pac list ARCHIVE                       name, method and sizes of each member\n"
+    "       tvo-pac extract ARCHIVE OUTDIR [NAME...]   write the members (or those named)\n"
+    "       tvo-pac create --method N ARCHIVE INDIR    pack every file of INDIR\n"
+    "  --method N  0 stored, 1 LZSS, 2 Huffman\n"
+    "example: tvo-pac extract Script.pac script-files\n";
+
 [[noreturn]] void Usage() {
-  Fail(
-      "usage: tvo-pac list ARCHIVE | extract ARCHIVE OUTDIR [NAME...] | create --method N ARCHIVE "
-      "INDIR");
+  UsageError(kUsage);
 }
 
 void Mount(ArchiveFileSystem* fs, const std::string& path) {
@@ -110,6 +116,7 @@ int Create(const std::string& method_text, const std::string& archive, const std
 }  // namespace
 
 int main(int argc, char** argv) {
+  HandleHelp(argc, argv, kUsage);
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) Usage();
   const std::string& command = args[0];

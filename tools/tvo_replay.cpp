@@ -15,6 +15,7 @@
 #include "battle/replay.h"
 #include "host/files.h"
 #include "lib/text/field_text.h"
+#include "lib/usage.h"
 #include "platform/byte_io.h"
 #include "platform/lzss_stream.h"
 
@@ -213,9 +214,15 @@ int BuildFile(const std::string& in, const std::string& out) {
 
 }  // namespace
 
+const char kUsage[] =
+    "usage: tvo-replay dump FILE.dat             print the replay's text form\n"
+    "       tvo-replay build TEXT -o FILE.dat    write the replay the text describes\n"
+    "example: tvo-replay dump Replay/Replay001.dat > replay.txt\n";
+
 int main(int argc, char** argv) {
+  HandleHelp(argc, argv, kUsage);
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 2 && args[0] == "dump") return DumpFile(args[1]);
   if (args.size() == 4 && args[0] == "build" && args[2] == "-o") return BuildFile(args[1], args[3]);
-  Fail("usage: tvo-replay dump FILE | tvo-replay build TEXT -o FILE");
+  UsageError(kUsage);
 }

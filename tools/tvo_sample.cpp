@@ -37,6 +37,7 @@
 #include "adventure/gfx/ani_set.h"
 #include "adventure/gfx/dib.h"
 #include "adventure/records/info_tables.h"
+#include "adventure/records/system_data.h"
 #include "adventure/script/script_assembler.h"
 #include "battle/meka.h"
 #include "battle_modes/hell.h"
@@ -44,6 +45,7 @@
 #include "host/files.h"
 #include "host/text.h"
 #include "lib/png_file.h"
+#include "lib/usage.h"
 #include "pac_writer.h"
 #include "platform/byte_io.h"
 #include "platform/display.h"
@@ -64,8 +66,16 @@ namespace {
   std::exit(1);
 }
 
+const char kUsage[] =
+    "usage: tvo-sample [--sources DIR] [--font FONT.ttf] [--unlock] OUT_DIR\n"
+    "  --sources DIR   the sample's sources (default: sample/ of the source tree)\n"
+    "  --font FONT.ttf the font of the glyph fonts (default: a Japanese font of the system)\n"
+    "  --unlock        open the title's survival and challenge entries\n"
+    "  OUT_DIR         the game folder to make or update\n"
+    "example: tvo-sample sample-game\n";
+
 [[noreturn]] void Usage() {
-  Fail("usage: tvo-sample [--sources DIR] [--font FONT.ttf] OUT_DIR");
+  UsageError(kUsage);
 }
 
 using Bytes = std::vector<uint8_t>;
@@ -772,11 +782,30 @@ fs::path FindSources(const std::string& given) {
 
 }  // namespace
 
+// The title's survival and challenge entries open: bonus item 27 owned in
+// the settings file (the others kept) and the extra content's marker
+// picture present.
+void Unlock(const fs::path& game) {
+  LoadSystemData();
+  gSystemData.item_switches[3] = 1;
+  if (!host::CreateDirectory("Save") || SaveSystemData() != 1) {
+    Fail("cannot write " + (game / "Save" / "Config.dat").string());
+  }
+  std::error_code ec;
+  fs::copy_file(game / "Bmp" / "Meka" / "Raider.grp", game / "Bmp" / "Meka" / "zako_w48_005.grp",
+                fs::copy_options::overwrite_existing, ec);
+  if (ec) Fail("cannot write Bmp/Meka/zako_w48_005.grp: " + ec.message());
+}
+
 int main(int argc, char** argv) {
+  HandleHelp(argc, argv, kUsage);
   std::string sources_arg, font, out;
+  bool unlock = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--sources" && i + 1 < argc) {
+    if (arg == "--unlock") {
+      unlock = true;
+    } else if (arg == "--sources" && i + 1 < argc) {
       sources_arg = argv[++i];
     } else if (arg == "--font" && i + 1 < argc) {
       font = argv[++i];
@@ -939,6 +968,7 @@ int main(int argc, char** argv) {
   WritePrepareMenu(sources, media, tools);
   WriteChallenge(sources, work, tools);
   WriteDebugFont(media);
+  if (unlock) Unlock(game);
   fs::remove_all(work, ec);
   std::printf("tvo-sample: %s\n", game.c_str());
   return 0;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "lib/usage.h"
 #include "stage/sprite.h"
 
 namespace {
@@ -80,14 +81,21 @@ void Strip(int argc, char** argv) {
 
 }  // namespace
 
+const char kUsage[] =
+    "usage: tvo-spr info IN.spr      list the set's pictures, frames and sequences\n"
+    "       tvo-spr strip OUT.spr PICTURE WIDTH HEIGHT COUNT [TIME]\n"
+    "                                a set of COUNT cells of one picture, TIME frames each\n"
+    "example: tvo-spr strip Bmp/Eft/spark.spr spark 32 32 4\n";
+
 int main(int argc, char** argv) {
+  HandleHelp(argc, argv, kUsage);
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "info" && argc == 3) {
     Info(argv[2]);
   } else if (command == "strip" && (argc == 7 || argc == 8)) {
     Strip(argc, argv);
   } else {
-    Fail("usage: tvo-spr info IN.spr | tvo-spr strip OUT.spr PICTURE WIDTH HEIGHT COUNT [TIME]");
+    UsageError(kUsage);
   }
   return 0;
 }

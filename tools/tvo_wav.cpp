@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/files.h"
+#include "lib/usage.h"
 #include "platform/battle_sound.h"
 #include "platform/byte_io.h"
 #include "platform/file_stream.h"
@@ -42,8 +43,13 @@ bool ReadWithReaders(const std::string& path, WaveFormat* format, std::vector<ui
 
 }  // namespace
 
+const char kUsage[] =
+    "usage: tvo-wav topcm IN OUT.wav   decode a WAV or .snd sound as the game reads it into PCM\n"
+    "example: tvo-wav topcm Se/hit.snd hit.wav\n";
+
 int main(int argc, char** argv) {
-  if (argc != 4 || std::string(argv[1]) != "topcm") Fail("usage: tvo-wav topcm IN OUT.wav");
+  HandleHelp(argc, argv, kUsage);
+  if (argc != 4 || std::string(argv[1]) != "topcm") UsageError(kUsage);
   const std::string in = argv[2];
   const std::string out = argv[3];
   WaveFormat format{};

@@ -204,6 +204,7 @@ void ResetAppState() {
   FrameCount = 0;
   FastForwardPasses = 8;
   DebugModeFlag = 0;
+  host::EnableTraceOutput(false);
   AppActive = AppInactive = 0;
   FirstDisplaySetup = 1;
   TypedKeys.clear();
@@ -439,6 +440,7 @@ int32_t MainWndProc(uint32_t message, uint32_t wparam, int32_t lparam) {
       if (TypedKeys == sequence) {
         PlayShellSound(SHELL_SOUND_DEBUG_ON);
         DebugModeFlag = 1;
+        host::EnableTraceOutput(true);
       }
       // The first typed character that differs from the sequence empties
       // the buffer (a character past a full match differs from its end).

@@ -241,6 +241,13 @@ void DatabaseScreen::SideWindowResultB() {
   NoiseBurst(8 + GameRand() % 16);
 }
 
+int32_t DatabaseScreen::PlateUnderMouse(const DatabasePlate* except) const {
+  for (int32_t s = 0; s < DATABASE_PLATE_SLOTS; ++s) {
+    if (plates[s] && plates[s] != except && plates[s]->HitTestSurface(MouseX, MouseY)) return s;
+  }
+  return -1;
+}
+
 void DatabaseScreen::Choose(int32_t slot) {
   if (chosen) chosen->FocusOff();
   chosen = plates[slot];
@@ -384,6 +391,16 @@ void DatabaseScreen::Update() {
         Confirm();
         break;
       }
+      // A click picks the plate under the pointer even when the pointer has
+      // not moved since the plates came in (no motion chose it yet).
+      if (LeftPressed()) {
+        const int32_t under = PlateUnderMouse(chosen);
+        if (under >= 0) {
+          Choose(under);
+          Confirm();
+          break;
+        }
+      }
       const int32_t from = chosen ? chosen->slot : 0;
       if (GamePad.repeat & (PAD_UP | PAD_DOWN)) {
         const int32_t dir = (GamePad.repeat & PAD_UP) ? -1 : 1;
@@ -397,12 +414,8 @@ void DatabaseScreen::Update() {
         break;
       }
       if (gMouseMoved) {
-        for (int32_t s = 0; s < DATABASE_PLATE_SLOTS; ++s) {
-          if (plates[s] && plates[s] != chosen && plates[s]->HitTestSurface(MouseX, MouseY)) {
-            Choose(s);
-            break;
-          }
-        }
+        const int32_t under = PlateUnderMouse(chosen);
+        if (under >= 0) Choose(under);
       }
       break;
     }

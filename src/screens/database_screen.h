@@ -89,6 +89,8 @@ class DatabaseScreen : public ScreenObject {
  private:
   void NoiseBurst(int32_t n);
   void Choose(int32_t slot);
+  // The first slot whose plate lies under the mouse, other than `except`; -1 for none.
+  int32_t PlateUnderMouse(const DatabasePlate* except) const;
   void Confirm();
   void NextPage();
   void StartNotice(int32_t digit, int32_t skip);

@@ -68,7 +68,8 @@ TEST_F(AdvStartupTest, AMissingTableShowsItsMessage) {
   ASSERT_TRUE(tvo_test::WriteMinimalAdventure(game_dir_, INFO_FLOW));
   EXPECT_EQ(AdvStartup(), 0);
   ASSERT_EQ(host::headless::MessageBoxes().size(), 1u);
-  EXPECT_EQ(host::headless::MessageBoxes()[0].text_sjis, kInfoTableFiles[INFO_FLOW].failure);
+  EXPECT_EQ(host::headless::MessageBoxes()[0].text_sjis,
+            std::string(kInfoTableFiles[INFO_FLOW].failure) + "\nFlowInfo.dat");
   EXPECT_EQ(AdvStarted(), 0);
 }
 

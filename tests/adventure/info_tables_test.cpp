@@ -109,7 +109,9 @@ TEST_F(InfoTablesTest, AMissingOrEmptyTableShowsItsOwnMessageAndStops) {
       host::headless::ClearRecords();
       EXPECT_EQ(LoadInfoTables(), 0);
       ASSERT_EQ(host::headless::MessageBoxes().size(), 1u);
-      EXPECT_EQ(host::headless::MessageBoxes()[0].text_sjis, kInfoTableFiles[missing].failure);
+      EXPECT_EQ(
+          host::headless::MessageBoxes()[0].text_sjis,
+          std::string(kInfoTableFiles[missing].failure) + "\n" + kInfoTableFiles[missing].member);
       EXPECT_EQ(host::headless::MessageBoxes()[0].caption_sjis, "");
     }
   }

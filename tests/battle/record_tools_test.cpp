@@ -157,7 +157,12 @@ TEST_F(RecordToolsTest, FilesTheGameRefusesAndBadTextsAreOneLineAndStatusOne) {
     EXPECT_NE(r.err.find(c.error), std::string::npos) << c.name << ": " << r.err;
     EXPECT_NE(r.err.find("line "), std::string::npos) << c.name;
   }
-  EXPECT_EQ(Tool("tvo-progress", "--help").status, 1);
+  r = Tool("tvo-progress", "--help");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind("usage: tvo-progress dump BLOCK", 0), 0u) << r.out;
+  r = Tool("tvo-progress", "--frob");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("usage: tvo-progress dump BLOCK", 0), 0u) << r.err;
   WriteHost("long.txt", "attack.0 \"" + std::string(33, 'x') + "\"\n");
   r = Tool("tvo-batvoice", "build '" + Path("long.txt") + "' -o '" + Path("v.dat") + "'");
   EXPECT_EQ(r.status, 1);

@@ -227,13 +227,8 @@ TEST_F(SampleBattle, ARealWindowShowsTheFightAsTheHeadlessRunDrawsIt) {
   while (std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     if (waitpid(game, nullptr, WNOHANG) == game) break;
-    if (Shell("DISPLAY=" + display.Name() + " import -window root " + Quote(shot) +
-              " >/dev/null 2>&1") != 0) {
-      continue;
-    }
-    PngImage png;
-    if (!ReadPng(shot, &png) || png.width != 640 || png.height != 480) continue;
-    const Image window{png.width, png.height, png.rgba};
+    Image window;
+    if (!display.Screenshot(shot, &window) || window.w != 640 || window.h != 480) continue;
     sky = Mismatches(Crop(window, kSkyBox), Crop(headless, kSkyBox), 8);
     player = PlayerPixels(window);
     enemy = EnemyPixels(window);

@@ -600,13 +600,8 @@ TEST_F(SampleScene, ARealWindowShowsTheSameTitleMenuAsTheHeadlessRun) {
   while (std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     if (waitpid(game, nullptr, WNOHANG) == game) break;
-    if (Shell("DISPLAY=" + display.Name() + " import -window root " + Quote(shot) +
-              " >/dev/null 2>&1") != 0) {
-      continue;
-    }
-    PngImage png;
-    if (!ReadPng(shot, &png) || png.width != 640 || png.height != 480) continue;
-    const Image window{png.width, png.height, png.rgba};
+    Image window;
+    if (!display.Screenshot(shot, &window) || window.w != 640 || window.h != 480) continue;
     best = Mismatches(Crop(window, kTitleEntries), Crop(headless, kTitleEntries), 8) +
            Mismatches(Crop(window, kTitleLogo), Crop(headless, kTitleLogo), 8);
     if (best == 0) break;

@@ -72,16 +72,7 @@ class EditWindowXvfb : public ::testing::Test {
     std::getline(lines, id);
     return id;
   }
-  bool Shot(const std::string& path, Image* image) {
-    if (Shell("DISPLAY=" + display_.Name() + " import -window root " + Quote(path) +
-              " >/dev/null 2>&1") != 0) {
-      return false;
-    }
-    PngImage png;
-    if (!ReadPng(path, &png)) return false;
-    *image = Image{png.width, png.height, png.rgba};
-    return true;
-  }
+  bool Shot(const std::string& path, Image* image) { return display_.Screenshot(path, image); }
   // Waits (at most `seconds`) until `ready` holds.
   template <typename F>
   static bool WaitFor(int32_t seconds, F ready) {
@@ -103,6 +94,9 @@ TEST_F(EditWindowXvfb, TheTechniqueEditorOpensInTheEditorWindowBesideTheGame) {
   ASSERT_TRUE(display_.Start("1648x800x24")) << "Xvfb did not start";
   const std::string config = dir_ + "/config";
   std::filesystem::create_directories(config);
+  // Windowed, as after a windowed last exit: a full-screen game would cover
+  // the place of the editor window.
+  std::ofstream(config + "/settings.txt") << "Software\\VORN\\ZI_V01\\Data\tWndMode\t4\t01000000\n";
   const std::string err = dir_ + "/tvo.err";
   const pid_t game = tvo_test::StartGameProcess(game_, config, err, display_.Name());
   ASSERT_GT(game, 0);

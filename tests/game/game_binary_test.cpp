@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "adventure/adv_test_folder.h"
+#include "adventure/records/info_tables.h"
 #include "support/test_support.h"
 
 namespace {
@@ -61,19 +62,21 @@ TEST(GameBinary, AFailedStartUpIsShownAndEndsWithStatusOne) {
     const char* name;
     bool minimal;            // the folder holds a minimal adventure
     const char* cut_font;    // a glyph font of it cut short, or null
-    const char* shown_utf8;  // what the message says
+    int skip_table;          // an information table left out, or -1
+    const char* shown_utf8;  // what the message says, converted from Shift-JIS
   };
   const Case cases[] = {
-      {"empty", false, nullptr,
+      {"empty", false, nullptr, -1,
        "[TARVO VEKKE] Updateが見つかりません。TARVO VEKKEのGAME DISCを入れて起動して下さい"},
-      {"font", true, "g0816.fnt", "g0816.fnt"},
+      {"font", true, "g0816.fnt", -1, "g0816.fnt"},
+      {"table", true, nullptr, INFO_ITEM, "アイテムテーブルの初期化に失敗しました\nItemInfo.dat"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string game = tvo_test::MakeTempDir(std::string("binary-") + c.name);
     const std::string config = tvo_test::MakeTempDir(std::string("binary-config-") + c.name);
     if (c.minimal) {
-      ASSERT_TRUE(tvo_test::WriteMinimalAdventure(game));
+      ASSERT_TRUE(tvo_test::WriteMinimalAdventure(game, c.skip_table));
     }
     if (c.cut_font) {
       std::ofstream(game + "/Font/" + c.cut_font, std::ios::binary | std::ios::trunc) << "cut";

@@ -252,6 +252,18 @@ class VirtualDisplay {
     waitpid(pid_, nullptr, 0);
   }
   const std::string& Name() const { return display_; }
+  // The whole screen, kept as the PNG `path` and read back; false when it
+  // could not be taken.
+  bool Screenshot(const std::string& path, Image* image) const {
+    if (Shell("DISPLAY=" + display_ + " import -window root " + Quote(path) + " >/dev/null 2>&1") !=
+        0) {
+      return false;
+    }
+    PngImage png;
+    if (!ReadPng(path, &png)) return false;
+    *image = Image{png.width, png.height, png.rgba};
+    return true;
+  }
 
  private:
   pid_t pid_ = -1;
@@ -308,6 +320,8 @@ inline pid_t StartGameProcess(const std::string& game, const std::string& config
   }
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   setenv("TVO_CONFIG_DIR", config.c_str(), 1);
+  // The tests follow the game by its trace lines.
+  setenv("TVO_TRACE", "1", 1);
   signal(SIGHUP, SIG_DFL);
   const std::string exe = std::string(TVO_BINARY_DIR) + "/tvo";
   execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));

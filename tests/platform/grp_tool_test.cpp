@@ -111,23 +111,31 @@ TEST_F(GrpToolTest, TransparentPngPixelsBecomeTheKey) {
   EXPECT_EQ(Grp565(Path("b.grp")), (std::vector<uint16_t>{0, 0xF800, 1}));
 }
 
+// Bad files fail with one line; a wrong command line with the usage.
 TEST_F(GrpToolTest, BadInputsFailWithOneLine) {
   std::ofstream(Path("junk.grp")) << "not a picture";
   std::ofstream(Path("junk.png")) << "not a picture";
-  const std::string cases[] = {
-      "",
-      "topng",
-      "topng '" + Path("junk.grp") + "' '" + Path("x.png") + "'",
-      "topng '" + Path("missing.bmp") + "' '" + Path("x.png") + "'",
-      "frompng '" + Path("junk.png") + "' '" + Path("x.grp") + "'",
-      "frompng --depth 8 '" + kData + "picture_alpha.png' '" + Path("x.grp") + "'",
-      "frompng --bogus a b",
-      "convert a b",
+  const struct {
+    std::string args;
+    bool usage;
+  } cases[] = {
+      {"", true},
+      {"topng", true},
+      {"topng '" + Path("junk.grp") + "' '" + Path("x.png") + "'", false},
+      {"topng '" + Path("missing.bmp") + "' '" + Path("x.png") + "'", false},
+      {"frompng '" + Path("junk.png") + "' '" + Path("x.grp") + "'", false},
+      {"frompng --depth 8 '" + kData + "picture_alpha.png' '" + Path("x.grp") + "'", false},
+      {"frompng --bogus a b", true},
+      {"convert a b", true},
   };
-  for (const std::string& args : cases) {
-    const ToolRun r = Tool(args);
-    EXPECT_EQ(r.status, 1) << args;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
+  for (const auto& c : cases) {
+    const ToolRun r = Tool(c.args);
+    EXPECT_EQ(r.status, 1) << c.args;
+    if (c.usage) {
+      EXPECT_EQ(r.err.rfind("usage: tvo-grp ", 0), 0u) << c.args << ": " << r.err;
+      continue;
+    }
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args << ": " << r.err;
     EXPECT_EQ(r.err.rfind("tvo-grp: ", 0), 0u) << r.err;
   }
 }

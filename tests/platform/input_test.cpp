@@ -292,6 +292,50 @@ TEST_F(InputDevices, MouseWordGivesPressedBitsOnlyInTheFrameOfThePress) {
   }
 }
 
+// A key or button that goes down and up between two frames (a quick tap, a
+// touchpad tap) reads as down in the next frame and as released in the one
+// after.
+TEST_F(InputDevices, APressAndReleaseBetweenTwoFramesIsSeenForOneFrame) {
+  struct Tap {
+    const char* what;
+    int32_t key;      // a key code, or -1 for a button
+    uint32_t button;  // MOUSE_HELD_ bit
+    uint16_t pad;     // the pad bit of the key
+    uint32_t word;    // the mouse word of the frame of the tap
+  };
+  const Tap taps[] = {
+      {"Z", DIK_Z, 0, PAD_BUTTON1, 0},
+      {"numeric pad 2", DIK_NUMPAD2, 0, PAD_DOWN, 0},
+      {"left", -1, host::MOUSE_HELD_LEFT, 0, MOUSE_LEFT | MOUSE_LEFT_PRESSED},
+      {"right", -1, host::MOUSE_HELD_RIGHT, 0, MOUSE_RIGHT | MOUSE_RIGHT_PRESSED},
+      {"middle", -1, host::MOUSE_HELD_MIDDLE, 0, MOUSE_MIDDLE | MOUSE_MIDDLE_PRESSED},
+  };
+  for (const Tap& t : taps) {
+    SCOPED_TRACE(t.what);
+    VirtualPad pad;
+    InitVirtualPad(&pad, nullptr, nullptr);
+    UpdateVirtualPad(&pad, 1, 0xFFFF);
+    ReadMouse();
+    if (t.key >= 0) {
+      hl::SetKeyDown(t.key, true);
+      hl::SetKeyDown(t.key, false);
+    } else {
+      hl::SetMouse(3, 4, t.button);
+      hl::SetMouse(3, 4, 0);
+    }
+    UpdateVirtualPad(&pad, 1, 0xFFFF);
+    ReadMouse();
+    EXPECT_EQ(pad.pressed, t.pad);
+    EXPECT_EQ(pad.held, t.pad);
+    EXPECT_EQ(MouseWord(), t.word);
+    UpdateVirtualPad(&pad, 1, 0xFFFF);
+    ReadMouse();
+    EXPECT_EQ(pad.released, t.pad);
+    EXPECT_EQ(pad.held, 0);
+    EXPECT_EQ(MouseWord(), 0u);
+  }
+}
+
 TEST_F(InputDevices, SwappedButtonsAreSwappedBack) {
   ReleaseInput();
   hl::SetMouseButtonsSwapped(true);

@@ -168,9 +168,15 @@ TEST_F(PacToolTest, DamagedArchivesAndBadArgumentsFailWithOneLine) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("Script.txt is damaged"), std::string::npos) << r.err;
 
+  // A wrong command line prints the usage.
+  for (const std::string& args : {std::string(""), std::string("list"), std::string("frob x")}) {
+    SCOPED_TRACE(args);
+    ToolRun e = Tool(args);
+    EXPECT_EQ(e.status, 1);
+    EXPECT_EQ(e.err.rfind("usage: tvo-pac ", 0), 0u) << e.err;
+  }
   for (const std::string& args :
-       {std::string(""), std::string("list"), std::string("frob x"),
-        "create --method 3 " + Quote(dir_ + "/z.pac") + " " + Quote(dir_ + "/in"),
+       {"create --method 3 " + Quote(dir_ + "/z.pac") + " " + Quote(dir_ + "/in"),
         "create --method 0 " + Quote(dir_ + "/z.pac") + " " + Quote(dir_ + "/none"),
         "extract " + Quote(pac) + " " + Quote(dir_ + "/w") + " missing.bin",
         "list " + Quote(dir_ + "/none.pac")}) {

@@ -73,8 +73,13 @@ TEST_F(WavToolTest, EightBitAndSndSoundsComeOutAsSixteenBit) {
 TEST_F(WavToolTest, ErrorsAreOneLineAndStatusOne) {
   std::string text = dir_ + "/text.wav";
   ASSERT_TRUE(host::WriteFileAtomic(text, "hello", 5));
-  const std::string cases[] = {"", "topcm", "tocd a b",
-                               "topcm '" + dir_ + "/missing.wav' '" + dir_ + "/o.wav'",
+  // A wrong command line prints the usage.
+  for (const char* args : {"", "topcm", "tocd a b"}) {
+    std::string err;
+    EXPECT_EQ(Tool(args, &err), 1) << args;
+    EXPECT_EQ(err.rfind("usage: tvo-wav ", 0), 0u) << args;
+  }
+  const std::string cases[] = {"topcm '" + dir_ + "/missing.wav' '" + dir_ + "/o.wav'",
                                "topcm '" + text + "' '" + dir_ + "/o.wav'"};
   for (const std::string& args : cases) {
     std::string err;

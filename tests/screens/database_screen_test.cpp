@@ -235,6 +235,28 @@ TEST_F(DatabaseTest, PagesAreChosenPerEntryWithNoticesFacesAndStamps) {
   }
 }
 
+// The pointer rests on the second plate from before the list came in, so no
+// motion ever chose it: the click alone chooses and opens it.
+TEST_F(DatabaseTest, AClickOpensThePlateUnderAPointerThatNeverMoved) {
+  DatabaseScreen* db = OpenWith({0, 1});
+  ASSERT_NE(db->plates[1], nullptr);
+  PointAt(8, 8, false);
+  Command(17);
+  Step();
+  ASSERT_EQ(db->chosen, db->plates[0]);
+  // A click beside every plate chooses nothing.
+  Step({MOUSE_LEFT_PRESSED | MOUSE_LEFT});
+  EXPECT_EQ(db->chosen, db->plates[0]);
+  EXPECT_EQ(db->state, DatabaseScreen::STATE_CHOOSING);
+  PointAt(db->plates[1]->x + 1, db->plates[1]->y + 1, false);
+  Step();
+  TakeSounds();
+  Step({MOUSE_LEFT_PRESSED | MOUSE_LEFT});
+  EXPECT_EQ(db->chosen, db->plates[1]);
+  EXPECT_EQ(db->state, DatabaseScreen::STATE_NOTICE);
+  EXPECT_EQ(TakeSounds(), (tvo_test::SoundLog{"System01.wav play", "System02.wav play"}));
+}
+
 TEST_F(DatabaseTest, ALongPageScrollsItselfAndTheThumbDragsByTheTotal) {
   std::string text;
   for (int32_t i = 0; i < 30; ++i) text += "xxxxxxxxxxxxxxxxxxxx@n";

@@ -167,7 +167,8 @@ int32_t LoadInfoTables() {
       bytes.resize(stream.Read(bytes.data(), static_cast<uint32_t>(bytes.size())));
     }
     if (bytes.empty()) {
-      host::ShowMessageBox(table.failure, "");
+      // The member's name under the message tells a modder which file it was.
+      host::ShowMessageBox(std::string(table.failure) + "\n" + table.member, "");
       return 0;
     }
     DecodeInfoTableInto(static_cast<InfoTableId>(id), bytes.data(), bytes.size());

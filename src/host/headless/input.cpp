@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "host/common/press_latch.h"
 #include "host/headless/input_control.h"
 #include "host/input.h"
 
@@ -21,6 +22,7 @@ struct InputState {
   uint32_t mouse_buttons = 0;
   bool swapped = false;
   int32_t cursor_sets = 0;
+  common::PressLatch presses;  // taps set and cleared before a read
 };
 
 InputState& S() {
@@ -52,6 +54,7 @@ void InputClose() {
 
 bool InputAcquire() {
   auto& s = S();
+  s.presses.Clear();
   s.acquired = s.open && s.foreground;
   return s.acquired;
 }
@@ -61,9 +64,10 @@ void InputUnacquire() {
 }
 
 bool ReadKeyState(uint8_t state[256]) {
-  const auto& s = S();
+  auto& s = S();
   if (!s.acquired || s.keyboard_fails) return false;
   std::memcpy(state, s.keys, 256);
+  s.presses.TakeKeys(state);
   return true;
 }
 
@@ -84,7 +88,7 @@ void ReadMousePosition(int32_t* x, int32_t* y) {
 }
 
 uint32_t ReadMouseButtons() {
-  return S().mouse_buttons;
+  return S().mouse_buttons | S().presses.TakeButtons();
 }
 bool MouseButtonsSwapped() {
   return S().swapped;
@@ -106,6 +110,7 @@ void ResetInput() {
 void SetKeyDown(int32_t code, bool down) {
   if (code < 0 || code > 255) return;
   S().keys[code] = down ? 0x80 : 0;
+  if (down) S().presses.NoteKey(static_cast<uint8_t>(code));
 }
 
 void ReleaseAllKeys() {
@@ -139,6 +144,7 @@ void SetJoystickFails(int32_t index, bool fails) {
 }
 
 void SetMouse(int32_t x, int32_t y, uint32_t buttons) {
+  S().presses.NoteButtons(buttons & ~S().mouse_buttons);
   S().mouse_x = x;
   S().mouse_y = y;
   S().mouse_buttons = buttons;

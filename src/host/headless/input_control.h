@@ -14,7 +14,8 @@ namespace host::headless {
 // down, no joystick, mouse at (0, 0), buttons not swapped, no failures.
 void ResetInput();
 
-// Key by the game's key code (0..255).
+// Key by the game's key code (0..255). A key or button set down and up again
+// before the game reads the devices reads as down once, as on the real host.
 void SetKeyDown(int32_t code, bool down);
 void ReleaseAllKeys();
 // While set, keyboard reads fail (a lost device).

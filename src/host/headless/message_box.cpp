@@ -23,4 +23,8 @@ void WriteTrace(const std::string& text_sjis) {
   if (echo) std::fprintf(stderr, "%s\n", SjisToUtf8(text_sjis).c_str());
 }
 
+// The records take every line; standard error only with TVO_TRACE, so that
+// tests in debug mode stay quiet.
+void EnableTraceOutput(bool) {}
+
 }  // namespace host

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "host/common/press_latch.h"
 #include "host/input.h"
 #include "host/sdl/sdl_internal.h"
 
@@ -31,6 +32,7 @@ bool g_acquired = false;
 bool g_joystick_subsystem = false;
 Stick g_sticks[kMaxJoysticks] = {};
 int32_t g_stick_count = 0;
+common::PressLatch g_presses;
 
 // -32768..32767 onto -100..100, the centre onto 0.
 int32_t ScaleAxis(Sint16 raw) {
@@ -78,6 +80,7 @@ void InputClose() {
 }
 
 bool InputAcquire() {
+  g_presses.Clear();
   SDL_Window* w = sdl::Window();
   g_acquired = g_open && w && (SDL_GetWindowFlags(w) & SDL_WINDOW_INPUT_FOCUS) != 0;
   return g_acquired;
@@ -98,6 +101,7 @@ bool ReadKeyState(uint8_t state[256]) {
     uint8_t code = KeyCodeFromPhysical(sc);
     if (code != 0) state[code] = 0x80;
   }
+  g_presses.TakeKeys(state);
   return true;
 }
 
@@ -169,8 +173,24 @@ uint32_t ReadMouseButtons() {
   if (b & SDL_BUTTON_LMASK) held |= MOUSE_HELD_LEFT;
   if (b & SDL_BUTTON_RMASK) held |= MOUSE_HELD_RIGHT;
   if (b & SDL_BUTTON_MMASK) held |= MOUSE_HELD_MIDDLE;
-  return held;
+  return held | g_presses.TakeButtons();
 }
+
+namespace sdl {
+// A touchpad tap arrives as a button press and release, often within one
+// frame; a touch screen's taps come as the same button events.
+void InputNoteEvent(const SDL_Event& e) {
+  if (!g_acquired) return;
+  if (e.type == SDL_KEYDOWN) {
+    const uint8_t code = KeyCodeFromPhysical(e.key.keysym.scancode);
+    if (code != 0) g_presses.NoteKey(code);
+  } else if (e.type == SDL_MOUSEBUTTONDOWN) {
+    if (e.button.button == SDL_BUTTON_LEFT) g_presses.NoteButtons(MOUSE_HELD_LEFT);
+    if (e.button.button == SDL_BUTTON_RIGHT) g_presses.NoteButtons(MOUSE_HELD_RIGHT);
+    if (e.button.button == SDL_BUTTON_MIDDLE) g_presses.NoteButtons(MOUSE_HELD_MIDDLE);
+  }
+}
+}  // namespace sdl
 
 // SDL reports the buttons with the system's swap already applied.
 bool MouseButtonsSwapped() {

@@ -18,6 +18,9 @@ void DisplayWindowClosing();
 // The editor dialogs' window: takes the events meant for it (true), and
 // draws the open dialogs, at most once a frame period.
 bool DialogsTakeEvent(const SDL_Event& e);
+// Notes the key and button presses among the game window's events, for the
+// next reads of the keyboard and the mouse.
+void InputNoteEvent(const SDL_Event& e);
 void DialogsFrame();
 
 }  // namespace host::sdl

@@ -116,7 +116,9 @@ void Pump() {
   if (common::TakeHangup()) g_pending.push_back({EVENT_QUIT, 0});
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
-    if (!sdl::DialogsTakeEvent(e)) Translate(e);
+    if (sdl::DialogsTakeEvent(e)) continue;
+    sdl::InputNoteEvent(e);
+    Translate(e);
   }
   sdl::DialogsFrame();
 }
@@ -157,6 +159,17 @@ void WindowShow() {
 
 void WindowSetFullscreen(bool fullscreen) {
   if (!g_window) return;
+  SDL_Rect bounds;
+  const int display = SDL_GetWindowDisplayIndex(g_window);
+  if (fullscreen && (SDL_GetWindowFlags(g_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0 &&
+      SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) == 0) {
+    // Without a window manager nobody resizes the window for full screen,
+    // while SDL takes it for the desktop's size from then on and draws the
+    // picture for that size. The window is given the desktop's place and
+    // size first, so what is drawn is what the screen shows.
+    SDL_SetWindowPosition(g_window, bounds.x, bounds.y);
+    SDL_SetWindowSize(g_window, bounds.w, bounds.h);
+  }
   SDL_SetWindowFullscreen(g_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 

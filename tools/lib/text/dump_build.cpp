@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "host/files.h"
+#include "lib/usage.h"
 
 namespace {
 
@@ -15,6 +16,16 @@ namespace {
 }  // namespace
 
 int DumpBuildMain(int argc, char** argv, const DumpBuildFormat& f) {
+  const std::string tool = f.tool, file = f.file;
+  const std::string usage = "usage: " + tool + " dump " + file +
+                            "            print the file's text form\n"
+                            "       " +
+                            tool + " build TEXT -o " + file +
+                            "  write the file the text describes\n"
+                            "example: " +
+                            tool + " dump " + file + " > edit.txt && " + tool +
+                            " build edit.txt -o " + file + "\n";
+  HandleHelp(argc, argv, usage.c_str());
   const std::vector<std::string> args(argv + 1, argv + argc);
   std::vector<uint8_t> input;
   std::string error;
@@ -35,6 +46,5 @@ int DumpBuildMain(int argc, char** argv, const DumpBuildFormat& f) {
     if (!host::WriteFileAtomic(args[3], out.data(), out.size())) Fail(f, "cannot write " + args[3]);
     return 0;
   }
-  Fail(f, std::string("usage: ") + f.tool + " dump " + f.file + " | " + f.tool + " build TEXT -o " +
-              f.file);
+  UsageError(usage.c_str());
 }
