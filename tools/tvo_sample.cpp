@@ -19,8 +19,9 @@
 // glyph fonts are made by tvo-infotable and tvo-glyphfont, the battle's files from their
 // text sources by tvo-map, tvo-waz, tvo-cpu, tvo-tama and tvo-batvoice, all
 // of which must stand beside this program; the glyph fonts hold the
-// characters the sample's texts use, rasterised from FONT (a Japanese font
-// of the system by default). An existing folder is
+// characters of the sample's texts and of the texts the engine's sources
+// (src/ beside DIR) quote, rasterised from FONT (a Japanese font of the
+// system by default). An existing folder is
 // updated in place; saves stay. Errors are one line on standard error and
 // exit status 1.
 #include <algorithm>
@@ -44,6 +45,7 @@
 #include "battle_modes/wave.h"
 #include "host/files.h"
 #include "host/text.h"
+#include "lib/engine_texts.h"
 #include "lib/png_file.h"
 #include "pac_writer.h"
 #include "platform/byte_io.h"
@@ -1156,6 +1158,11 @@ int main(int argc, char** argv) {
     chars += host::SjisToUtf8(GameMenuHelp(command, GAME_MENU_OPEN_X));
   }
   chars += host::SjisToUtf8(GameMenuHelp(8, GAME_MENU_PEEK_X));
+  // And every text the engine quotes: options, help, key names, menus,
+  // messages and boxes.
+  for (const std::string& text : EngineTexts((sources.parent_path() / "src").string())) {
+    chars += text;
+  }
   const fs::path chars_file = work / "chars.txt";
   std::ofstream(chars_file, std::ios::binary) << chars;
   for (int i = 0; i < 4; ++i) {
