@@ -292,27 +292,13 @@ args+=(-fill '#f0f0f0' -draw "text 200,110 'X'" -draw "text 212,110 '%'" -draw "
 convert -size 360x328 xc:black -font "$jfont" -pointsize 12 "${args[@]}" -strip PNG24:gamemenu.png
 
 # The sample battle. "chips.png" (64 x 16): the field's four map chips of
-# 16 x 16 (sky, horizon, two floor plates). "meka_player.png" and
-# "meka_enemy.png" (48 x 64 each, keyed on black): the two mecha, facing
-# right, their feet on the bottom edge.
+# 16 x 16 (sky, horizon, two floor plates).
 convert -size 64x16 xc:'#304870' \
   -fill '#6080a8' -draw 'rectangle 16,0 31,15' -fill '#90a8c0' -draw 'rectangle 16,12 31,15' \
   -fill '#585048' -draw 'rectangle 32,0 47,15' -fill '#6a6058' -draw 'rectangle 33,1 46,14' \
   -fill '#484038' -draw 'rectangle 48,0 63,15' -fill '#5a5048' -draw 'rectangle 49,1 62,14' \
   -strip PNG24:chips.png
-mecha() {
-  convert -size 48x64 xc:black \
-    -fill "$2" -draw 'rectangle 14,10 34,40' -draw 'rectangle 12,40 20,63' -draw 'rectangle 28,40 36,63' \
-    -fill "$3" -draw 'rectangle 18,0 30,10' -draw 'rectangle 34,16 46,22' -draw 'rectangle 4,14 14,30' \
-    -fill '#f0f060' -draw 'rectangle 26,3 29,6' \
-    -strip "PNG24:$1"
-}
-mecha meka_player.png '#3060c0' '#90b0f0'
-mecha meka_enemy.png '#b03030' '#f09060'
-
-# The effects' one picture (16 x 16, keyed on black): a spark.
-convert -size 16x16 xc:black -fill '#fff0a0' -draw 'polygon 8,0 10,6 16,8 10,10 8,16 6,10 0,8 6,6' \
-  -strip PNG24:spark.png
+# The mecha sheets and the effects' picture: see "The fight" at the end.
 
 # "Equipment.ani" (400 x 172) on black: the item plates (190 x 25: weapon,
 # part, locked, base, development), two more plates, the row and column
@@ -367,3 +353,247 @@ convert -size 640x136 xc:black \
   -fill '#163c30' -draw 'rectangle 6,46 368,80' -fill '#30a080' -draw 'rectangle 6,46 368,48' \
   -fill '#081810' -draw 'rectangle 6,88 368,122' \
   -fill '#f0f0a0' -pointsize 13 "${digits[@]}" -strip PNG24:ranking.png
+
+# The fight. Pictures keyed on black; tvo-sample lays out their cells.
+#
+# "meka_player.png", "meka_enemy.png" (1024 x 64): the two mecha facing
+# right in sixteen 64 x 64 poses, feet on the bottom edge at x 32: stand,
+# three walk steps, dash, rise, fall, landing crouch, stagger, down (lying),
+# getting up, the flash of appearing and vanishing, the strike's wind-up,
+# the strike, the shot and the flinch of a light hit.
+mecha_sheet() {
+  local dark=$2 light=$3 args=() ox
+  part() { args+=(-fill "$1" -draw "rectangle $((ox + $2)),$3 $((ox + $4)),$5"); }
+  # body x: torso left edge, body y: torso top; the head, eye and legs follow
+  body() {
+    local c=$1 x=$2 y=$3 h=$4
+    part "$light" $((x + 4)) $((y - 10)) $((x + 16)) $((y - 1))
+    part '#f0f060' $((x + 12)) $((y - 7)) $((x + 15)) $((y - 4))
+    part "$c" "$x" "$y" $((x + 20)) $((y + h))
+  }
+  legs() {
+    part "$dark" "$1" "$2" $(($1 + 8)) 63
+    part "$light" "$3" "$4" $(($3 + 8)) 63
+  }
+  for pose in $(seq 0 15); do
+    ox=$((pose * 64))
+    case $pose in
+      0) part "$light" 12 14 21 30; body "$dark" 22 10 30; legs 20 40 36 40; part "$light" 42 16 54 22 ;;
+      1) part "$light" 12 15 21 31; body "$dark" 22 11 30; legs 14 41 40 41; part "$light" 42 17 54 23 ;;
+      2) part "$light" 12 16 21 32; body "$dark" 22 12 30; legs 26 42 30 42; part "$light" 42 18 54 24 ;;
+      3) part "$light" 12 15 21 31; body "$dark" 22 11 30; legs 38 41 16 41; part "$light" 42 17 54 23 ;;
+      4) part "$light" 6 20 20 26; body "$dark" 28 14 26; legs 10 44 40 44; part "$light" 48 22 62 27 ;;
+      5) part "$light" 40 0 47 16; body "$dark" 22 14 24; legs 20 40 36 36; part "$light" 12 2 20 18 ;;
+      6) part "$light" 2 10 21 16; body "$dark" 22 10 30; legs 20 40 36 42; part "$light" 42 10 61 16 ;;
+      7) part "$light" 12 26 21 42; body "$dark" 22 24 26; legs 16 50 38 50; part "$light" 42 30 54 36 ;;
+      8) part "$light" 2 8 16 14; body "$dark" 16 12 30; legs 20 42 34 40; part "$light" 36 20 46 26 ;;
+      9) part "$light" 2 50 14 60; part '#f0f060' 4 52 7 55; part "$dark" 14 48 46 60
+         part "$light" 46 52 62 57; part "$dark" 46 58 62 63 ;;
+      10) part "$light" 12 28 21 44; body "$dark" 22 26 26; legs 18 52 36 46; part "$light" 42 32 54 38 ;;
+      11) part '#f0f0f0' 12 14 21 30; body '#f0f0f0' 22 10 30; legs 20 40 36 40
+          part '#f0f0f0' 42 16 54 22 ;;
+      12) part "$light" 2 14 21 20; body "$dark" 20 10 30; legs 18 40 36 40; part "$light" 4 20 14 26 ;;
+      13) part "$light" 12 14 21 30; body "$dark" 24 10 30; legs 20 40 38 40; part "$light" 44 16 56 22
+          part '#e0f0ff' 56 6 63 32 ;;
+      14) part "$light" 12 14 21 30; body "$dark" 22 10 30; legs 20 40 36 40; part "$light" 42 16 56 22
+          part '#f0c040' 56 14 63 24 ;;
+      15) part "$light" 8 12 17 28; body "$dark" 19 11 30; legs 19 40 35 40; part "$light" 39 18 50 24 ;;
+    esac
+  done
+  convert -size 1024x64 xc:black "${args[@]}" -strip "PNG24:$1"
+}
+mecha_sheet meka_player.png '#3060c0' '#90b0f0'
+mecha_sheet meka_enemy.png '#b03030' '#f09060'
+rm -f spark.png
+
+# "effect.png" (416 x 96): sparks (four 32 x 32 frames from x 0), dust
+# puffs (four from x 128), muzzle flashes (three from x 256), two 16 x 16
+# stones (x 352), the bullet (32 x 8 at (384, 12)); below, the knock-out
+# explosion in six 64 x 64 frames.
+args=()
+for i in 0 1 2 3; do
+  x=$((i * 32 + 16)) r=$((4 + i * 4))
+  args+=(-fill "$([ $i -lt 3 ] && echo '#fff0a0' || echo '#c08040')"
+         -draw "polygon $x,$((16 - r)) $((x + 2)),14 $((x + r)),16 $((x + 2)),18 $x,$((16 + r)) $((x - 2)),18 $((x - r)),16 $((x - 2)),14")
+  g=$((200 - i * 40))
+  args+=(-fill "rgb($g,$((g - 10)),$((g - 30)))" -draw "circle $((128 + x)),$((20 - i)) $((128 + x + 4 + i * 3)),$((20 - i))")
+done
+for i in 0 1 2; do
+  x=$((256 + i * 32 + 16)) r=$((12 - i * 3))
+  args+=(-fill '#fff8c0' -draw "circle $x,16 $((x + r)),16" -fill '#f0a030' -draw "circle $x,16 $((x + r / 2)),16")
+done
+args+=(-fill '#908070' -draw 'polygon 356,4 364,2 366,10 358,12' -fill '#706050' -draw 'polygon 370,6 380,4 378,12 372,13')
+args+=(-fill '#ffe060' -draw 'rectangle 384,13 407,18' -fill '#fff8e0' -draw 'rectangle 404,12 415,19')
+for i in 0 1 2 3 4 5; do
+  x=$((i * 64 + 32)) r=$((8 + i * 4))
+  args+=(-fill "$([ $i -lt 4 ] && echo '#f06020' || echo '#605048')" -draw "circle $x,64 $((x + r)),64")
+  [ $i -lt 5 ] && args+=(-fill '#ffe080' -draw "circle $x,64 $((x + r / 2)),64")
+done
+convert -size 416x96 xc:black "${args[@]}" -strip PNG24:effect.png
+
+# "rockon.png" (96 x 48): the lock-on site, near and far, 48 x 48 each.
+convert -size 96x48 xc:black -fill none -strokewidth 2 \
+  -stroke '#f04040' -draw 'circle 24,24 24,6' -draw 'line 24,0 24,12' -draw 'line 24,36 24,47' \
+  -draw 'line 0,24 12,24' -draw 'line 36,24 47,24' \
+  -stroke '#a03030' -draw 'circle 72,24 72,10' -draw 'line 72,4 72,14' -draw 'line 72,34 72,44' \
+  -strip PNG24:rockon.png
+
+# The HUD's sheets, laid out where the fight takes each piece from.
+# "parts.png" (352 x 368): the panel frame (184 x 40, a keyed hole for the
+# portrait, slots for the HP and heat bars and the force gauge), the back
+# plate and its lit form after a hit; from x 200 the bar rows, 7 pixels
+# each: the HP bars' colours by bars left (rows 0-62), the drain's two rows,
+# the heat gauge held, full and normal, the damage chip and its fading
+# rows; the name plates (84 x 8, by model number down then across from y
+# 144), the unknown-identity plate at (252, 328) and the force gauge's two
+# columns (x 228 and 244, rows 336-367, normal and full).
+args=(-fill '#28384c' -draw 'rectangle 40,0 183,39' -fill '#7890b0' -draw 'rectangle 40,0 183,1'
+      -draw 'rectangle 40,38 183,39' -draw 'rectangle 182,0 183,39' -draw 'rectangle 0,0 39,1'
+      -draw 'rectangle 0,38 39,39' -draw 'rectangle 0,0 1,39'
+      -fill '#101820' -draw 'rectangle 39,16 170,24' -draw 'rectangle 39,28 170,36' -draw 'rectangle 168,3 180,36'
+      -fill '#c0d0e0' -draw 'text 128,12 "HP"'
+      -fill '#182840' -draw 'rectangle 0,40 183,79' -fill '#6080c0' -draw 'rectangle 0,80 183,119')
+hp=('#404040' '#40e060' '#e0e040' '#40a0f0' '#c060f0' '#f08040' '#40e0e0' '#f04080' '#a0a0a0')
+for i in $(seq 0 8); do args+=(-fill "${hp[$i]}" -draw "rectangle 200,$((7 * i)) 329,$((7 * i + 6))"); done
+args+=(-fill '#f03030' -draw 'rectangle 200,63 329,69' -fill '#c02020' -draw 'rectangle 200,70 329,76'
+       -fill '#f0a030' -draw 'rectangle 200,77 329,83' -fill '#ff4020' -draw 'rectangle 200,84 329,90'
+       -fill '#f0e040' -draw 'rectangle 200,91 329,97' -fill '#ffffff' -draw 'rectangle 200,98 329,104')
+for i in $(seq 0 5); do g=$((200 - 32 * i)); args+=(-fill "rgb($g,$g,$g)" -draw "rectangle 200,$((105 + 7 * i)) 329,$((111 + 7 * i))"); done
+name_plate() {
+  local t=$1 x=$(($1 / 24 * 84)) y=$(($1 % 24 * 8 + 144))
+  args+=(-fill '#203850' -draw "rectangle $x,$y $((x + 83)),$((y + 7))" -fill '#e0f0ff'
+         -draw "text $((x + 2)),$((y + 7)) '$2'")
+}
+# The names of the model table (src/game/meka_models.cpp); the survival
+# mode's kinds are "RAIDER-" and their number.
+for t in $(seq 0 79); do
+  case $t in
+    0) name_plate 0 VANGUARD ;; 1) name_plate 1 RAIDER ;; 14) name_plate 14 TARGET ;;
+    77) name_plate 77 'RAIDER G' ;; *) [ $t -ge 10 ] && name_plate "$t" "RAIDER-$(printf %02d "$t")" ;;
+  esac
+done
+args+=(-fill '#402020' -draw 'rectangle 252,328 335,335' -fill '#f0c0c0' -draw "text 254,335 '???'"
+       -fill '#40c0f0' -draw 'rectangle 228,336 238,367' -fill '#f0f0ff' -draw 'rectangle 244,336 254,367')
+convert -size 352x368 xc:black -font "$jfont" -pointsize 8 "${args[@]}" -strip PNG24:parts.png
+
+# "hitcnt.png" (232 x 192): the counters' digits 0-9 (20 x 64 each) with
+# their glow 128 rows below, the labels "HITS" and "%" (32 x 32 at x 200)
+# and the labels' glow.
+args=()
+for d in $(seq 0 9); do
+  args+=(-fill '#fff0a0' -draw "text $((20 * d + 2)),46 '$d'" -fill '#805020' -draw "text $((20 * d + 2)),174 '$d'")
+done
+convert -size 232x192 xc:black -font "$jfont" -pointsize 32 "${args[@]}" \
+  -fill '#f0f0f0' -pointsize 12 -draw "text 201,20 'HITS'" -draw "text 208,52 '%'" \
+  -fill '#806040' -draw "text 201,148 'HITS'" -draw "text 208,180 '%'" -strip PNG24:hitcnt.png
+
+# "practice.png" (132 x 70): two strips of the digits 0-9 (6 x 9 each, at
+# y 0 and y 60), the damage bar (100 x 5 at y 12), the row marker (16 x 12
+# at x 104), the separator pieces (y 24, plain from x 0, bold from x 28),
+# the button icons lit (y 28) and dimmed (y 40), and the two column icons.
+args=()
+for d in $(seq 0 9); do
+  args+=(-fill '#f0f0f0' -draw "text $((6 * d)),8 '$d'" -fill '#f0c080' -draw "text $((6 * d)),68 '$d'")
+done
+args+=(-fill '#40c0f0' -draw 'rectangle 0,12 99,16' -fill '#306080' -draw 'rectangle 104,12 119,23'
+       -fill '#406080' -draw 'rectangle 0,25 27,26' -fill '#80c0f0' -draw 'rectangle 28,24 55,27')
+for k in 0 1 2; do
+  args+=(-fill '#f0e040' -draw "rectangle $((8 * k)),28 $((8 * k + 6)),38" -fill '#605820' -draw "rectangle $((8 * k)),40 $((8 * k + 6)),50")
+done
+args+=(-fill '#f08040' -draw 'rectangle 24,28 35,39' -fill '#603820' -draw 'rectangle 24,40 35,51'
+       -fill '#80f0c0' -draw 'rectangle 96,28 111,35' -fill '#f0a0c0' -draw 'rectangle 112,28 131,35')
+convert -size 132x70 xc:black -font "$jfont" -pointsize 8 "${args[@]}" -strip PNG24:practice.png
+
+# "mekapnl.png" (480 x 384): a 40 x 40 portrait for each model number in a
+# 48-pixel grid, ten to a row, its number on it.
+args=()
+for t in $(seq 0 79); do
+  x=$((t % 10 * 48 + 4)) y=$((t / 10 * 48 + 4))
+  c=$([ $t -eq 0 ] && echo '#3060c0' || echo '#b03030')
+  args+=(-fill '#182030' -draw "rectangle $x,$y $((x + 39)),$((y + 39))"
+         -fill "$c" -draw "rectangle $((x + 10)),$((y + 8)) $((x + 29)),$((y + 31))"
+         -fill '#f0f060' -draw "rectangle $((x + 20)),$((y + 12)) $((x + 25)),$((y + 16))"
+         -fill '#f0f0f0' -draw "text $((x + 2)),$((y + 38)) '$t'")
+done
+convert -size 480x384 xc:black -font "$jfont" -pointsize 9 "${args[@]}" -strip PNG24:mekapnl.png
+
+# "opencombat.png" (1120 x 148): the line (1052 x 12 at the top), the
+# battle-open banner (640 x 116 below it), the wave banner's five title
+# cells (64 x 56 from x 640) and its digits 0-9 (48 x 80 from x 640, y 68).
+args=(-fill '#80c0ff' -draw 'rectangle 0,4 1051,7' -fill '#182848' -draw 'rectangle 0,40 639,100'
+      -fill '#f0f0ff' -pointsize 44 -draw "text 170,88 'COMBAT OPEN'" -pointsize 48)
+title=(S T A G E)
+for k in 0 1 2 3 4; do args+=(-fill '#f0e080' -draw "text $((640 + 64 * k + 16)),60 '${title[$k]}'"); done
+args+=(-pointsize 64)
+for d in $(seq 0 9); do args+=(-fill '#f0f0f0' -draw "text $((640 + 48 * d + 6)),136 '$d'"); done
+convert -size 1120x148 xc:black -font "$jfont" "${args[@]}" -strip PNG24:opencombat.png
+
+# The fight's sounds: a strike's swing, a hit, a shot, a knock-out's blast,
+# a landing's thud, a step, a dash and the battle-open chime; and the
+# player's battle voices (shout, pain, knock-out, victory).
+sound() { sox -n -r 22050 -b 16 -c 1 "$@"; }
+sound strike.wav synth 0.18 pinknoise band 2500 1800 fade q 0.02 0.18 0.12 gain -4
+sound hit.wav synth 0.14 square 160 square 95 fade q 0 0.14 0.12 overdrive 12 gain -6
+sound shot.wav synth 0.2 sine 1800-300 fade q 0 0.2 0.16 gain -6
+sound ko.wav synth 1.2 brownnoise lowpass 900 fade q 0.01 1.2 1.0 gain -2
+sound landing.wav synth 0.25 sine 70-40 fade q 0 0.25 0.2 gain -2
+sound step.wav synth 0.08 sine 110 fade q 0 0.08 0.07 gain -8
+sound dash.wav synth 0.3 pinknoise lowpass 700 fade q 0.05 0.3 0.2 gain -8
+sound opencombat.wav synth 0.6 sine 440 sine 660 fade q 0.01 0.6 0.4 gain -6
+sound v_attack.wav synth 0.35 sawtooth 180-320 lowpass 1400 tremolo 30 60 fade q 0.02 0.35 0.1 gain -6
+sound v_damage.wav synth 0.3 sawtooth 300-150 lowpass 1200 tremolo 25 60 fade q 0.02 0.3 0.1 gain -6
+sound v_ko.wav synth 0.8 sawtooth 260-90 lowpass 1000 tremolo 12 70 fade q 0.02 0.8 0.3 gain -6
+sound v_victory.wav synth 0.5 sawtooth 200-400 lowpass 1600 tremolo 20 50 fade q 0.02 0.5 0.2 gain -6
+
+# "objects.png" (120 x 64): the field's map objects, standing on the bottom
+# edge: a crate (48 x 48) and a signal post in three frames of its blinking
+# lamp (24 x 64 each, from x 48).
+args=(-fill '#806030' -draw 'rectangle 0,16 47,63' -fill '#604820' -draw 'rectangle 4,20 43,59'
+      -fill '#a07840' -draw 'line 4,20 43,59' -draw 'line 43,20 4,59')
+for i in 0 1 2; do
+  x=$((48 + 24 * i))
+  lamp=$(case $i in 0) echo '#f04020' ;; 1) echo '#f0c040' ;; 2) echo '#602010' ;; esac)
+  args+=(-fill '#707880' -draw "rectangle $((x + 10)),12 $((x + 13)),63" -fill '#505860'
+         -draw "rectangle $((x + 4)),58 $((x + 19)),63" -fill "$lamp" -draw "circle $((x + 11)),8 $((x + 11)),1")
+done
+convert -size 120x64 xc:black "${args[@]}" -strip PNG24:objects.png
+
+# The effects of the story screens, laid out by tvo-sample:
+# "gameover.png" (640 x 112): the eight letters of the game-over banner
+# (64 x 64 each) and its band (640 x 48) below them.
+args=()
+letters=(G A M E O V E R)
+for i in $(seq 0 7); do args+=(-draw "text $((64 * i + 14)),52 '${letters[$i]}'"); done
+convert -size 640x112 xc:black -fill '#f04040' -font "$jfont" -pointsize 52 "${args[@]}" \
+  -fill '#401010' -draw 'rectangle 0,64 639,111' -fill '#a02020' -draw 'rectangle 0,64 639,66' \
+  -draw 'rectangle 0,109 639,111' -strip PNG24:gameover.png
+# "pushstart.png" (240 x 24): the title's blinking prompt.
+convert -size 240x24 xc:black -fill '#f0f0f0' -font "$jfont" -pointsize 18 -draw "text 60,19 'PUSH START'" \
+  -strip PNG24:pushstart.png
+# "download.png" (296 x 24): the download bar's two caps (8 x 24) and its
+# glow (280 x 24).
+convert -size 296x24 xc:black -fill '#40c040' -draw 'rectangle 0,0 7,23' -draw 'rectangle 8,0 15,23' \
+  -fill '#0c3010' -draw 'rectangle 16,0 295,23' -fill '#60f060' -font "$jfont" -pointsize 12 \
+  -draw "text 120,16 'DOWNLOAD'" -strip PNG24:download.png
+# "resttime.png" (272 x 56): the rest time's digits 0-9 (20 x 28), its colon
+# (8 x 28) and its label (64 x 12), in white and, below, in red for the last
+# thirty seconds.
+args=()
+for r in 0 1; do
+  c=$([ $r -eq 0 ] && echo '#f0f0f0' || echo '#f04040')
+  for d in $(seq 0 9); do args+=(-fill "$c" -draw "text $((20 * d + 3)),$((28 * r + 24)) '$d'"); done
+  args+=(-fill "$c" -draw "rectangle 202,$((28 * r + 8)) 205,$((28 * r + 11))" -draw "rectangle 202,$((28 * r + 18)) 205,$((28 * r + 21))")
+  args+=(-pointsize 10 -draw "text 210,$((28 * r + 10)) 'REST TIME'" -pointsize 26)
+done
+convert -size 272x56 xc:black -font "$jfont" -pointsize 26 "${args[@]}" -strip PNG24:resttime.png
+# "voicemessage.png" (96 x 384): for each of the six network events a
+# 64 x 64 tile picture and two 16 x 16 decoration marks beside it.
+args=()
+tiles=('#3080c0' '#c08030' '#c03030' '#8040c0' '#30a060' '#a0a030')
+for k in $(seq 0 5); do
+  y=$((64 * k))
+  args+=(-fill "${tiles[$k]}" -draw "rectangle 0,$y 63,$((y + 63))" -fill '#f0f0f0'
+         -draw "circle 32,$((y + 32)) 32,$((y + 12))" -fill "${tiles[$k]}" -draw "circle 32,$((y + 32)) 32,$((y + 20))"
+         -fill '#f0f0f0' -draw "rectangle 64,$y 79,$((y + 15))" -fill '#808080' -draw "rectangle 80,$y 95,$((y + 15))")
+done
+convert -size 96x384 xc:black "${args[@]}" -strip PNG24:voicemessage.png

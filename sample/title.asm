@@ -518,7 +518,7 @@ extras:
         clear
         push PLAYER_MODEL
         push ALL_WEAPONS
-        push 0              ; no voices
+        push 1              ; with its battle voices
         sys MEKA_LOAD, 3
         clear
         push ENEMY_MODEL

@@ -127,14 +127,42 @@ bool Render(FT_Face face, uint32_t cp, int32_t w, int32_t h, int32_t baseline,
   // Centred on its advance within the cell.
   const int32_t advance = static_cast<int32_t>(g->advance.x >> 6);
   const int32_t x0 = (w - advance) / 2 + g->bitmap_left;
-  const int32_t y0 = baseline - g->bitmap_top;
-  for (uint32_t row = 0; row < bm.rows; ++row) {
-    for (uint32_t col = 0; col < bm.width; ++col) {
-      int32_t x = x0 + static_cast<int32_t>(col), y = y0 + static_cast<int32_t>(row);
-      if (x < 1 || y < 1 || x >= w - 1 || y >= h - 1) continue;
-      uint8_t gray = bm.buffer[static_cast<ptrdiff_t>(row) * bm.pitch + col];
-      if (gray >= 96) body[static_cast<size_t>(y) * w + x] = 1;
+  bool inked = false;
+  auto place = [&](int32_t y0, uint8_t threshold) {
+    for (uint32_t row = 0; row < bm.rows; ++row) {
+      for (uint32_t col = 0; col < bm.width; ++col) {
+        int32_t x = x0 + static_cast<int32_t>(col), y = y0 + static_cast<int32_t>(row);
+        if (x < 1 || y < 1 || x >= w - 1 || y >= h - 1) continue;
+        uint8_t gray = bm.buffer[static_cast<ptrdiff_t>(row) * bm.pitch + col];
+        if (gray < threshold) continue;
+        body[static_cast<size_t>(y) * w + x] = 1;
+        inked = true;
+      }
     }
+  };
+  const int32_t y0 = baseline - g->bitmap_top;
+  place(y0, 96);
+  // A thin mark (a low line in a small size) may stay under the threshold
+  // or lie wholly under the cell's last row: rather than lose it, it takes
+  // its own strongest pixels, lifted to stand on that row when need be.
+  uint8_t strongest = 0;
+  for (uint32_t i = 0; i < bm.rows * static_cast<uint32_t>(std::abs(bm.pitch)); ++i) {
+    strongest = std::max(strongest, bm.buffer[i]);
+  }
+  if (!inked && strongest > 0) place(y0, static_cast<uint8_t>((strongest + 1) / 2));
+  // A stroke thinner than a pixel can come out with no rows at all: it is
+  // drawn as the one row its metrics give.
+  if (!inked && bm.rows == 0 && bm.width > 0) {
+    const int32_t y = std::clamp(y0, 1, h - 2);
+    for (int32_t x = std::max(x0, 1); x < std::min(x0 + static_cast<int32_t>(bm.width), w - 1);
+         ++x) {
+      body[static_cast<size_t>(y) * w + x] = 1;
+      inked = true;
+    }
+  }
+  if (!inked && strongest > 0) {
+    place(std::max(1, h - 1 - static_cast<int32_t>(bm.rows)),
+          static_cast<uint8_t>((strongest + 1) / 2));
   }
   cell->assign(static_cast<size_t>(w) * h, 0);
   auto at = [&](int32_t x, int32_t y) {

@@ -11,15 +11,17 @@
 // and voices, the opening movie, "Title.bin" assembled from title.asm, the
 // ten information tables and four glyph fonts) and the loose battle-side
 // files: the two battle fonts, the cursor and effect sprite sets, every sound
-// the sound-effect table names, and the sample battle's map, mecha sprite
-// sets, techniques, AI data and bullet table, and the challenge mode's menu
+// the sound-effect table names, and the sample battle's map and map
+// objects, mecha sprite sets, techniques, AI data, bullet table, HUD sheets
+// and battle voices, and the challenge mode's menu
 // pictures, sprite set, description font and stage map, and the debug
 // overlay's font sheet. The tables and
 // glyph fonts are made by tvo-infotable and tvo-glyphfont, the battle's files from their
-// text sources by tvo-map, tvo-waz, tvo-cpu and tvo-tama, all of which must
-// stand beside this program; the glyph fonts hold the characters the
-// sample's texts use, rasterised from FONT (a Japanese font of the system by
-// default). An existing folder is
+// text sources by tvo-map, tvo-waz, tvo-cpu, tvo-tama and tvo-batvoice, all
+// of which must stand beside this program; the glyph fonts hold the
+// characters of the sample's texts and of the texts the engine's sources
+// (src/ beside DIR) quote, rasterised from FONT (a Japanese font of the
+// system by default). An existing folder is
 // updated in place; saves stay. Errors are one line on standard error and
 // exit status 1.
 #include <algorithm>
@@ -44,6 +46,7 @@
 #include "battle_modes/wave.h"
 #include "host/files.h"
 #include "host/text.h"
+#include "lib/engine_texts.h"
 #include "lib/png_file.h"
 #include "lib/usage.h"
 #include "pac_writer.h"
@@ -440,6 +443,54 @@ void AddRankingScreen(Add add, const fs::path& media) {
   add("Se_Adv", "Ranking.wav", Blip());
 }
 
+// The story screens' effects: the game-over
+// banner's letters and band, the push-start prompt, the download bar's caps
+// and glow, the rest time's two rows of digits (the second for the last
+// thirty seconds) with its colon and label, and the network events' tiles
+// and marks; and the sounds those effects and the diagnosis screen play.
+template <typename Add>
+void AddEffectScreens(Add add, const fs::path& media) {
+  const auto picture = [&](const char* stem) {
+    add("Bmp_adv", std::string(stem) + ".bmp", PngToBmp(media / (std::string(stem) + ".png")));
+  };
+  picture("gameover");
+  std::vector<AniCellRecord> letters;
+  for (int32_t i = 0; i < 8; ++i) letters.push_back({64 * i, 0, 64, 64, 32, 32, 0});
+  add("Bmp_adv", "GameOver.ani",
+      Layouts("gameover.bmp", {letters, {{0, 64, 640, 48, 320, 24, 0}}}));
+  picture("pushstart");
+  add("Bmp_adv", "PushStart.ani", Layout("pushstart.bmp", {{0, 0, 240, 24, 120, 12, 0}}));
+  picture("download");
+  add("Bmp_adv", "Download.ani",
+      Layout("download.bmp",
+             {{0, 0, 8, 24, 4, 12, 0}, {8, 0, 8, 24, 4, 12, 0}, {16, 0, 280, 24, 140, 12, 0}}));
+  picture("resttime");
+  std::vector<std::vector<AniCellRecord>> rows(2);
+  for (int32_t r = 0; r < 2; ++r) {
+    for (int32_t d = 0; d < 10; ++d) rows[r].push_back({20 * d, 28 * r, 20, 28, 0, 0, 0});
+    rows[r].push_back({200, 28 * r, 8, 28, 0, 0, 0});
+    rows[r].push_back({208, 28 * r, 64, 12, 0, 0, 0});
+  }
+  add("Bmp_adv", "RestTime.ani", Layouts("resttime.bmp", rows));
+  picture("voicemessage");
+  std::vector<std::vector<AniCellRecord>> kinds;
+  for (int32_t k = 0; k < 6; ++k) {
+    kinds.push_back({{0, 64 * k, 64, 64, 32, 32, 0},
+                     {64, 64 * k, 16, 16, 8, 8, 0},
+                     {80, 64 * k, 16, 16, 8, 8, 0}});
+  }
+  add("Bmp_adv", "VoiceMessage.ani", Layouts("voicemessage.bmp", kinds));
+  for (const char* name : {"Abort.wav", "Logout.wav", "Fade01.wav", "Dive01.wav", "Dive02.wav",
+                           "Diagnosis01.wav", "Diagnosis02.wav", "Diagnosis03.wav"}) {
+    add("Se_Adv", name, Blip());
+  }
+  const Bytes voice = ReadFile(media / "v_victory.wav");
+  for (const char* name : {"v_Login.wav", "v_Logout.wav", "v_Abort.wav", "v_Flipfrop.wav",
+                           "v_Drain.wav", "v_Move.wav"}) {
+    add("Se_Adv", name, voice);
+  }
+}
+
 void WriteGamePath(const std::string& game_path, const Bytes& bytes) {
   if (!host::WriteFileAtomic(game_path, bytes.data(), bytes.size()))
     Fail("cannot write " + game_path);
@@ -468,19 +519,31 @@ void WriteGrpFile(const std::string& game_path, GrpImage* grp) {
 }
 
 // The cursor's picture and its one-frame set with the point at the
-// sprite's origin.
-void WriteCursor(const fs::path& png) {
-  GrpImage grp = PngToGrp(png);
+// sprite's origin; the set also holds the fight's lock-on site (sequences
+// 116 near and 117 far, centred on the target) over "rockon.png".
+void WriteCursor(const fs::path& media) {
+  GrpImage grp = PngToGrp(media / "cursor.png");
   host::CreateDirectory("Bmp");
   host::CreateDirectory("Bmp\\Cursor");
   WriteGrpFile("Bmp\\Cursor\\Cursor.grp", &grp);
+  GrpImage rock = PngToGrp(media / "rockon.png");
+  WriteGrpFile("Bmp\\Cursor\\Rock.grp", &rock);
   SprFile spr;
-  spr.images.push_back("Cursor");
+  spr.images = {"Cursor", "Rock"};
   SpriteFrame frame{};
   frame.time = 1;
   frame.parts.push_back({0, {0, 0, grp.width, grp.height}, {0, 0, grp.width, grp.height}, 0});
   spr.frames.push_back(frame);
   spr.sequences[0].push_back({0, 60, {}});
+  const int32_t half = rock.height / 2;
+  for (int32_t i = 0; i < 2; ++i) {
+    SpriteFrame site{};
+    site.time = 1;
+    site.parts.push_back(
+        {1, {-half, -half, half, half}, {2 * half * i, 0, 2 * half * (i + 1), 2 * half}, 0});
+    spr.frames.push_back(site);
+    spr.sequences[static_cast<size_t>(116 + i)].push_back({static_cast<uint16_t>(1 + i), 60, {}});
+  }
   if (!SprFileWrite("Bmp\\Cursor\\Cursor.spr", spr)) Fail("cannot write Bmp\\Cursor\\Cursor.spr");
 }
 
@@ -492,26 +555,228 @@ struct SampleModel {
 };
 const SampleModel kModels[] = {{"Vanguard", "meka_player.png"}, {"Raider", "meka_enemy.png"}};
 
-// A mecha set whose every basic animation shows the same picture. It has
-// one frame for each of the eight facings the battle may pick, with the
-// body box (4), foot box (0) and shadow box (13) the battle reads; attack
-// box 2 reaches 120 pixels either side, so a strike lands on the mecha it
-// faces at that distance whichever way it is turned.
-SprFile MekaSet(const std::string& image, int32_t w, int32_t h) {
+// A mecha set over a sheet of 64 x 64 poses facing right (make_media.sh
+// draws them): each pose is eight frames, one for each facing the battle
+// may pick, those of the facings toward the left (sectors 1-3) mirrored.
+// Every frame has the body box (4), foot box (0) and shadow box (13) the
+// battle reads; attack box 2 reaches 120 pixels either side, so a strike
+// lands on the mecha it faces at that distance whichever way it is turned.
+enum MekaPose : int32_t {
+  POSE_STAND,
+  POSE_WALK_1,
+  POSE_WALK_2,
+  POSE_WALK_3,
+  POSE_DASH,
+  POSE_RISE,
+  POSE_FALL,
+  POSE_CROUCH,
+  POSE_STAGGER,
+  POSE_DOWN,
+  POSE_GET_UP,
+  POSE_FLASH,
+  POSE_WIND_UP,
+  POSE_STRIKE,
+  POSE_SHOOT,
+  POSE_FLINCH,
+  POSE_COUNT
+};
+constexpr int32_t kPoseSize = 64;
+constexpr int32_t kFacings = 8;
+
+// The basic animations as (pose, frames) steps, and those of the
+// techniques: 60 the strike, 61 the slash, 62 the shot.
+using PoseSteps = std::vector<std::pair<int32_t, int32_t>>;
+PoseSteps MekaAnimation(int32_t anim) {
+  static const std::pair<std::vector<int32_t>, PoseSteps> kNamed[] = {
+      {{0}, {{POSE_FLINCH, 6}, {POSE_STAND, 2}}},
+      {{1}, {{POSE_STAGGER, 8}}},
+      {{2}, {{POSE_FLASH, 4}}},
+      {{4}, {{POSE_DOWN, 30}}},
+      {{5}, {{POSE_GET_UP, 10}, {POSE_CROUCH, 6}}},
+      {{7}, {{POSE_WALK_1, 8}}},
+      {{8, 10}, {{POSE_WALK_2, 6}}},
+      {{9}, {{POSE_WALK_3, 8}}},
+      {{24, 25}, {{POSE_DASH, 6}}},
+      {{26, 48}, {{POSE_RISE, 6}}},
+      {{27}, {{POSE_FALL, 6}}},
+      {{28}, {{POSE_CROUCH, 8}}},
+      {{60}, {{POSE_WIND_UP, 6}, {POSE_STRIKE, 14}}},
+      {{61}, {{POSE_WIND_UP, 4}, {POSE_STRIKE, 8}, {POSE_DASH, 8}}},
+      {{62}, {{POSE_SHOOT, 20}}},
+  };
+  for (const auto& [numbers, steps] : kNamed) {
+    if (std::find(numbers.begin(), numbers.end(), anim) != numbers.end()) return steps;
+  }
+  // Dashes (ground 11-22, air 35-46: three a direction, the third the brake).
+  for (int32_t base : {11, 35}) {
+    if (anim >= base && anim < base + 12) {
+      return {{(anim - base) % 3 == 2 ? (base == 11 ? POSE_CROUCH : POSE_FALL) : POSE_DASH, 6}};
+    }
+  }
+  if (anim < MEKA_BASE_ANIMS) return {{POSE_STAND, 30}};
+  return {};
+}
+
+SprFile MekaSet(const std::string& image, int32_t h) {
   SprFile spr;
   spr.images.push_back(image);
-  SpriteFrame frame{};
-  frame.time = 1;
-  frame.parts.push_back({0, {-w / 2, -h, w - w / 2, 0}, {0, 0, w, h}, 0});
-  frame.boxes[0] = Rect{-12, -16, 12, 0};
-  frame.boxes[2] = Rect{-120, -60, 120, 8};
-  frame.boxes[4] = Rect{-16, -h, 16, 8};
-  frame.boxes[13] = Rect{-12, -12, 12, 0};
-  spr.frames.assign(8, frame);
-  for (int32_t a = 0; a < MEKA_BASE_ANIMS; ++a) {
-    spr.sequences[static_cast<size_t>(a)].push_back({0, 0, {}});
+  for (int32_t pose = 0; pose < POSE_COUNT; ++pose) {
+    SpriteFrame frame{};
+    frame.time = 1;
+    const int32_t x = pose * kPoseSize;
+    frame.parts.push_back({0, {-kPoseSize / 2, -h, kPoseSize / 2, 0}, {x, 0, x + kPoseSize, h}, 0});
+    frame.boxes[0] = Rect{-12, -16, 12, 0};
+    frame.boxes[2] = Rect{-120, -60, 120, 8};
+    frame.boxes[4] = Rect{-16, -h, 16, 8};
+    frame.boxes[13] = Rect{-12, -12, 12, 0};
+    for (int32_t facing = 0; facing < kFacings; ++facing) {
+      frame.mirror = facing >= 1 && facing <= 3 ? 1 : 0;
+      spr.frames.push_back(frame);
+    }
+  }
+  for (int32_t a = 0; a < MEKA_ANIMS; ++a) {
+    for (const auto& [pose, time] : MekaAnimation(a)) {
+      spr.sequences[static_cast<size_t>(a)].push_back(
+          {static_cast<uint16_t>(pose * kFacings), static_cast<uint16_t>(time), {}});
+    }
   }
   return spr;
+}
+
+// The effects' set over "effect.png" (make_media.sh): sparks, dust puffs,
+// muzzle flashes, stones, the bullet and the knock-out explosion. Each cell
+// is 24 frames, as some effects and the bullet turn their frame by their
+// heading; every animation the effects and the sample's techniques name
+// plays the cells of its kind.
+struct EffectCell {
+  int32_t x, y, w, h;
+};
+constexpr EffectCell kSparkCells[] = {
+    {0, 0, 32, 32}, {32, 0, 32, 32}, {64, 0, 32, 32}, {96, 0, 32, 32}};
+constexpr EffectCell kDustCells[] = {
+    {128, 0, 32, 32}, {160, 0, 32, 32}, {192, 0, 32, 32}, {224, 0, 32, 32}};
+constexpr EffectCell kMuzzleCells[] = {{256, 0, 32, 32}, {288, 0, 32, 32}, {320, 0, 32, 32}};
+constexpr EffectCell kStoneCells[] = {{352, 0, 16, 16}, {368, 0, 16, 16}};
+constexpr EffectCell kBulletCells[] = {{384, 12, 32, 8}};
+constexpr EffectCell kExplosionCells[] = {{0, 32, 64, 64},   {64, 32, 64, 64},  {128, 32, 64, 64},
+                                          {192, 32, 64, 64}, {256, 32, 64, 64}, {320, 32, 64, 64}};
+constexpr int32_t kEffectFacings = 24;
+// The bullet's animation in the effects' set, which the sample's bullet
+// table names.
+constexpr int32_t kBulletAnimation = 200;
+
+struct EffectKind {
+  const EffectCell* cells;
+  int32_t count;
+  int32_t time;
+  std::vector<int32_t> animations;
+};
+
+SprFile EffectSet() {
+  const std::vector<EffectKind> kinds = {
+      {kSparkCells,
+       4,
+       2,
+       {57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 87, 114, 115, 131, 132, 138, 171}},
+      {kDustCells, 4, 3, {37, 41, 53, 92, 93, 96, 97, 111, 116, 129, 134, 137, 141, 174}},
+      {kMuzzleCells, 3, 2, {107, 108, 128}},
+      {kStoneCells, 2, 4, {101, 102, 103, 104, 105, 106, 181, 182}},
+      {kBulletCells, 1, 60, {kBulletAnimation}},
+      {kExplosionCells, 6, 4, {52}},
+  };
+  SprFile spr;
+  spr.images.push_back("Effect");
+  for (const EffectKind& kind : kinds) {
+    const uint16_t first = static_cast<uint16_t>(spr.frames.size());
+    for (int32_t c = 0; c < kind.count; ++c) {
+      const EffectCell& cell = kind.cells[c];
+      SpriteFrame frame{};
+      frame.time = 1;
+      frame.parts.push_back({0,
+                             {-cell.w / 2, -cell.h / 2, cell.w - cell.w / 2, cell.h - cell.h / 2},
+                             {cell.x, cell.y, cell.x + cell.w, cell.y + cell.h},
+                             0});
+      if (kind.cells == kBulletCells) {
+        // The bullet flies at a mecha's chest; its attack box (2) and body
+        // box (4) reach down to the ground it runs over. Headings to the
+        // left (sectors 1-11) mirror it.
+        frame.parts[0].dst = Rect{-cell.w / 2, -36, cell.w - cell.w / 2, -36 + cell.h};
+        frame.boxes[2] = frame.boxes[4] = Rect{-12, -40, 12, 8};
+      }
+      for (int32_t s = 0; s < kEffectFacings; ++s) {
+        frame.mirror = kind.cells == kBulletCells && s >= 1 && s <= 11 ? 1 : 0;
+        spr.frames.push_back(frame);
+      }
+    }
+    for (int32_t anim : kind.animations) {
+      for (int32_t c = 0; c < kind.count; ++c) {
+        spr.sequences[static_cast<size_t>(anim)].push_back(
+            {static_cast<uint16_t>(first + c * kEffectFacings),
+             static_cast<uint16_t>(kind.time),
+             {}});
+      }
+    }
+  }
+  return spr;
+}
+
+void WriteEffects(const fs::path& media) {
+  host::CreateDirectory("Bmp\\Effect");
+  GrpImage picture = PngToGrp(media / "effect.png");
+  WriteGrpFile("Bmp\\Effect\\Effect.grp", &picture);
+  if (!SprFileWrite("Bmp\\Effect\\Effect.spr", EffectSet()))
+    Fail("cannot write Bmp\\Effect\\Effect.spr");
+}
+
+// The HUD's sheets, drawn by make_media.sh where the fight takes each piece.
+void WriteHud(const fs::path& media) {
+  host::CreateDirectory("Bmp\\BatParts");
+  const std::pair<const char*, const char*> sheets[] = {
+      {"parts.png", "Bmp\\BatParts\\Parts.grp"},
+      {"hitcnt.png", "Bmp\\BatParts\\HitCnt.grp"},
+      {"practice.png", "Bmp\\BatParts\\Practice.grp"},
+      {"mekapnl.png", "Bmp\\BatParts\\MekaPnl.grp"},
+      {"opencombat.png", "Bmp\\BatParts\\OpenCombat.grp"},
+  };
+  for (const auto& [png, path] : sheets) {
+    GrpImage grp = PngToGrp(media / png);
+    WriteGrpFile(path, &grp);
+  }
+}
+
+// The player's battle voices: the table from its text and its waves.
+void WriteVoices(const fs::path& sources, const fs::path& media, const fs::path& tools) {
+  host::CreateDirectory("Dat\\BatVoice");
+  host::CreateDirectory("Se");
+  host::CreateDirectory("Se\\Voice");
+  Run(tools / "tvo-batvoice", {"build", (sources / "battle" / "vanguard.voice.txt").string(), "-o",
+                               host::ResolvePath("Dat\\BatVoice\\Vanguard.dat")});
+  for (const char* wave : {"v_attack.wav", "v_damage.wav", "v_ko.wav", "v_victory.wav"}) {
+    WriteGamePath(std::string("Se\\Voice\\") + wave, ReadFile(media / wave));
+  }
+}
+
+// The field's map objects over "objects.png": sequence 0 the crate, one
+// still frame; sequence 1 the signal post, its lamp blinking over three
+// frames. Both stand on their point.
+void WriteMapObjects(const fs::path& media) {
+  GrpImage picture = PngToGrp(media / "objects.png");
+  WriteGrpFile("Bmp\\Map\\Objects.grp", &picture);
+  SprFile spr;
+  spr.images.push_back("Objects");
+  auto add = [&](const Rect& src) {
+    SpriteFrame frame{};
+    frame.time = 1;
+    const int32_t w = src.right - src.left, h = src.bottom - src.top;
+    frame.parts.push_back({0, {-w / 2, -h, w - w / 2, 0}, src, 0});
+    spr.frames.push_back(frame);
+    return static_cast<uint16_t>(spr.frames.size() - 1);
+  };
+  spr.sequences[0].push_back({add({0, 16, 48, 64}), 1, {}});
+  for (int32_t i = 0; i < 3; ++i) {
+    spr.sequences[1].push_back({add({48 + 24 * i, 0, 72 + 24 * i, 64}), 12, {}});
+  }
+  if (!SprFileWrite("Bmp\\Map\\Objects.spr", spr)) Fail("cannot write Bmp\\Map\\Objects.spr");
 }
 
 void WriteBattle(const fs::path& sources, const fs::path& media, const fs::path& tools) {
@@ -527,8 +792,7 @@ void WriteBattle(const fs::path& sources, const fs::path& media, const fs::path&
     const std::string stem = m.stem;
     GrpImage picture = PngToGrp(media / m.picture);
     WriteGrpFile("Bmp\\Meka\\" + stem + ".grp", &picture);
-    if (!SprFileWrite("Bmp\\Meka\\" + stem + ".spr",
-                      MekaSet(stem, picture.width, picture.height))) {
+    if (!SprFileWrite("Bmp\\Meka\\" + stem + ".spr", MekaSet(stem, picture.height))) {
       Fail("cannot write Bmp\\Meka\\" + stem + ".spr");
     }
     std::string lower = stem;
@@ -538,23 +802,10 @@ void WriteBattle(const fs::path& sources, const fs::path& media, const fs::path&
     Run(tools / "tvo-cpu", {"build", (battle / (lower + ".cpu.txt")).string(), "-o",
                             host::ResolvePath("Dat\\Cpu\\" + stem + ".cpu")});
   }
-  // The effects' set: one spark picture and no animations yet, so that the
-  // effects the battle raises draw nothing.
-  host::CreateDirectory("Bmp\\Effect");
-  GrpImage spark = PngToGrp(media / "spark.png");
-  WriteGrpFile("Bmp\\Effect\\Effect.grp", &spark);
-  SprFile effects;
-  effects.images.push_back("Effect");
-  SpriteFrame frame{};
-  frame.time = 1;
-  frame.parts.push_back({0,
-                         {-spark.width / 2, -spark.height / 2, spark.width - spark.width / 2,
-                          spark.height - spark.height / 2},
-                         {0, 0, spark.width, spark.height},
-                         0});
-  effects.frames.push_back(frame);
-  if (!SprFileWrite("Bmp\\Effect\\Effect.spr", effects))
-    Fail("cannot write Bmp\\Effect\\Effect.spr");
+  WriteMapObjects(media);
+  WriteEffects(media);
+  WriteHud(media);
+  WriteVoices(sources, media, tools);
   Run(tools / "tvo-tama",
       {"build", (battle / "tama.txt").string(), "-o", host::ResolvePath("Dat\\Waza\\Tama.dat")});
 }
@@ -575,8 +826,7 @@ void WriteWaveMaps(const fs::path& sources, const fs::path& tools) {
 // "09_01_00", model 14, the practice opponent, with the
 // enemy's picture and data under its own name, the menu's background and
 // its sheet of plates and cursor corners, and the pilot portraits of the
-// mecha list. The sheets the fight's own panels share (Parts, MekaPnl)
-// stay out, so that the sample fights keep their look.
+// mecha list (which shares the fight's own sheets, written with the HUD).
 GrpImage PlateGrp(int32_t w, int32_t h, int32_t cell, uint32_t rgb) {
   GrpImage grp;
   grp.bpp = 16;
@@ -600,7 +850,7 @@ void WritePrepareMenu(const fs::path& sources, const fs::path& media, const fs::
                           host::ResolvePath("Bmp\\Map\\09_01_00.map")});
   GrpImage picture = PngToGrp(media / "meka_enemy.png");
   WriteGrpFile("Bmp\\Meka\\Target.grp", &picture);
-  if (!SprFileWrite("Bmp\\Meka\\Target.spr", MekaSet("Target", picture.width, picture.height))) {
+  if (!SprFileWrite("Bmp\\Meka\\Target.spr", MekaSet("Target", picture.height))) {
     Fail("cannot write Bmp\\Meka\\Target.spr");
   }
   Run(tools / "tvo-waz", {"build", (battle / "raider.waz.txt").string(), "-o",
@@ -628,15 +878,35 @@ void WriteBattleFonts() {
 }
 
 // Every sound the sound-effect table names, resident or loaded by a
-// battle, as the blip.
-void WriteSounds() {
+// battle: the fight's own sounds by the name's kind (strikes, hits, shots,
+// blasts, landings, steps, dashes), the blip for the rest; and the
+// battle-open chime.
+void WriteSounds(const fs::path& media) {
   host::CreateDirectory("SE");
   const Bytes blip = Blip();
+  const std::pair<const char*, const char*> kinds[] = {
+      {"kiru", "strike.wav"},     {"attack", "strike.wav"}, {"Hit", "hit.wav"},
+      {"tama", "shot.wav"},       {"pistol", "shot.wav"},   {"vulcan", "shot.wav"},
+      {"beam", "shot.wav"},       {"bom", "ko.wav"},        {"DeadBom", "ko.wav"},
+      {"Landing", "landing.wav"}, {"Down", "landing.wav"},  {"fall", "landing.wav"},
+      {"meka", "step.wav"},       {"dash", "dash.wav"},     {"Stage", "opencombat.wav"},
+  };
+  std::map<std::string, Bytes> waves;
   for (int32_t n = 0; n < SE_COUNT; ++n) {
     const SoundEffectEntry* e = SE_Entry(n);
     if (!e || !e->name[0]) break;
-    WriteGamePath(std::string("SE\\") + e->name + ".wav", blip);
+    const std::string name = e->name;
+    const Bytes* wave = &blip;
+    for (const auto& [prefix, file] : kinds) {
+      if (name.rfind(prefix, 0) != 0) continue;
+      Bytes& w = waves[file];
+      if (w.empty()) w = ReadFile(media / file);
+      wave = &w;
+      break;
+    }
+    WriteGamePath("SE\\" + name + ".wav", *wave);
   }
+  WriteGamePath("SE\\OpenCombat.wav", ReadFile(media / "opencombat.wav"));
 }
 
 // The challenge mode's screens and its stage 10 (the one the sample plays):
@@ -879,6 +1149,7 @@ int main(int argc, char** argv) {
   AddStoryScreens(add);
   AddSkillUpScreen(add);
   AddRankingScreen(add, media);
+  AddEffectScreens(add, media);
   add("Bmp_adv", "title_menu.bmp", PngToBmp(media / "title_menu.png"));
   add("Bmp_adv", "TITLE_MENU.ani", TitleMenuLayout());
   add("Bmp_adv", "title_logo.bmp", PngToBmp(media / "title_logo.png"));
@@ -937,6 +1208,11 @@ int main(int argc, char** argv) {
     chars += host::SjisToUtf8(GameMenuHelp(command, GAME_MENU_OPEN_X));
   }
   chars += host::SjisToUtf8(GameMenuHelp(8, GAME_MENU_PEEK_X));
+  // And every text the engine quotes: options, help, key names, menus,
+  // messages and boxes.
+  for (const std::string& text : EngineTexts((sources.parent_path() / "src").string())) {
+    chars += text;
+  }
   const fs::path chars_file = work / "chars.txt";
   std::ofstream(chars_file, std::ios::binary) << chars;
   for (int i = 0; i < 4; ++i) {
@@ -960,9 +1236,9 @@ int main(int argc, char** argv) {
   }
 
   host::SetGameFolder(game.string());
-  WriteCursor(media / "cursor.png");
+  WriteCursor(media);
   WriteBattleFonts();
-  WriteSounds();
+  WriteSounds(media);
   WriteBattle(sources, media, tools);
   WriteWaveMaps(sources, tools);
   WritePrepareMenu(sources, media, tools);

@@ -422,7 +422,13 @@ void CPU_Move_Start(TaskRecord* mecha, int32_t index) {
   WalkStep(mecha, s);
   RiseStart(mecha, s);
   if (row->gait < 4) MEKA_Motion_Change(mecha, kGaitStates[row->gait]);
-  if (MoveComponent* h = Layer0(mecha, VEC_HEADING)) h->step = 0;
+  if (MoveComponent* h = Layer0(mecha, VEC_HEADING)) {
+    // A mecha that never steered has its heading off, so the walk would
+    // keep the heading it was made with, whatever the aim: the first move
+    // switches it on (as the pad does), and step 0 turns it at once.
+    if (h->mode == VEC_MODE_OFF) h->mode = VEC_MODE_SHORTEST;
+    h->step = 0;
+  }
   s->move_phase = 2;
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "battle/battle_fixture.h"
@@ -106,6 +107,36 @@ TEST_F(CpuAiTest, AMoveStartsAfterItsGapAndRunsItsTimeThrough) {
     EXPECT_EQ(running, 51);
     EXPECT_EQ(s->move_phase, 0);
     TASK_Delete(t);
+    MEKA_Type_Unload(1);
+  }
+}
+
+// A mecha put on the field without a heading walks where its move aims it:
+// toward its target whichever side the target stands, and the first move
+// turns it at once.
+TEST_F(CpuAiTest, AWalkTowardTheTargetHeadsForItFromEitherSide) {
+  for (int32_t target_x : {100, 500}) {
+    SCOPED_TRACE(target_x);
+    CpuData data = CpuBuilder(1, {}, 0, false);
+    Sure(&data.moves[0].trigger);
+    data.moves[0].gait = 1;
+    data.moves[0].aim = 1;
+    data.moves[0].speed = 4;
+    data.moves[0].move_time = 100;
+    data.moves[0].end_mask = 0;
+    Model({Technique(5)}, data);
+    TaskRecord* target = Mecha(0, 0, 0, target_x, 100);
+    TaskRecord* t = Mecha(1, 4, 0, 300, 100);
+    Aim(t, target);
+    const int32_t before = std::abs(target_x - t->motion->x);
+    for (int32_t frame = 0; frame < 20; ++frame) {
+      CPU_Move_Step(t);
+      Frame(t);
+    }
+    EXPECT_EQ(t->motion->heading, target_x < 300 ? 180 : 0);
+    EXPECT_LT(std::abs(target_x - t->motion->x), before);
+    TASK_Delete(t);
+    TASK_Delete(target);
     MEKA_Type_Unload(1);
   }
 }

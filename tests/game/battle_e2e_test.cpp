@@ -37,9 +37,10 @@ const std::string kSource = TVO_SOURCE_DIR;
 
 // The message window of the scene and of the fight's outcome.
 constexpr Box kWindowBox = {40, 340, 560, 120};
-// The sky and the horizon left of the mecha, clear of the pointer (at the
-// screen's centre in the real window, at its corner in the headless run).
-constexpr Box kSkyBox = {0, 200, 280, 90};
+// The sky left of the mecha, clear of the pointer (at the screen's centre
+// in the real window, at its corner in the headless run) and of the
+// horizon, which the footsteps' and the hits' shakes move.
+constexpr Box kSkyBox = {0, 40, 280, 150};
 
 // Clicks through the room's message (on the screen by frame 58); the fight
 // starts some frames later.

@@ -87,8 +87,8 @@ enum : int32_t {
   kHighlight = 400,  // stage 10 highlighted, its portrait up
   kFight = 700,      // both mecha on the field
   kWon = 850,        // the enemy is down, the player stands
-  kPoints = 910,     // the power-up screen's points panel
-  kUnlock = 970,     // the unlock list
+  kPoints = 925,     // the power-up screen's points panel
+  kUnlock = 982,     // the unlock list
   kBackOnList = 1090,
   kRunEnd = 1100,
 };

@@ -147,10 +147,18 @@ TEST_F(EditCpuSampleTest, AMoveRowAddedInTheEditorIsTakenWhenItsConditionHolds) 
     TASK_Delete(b);
     return trace;
   };
-  EXPECT_TRUE(fight(300).empty());
+  // Placed 300 apart the raiders walk up to each other before the row can
+  // start; placed 60 apart it starts at once.
+  const std::vector<Start> far = fight(300);
   const std::vector<Start> near = fight(60);
-  EXPECT_FALSE(near.empty());
-  for (const Start& s : near) EXPECT_LE(s.distance2, 120 * 120) << s.frame;
+  ASSERT_FALSE(near.empty());
+  EXPECT_EQ(near.front().frame, 0);
+  if (!far.empty()) {
+    EXPECT_GT(far.front().frame, 0);
+  }
+  for (const std::vector<Start>* starts : {&far, &near}) {
+    for (const Start& s : *starts) EXPECT_LE(s.distance2, 120 * 120) << s.frame;
+  }
   MEKA_Type_Unload(kRaider);
 }
 

@@ -82,6 +82,8 @@ struct Fight {
 constexpr Box kTitleEntries = {0, 16, 200, 280};
 constexpr Box kTitleLogo = {100, 340, 440, 140};
 constexpr Box kWindow = {40, 340, 560, 120};
+// The skill-up screen's rows, above the fight's field.
+constexpr Box kSkillUpRows = {0, 0, 640, 150};
 
 class SampleTitleBattle : public tvo_test::HostTest {
  protected:
@@ -117,9 +119,13 @@ class SampleTitleBattle : public tvo_test::HostTest {
   Image Frame(int32_t f) const { return Load(Path(f)); }
   // The frame against tests/game/data/NAME.png, made by the story battle
   // test from the fights it boots into.
-  void ExpectLike(int32_t f, const std::string& name) const {
+  // Only `box` is compared: the skill-up screen stands over the last frame
+  // of a fight, whose AI moves by the game's random draws, which differ
+  // between the two ways into it.
+  void ExpectLike(int32_t f, const std::string& name, Box box = {0, 0, 640, 480}) const {
     const Image expected = Load(kSource + "/tests/game/data/" + name + ".png");
-    EXPECT_EQ(Mismatches(Frame(f), expected, 8), 0) << name << " at frame " << f;
+    EXPECT_EQ(Mismatches(Crop(Frame(f), box), Crop(expected, box), 8), 0)
+        << name << " at frame " << f;
   }
   // Technique group 0's record in the progress block of the checkpoint.
   WazaProgress CheckpointStrike() const {
@@ -182,8 +188,8 @@ TEST_F(SampleTitleBattle, TheSortieIsPreparedFoughtSettledAndEndsOnTheTitle) {
   // The menu, the screen building and built: as the story battle test has
   // them from the labels it boots.
   ExpectLike(kMenuUp, "prepare_commands");
-  ExpectLike(end + 12, "skill_up_building");
-  ExpectLike(end + 60, "skill_up_built");
+  ExpectLike(end + 12, "skill_up_building", kSkillUpRows);
+  ExpectLike(end + 60, "skill_up_built", kSkillUpRows);
   EXPECT_GT(Mismatches(Crop(Frame(end + 60), kWindow), Crop(Frame(message), kWindow), 8), 1000)
       << "the win's message after the screen";
   EXPECT_GT(Mismatches(Crop(Frame(last_message), kWindow), Crop(Frame(title), kWindow), 8), 1000)
