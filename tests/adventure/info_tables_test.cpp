@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,15 @@ class InfoTablesTest : public tvo_test::HostTest {
     }
   }
   void Mount() { ASSERT_TRUE(fs_->AddDirectory("Table")); }
+  struct Range {
+    int32_t character, first, last;
+  };
+  static void ExpectRanges(std::initializer_list<Range> want) {
+    for (const Range& r : want) {
+      EXPECT_EQ(gStandPoseRanges[r.character].first, r.first) << r.character;
+      EXPECT_EQ(gStandPoseRanges[r.character].last, r.last) << r.character;
+    }
+  }
   ArchiveFileSystem* fs_ = nullptr;
 };
 
@@ -158,14 +168,7 @@ TEST_F(InfoTablesTest, StandPoseRangesFollowTheFirstPoseList) {
   for (int i = 0; i < 9; ++i) std::strcpy(poses[i].picture, pictures[i]);
   Bytes bytes = EncodeInfoTable(poses.data(), 9);
   DecodeInfoTableInto(INFO_STAND, bytes.data(), bytes.size());
-  EXPECT_EQ(gStandPoseRanges[0].first, 0);
-  EXPECT_EQ(gStandPoseRanges[0].last, 1);
-  EXPECT_EQ(gStandPoseRanges[3].first, 2);
-  EXPECT_EQ(gStandPoseRanges[3].last, 4);
-  EXPECT_EQ(gStandPoseRanges[1].first, 5);
-  EXPECT_EQ(gStandPoseRanges[1].last, 6);
-  EXPECT_EQ(gStandPoseRanges[2].first, -1);
-  EXPECT_EQ(gStandPoseRanges[15].first, -1);
+  ExpectRanges({{0, 0, 1}, {3, 2, 4}, {1, 5, 6}, {2, -1, -1}, {15, -1, -1}});
 }
 
 TEST_F(InfoTablesTest, AnUnclosedLastRangeEndsAtTheLastRecord) {
@@ -175,8 +178,7 @@ TEST_F(InfoTablesTest, AnUnclosedLastRangeEndsAtTheLastRecord) {
   for (int i = 0; i < 4; ++i) std::strcpy(poses[i].picture, pictures[i]);
   Bytes bytes = EncodeInfoTable(poses.data(), 4);
   DecodeInfoTableInto(INFO_STAND, bytes.data(), bytes.size());
-  EXPECT_EQ(gStandPoseRanges[1].first, 1);
-  EXPECT_EQ(gStandPoseRanges[1].last, 3);
+  ExpectRanges({{1, 1, 3}});
 }
 
 // The list comes from the game's data; without it no character has a
@@ -199,12 +201,7 @@ TEST_F(InfoTablesTest, StandRangesComeFromTheListFileOrNotAtAll) {
   fs_->Init();
   Mount();
   ASSERT_EQ(LoadInfoTables(), 1);
-  EXPECT_EQ(gStandPoseRanges[4].first, 0);
-  EXPECT_EQ(gStandPoseRanges[4].last, 1);
-  EXPECT_EQ(gStandPoseRanges[2].first, 2);
-  EXPECT_EQ(gStandPoseRanges[2].last, 3);
-  EXPECT_EQ(gStandPoseRanges[0].first, -1);
-  EXPECT_EQ(gStandPoseRanges[9].first, -1);
+  ExpectRanges({{4, 0, 1}, {2, 2, 3}, {0, -1, -1}, {9, -1, -1}});
 
   // A list that does not read is traced and taken as none.
   const std::string bad = "4 ka_01\nka_02\n";
