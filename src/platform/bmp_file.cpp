@@ -31,22 +31,25 @@ bool MaskSound(uint32_t m) {
   return (m & (m + 1)) == 0;
 }
 
-// Decodes an RLE8 or RLE4 stream into palette indices, rows bottom-up as
-// stored; cells it never writes stay `none`.
-void DecodeRle(const uint8_t* in, size_t size, bool four, int32_t width, int32_t rows,
-               std::vector<int32_t>* cells, int32_t none) {
-  cells->assign(static_cast<size_t>(width) * rows, none);
+// Walks an RLE8 or RLE4 stream, rows bottom-up as stored, giving each pixel
+// it sets to `put` (x, stored row, index), which returns false to stop the
+// walk; pixels the stream leaves out are never given. False when stopped.
+template <typename Put>
+bool WalkRle(const uint8_t* in, size_t size, bool four, int32_t width, int32_t rows, Put put) {
   int64_t x = 0, y = 0;
   size_t i = 0;
-  auto put = [&](int32_t v) {
-    if (x < width && y < rows) (*cells)[static_cast<size_t>(y) * width + x] = v;
+  auto one = [&](uint32_t v) {
+    const bool inside = x < width && y < rows;
     ++x;
+    return !inside || put(x - 1, y, v);
   };
   while (i + 1 < size && y < rows) {
     const uint8_t n = in[i], b = in[i + 1];
     i += 2;
     if (n > 0) {  // a run of n pixels
-      for (int k = 0; k < n; ++k) put(four ? (k & 1 ? b & 0x0F : b >> 4) : b);
+      for (int k = 0; k < n; ++k) {
+        if (!one(four ? (k & 1 ? b & 0x0F : b >> 4) : b)) return false;
+      }
     } else if (b == 0) {  // end of row
       x = 0;
       ++y;
@@ -60,11 +63,14 @@ void DecodeRle(const uint8_t* in, size_t size, bool four, int32_t width, int32_t
     } else {  // b literal pixels, padded to a whole 16-bit word
       const size_t bytes = four ? (b + 1u) / 2 : b;
       if (i + bytes > size) break;
-      for (int k = 0; k < b; ++k)
-        put(four ? (k & 1 ? in[i + k / 2] & 0x0F : in[i + k / 2] >> 4) : in[i + k]);
+      for (int k = 0; k < b; ++k) {
+        const uint8_t v = four ? (k & 1 ? in[i + k / 2] & 0x0F : in[i + k / 2] >> 4) : in[i + k];
+        if (!one(v)) return false;
+      }
       i += (bytes + 1) & ~size_t{1};
     }
   }
+  return true;
 }
 
 }  // namespace
@@ -193,7 +199,10 @@ bool DecodeBmpImage(const uint8_t* data, size_t size, BmpImage* out) {
   if (!r.ok()) return false;
   const bool top_down = height < 0;
   if (top_down) height = -height;
-  if (width <= 0 || height <= 0 || width > BMP_SIDE_MAX || height > BMP_SIDE_MAX) return false;
+  if (width <= 0 || height <= 0 || width > BMP_SIDE_MAX || height > BMP_SIDE_MAX ||
+      width * height > BMP_DECODED_PIXELS_MAX) {
+    return false;
+  }
   const bool rle = compression == BMP_BI_RLE8 || compression == BMP_BI_RLE4;
   const bool by_masks = compression == BMP_BI_BITFIELDS || compression == BMP_BI_ALPHABITFIELDS;
   if (compression != BMP_BI_RGB && !rle && !by_masks) return false;
@@ -248,15 +257,13 @@ bool DecodeBmpImage(const uint8_t* data, size_t size, BmpImage* out) {
     img.pixels[static_cast<size_t>(row * width + x)] = rgb;
   };
   if (rle) {
-    std::vector<int32_t> cells;
-    DecodeRle(px, have, compression == BMP_BI_RLE4, img.width, img.height, &cells, -1);
-    for (int64_t y = 0; y < height; ++y) {
-      for (int64_t x = 0; x < width; ++x) {
-        const int32_t v = cells[static_cast<size_t>(y * width + x)];
-        if (v < 0) continue;
-        if (static_cast<uint32_t>(v) >= entries) return false;
-        store(y, x, palette[v]);
-      }
+    if (!WalkRle(px, have, compression == BMP_BI_RLE4, img.width, img.height,
+                 [&](int64_t x, int64_t y, uint32_t v) {
+                   if (v >= entries) return false;
+                   store(y, x, palette[v]);
+                   return true;
+                 })) {
+      return false;
     }
   } else {
     const uint64_t row_bytes = (static_cast<uint64_t>(width) * bits + 31) / 32 * 4;

@@ -90,8 +90,12 @@ struct BmpImage {
 constexpr uint32_t BMP_BI_RLE8 = 1;
 constexpr uint32_t BMP_BI_RLE4 = 2;
 constexpr uint32_t BMP_BI_ALPHABITFIELDS = 6;
+// A decoded picture holds at most this many pixels (64 MiB of colours), so a
+// small compressed file cannot claim gigabytes.
+constexpr int64_t BMP_DECODED_PIXELS_MAX = int64_t{1} << 24;
 // Decodes a whole BMP file (`data` starts at its "BM"). False on another
-// form, a side of 0 or above BMP_SIDE_MAX, a colour index past the table, or
+// form, a side of 0 or above BMP_SIDE_MAX, more than BMP_DECODED_PIXELS_MAX
+// pixels, a colour index past the table, or
 // uncompressed rows reaching past the end. A compressed stream is read as
 // far as it goes; the pixels it leaves out (skipped by a delta, or after
 // its end) are black.

@@ -301,6 +301,10 @@ TEST_F(DibTest, ReadsTheFormsAPaintProgramWrites) {
       ReadBytes(&part, std::vector<uint8_t>(c.file.begin(), c.file.end() - cut));
     }
   }
+  // A few bytes of run lengths claiming a huge picture are refused before
+  // anything is allocated for it.
+  Dib huge;
+  EXPECT_EQ(ReadBytes(&huge, Bmp(40, 16384, 2048, 8, 1, 2, Table({K, R}), {0, 1})), 0);
   // An index past a short table is refused.
   Dib bad;
   EXPECT_EQ(ReadBytes(&bad, Bmp(40, 3, 2, 4, 0, 2, Table({K, R}), {0x20, 0x10, 0, 0, 0, 0, 0, 0})),
