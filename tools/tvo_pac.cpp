@@ -35,7 +35,9 @@ const char kUsage[] =
 
 void Mount(ArchiveFileSystem* fs, const std::string& path) {
   if (!host::FileExists(path)) Fail("cannot open " + path);
-  if (!fs->MountPac(path)) Fail(path + ": not a PAC archive, or truncated or damaged");
+  if (!fs->MountPac(path) || fs->LeftOutEntries() > 0) {
+    Fail(path + ": not a PAC archive, or truncated or damaged");
+  }
 }
 
 // A member name as a file name of the output folder: never a path.
@@ -81,7 +83,8 @@ int Extract(const std::string& archive, const std::string& outdir,
   for (const ArchiveEntry* e : chosen) {
     std::string file = OutputName(e->name);
     data.assign(e->unpacked_size, 0);
-    if (!fs.ReadEntry(e, data.data(), e->unpacked_size))
+    bool whole = false;
+    if (!fs.ReadEntry(e, data.data(), e->unpacked_size, &whole) || !whole)
       Fail(archive + ": member " + file + " is damaged");
     if (!host::WriteFileAtomic(outdir + "/" + file, data.data(), data.size()))
       Fail("cannot write " + outdir + "/" + file);

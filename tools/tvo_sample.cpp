@@ -127,6 +127,13 @@ Bytes PngToBmp(const fs::path& png) {
       row[3 * x] = p[2];
       row[3 * x + 1] = p[1];
       row[3 * x + 2] = p[0];
+      // A colour too dark for 16 bits would load as the colour key; the
+      // pictures mean it dark but seen, so it is written as the darkest
+      // blue, which loads as 1 in either layout.
+      if ((p[0] | p[1] | p[2]) != 0 && p[0] < 8 && p[1] < 8 && p[2] < 8) {
+        row[3 * x] = 8;
+        row[3 * x + 1] = row[3 * x + 2] = 0;
+      }
     }
   }
   return dib.EncodeBmp();
@@ -1190,6 +1197,7 @@ int main(int argc, char** argv) {
         {"write", member, (sources / "tables" / (stem + ".tsv")).string(), dat.string()});
     add("Table", member, ReadFile(dat));
   }
+  add("Table", STAND_LIST_MEMBER, ReadFile(sources / "tables" / STAND_LIST_MEMBER));
 
   // Every character of the texts and tables, so the fonts hold what the
   // sample shows and stay small.

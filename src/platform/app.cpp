@@ -279,14 +279,22 @@ bool RunLoopTurn(int32_t* quit_code) {
     Dispatch(m);
     return true;
   }
-  if (AppInactive != 1) FrameStep();
-  // While the next frame is not due, give the processor back for 1 ms: a
-  // frame is due once more than the period has passed, so it still starts
-  // within about a millisecond of its due time.
-  uint32_t since = host::ClockNowMs() - LastStepTime;
-  if (AppInactive == 1 || since <= static_cast<uint32_t>(FramePeriodMs)) {
+  if (AppInactive == 1) {
     host::ClockSleepMs(1);
+    return true;
   }
+  FrameStep();
+  // Sleep until the next frame is due (once more than the period has
+  // passed) or a timer is, whichever comes first: the frame then starts on
+  // its millisecond, and the processor rests in between. Window events wait
+  // for the wake, as the frame that reads them would.
+  const uint32_t now = host::ClockNowMs();
+  uint32_t wake = LastStepTime + static_cast<uint32_t>(FramePeriodMs) + 1;
+  for (const AppTimer& t : g_timers) {
+    const uint32_t due = t.last_ms + t.elapse_ms;
+    if (static_cast<int32_t>(due - wake) < 0) wake = due;
+  }
+  if (static_cast<int32_t>(wake - now) > 0) host::ClockSleepUntilMs(wake);
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include "host/text.h"
 #include "platform/byte_io.h"
 #include "platform/path_sjis.h"
+#include "platform/util.h"
 
 namespace {
 
@@ -95,6 +96,7 @@ void ArchiveFileSystem::Free() {
 }
 
 bool ArchiveFileSystem::MountPac(const std::string& path) {
+  left_out_ = 0;
   host::File* file = host::FileOpen(path, host::FILE_READ);
   if (!file) return false;
   const bool ok = MountPacFile(file, host::ResolvePath(path));
@@ -119,39 +121,53 @@ bool ArchiveFileSystem::MountPacFile(host::File* file, const std::string& contai
   std::vector<uint8_t> table(static_cast<size_t>(count) * kPacEntrySize);
   if (host::FileRead(file, table.data(), table.size()) != table.size()) return false;
 
-  // Every entry is checked before any is added, so a damaged archive adds
-  // nothing rather than members that read garbage.
-  std::vector<ArchiveEntry> entries(static_cast<size_t>(count));
+  // A damaged entry is left out with a trace and the good ones are kept, so
+  // an archive with one broken member still serves the rest.
   RecordReader t(table);
-  for (ArchiveEntry& e : entries) {
+  for (int32_t i = 0; i < count; ++i) {
+    ArchiveEntry e;
+    const char* fault = nullptr;
     const uint8_t* raw = t.here();
     const void* nul = std::memchr(raw, 0, kPacNameSize);
-    if (!nul) return false;
-    e.name.assign(reinterpret_cast<const char*>(raw), static_cast<const uint8_t*>(nul) - raw);
+    if (nul) {
+      e.name.assign(reinterpret_cast<const char*>(raw), static_cast<const uint8_t*>(nul) - raw);
+    } else {
+      fault = "a name without its terminator";
+    }
     t.Skip(kPacNameSize);
     e.container_path = container;
     e.offset = t.U32();
     e.unpacked_size = t.U32();
     e.packed_size = t.U32();
     e.method = method;
-    uint64_t stored = method == PAC_STORED ? e.unpacked_size : e.packed_size;
-    if (static_cast<uint64_t>(e.offset) + stored > static_cast<uint64_t>(file_size)) return false;
+    const uint64_t stored = method == PAC_STORED ? e.unpacked_size : e.packed_size;
+    if (!fault && static_cast<uint64_t>(e.offset) + stored > static_cast<uint64_t>(file_size)) {
+      fault = "data past the end of the file";
+    }
     // A group of 17 bytes expands to at most 144, so more than 9 bytes per
     // packed byte cannot come out of a method-1 member.
-    if (method == PAC_LZSS && e.unpacked_size > static_cast<uint64_t>(e.packed_size) * 9)
-      return false;
+    if (!fault && method == PAC_LZSS &&
+        e.unpacked_size > static_cast<uint64_t>(e.packed_size) * 9) {
+      fault = "more unpacked bytes than its data can give";
+    }
     // The sizes are what callers allocate, so a method-2 member may not
     // claim more than its bits can give. Only a one-leaf tree (a member of
     // one repeated byte) unpacks to any size; its stream starts with a 0 bit.
-    if (method == PAC_HUFFMAN && e.unpacked_size > HuffmanCoder::MaxUnpackedSize(e.packed_size)) {
+    if (!fault && method == PAC_HUFFMAN &&
+        e.unpacked_size > HuffmanCoder::MaxUnpackedSize(e.packed_size)) {
       uint8_t first = 0;
       if (e.packed_size == 0 || host::FileSeek(file, e.offset, host::SEEK_FROM_START) != e.offset ||
           host::FileRead(file, &first, 1) != 1 || !HuffmanCoder::StartsWithOneLeafTree(first)) {
-        return false;
+        fault = "more unpacked bytes than its data can give";
       }
     }
+    if (fault) {
+      DebugTrace("%s: entry %d left out: %s", container.c_str(), static_cast<int>(i), fault);
+      ++left_out_;
+      continue;
+    }
+    entries_.Append(new ArchiveEntry(std::move(e)));
   }
-  for (ArchiveEntry& e : entries) entries_.Append(new ArchiveEntry(std::move(e)));
   return true;
 }
 
@@ -240,33 +256,39 @@ bool ArchiveFileSystem::ReadMember(std::string_view name, uint8_t* dst, uint32_t
   return ReadEntry(Find(name), dst, capacity);
 }
 
-bool ArchiveFileSystem::ReadEntry(const ArchiveEntry* entry, uint8_t* dst, uint32_t capacity) {
+bool ArchiveFileSystem::ReadEntry(const ArchiveEntry* entry, uint8_t* dst, uint32_t capacity,
+                                  bool* whole) {
+  if (whole) *whole = false;
   if (!entry || entry->unpacked_size > capacity || entry->method > PAC_HUFFMAN) return false;
   const uint32_t size = entry->unpacked_size;
-  if (size == 0) return true;
+  if (size == 0) {
+    if (whole) *whole = true;
+    return true;
+  }
   if (!dst) return false;
   host::File* f = host::FileOpen(entry->container_path, host::FILE_READ);
   if (!f) return false;
   bool ok = host::FileSeek(f, entry->offset, host::SEEK_FROM_START) == entry->offset;
   if (ok && entry->method == PAC_STORED) {
     ok = host::FileRead(f, dst, size) == size;
+    if (whole) *whole = ok;
   } else if (ok) {
-    std::vector<uint8_t> packed;
-    // The packed size was checked against the file when it was mounted; the
-    // file may have shrunk since, so the read is checked again.
+    // A packed member reads as far as its data goes: bytes the file no
+    // longer holds, or a stream that decodes short, leave the rest of the
+    // destination zero rather than failing the member.
     int64_t file_size = host::FileSize(f);
-    ok = file_size >= 0 && static_cast<uint64_t>(entry->offset) + entry->packed_size <=
-                               static_cast<uint64_t>(file_size);
-    if (ok) {
-      packed.resize(entry->packed_size);
-      ok = host::FileRead(f, packed.data(), packed.size()) == packed.size();
-    }
-    // A short decode is a damaged member, not a success with a part of the
-    // destination left as it was.
-    if (ok && entry->method == PAC_LZSS) {
-      ok = lzss_.Decode(dst, size, packed.data(), entry->packed_size) == size;
-    } else if (ok) {
-      ok = huffman_.Decode(dst, size, packed.data(), entry->packed_size) == size;
+    uint64_t have =
+        file_size > entry->offset ? static_cast<uint64_t>(file_size) - entry->offset : 0;
+    std::vector<uint8_t> packed(std::min<uint64_t>(have, entry->packed_size));
+    packed.resize(host::FileRead(f, packed.data(), packed.size()));
+    const uint32_t n = static_cast<uint32_t>(packed.size());
+    const uint32_t got = entry->method == PAC_LZSS ? lzss_.Decode(dst, size, packed.data(), n)
+                                                   : huffman_.Decode(dst, size, packed.data(), n);
+    if (whole) *whole = packed.size() == entry->packed_size && got == size;
+    if (got < size) {
+      DebugTrace("%s: %s unpacks to %u of its %u bytes", entry->container_path.c_str(),
+                 entry->name.c_str(), got, size);
+      std::memset(dst + got, 0, size - got);
     }
   }
   host::FileClose(f);

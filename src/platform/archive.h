@@ -55,12 +55,15 @@ class ArchiveFileSystem {
   bool Init();
   void Free();
 
-  // Adds every entry of a PAC file (a game path). The header and the whole
-  // entry table are checked first: a missing file, wrong magic, an unknown
-  // method, an entry table or member data reaching past the end of the file,
-  // a name without its terminator, or a packed member claiming more bytes
-  // than its data can unpack to adds nothing and gives false.
+  // Adds every entry of a PAC file (a game path). A missing file, a wrong
+  // magic, an unknown method or an entry table reaching past the end of the
+  // file adds nothing and gives false. An entry whose name has no
+  // terminator, whose data reaches past the end of the file, or whose packed
+  // data cannot unpack to its size is left out with a trace; the others are
+  // added.
   bool MountPac(const std::string& path);
+  // Entries the last MountPac left out (tools report a damaged archive).
+  int32_t LeftOutEntries() const { return left_out_; }
   // Adds every plain file of a folder (sub-folders are passed over), in name
   // order. False when the folder does not exist.
   bool AddDirectory(const std::string& folder);
@@ -80,10 +83,13 @@ class ArchiveFileSystem {
   bool OpenEntryFile(const ArchiveEntry* entry, host::File** out);
 
   // Reads the whole unpacked member into `dst`, which holds `capacity`
-  // bytes. False when the member is missing, larger than the capacity, or
-  // fewer than its unpacked size of bytes could be read or decoded.
+  // bytes. False when the member is missing, larger than the capacity, or a
+  // stored member gives fewer than its size of bytes. A packed member reads
+  // as far as its data goes and the rest of `dst` becomes zero.
   bool ReadMember(std::string_view name, uint8_t* dst, uint32_t capacity);
-  bool ReadEntry(const ArchiveEntry* entry, uint8_t* dst, uint32_t capacity);
+  // `whole`, when given, tells whether all of the member's bytes were read
+  // (false for a packed member that stopped short).
+  bool ReadEntry(const ArchiveEntry* entry, uint8_t* dst, uint32_t capacity, bool* whole = nullptr);
 
   // Container path of the first stored entry of that name; packed entries
   // of the name are passed over. For a PAC container the member starts at
@@ -103,6 +109,7 @@ class ArchiveFileSystem {
   const ArchiveEntry* FindStored(std::string_view name);
 
   PtrList entries_;  // ArchiveEntry*, owned
+  int32_t left_out_ = 0;
   PacLzss lzss_;
   HuffmanCoder huffman_;
 };

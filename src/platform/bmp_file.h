@@ -74,6 +74,33 @@ bool ReadBmpFileHeader(const uint8_t* data, size_t size, BmpFileHeader* out);
 // lies inside the block.
 bool ParseBmpBlock(const uint8_t* block, size_t size, BmpView* out);
 
+// A picture decoded to colours, from any of the BMP forms paint programs
+// write: info headers of 12 (the old core header, 3-byte table entries), 40,
+// 52, 56, 108 and 124 bytes; 1, 4 and 8 bits through the colour table
+// (a count of 0 meaning all 2^bits); 16 and 32 bits as 555 and 888 or by the
+// masks of BI_BITFIELDS (also the alpha variant 6; alpha is dropped); 24
+// bits; BI_RLE8 and BI_RLE4; bottom-up or top-down rows. The pixels start at
+// the file header's pixel offset when that lies after the colour table and
+// inside the file, else straight after the table.
+struct BmpImage {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint32_t> pixels;  // 0x00RRGGBB, rows top first
+};
+constexpr uint32_t BMP_BI_RLE8 = 1;
+constexpr uint32_t BMP_BI_RLE4 = 2;
+constexpr uint32_t BMP_BI_ALPHABITFIELDS = 6;
+// A decoded picture holds at most this many pixels (64 MiB of colours), so a
+// small compressed file cannot claim gigabytes.
+constexpr int64_t BMP_DECODED_PIXELS_MAX = int64_t{1} << 24;
+// Decodes a whole BMP file (`data` starts at its "BM"). False on another
+// form, a side of 0 or above BMP_SIDE_MAX, more than BMP_DECODED_PIXELS_MAX
+// pixels, a colour index past the table, or
+// uncompressed rows reaching past the end. A compressed stream is read as
+// far as it goes; the pixels it leaves out (skipped by a delta, or after
+// its end) are black.
+bool DecodeBmpImage(const uint8_t* data, size_t size, BmpImage* out);
+
 // The colour of a table entry as 0x00RRGGBB.
 inline uint32_t BmpPaletteColor(const uint8_t* entry) {
   return GetLe24(entry);  // blue, green, red

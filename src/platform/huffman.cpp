@@ -76,6 +76,8 @@ void HuffmanCoder::Reset() {
   read_bits_ = 0;
   write_free_ = 8;
   bit_buffer_ = 0;
+  tree_overflow_ = false;
+  fit_input_ = false;
   heap_size_ = 0;
   std::memset(heap_, 0, sizeof heap_);
   std::memset(parent_, 0, sizeof parent_);
@@ -204,7 +206,10 @@ int HuffmanCoder::GetBit() {
 int HuffmanCoder::ReadTree() {
   if (GetBit()) {
     int k = next_node_++;
-    if (k > 510) return -1;
+    if (k > 510) {
+      tree_overflow_ = true;
+      return -1;
+    }
     left_[k] = static_cast<int16_t>(ReadTree());
     right_[k] = static_cast<int16_t>(ReadTree());
     return k;
@@ -231,6 +236,7 @@ uint32_t HuffmanCoder::Decode(uint8_t* out, uint32_t out_size, const uint8_t* in
   if (root <= 255) {
     // A single leaf: no bits per byte. A node number past 510 stands for 0xFF.
     std::memset(out, root < 0 ? 0xFF : root, out_size);
+    fit_input_ = !tree_overflow_ && in_pos_ <= in_size_;
     return out_size;
   }
 
@@ -311,5 +317,8 @@ uint32_t HuffmanCoder::Decode(uint8_t* out, uint32_t out_size, const uint8_t* in
     r.Skip((e >> 8) & 0x0F);
     out[o] = e & kEntryInternal ? walk(e) : static_cast<uint8_t>(e);
   }
+  // Bits loaded but not yet taken are still in the accumulator.
+  fit_input_ = !tree_overflow_ &&
+               r.pos * 8 - static_cast<uint64_t>(r.count) <= static_cast<uint64_t>(in_size_) * 8;
   return out_size;
 }

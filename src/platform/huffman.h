@@ -30,6 +30,9 @@ class HuffmanCoder {
   // for the excess, so damaged input gives wrong bytes of the right count.
   // Returns the count written.
   uint32_t Decode(uint8_t* out, uint32_t out_size, const uint8_t* in, uint32_t in_size);
+  // Whether the last Decode found a whole tree and every code inside its
+  // input: bits after the last code (padding, trailing bytes) do not count.
+  bool LastDecodeFitInput() const { return fit_input_; }
 
   // The most bytes a stream of `packed_size` bytes can hold under a tree of
   // two or more leaves: every code takes a bit, after at least 19 bits of
@@ -65,4 +68,6 @@ class HuffmanCoder {
   int16_t right_[kNodes];
   uint32_t freq_[kNodes];
   int16_t next_node_ = 256;
+  bool tree_overflow_ = false;
+  bool fit_input_ = false;
 };

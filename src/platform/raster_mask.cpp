@@ -339,8 +339,8 @@ int32_t ClipToSurfaceBounds(int32_t* x, int32_t* y, int32_t* width, int32_t* hei
   return 1;
 }
 
-// Every pixel of a row is darkened, also the last one of an odd width (the
-// pairwise walk this replaces left that column untouched).
+// Every pixel of a row is darkened, also the last one of an odd width: a
+// walk in pixel pairs would leave that column of the picture undrawn.
 void DarkenPixels(uint16_t* dst, int32_t x, int32_t y, int32_t dst_row_length, int32_t dst_height,
                   int32_t width, int32_t height, const uint16_t* src, int32_t src_x, int32_t src_y,
                   int32_t src_row_length, int32_t level, uint32_t key, const Rect* clip) {
@@ -360,8 +360,8 @@ void DarkenPixels(uint16_t* dst, int32_t x, int32_t y, int32_t dst_row_length, i
   }
 }
 
-// Clipped to ScreenClipRect like every other blit, so a darkened sprite
-// stays inside its camera's view.
+// Cut only at the destination's edges, not at ScreenClipRect: unlike the
+// other blits it also draws outside a smaller clip rectangle.
 int32_t BltDarken(DisplaySurface* dst, int32_t x, int32_t y, DisplaySurface* src,
                   const Rect* src_rect, int32_t level, int32_t mirror, int32_t keyed) {
   (void)mirror;
@@ -376,16 +376,16 @@ int32_t BltDarken(DisplaySurface* dst, int32_t x, int32_t y, DisplaySurface* src
     return 0;
   }
   DarkenPixels(dd.pixels, px, py, dd.pitch / 2, dd.height, r.right - r.left, r.bottom - r.top,
-               sd.pixels, r.left, r.top, sd.pitch / 2, level, keyed ? 0u : 0x10000u,
-               &ScreenClipRect);
+               sd.pixels, r.left, r.top, sd.pitch / 2, level, keyed ? 0u : 0x10000u, nullptr);
   UnlockSurface(src);
   UnlockSurface(dst);
   return 0;
 }
 
 // Darkening is per pixel, so it is done while stretching instead of through
-// a temporary surface; the key is honoured, so transparent parts of the
-// source stay transparent rather than coming out black.
+// a temporary surface stretched unkeyed: the key is honoured, so the
+// transparent parts of a sprite stay transparent rather than coming out as
+// a black box, and an odd width gets no black column.
 int32_t BltDarkenStretched(DisplaySurface* dst, const Rect* dst_rect, DisplaySurface* src,
                            const Rect* src_rect, int32_t level, int32_t mirror, int32_t keyed) {
   raster::StretchJob j;

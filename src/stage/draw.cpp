@@ -32,8 +32,8 @@ DisplaySurface* gCaptureTarget = nullptr;
 // Set while DRAW_Scene_Render runs the root a second time in a frame: that
 // pass neither steps the zoom nor counts the flashes down again.
 bool gCapturing = false;
-// Flashes are counted down in the first camera's pass only, so that a
-// second camera does not shorten them.
+// Flashes are counted down in every camera's pass, but not again by the
+// capture's redraw of the same frame.
 bool gExpireFlashes = false;
 
 RenderRoot* Root() {
@@ -369,13 +369,11 @@ int32_t DRAW_Battle_Scene(TaskRecord* task, int32_t) {
   const Rect saved_clip = ScreenClipRect;
   const RenderRoot* root = static_cast<RenderRoot*>(task->data);
   DRAW_Scene_Sort(gSceneList);
-  bool first = true;
+  gExpireFlashes = !gCapturing;
   for (int32_t i = 0; i < CAM_COUNT; ++i) {
     TaskRecord* cam = CAM_Get(i);
     CameraState* cs = CameraOf(cam);
     if (!cs) continue;
-    gExpireFlashes = first && !gCapturing;
-    first = false;
     DisplaySurface* target = Target();
     bool zoomed =
         cs->scale_x != 256 || cs->scale_y != 256 || cs->zoom_speed_x != 0 || cs->zoom_speed_y != 0;
@@ -571,8 +569,8 @@ void DRAW_Scene_List(TaskRecord* camera, const int16_t* list) {
     int32_t category = owner ? owner->category : -1;
     if (category == TASK_CAT_MAP) {
       if (SuperWazaRunning()) {
-        // Only the view is blanked, so a second camera leaves the first's alone.
-        if (DisplaySurface* target = Target()) FillSurfaceRect(target, &ScreenClipRect, 1);
+        // The whole render target, whatever the camera's view.
+        if (DisplaySurface* target = Target()) FillSurfaceRect(target, nullptr, 1);
         continue;
       }
       if (owner != camera) continue;

@@ -11,6 +11,7 @@
 #include "adv_surface_fixture.h"
 #include "adventure/gfx/dib.h"
 #include "host/files.h"
+#include "platform/bmp_file.h"
 #include "platform/byte_io.h"
 #include "platform/file_stream.h"
 
@@ -123,12 +124,14 @@ TEST_F(DibTest, DamagedOrUnsupportedFilesAreRefused) {
   };
   const Case cases[] = {
       {"type", 0, 0x4D43, 2},
-      {"info header size", 14, 108, 4},
-      {"negative height", 22, static_cast<uint32_t>(-3), 4},
+      {"unknown info header size", 14, 64, 4},
       {"zero width", 18, 0, 4},
       {"huge width", 18, 1u << 20, 4},
-      {"four bits", 28, 4, 2},
-      {"bit fields", 30, 3, 4},
+      {"huge negative height", 22, static_cast<uint32_t>(-(1 << 20)), 4},
+      {"two bits", 28, 2, 2},
+      {"bit fields at 24 bits", 30, 3, 4},
+      {"run lengths at 24 bits", 30, 1, 4},
+      {"compression 4", 30, 4, 4},
       {"palette over 256", 46, 300, 4},
       {"image smaller than the rows", 34, 8, 4},
       {"image past the end", 34, 1u << 30, 4},
@@ -153,7 +156,7 @@ TEST_F(DibTest, DamagedOrUnsupportedFilesAreRefused) {
   }
 }
 
-TEST_F(DibTest, DrawConvertsToTheSurfaceLayoutKeepingDarkColoursVisible) {
+TEST_F(DibTest, DrawConvertsToTheSurfaceLayoutNearBlackBecomingTheKey) {
   for (bool is565 : {true, false}) {
     StartDisplay(is565);
     Dib dib;
@@ -164,7 +167,7 @@ TEST_F(DibTest, DrawConvertsToTheSurfaceLayoutKeepingDarkColoursVisible) {
     EXPECT_EQ(dib.Draw(s->Display(), 1, 1), 1);
     EXPECT_EQ(Px(s.get(), 0, 1), 0x7777);
     EXPECT_EQ(Px(s.get(), 1, 1), 0);
-    EXPECT_EQ(Px(s.get(), 2, 1), 1);
+    EXPECT_EQ(Px(s.get(), 2, 1), 0);  // blue 4 packs to 0
     const uint16_t c = Px(s.get(), 3, 1);
     EXPECT_EQ(Red5(c), 0xF0u >> 3);
     EXPECT_EQ(Blue5(c), 0x80u >> 3);
@@ -175,6 +178,212 @@ TEST_F(DibTest, DrawConvertsToTheSurfaceLayoutKeepingDarkColoursVisible) {
     }
     EXPECT_EQ(Px(s.get(), 1, 0), 0x7777);
   }
+}
+
+// A BMP file of `header` info-header bytes: the fields, then any masks,
+// zeros up to the header's size, the table and the pixels.
+std::vector<uint8_t> Bmp(uint32_t header, int32_t w, int32_t h, uint16_t bits, uint32_t compression,
+                         uint32_t colors, const std::vector<uint8_t>& table,
+                         const std::vector<uint8_t>& pixels, std::vector<uint32_t> masks = {}) {
+  std::vector<uint8_t> info;
+  RecordWriter iw(&info);
+  iw.U32(header);
+  if (header == 12) {
+    iw.U16(static_cast<uint16_t>(w));
+    iw.U16(static_cast<uint16_t>(h));
+    iw.U16(1);
+    iw.U16(bits);
+  } else {
+    iw.S32(w);
+    iw.S32(h);
+    iw.U16(1);
+    iw.U16(bits);
+    iw.U32(compression);
+    iw.U32(static_cast<uint32_t>(pixels.size()));
+    iw.S32(2835);
+    iw.S32(2835);
+    iw.U32(colors);
+    iw.U32(0);
+    for (uint32_t m : masks) iw.U32(m);  // inside a longer header, after a 40-byte one
+    if (info.size() < header) info.resize(header, 0);
+  }
+  std::vector<uint8_t> out;
+  RecordWriter w2(&out);
+  const uint32_t off = 14 + static_cast<uint32_t>(info.size() + table.size());
+  w2.U16(0x4D42);
+  w2.U32(off + static_cast<uint32_t>(pixels.size()));
+  w2.U32(0);
+  w2.U32(off);
+  w2.Bytes(info.data(), info.size());
+  w2.Bytes(table.data(), table.size());
+  w2.Bytes(pixels.data(), pixels.size());
+  return out;
+}
+
+// Table entries (blue, green, red, 0) of the colours.
+std::vector<uint8_t> Table(std::vector<uint32_t> rgb, size_t entry = 4) {
+  std::vector<uint8_t> out;
+  for (uint32_t c : rgb) {
+    out.push_back(c & 0xFF);
+    out.push_back((c >> 8) & 0xFF);
+    out.push_back((c >> 16) & 0xFF);
+    if (entry == 4) out.push_back(0);
+  }
+  return out;
+}
+
+// The colours of a read Dib, rows top first, by its own conversion into a
+// 24-bit picture.
+std::vector<uint32_t> Colours(const Dib& dib) {
+  BmpImage image;
+  std::vector<uint8_t> file = dib.EncodeBmp();
+  EXPECT_TRUE(DecodeBmpImage(file.data(), file.size(), &image));
+  return image.pixels;
+}
+
+constexpr uint32_t K = 0x000000, W = 0xFFFFFF, R = 0xFF0000, G = 0x00FF00, B = 0x0000FF,
+                   Y = 0x808080;
+
+// Each small picture is 3 x 2; the expected colours are rows top first.
+TEST_F(DibTest, ReadsTheFormsAPaintProgramWrites) {
+  const std::vector<uint8_t> rgb_rows_top_first = {
+      0xFF, 0, 0, 0,    0xFF, 0,    0, 0, 0xFF, 0, 0, 0,   // B G R, pad
+      0,    0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0xFF, 0, 0, 0};  // K W R, pad
+  std::vector<uint8_t> core_table = Table({K, R, B}, 3);
+  core_table.resize(256 * 3, 0);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> file;
+    std::vector<uint32_t> colours;
+  } cases[] = {
+      {"1 bit",
+       Bmp(40, 3, 2, 1, 0, 0, Table({K, W}), {0x60, 0, 0, 0, 0xA0, 0, 0, 0}),
+       {W, K, W, K, W, W}},
+      {"4 bits, 3 colours",
+       Bmp(40, 3, 2, 4, 0, 3, Table({K, R, B}), {0x20, 0x10, 0, 0, 0x12, 0x00, 0, 0}),
+       {R, B, K, B, K, R}},
+      {"8 bits, core header",
+       Bmp(12, 3, 2, 8, 0, 0, core_table, {2, 1, 1, 0, 0, 1, 2, 0}),
+       {K, R, B, B, R, R}},
+      {"RLE8",
+       Bmp(40, 3, 2, 8, 1, 3, Table({K, R, B}), {2, 1, 1, 2, 0, 0, 0, 3, 0, 1, 2, 0, 0, 1}),
+       {K, R, B, R, R, B}},
+      // A delta skips the top row's first pixel, which stays black, not
+      // entry 0; the run of 4 bits alternates its two nibbles.
+      {"RLE4 with a delta",
+       Bmp(40, 3, 2, 4, 2, 3, Table({Y, R, B}), {3, 0x12, 0, 0, 0, 2, 1, 0, 2, 0x22, 0, 1}),
+       {K, B, B, R, B, R}},
+      {"24 bits top-down", Bmp(40, 3, -2, 24, 0, 0, {}, rgb_rows_top_first), {B, G, R, K, W, R}},
+      {"16 bits 565 by masks",
+       Bmp(40, 3, 2, 16, 3, 0, {},
+           {0x41, 0x08, 0x00, 0xF8, 0xE0, 0x07, 0, 0,   // bottom
+            0x1F, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0, 0},  // top
+           {0xF800, 0x07E0, 0x001F}),
+       {B, W, K, 0x080808, R, G}},
+      {"32 bits by masks, 124-byte header",
+       Bmp(124, 3, 2, 32, 3, 0, {},
+           {0, 0,    0,    0xFF, 0, 0, 0,    0, 0, 0xFF, 0, 0,      // bottom: R K B
+            0, 0xFF, 0xFF, 0xFF, 0, 0, 0xFF, 0, 0, 0,    0, 0xFF},  // top: W G R
+           {0xFF000000, 0x00FF0000, 0x0000FF00}),
+       {W, G, R, R, K, B}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Dib dib;
+    ASSERT_EQ(ReadBytes(&dib, c.file), 1);
+    EXPECT_EQ(dib.Width(), 3);
+    EXPECT_EQ(dib.Height(), 2);
+    EXPECT_EQ(Colours(dib), c.colours);
+    // Every byte cut off the end, or a colour index past the table, is
+    // refused or read within bounds, never past them.
+    for (size_t cut = 1; cut < c.file.size(); cut += 7) {
+      Dib part;
+      ReadBytes(&part, std::vector<uint8_t>(c.file.begin(), c.file.end() - cut));
+    }
+  }
+  // A few bytes of run lengths claiming a huge picture are refused before
+  // anything is allocated for it.
+  Dib huge;
+  EXPECT_EQ(ReadBytes(&huge, Bmp(40, 16384, 2048, 8, 1, 2, Table({K, R}), {0, 1})), 0);
+  // An index past a short table is refused.
+  Dib bad;
+  EXPECT_EQ(ReadBytes(&bad, Bmp(40, 3, 2, 4, 0, 2, Table({K, R}), {0x20, 0x10, 0, 0, 0, 0, 0, 0})),
+            0);
+}
+
+// Near-black converts to the key, so it is transparent in a keyed picture
+// (the battle pictures' rule keeps such colours visible; this one does not).
+TEST_F(DibTest, NearBlackPixelsOfAKeyedPictureAreTransparent) {
+  for (bool is565 : {true, false}) {
+    SCOPED_TRACE(is565);
+    StartDisplay(is565);
+    const std::vector<uint8_t> rows = {0x03, 0x03, 0x03, 0x07, 0x03, 0x06,
+                                       0x08, 0x08, 0x08, 0,    0,    0};
+    WriteMember("Dark.bmp", Bmp(40, 3, 1, 24, 0, 0, {}, rows));
+    auto fs = Mount();
+    Surface pic;
+    ASSERT_EQ(pic.LoadBmp(fs.get(), "Dark.bmp", 1), 1);
+    auto target = Make(3, 1, 0, std::vector<uint16_t>(3, 0x1234));
+    pic.Blit(target.get(), 0, 0, BLEND_COPY, 256);
+    EXPECT_EQ(Px(target.get(), 0, 0), 0x1234);
+    EXPECT_EQ(Px(target.get(), 1, 0), 0x1234);
+    EXPECT_NE(Px(&pic, 2, 0), 0);  // 8 in each channel is the darkest kept
+    EXPECT_EQ(Px(target.get(), 2, 0), Px(&pic, 2, 0));
+  }
+}
+
+// The same picture written by ImageMagick in each form it offers (made
+// here, when it is installed) reads as its plain 24-bit copy.
+TEST_F(DibTest, PicturesOfEveryFormAnOutsideToolWritesReadAlike) {
+  if (std::system("convert -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no convert";
+  const std::string source =
+      "-size 4x3 xc:red -fill blue -draw 'point 1,0' -fill black -draw 'point 2,1' "
+      "-fill white -draw 'point 3,2' ";
+  struct Form {
+    const char* file;
+    const char* options;
+    int bits;  // what the file holds
+  } forms[] = {
+      {"ref.bmp", "-type TrueColor -compress None BMP3:", 24},
+      {"pal.bmp", "-type Palette -compress None BMP3:", 4},
+      {"rle.bmp", "-type Palette -compress RLE BMP3:", 8},
+      {"core.bmp", "BMP2:", 24},
+      {"v5.bmp", "-type TrueColor BMP:", 24},
+      {"argb.bmp", "-define bmp:subtype=ARGB8888 BMP:", 32},
+  };
+  std::vector<uint32_t> reference;
+  for (const Form& f : forms) {
+    SCOPED_TRACE(f.file);
+    const std::string path = host::ResolvePath(f.file);
+    const std::string cmd = "convert " + source + f.options + "'" + path + "' 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(host::ReadWholeFile(f.file, &bytes));
+    ASSERT_GT(bytes.size(), 30u);
+    EXPECT_EQ(GetLe16(&bytes[GetLe32(&bytes[14]) == 12 ? 24 : 28]), f.bits);
+    Dib dib;
+    ASSERT_EQ(ReadBytes(&dib, bytes), 1);
+    EXPECT_EQ(dib.Width(), 4);
+    EXPECT_EQ(dib.Height(), 3);
+    const std::vector<uint32_t> colours = Colours(dib);
+    if (reference.empty()) {
+      reference = colours;
+      EXPECT_EQ(reference, (std::vector<uint32_t>{R, B, R, R, R, R, K, R, R, R, R, W}));
+    }
+    EXPECT_EQ(colours, reference);
+  }
+  // The black and white form.
+  ASSERT_EQ(std::system(("convert -size 4x3 xc:white -fill black -draw 'point 1,0' "
+                         "-type Bilevel BMP3:'" +
+                         host::ResolvePath("bw.bmp") + "' 2>&1")
+                            .c_str()),
+            0);
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(host::ReadWholeFile("bw.bmp", &bytes));
+  EXPECT_EQ(GetLe16(&bytes[28]), 1);
+  Dib bw;
+  ASSERT_EQ(ReadBytes(&bw, bytes), 1);
+  EXPECT_EQ(Colours(bw), (std::vector<uint32_t>{W, K, W, W, W, W, W, W, W, W, W, W}));
 }
 
 // Pictures made by ImageMagick 6:

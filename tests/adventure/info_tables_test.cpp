@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,7 @@ class InfoTablesTest : public tvo_test::HostTest {
   void TearDown() override {
     gMainFileSystem = nullptr;
     delete fs_;
-    SetStandPoseList({{0, "end"}});
+    SetStandPoseList({});
     HostTest::TearDown();
   }
   void Write(const std::string& name, const Bytes& bytes) {
@@ -44,6 +45,15 @@ class InfoTablesTest : public tvo_test::HostTest {
     }
   }
   void Mount() { ASSERT_TRUE(fs_->AddDirectory("Table")); }
+  struct Range {
+    int32_t character, first, last;
+  };
+  static void ExpectRanges(std::initializer_list<Range> want) {
+    for (const Range& r : want) {
+      EXPECT_EQ(gStandPoseRanges[r.character].first, r.first) << r.character;
+      EXPECT_EQ(gStandPoseRanges[r.character].last, r.last) << r.character;
+    }
+  }
   ArchiveFileSystem* fs_ = nullptr;
 };
 
@@ -160,14 +170,7 @@ TEST_F(InfoTablesTest, StandPoseRangesFollowTheFirstPoseList) {
   for (int i = 0; i < 9; ++i) std::strcpy(poses[i].picture, pictures[i]);
   Bytes bytes = EncodeInfoTable(poses.data(), 9);
   DecodeInfoTableInto(INFO_STAND, bytes.data(), bytes.size());
-  EXPECT_EQ(gStandPoseRanges[0].first, 0);
-  EXPECT_EQ(gStandPoseRanges[0].last, 1);
-  EXPECT_EQ(gStandPoseRanges[3].first, 2);
-  EXPECT_EQ(gStandPoseRanges[3].last, 4);
-  EXPECT_EQ(gStandPoseRanges[1].first, 5);
-  EXPECT_EQ(gStandPoseRanges[1].last, 6);
-  EXPECT_EQ(gStandPoseRanges[2].first, -1);
-  EXPECT_EQ(gStandPoseRanges[15].first, -1);
+  ExpectRanges({{0, 0, 1}, {3, 2, 4}, {1, 5, 6}, {2, -1, -1}, {15, -1, -1}});
 }
 
 TEST_F(InfoTablesTest, AnUnclosedLastRangeEndsAtTheLastRecord) {
@@ -177,8 +180,79 @@ TEST_F(InfoTablesTest, AnUnclosedLastRangeEndsAtTheLastRecord) {
   for (int i = 0; i < 4; ++i) std::strcpy(poses[i].picture, pictures[i]);
   Bytes bytes = EncodeInfoTable(poses.data(), 4);
   DecodeInfoTableInto(INFO_STAND, bytes.data(), bytes.size());
-  EXPECT_EQ(gStandPoseRanges[1].first, 1);
-  EXPECT_EQ(gStandPoseRanges[1].last, 3);
+  ExpectRanges({{1, 1, 3}});
+}
+
+// The list comes from the game's data; without it no character has a
+// range, so a pose change by name finds nothing.
+TEST_F(InfoTablesTest, StandRangesComeFromTheListFileOrNotAtAll) {
+  WriteAll();
+  std::vector<StandPose> poses(6);
+  const char* pictures[6] = {"ka_01", "ka_02", "kb_01", "kb_02", "end", "x"};
+  for (int i = 0; i < 6; ++i) std::strcpy(poses[i].picture, pictures[i]);
+  Write("StandInfo.dat", EncodeInfoTable(poses.data(), 6));
+  Mount();
+  ASSERT_EQ(LoadInfoTables(), 1);
+  for (const StandPoseRange& r : gStandPoseRanges) {
+    EXPECT_EQ(r.first, -1);
+    EXPECT_EQ(r.last, -1);
+  }
+
+  const std::string list = "# first pose of each character\r\n4 ka_01\r\n\n  2\tKB_01 \n9 end\n";
+  Write(STAND_LIST_MEMBER, Bytes(list.begin(), list.end()));
+  fs_->Init();
+  Mount();
+  ASSERT_EQ(LoadInfoTables(), 1);
+  ExpectRanges({{4, 0, 1}, {2, 2, 3}, {0, -1, -1}, {9, -1, -1}});
+
+  // A list that does not read is traced and taken as none.
+  const std::string bad = "4 ka_01\nka_02\n";
+  Write(STAND_LIST_MEMBER, Bytes(bad.begin(), bad.end()));
+  fs_->Init();
+  Mount();
+  host::headless::ClearRecords();
+  ASSERT_EQ(LoadInfoTables(), 1);
+  EXPECT_EQ(gStandPoseRanges[4].first, -1);
+  EXPECT_FALSE(host::headless::TraceLines().empty());
+}
+
+TEST_F(InfoTablesTest, StandListLinesOfAnotherFormAreRefused) {
+  struct Case {
+    const char* text;
+    size_t rows;  // when it reads
+    bool reads;
+  } cases[] = {
+      {"", 0, true},
+      {"0 a\n1 b", 2, true},  // no newline at the end
+      {"#0 a\n", 0, true},
+      {"x a\n", 0, false},
+      {"3\n", 0, false},
+      {"3a b\n", 0, false},
+      {"3 a b\n", 0, false},
+      {"3 0123456789abcdef\n", 0, false},  // 16 bytes
+      {"3 0123456789abcde\n", 1, true},    // 15 bytes
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<StandPoseListRow> rows;
+    std::string error;
+    EXPECT_EQ(ParseStandPoseList(c.text, &rows, &error), c.reads);
+    EXPECT_EQ(rows.size(), c.rows);
+    if (!c.reads) {
+      EXPECT_NE(error.find("line 1"), std::string::npos) << error;
+    }
+  }
+  std::string many;
+  for (size_t i = 0; i <= STAND_LIST_ROWS_MAX; ++i) many += "1 a\n";
+  std::vector<StandPoseListRow> rows;
+  std::string error;
+  EXPECT_FALSE(ParseStandPoseList(many, &rows, &error));
+  // The writer's text reads back to the same rows.
+  const std::vector<StandPoseListRow> list = {{0, "ka_01"}, {15, "end"}};
+  ASSERT_TRUE(ParseStandPoseList(FormatStandPoseList(list), &rows, &error)) << error;
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1].character, 15);
+  EXPECT_STREQ(rows[0].name, "ka_01");
 }
 
 }  // namespace

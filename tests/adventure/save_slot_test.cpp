@@ -133,6 +133,11 @@ TEST_F(SaveSlotTest, OnlyAFileWhoseSizesAddUpIsValid) {
   Bytes swapped = good;  // sizes that add up but cut the blocks wrongly
   fields = Le32s({s0 + 1, s1 - 1});
   std::copy(fields.begin(), fields.end(), swapped.begin() + 8);
+  // A byte after the record block's last code, counted in its size.
+  Bytes block_trailing = good;
+  block_trailing.insert(block_trailing.begin() + 28 + s0, 0x5A);
+  fields = Le32s({s0 + 1});
+  std::copy(fields.begin(), fields.end(), block_trailing.begin() + 8);
   struct {
     const char* name;
     Bytes file;
@@ -143,6 +148,7 @@ TEST_F(SaveSlotTest, OnlyAFileWhoseSizesAddUpIsValid) {
                {"second int32 not 21180", wrong_tag, false},
                {"a negative size", negative, false},
                {"sizes cutting the blocks wrongly", swapped, false},
+               {"a block with a byte after its codes", block_trailing, true},
                {"header only", Le32s({100, 21180}), false},
                {"empty", Bytes{}, false}};
   for (const auto& c : cases) {

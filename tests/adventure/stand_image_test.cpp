@@ -300,6 +300,71 @@ TEST_F(StandImageTest, FaceCodeOfTheSpeakerChangesItsPose) {
   EXPECT_EQ(other->index, 2);
 }
 
+// The cell's hot spot, not its top, goes on R0's top row.
+TEST_F(StandImageTest, AHotSpotBelowTheCellsTopRaisesTheBaseCell) {
+  AniFile ani;
+  ani.picture = "Body.bmp";
+  ani.cells.push_back({0, 0, 20, 30, 10, 5, 0});
+  ani.animations.push_back({{0, 1}});
+  WriteMember("Low.ani", EncodeAniFile(ani), "Stand");
+  stand_ = Mount("Stand");
+  gStandFileSystem = stand_.get();
+  std::snprintf(gStandPoses[4].ani, sizeof gStandPoses[4].ani, "Low.ani");
+  // R0 (310, 445)-(330, 475); the cell's top at row 1 - 5 of the box.
+  StandImage* s = Stand(0, 4);
+  ASSERT_NE(s->surface, nullptr);
+  EXPECT_EQ(s->surface->Height(), 31);
+  EXPECT_EQ(s->y, 444);
+  EXPECT_EQ(Px(s->surface, 1, 0), Colour(kBody));
+  EXPECT_EQ(Px(s->surface, 1, 25), Colour(kBody));
+  EXPECT_EQ(Px(s->surface, 1, 26), 0);
+}
+
+// Two characters whose poses share names, with the ranges from the list as
+// the game reads it: each face code takes the speaker's own pose.
+TEST_F(StandImageTest, RepeatedPoseNamesKeepEachCharactersOwnPicture) {
+  std::memset(gStandPoses, 0, sizeof gStandPoses);
+  const char* pictures[5] = {"ka_01", "ka_02", "kb_01", "kb_02", "end"};
+  const char* names[5] = {"NORM01", "SMILE1", "NORM01", "SMILE1", "NORM01"};
+  std::vector<StandPose> poses(5);
+  for (int i = 0; i < 5; ++i) {
+    std::strcpy(poses[i].picture, pictures[i]);
+    std::strcpy(poses[i].pose, names[i]);
+    std::strcpy(poses[i].ani, "Pose.ani");
+  }
+  std::strcpy(poses[3].parts[0].name, "Eye.bmp");
+  poses[3].parts[0].x = 315;
+  poses[3].parts[0].y = 455;
+  const std::vector<uint8_t> table = EncodeInfoTable(poses.data(), 5);
+  struct Case {
+    std::vector<StandPoseListRow> list;
+    int32_t a_after, b_after;  // the two images' poses after "SMILE1"
+  } cases[] = {
+      {{{0, "ka_01"}, {1, "kb_01"}, {2, "end"}}, 1, 3},
+      {{}, 0, 2},  // no list: no ranges, nothing changes
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list.size());
+    SetStandPoseList(c.list);
+    DecodeInfoTableInto(INFO_STAND, table.data(), table.size());
+    StandImage* a = Stand(0, 0);
+    StandImage* b = Stand(1, 2);
+    a->ChangePoseByName("SMILE1");
+    b->ChangePoseByName("SMILE1");
+    EXPECT_EQ(a->index, c.a_after);
+    EXPECT_EQ(b->index, c.b_after);
+    if (c.b_after == 3) {
+      // The second character's own picture: its pose has the eye part.
+      EXPECT_EQ(b->surface->Width(), 22);
+      EXPECT_EQ(Px(b->surface, 315 - 310 + 1, 455 - 450 + 1), Colour(kEye));
+    }
+    a->Kill();
+    b->Kill();
+    gScreenObjects->FlushPending();
+  }
+  SetStandPoseList({});
+}
+
 TEST_F(StandImageTest, ScriptIndicesOutsideTheTablesMakeNoImage) {
   StandImage* kept = Stand(1, 0);
   for (auto [slot, pose] :

@@ -509,9 +509,9 @@ TEST_P(SurfaceTest, PictureCacheSharesByFileSystemAndNameAndFreesWithTheLastRele
   Surface* a = cache.Get(fs.get(), "Pic.bmp", 0);
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->Keyed(), 0);
-  // Black becomes the key; a dark colour that packs to 0 stays visible.
+  // Black and a dark colour that packs to 0 both become the key.
   EXPECT_EQ(Px(a, 0, 0), 0);
-  EXPECT_EQ(Px(a, 1, 0), 1);
+  EXPECT_EQ(Px(a, 1, 0), 0);
   EXPECT_EQ(Px(a, 0, 1), Rgb5(31, 0, 0));
   EXPECT_EQ(Px(a, 1, 1), Rgb5(31, 31, 31));
 

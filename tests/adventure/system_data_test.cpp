@@ -145,15 +145,12 @@ TEST_F(SystemDataTest, RejectedFilesAreKeptAsideAndTheDefaultsUsed) {
   Bytes wrong_size = good;
   wrong_size[4] = 0xFF;  // 688639
   Bytes truncated(good.begin(), good.end() - 1);
-  Bytes extra = good;
-  extra.push_back(0);
   Bytes header_only = Le32(100, 688640);
   struct {
     const char* name;
     Bytes file;
   } cases[] = {{"size field 688639", wrong_size},
                {"last byte cut", truncated},
-               {"a byte too many", extra},
                {"no packed data", header_only},
                {"shorter than its header", Bytes{100, 0, 0}}};
   for (const auto& c : cases) {
@@ -169,6 +166,51 @@ TEST_F(SystemDataTest, RejectedFilesAreKeptAsideAndTheDefaultsUsed) {
     ASSERT_TRUE(host::ReadWholeFile("Save\\Config.dat.bad", &aside));
     EXPECT_EQ(aside, c.file);
     EXPECT_FALSE(host::headless::TraceLines().empty());
+  }
+}
+
+// What decodes to the whole block reads, whatever follows its last code.
+TEST_F(SystemDataTest, FilesWithOtherPaddingOrATrailingByteRead) {
+  // Settings whose packed stream ends inside its last byte, so that byte
+  // has padding bits (most settings give such a stream).
+  Bytes good;
+  uint8_t padding_bit = 0;
+  SetSystemDataDefaults(&gSystemData);
+  for (int32_t volume = 0; volume < 64 && padding_bit == 0; ++volume) {
+    gSystemData.bgm_volume = volume;
+    gSystemData.cg_seen[3][1] = 1;
+    good = EncodeConfigFile(gSystemData);
+    // The writer fills padding with 0 bits from the lowest up; setting the
+    // lowest changes the decoded bytes unless it is padding.
+    const size_t last = good.size() - 1;
+    if (good.size() < 9 || (good[last] & 1)) continue;
+    Bytes probe = good;
+    probe[last] |= 1;
+    auto back = std::make_unique<SystemData>();
+    if (DecodeConfigFile(probe.data(), probe.size(), back.get()) && back->bgm_volume == volume &&
+        EncodeConfigFile(*back) == good) {
+      padding_bit = 1;
+    }
+  }
+  ASSERT_EQ(padding_bit, 1) << "no settings stream with padding bits";
+  const int32_t volume = gSystemData.bgm_volume;
+  ASSERT_GE(good.size(), 9u);
+  Bytes other_padding = good;
+  other_padding[good.size() - 1] |= padding_bit;
+  Bytes trailing = good;
+  trailing.push_back(0xA5);
+  for (const Bytes& file : {other_padding, trailing}) {
+    WriteConfig(file);
+    SetSystemDataDefaults(&gSystemData);
+    ASSERT_EQ(LoadSystemData(), 1);
+    EXPECT_EQ(gSystemData.bgm_volume, volume);
+    EXPECT_EQ(gSystemData.cg_seen[3][1], 1);
+    EXPECT_FALSE(host::FileExists("Save\\Config.dat.bad"));
+    // The next save writes the block as the writer packs it.
+    ASSERT_EQ(SaveSystemData(), 1);
+    Bytes saved;
+    ASSERT_TRUE(host::ReadWholeFile(CONFIG_PATH, &saved));
+    EXPECT_EQ(saved, good);
   }
 }
 

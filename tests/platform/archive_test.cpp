@@ -9,6 +9,7 @@
 
 #include "../../tools/pac_writer.h"
 #include "host/files.h"
+#include "host/headless/headless.h"
 #include "platform/byte_io.h"
 #include "platform/pac_fixture.h"
 #include "platform/pac_lzss.h"
@@ -317,19 +318,13 @@ TEST_F(ArchiveTest, StoredPathPassesOverAPackedMemberOfTheSameName) {
   EXPECT_FALSE(fs.GetStoredPath("Nothing.mpg", &path));
 }
 
-TEST_F(ArchiveTest, DamagedArchivesAddNothing) {
+TEST_F(ArchiveTest, DamagedHeadersAddNothing) {
   Bytes good;
   std::string error;
   ASSERT_TRUE(
       pac_writer::BuildPac(0, {{"A.txt", Of("hello")}, {"B.txt", Of("world")}}, &good, &error));
-  Bytes packed_good;
-  ASSERT_TRUE(pac_writer::BuildPac(1, {{"A.txt", PseudoText(1, 4000)}}, &packed_good, &error));
   auto patched = [](Bytes b, size_t at, std::initializer_list<uint8_t> bytes) {
     for (uint8_t v : bytes) b[at++] = v;
-    return b;
-  };
-  auto filled = [](Bytes b, size_t at, size_t n, uint8_t v) {
-    std::fill(b.begin() + at, b.begin() + at + n, v);
     return b;
   };
   auto cut = [](Bytes b, size_t n) {
@@ -343,14 +338,9 @@ TEST_F(ArchiveTest, DamagedArchivesAddNothing) {
       {"wrong magic", patched(good, 0, {'P', 'A', 'K'})},
       {"header cut short", cut(good, 10)},
       {"entry table cut short", cut(good, 12 + 76 + 40)},
-      {"member data cut short", cut(good, good.size() - 1)},
       {"negative count", patched(good, 4, {0xFF, 0xFF, 0xFF, 0xFF})},
       {"huge count", patched(good, 4, {0xFF, 0xFF, 0xFF, 0x7F})},
       {"unknown method", patched(good, 8, {3, 0, 0, 0})},
-      {"name without terminator", filled(good, 12, 64, 'x')},
-      {"offset past the end", patched(good, 12 + 64, {0xFF, 0xFF, 0, 0})},
-      {"size past the end", patched(good, 12 + 68, {0xFF, 0xFF, 0xFF, 0xFF})},
-      {"packed member claims too much", patched(packed_good, 12 + 68, {0xFF, 0xFF, 0x0F, 0})},
       {"empty file", Bytes{}},
   };
   for (const Case& c : cases) {
@@ -367,6 +357,44 @@ TEST_F(ArchiveTest, DamagedArchivesAddNothing) {
   EXPECT_EQ(fs.EntryCount(), 2);
 }
 
+// One broken entry is left out with a trace; the archive's other members
+// still read.
+TEST_F(ArchiveTest, ABadEntryIsLeftOutAndTheGoodOnesServe) {
+  const Bytes first = PseudoText(1, 4000), last = PseudoText(2, 3000);
+  // Entry 1 of three is damaged; entries 0 and 2 stay whole.
+  constexpr size_t kBad = 12 + 76;
+  struct Case {
+    const char* name;
+    uint32_t method;
+    size_t at;  // within the damaged entry
+    Bytes bytes;
+  } cases[] = {
+      {"name without terminator", 0, 0, Bytes(64, 'x')},
+      {"offset past the end", 0, 64, {0xFF, 0xFF, 0xFF, 0x00}},
+      {"size past the end", 0, 68, {0xFF, 0xFF, 0xFF, 0xFF}},
+      {"packed data past the end", 1, 72, {0xFF, 0xFF, 0xFF, 0x00}},
+      {"packed member claims too much", 1, 68, {0xFF, 0xFF, 0x0F, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes pac;
+    std::string error;
+    ASSERT_TRUE(pac_writer::BuildPac(
+        c.method, {{"First.txt", first}, {"Broken.txt", Of("broken")}, {"Last.txt", last}}, &pac,
+        &error));
+    std::copy(c.bytes.begin(), c.bytes.end(), pac.begin() + kBad + c.at);
+    WriteRaw("Mod.pac", pac);
+    host::headless::ClearRecords();
+    ArchiveFileSystem fs;
+    ASSERT_TRUE(fs.MountPac("Mod.pac"));
+    EXPECT_EQ(fs.EntryCount(), 2);
+    EXPECT_EQ(Read(&fs, "First.txt"), first);
+    EXPECT_EQ(Read(&fs, "Last.txt"), last);
+    EXPECT_EQ(fs.Find("Broken.txt"), nullptr);
+    EXPECT_FALSE(host::headless::TraceLines().empty());
+  }
+}
+
 TEST_F(ArchiveTest, HuffmanMembersMayNotClaimMoreThanTheirBitsHold) {
   // A small script archive like the one that once claimed 4 GiB: one
   // entry and a few hundred packed bytes.
@@ -378,7 +406,7 @@ TEST_F(ArchiveTest, HuffmanMembersMayNotClaimMoreThanTheirBitsHold) {
   const uint32_t most = packed * 8 - 19;  // every code a bit, after the smallest tree
   struct Case {
     uint32_t claimed;
-    bool mounts;
+    bool kept;
   };
   for (const Case& c :
        {Case{600, true}, Case{most, true}, Case{most + 1, false}, Case{0xFFFFFFF0u, false}}) {
@@ -387,8 +415,9 @@ TEST_F(ArchiveTest, HuffmanMembersMayNotClaimMoreThanTheirBitsHold) {
     PutLe32(&pac[12 + 68], c.claimed);
     WriteRaw("Script.pac", pac);
     ArchiveFileSystem fs;
-    EXPECT_EQ(fs.MountPac("Script.pac"), c.mounts);
-    EXPECT_EQ(fs.EntryCount(), c.mounts ? 1 : 0);
+    // The archive mounts; a member claiming too much is left out.
+    EXPECT_TRUE(fs.MountPac("Script.pac"));
+    EXPECT_EQ(fs.EntryCount(), c.kept ? 1 : 0);
   }
   // A member of one repeated byte has no code bits at all: any size is its.
   const Bytes blank(100000, 0);
@@ -399,21 +428,37 @@ TEST_F(ArchiveTest, HuffmanMembersMayNotClaimMoreThanTheirBitsHold) {
   EXPECT_EQ(Read(&fs, "Blank.dat"), blank);
 }
 
-TEST_F(ArchiveTest, ShortReadsAndShortDecodesAreFailures) {
+TEST_F(ArchiveTest, APackedMemberReadsAsFarAsItsDataGoes) {
   Bytes text = PseudoText(2, 20000);
   Bytes pac;
   std::string error;
   ASSERT_TRUE(pac_writer::BuildPac(1, {{"T.txt", text}}, &pac, &error));
-  // Cut the packed data short but keep the sizes: the decode falls short.
+  const uint32_t packed = GetLe32(&pac[12 + 72]);
+  // Whatever decodes from the first bytes the member has left: what the
+  // first part of the packed stream gives, then zeros.
+  auto expected = [&](uint32_t kept) {
+    Bytes out(text.size(), 0);
+    PacLzss lzss;
+    const uint32_t n = lzss.Decode(out.data(), static_cast<uint32_t>(out.size()),
+                                   pac.data() + GetLe32(&pac[12 + 64]), kept);
+    EXPECT_LT(n, text.size());
+    EXPECT_TRUE(std::equal(out.begin(), out.begin() + n, text.begin()));
+    return out;
+  };
+  // The packed size is cut short but the unpacked size kept.
   Bytes damaged = pac;
-  PutLe32(&damaged[12 + 72], GetLe32(&damaged[12 + 72]) - 100);
+  PutLe32(&damaged[12 + 72], packed - 100);
   WriteRaw("Short.pac", damaged);
   ArchiveFileSystem fs;
   ASSERT_TRUE(fs.MountPac("Short.pac"));
-  Bytes out(text.size());
-  EXPECT_FALSE(fs.ReadMember("T.txt", out.data(), static_cast<uint32_t>(out.size())));
+  host::headless::ClearRecords();
+  Bytes out(text.size(), 0xEE);
+  EXPECT_TRUE(fs.ReadMember("T.txt", out.data(), static_cast<uint32_t>(out.size())));
+  EXPECT_EQ(out, expected(packed - 100));
+  EXPECT_FALSE(host::headless::TraceLines().empty());
 
-  // The archive shrinks after it was mounted: stored and packed reads fail.
+  // The archive shrinks after it was mounted: the packed member reads what
+  // is left, a stored one fails.
   for (uint32_t method : {0u, 1u}) {
     SCOPED_TRACE(method);
     Bytes whole;
@@ -423,7 +468,12 @@ TEST_F(ArchiveTest, ShortReadsAndShortDecodesAreFailures) {
     ASSERT_TRUE(later.MountPac("Shrink.pac"));
     whole.resize(whole.size() - 10);
     WriteRaw("Shrink.pac", whole);
-    EXPECT_FALSE(later.ReadMember("T.txt", out.data(), static_cast<uint32_t>(out.size())));
+    std::fill(out.begin(), out.end(), 0xEE);
+    EXPECT_EQ(later.ReadMember("T.txt", out.data(), static_cast<uint32_t>(out.size())),
+              method == 1);
+    if (method == 1) {
+      EXPECT_EQ(out, expected(packed - 10));
+    }
   }
 }
 

@@ -66,6 +66,30 @@ TEST_F(FrameLoop, LoopSleepsUntilEachFrameIsDue) {
   EXPECT_EQ(starts, (std::vector<uint32_t>{34, 68, 102, 136, 170}));
 }
 
+// The loop sleeps until each frame is due instead of waking every
+// millisecond: a frame every 34 ms, about two turns each, and a timer due
+// between frames still fires on its millisecond.
+TEST_F(FrameLoop, TheLoopWakesOnlyWhenAFrameOrATimerIsDue) {
+  static std::vector<uint32_t> fired;
+  fired.clear();
+  SetAppTimer(15, [](uint32_t) { fired.push_back(host::ClockNowMs()); });
+  std::vector<uint32_t> starts;
+  int turns = 0;
+  while (FrameCount < 1000 && turns < 10000) {
+    const uint32_t before = FrameCount;
+    ASSERT_TRUE(RunLoopTurn(nullptr));
+    ++turns;
+    if (FrameCount != before) starts.push_back(LastStepTime);
+  }
+  ASSERT_EQ(starts.size(), 1000u);
+  for (size_t i = 0; i < starts.size(); ++i) ASSERT_EQ(starts[i], 34u * (i + 1)) << i;
+  // A frame and the timers between it and the next: 34 ms hold two or
+  // three 15 ms ticks, each taking a sleep and a message.
+  EXPECT_LE(turns, 1000 * 8);
+  ASSERT_GT(fired.size(), 2000u);
+  for (size_t i = 0; i < 10; ++i) EXPECT_EQ(fired[i], 15u * (i + 1)) << i;
+}
+
 TEST_F(FrameLoop, EachDueFrameRunsTheModeStepOnceAndAnUncountedStepLeavesTheCount) {
   static int32_t steps;
   static bool counted;

@@ -162,6 +162,44 @@ TEST(HuffmanCoder, TooManyInternalNodesDecodeAs0xFF) {
   EXPECT_EQ(Decode({}, 4), Bytes(4, 0xFF));
 }
 
+// Whether the tree and every code lay inside the input: bits after the last
+// code do not matter, codes that run past the end do.
+TEST(HuffmanCoder, ADecodeTellsWhetherItsCodesFitTheInput) {
+  Bytes text;
+  for (int i = 0; i < 50000; ++i)
+    text.push_back(static_cast<uint8_t>("tarvo vekke "[i % 12] + i % 3));
+  const Bytes big = Encode(text);
+  Bytes big_cut(big.begin(), big.end() - 1), big_more = big;
+  big_more.push_back(0);
+  struct Case {
+    const char* name;
+    Bytes in;
+    size_t n;
+    bool fits;
+  } cases[] = {
+      // "aab": 19 tree bits, then a bit a code.
+      {"aab", {0x98, 0x8c, 0x38}, 3, true},
+      {"pad bits read as codes", {0x98, 0x8c, 0x38}, 5, true},
+      {"one code past the end", {0x98, 0x8c, 0x38}, 6, false},
+      {"last byte cut", {0x98, 0x8c}, 3, false},
+      {"a byte more", {0x98, 0x8c, 0x38, 0xFF}, 3, true},
+      {"one leaf, any size", {0x00, 0x00}, 100000, true},
+      {"one leaf cut", {0x00}, 5, false},
+      {"too many internal nodes", {}, 4, false},
+      {"a long stream", big, text.size(), true},
+      {"a long stream cut", big_cut, text.size(), false},
+      {"a long stream and a byte more", big_more, text.size(), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes out(c.n);
+    HuffmanCoder coder;
+    coder.Decode(out.data(), static_cast<uint32_t>(c.n), c.in.data(),
+                 static_cast<uint32_t>(c.in.size()));
+    EXPECT_EQ(coder.LastDecodeFitInput(), c.fits);
+  }
+}
+
 TEST(HuffmanCoder, GarbageNeverWritesPastTheOutputAndMatchesTheReference) {
   GameSrand(77);
   for (int round = 0; round < 300; ++round) {

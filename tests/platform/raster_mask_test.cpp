@@ -187,15 +187,17 @@ TEST_F(MaskOps, DarkenWritesSinglePixelsNextToKeyedOnes) {
   EXPECT_EQ(tvo_test::AllPixels(dst.get()), (std::vector<uint16_t>{0x1111, 0, 0, 0x1111}));
 }
 
-TEST_F(MaskOps, DarkenStaysInsideTheScreenClipRect) {
+// Only the destination's edges cut it: a smaller ScreenClipRect, which stops
+// the other blits, does not.
+TEST_F(MaskOps, DarkenIsCutAtTheDestinationsEdgesOnly) {
   UseLayout(true);
   SurfacePtr src = MakeSurface(4, 4, true, 0xFFFF);
   SurfacePtr dst = MakeSurface(6, 6, true, 0x1111);
   SetScreenClipRect(2, 2, 2, 2);
-  BltDarken(dst.get(), 1, 1, src.get(), nullptr, 16, 0, 1);
+  BltDarken(dst.get(), 3, -1, src.get(), nullptr, 16, 0, 1);
   for (int32_t y = 0; y < 6; ++y) {
     for (int32_t x = 0; x < 6; ++x) {
-      const bool inside = x >= 2 && x < 4 && y >= 2 && y < 4;
+      const bool inside = x >= 3 && y < 3;
       EXPECT_EQ(Px(dst.get(), x, y), inside ? 0x7BEF : 0x1111) << x << "," << y;
     }
   }

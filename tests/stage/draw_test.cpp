@@ -19,8 +19,11 @@
 #include "platform/input.h"
 #include "platform/picture_file.h"
 #include "platform/raster.h"
+#include "stage/battle_view.h"
 #include "stage/camera.h"
 #include "stage/cursor.h"
+#include "stage/map.h"
+#include "stage/map_fixture.h"
 #include "stage/stage_fixture.h"
 
 namespace {
@@ -399,6 +402,95 @@ TEST_F(DrawTest, EachCameraDrawsOnlyItsOwnMapSprite) {
   DRAW_Scene_List(cam, list);
   EXPECT_EQ(Back(1, 1), kRed);
   EXPECT_EQ(Back(11, 1), kGrey);
+}
+
+// Flash state and super techniques as the battle side would report them.
+struct FakeBattle {
+  int32_t super = 0;
+  int32_t pattern = -1, counter = 0, restored = 0;
+};
+FakeBattle gFake;
+
+class TwoCameraTest : public DrawTest {
+ protected:
+  void SetUp() override {
+    DrawTest::SetUp();
+    saved_ = BattleView;
+    gFake = FakeBattle{};
+    BattleView.super_count = [] { return gFake.super; };
+    BattleView.flash_get = [](TaskRecord*, int32_t* pattern, int32_t* counter) {
+      *pattern = gFake.pattern;
+      *counter = gFake.counter;
+      return int32_t{1};
+    };
+    BattleView.flash_put = [](TaskRecord*, int32_t pattern, int32_t counter) {
+      gFake.pattern = pattern;
+      gFake.counter = counter;
+    };
+    BattleView.flash_restore = [](TaskRecord*) { ++gFake.restored; };
+    // Side by side over the top half of the screen; the bottom half is in
+    // no camera's view.
+    left_ = CAM_Create(0, 0, 0, 320, 240, 0);
+    right_ = CAM_Create(1, 320, 0, 320, 240, 0);
+    ASSERT_NE(left_, nullptr);
+    ASSERT_NE(right_, nullptr);
+  }
+  void TearDown() override {
+    BattleView = saved_;
+    Map_Free();
+    DrawTest::TearDown();
+  }
+  BattleViewTable saved_{};
+  TaskRecord* left_ = nullptr;
+  TaskRecord* right_ = nullptr;
+};
+
+TEST_F(TwoCameraTest, FlashesCountDownInEveryCamerasPass) {
+  FrameTask(TASK_CAT_TAMA, 128, 10, 10);
+  gFake.pattern = 5;
+  DRAW_Battle_Scene(root_, 2);
+  // The first pass takes the pattern; the second, with the world running,
+  // gives the normal drawing back.
+  EXPECT_EQ(gFake.pattern, -1);
+  EXPECT_EQ(gFake.counter, 0);
+  EXPECT_EQ(gFake.restored, 1);
+}
+
+TEST_F(TwoCameraTest, ASuperTechniqueBlanksTheWholeRenderTarget) {
+  TaskRecord* map = TASK_Create(TASK_CAT_MAP, TASK_GROUP_SYSTEM, 0);
+  TaskSprite* sprite = TASK_Spr_Create(map);
+  sprite->surface_slot = stage_test::MakeFilledSlot(4, 4, kRed);
+  sprite->instance = SPR_Find_Free();
+  ASSERT_EQ(SPR_Create_Image(sprite->instance, map->tNo, 250, 0, 0, sprite->surface_slot, nullptr),
+            1);
+  FillSurfaceRect(BackBuffer, nullptr, kGrey);
+  gFake.super = 1;
+  DRAW_Battle_Scene(root_, 2);
+  for (auto [x, y] : {std::pair{10, 10}, {500, 100}, {10, 400}, {630, 470}}) {
+    EXPECT_EQ(Back(x, y), 1) << x << "," << y;
+  }
+}
+
+TEST_F(TwoCameraTest, ACaptureDoesNotStepTheZoomAgain) {
+  map_test::WriteMap("Grid", map_test::MakeMap(40, 30, {}, {}, {}, false));
+  // Loading a map deletes the cameras there were.
+  ASSERT_EQ(Map_Load("Grid"), 1);
+  left_ = CAM_Create(0, 0, 0, 320, 240, 0);
+  right_ = CAM_Create(1, 320, 0, 320, 240, 0);
+  ASSERT_NE(left_, nullptr);
+  ASSERT_NE(right_, nullptr);
+  for (TaskRecord* cam : {left_, right_}) CAM_Set_Zoom(cam, 100, 200, 16, 16);
+  const CameraState* cs[2] = {static_cast<CameraState*>(left_->data),
+                              static_cast<CameraState*>(right_->data)};
+  const int32_t set = cs[0]->scale_x;
+  DRAW_Battle_Scene(root_, 2);
+  const int32_t stepped[2] = {cs[0]->scale_x, cs[1]->scale_x};
+  ASSERT_NE(stepped[0], set);
+  ASSERT_EQ(DRAW_Capture(10), 1);
+  EXPECT_EQ(cs[0]->scale_x, stepped[0]);
+  EXPECT_EQ(cs[1]->scale_x, stepped[1]);
+  DRAW_Battle_Scene(root_, 2);
+  EXPECT_NE(cs[0]->scale_x, stepped[0]);
 }
 
 TEST_F(DrawTest, GroundClipCutsPartsAtTheGroundLine) {

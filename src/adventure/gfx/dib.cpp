@@ -10,16 +10,15 @@
 
 namespace {
 
-// One 8-bit colour packed in the surface's layout, by the rule of the
-// picture loads: pure black is the colour key, any other colour stays
-// visible.
+// One 8-bit colour packed in the surface's layout by dropping the low bits,
+// as the system's bitmap conversion does: a colour that packs to 0 (black
+// and the near-blacks) is the colour key.
 struct Packer {
   PixelFormatInfo f;
   uint16_t operator()(uint32_t r, uint32_t g, uint32_t b) const {
-    if ((r | g | b) == 0) return 0;
-    const uint32_t v = ((r >> f.loss[2]) << f.shift[2]) | ((g >> f.loss[1]) << f.shift[1]) |
-                       ((b >> f.loss[0]) << f.shift[0]);
-    return v ? static_cast<uint16_t>(v) : 1;
+    return static_cast<uint16_t>(((r >> f.loss[2]) << f.shift[2]) |
+                                 ((g >> f.loss[1]) << f.shift[1]) |
+                                 ((b >> f.loss[0]) << f.shift[0]));
   }
 };
 
@@ -61,27 +60,26 @@ int32_t Dib::ReadBmp(FileStream* stream) {
   // also the most any size in the headers can be.
   const int64_t start = stream->Tell();
   const int64_t left = static_cast<int64_t>(stream->Size()) - start;
-  if (start < 0 || left < BMP_FILE_HEADER_SIZE + BMP_INFO_HEADER_SIZE || left > UINT32_MAX) {
+  // The smallest header is the 12-byte core one.
+  if (start < 0 || left < BMP_FILE_HEADER_SIZE + 12 || left > UINT32_MAX) {
     return 0;
   }
   std::vector<uint8_t> bytes(static_cast<size_t>(left));
   if (stream->Read(bytes.data(), static_cast<uint32_t>(left)) != left) return 0;
   BmpFileHeader fh;
   BmpView v;
-  if (!ReadBmpFileHeader(bytes.data(), bytes.size(), &fh) || fh.type != BMP_FILE_TYPE ||
-      !ParseBmpBlock(bytes.data() + BMP_FILE_HEADER_SIZE, bytes.size() - BMP_FILE_HEADER_SIZE,
-                     &v)) {
-    return 0;
-  }
-  // Only what a Dib holds and draws: a plain 40-byte header (a longer one
-  // would be written back wrongly), no masks or compression, bottom-up rows.
+  if (!ReadBmpFileHeader(bytes.data(), bytes.size(), &fh) || fh.type != BMP_FILE_TYPE) return 0;
+  // The form a Dib holds as it is: a plain 40-byte header, no masks or
+  // compression, bottom-up rows of 8 bits or more. Any other form a paint
+  // program writes is decoded to 32-bit colours.
+  const bool plain =
+      ParseBmpBlock(bytes.data() + BMP_FILE_HEADER_SIZE, bytes.size() - BMP_FILE_HEADER_SIZE, &v) &&
+      v.info.size == BMP_INFO_HEADER_SIZE && v.info.compression == BMP_BI_RGB && !v.top_down &&
+      (v.info.bit_count == 8 || v.info.bit_count == 16 || v.info.bit_count == 24 ||
+       v.info.bit_count == 32) &&
+      v.palette_count <= static_cast<uint32_t>(BMP_PALETTE_MAX);
+  if (!plain) return ReadDecoded(bytes, stream, start);
   BmpInfoHeader info = v.info;
-  const int32_t bits = info.bit_count;
-  if (info.size != BMP_INFO_HEADER_SIZE || info.compression != BMP_BI_RGB || v.top_down ||
-      (bits != 8 && bits != 16 && bits != 24 && bits != 32) ||
-      v.palette_count > static_cast<uint32_t>(BMP_PALETTE_MAX)) {
-    return 0;
-  }
   const uint32_t palette_count = v.palette_count;
   uint32_t image_size = info.size_image;
   if (image_size == 0) {
@@ -107,6 +105,21 @@ int32_t Dib::ReadBmp(FileStream* stream) {
   height_ = info.height;
   image_size_ = image_size;
   stride_ = static_cast<int32_t>(v.row_bytes);
+  return 1;
+}
+
+int32_t Dib::ReadDecoded(const std::vector<uint8_t>& bytes, FileStream* stream, int64_t start) {
+  BmpImage image;
+  if (!DecodeBmpImage(bytes.data(), bytes.size(), &image)) return 0;
+  if (!Create(image.width, image.height, 32)) return 0;
+  for (int32_t y = 0; y < height_; ++y) {
+    uint8_t* row = Row(y);
+    const uint32_t* from = image.pixels.data() + static_cast<size_t>(y) * width_;
+    for (int32_t x = 0; x < width_; ++x) PutLe32(row + 4 * x, from[x]);
+  }
+  // A decoded file is read whole.
+  const int64_t after = start + static_cast<int64_t>(bytes.size());
+  if (after <= INT32_MAX) stream->Seek(static_cast<int32_t>(after), SEEK_FROM_START);
   return 1;
 }
 

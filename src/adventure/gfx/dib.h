@@ -23,11 +23,14 @@ class Dib {
 
   // Reads a BMP member of `fs`. 1/0.
   int32_t Load(ArchiveFileSystem* fs, std::string_view name);
-  // Reads a BMP from the stream's position. Uncompressed 8, 16, 24 and
-  // 32-bit bottom-up pictures with a 40-byte info header are read; anything
-  // else, a palette of more than 256 entries, or pixels shorter than the rows
-  // or longer than the stream gives 0 and an empty Dib. The image size is the
-  // header's, or the file size less the pixel offset when that is 0.
+  // Reads a BMP from the stream's position. An uncompressed bottom-up
+  // picture of 8, 16 (555), 24 or 32 bits with a 40-byte info header is
+  // kept as it is stored; the image size is the header's, or the file size
+  // less the pixel offset when that is 0, and pixels shorter than the rows
+  // or longer than the stream give 0. Every other form DecodeBmpImage reads
+  // (platform/bmp_file.h: 1 and 4 bits, RLE, masks, top-down rows, other
+  // header sizes) becomes a 32-bit bottom-up picture of its colours.
+  // Anything else gives 0 and an empty Dib.
   int32_t ReadBmp(FileStream* stream);
   // A blank bottom-up picture with zeroed pixels. 1.
   int32_t Create(int32_t width, int32_t height, int32_t bits);
@@ -37,9 +40,9 @@ class Dib {
   // The BMP file bytes SaveBmp writes.
   std::vector<uint8_t> EncodeBmp() const;
   // Converts the picture 1:1 into the surface's 16-bit layout with its top
-  // left at (x, y), cut to the surface. Pure black becomes 0 (transparent
-  // under colour key 0); any other colour that would pack to 0 becomes 1, so
-  // a very dark pixel stays visible. Returns the rows drawn (0 when nothing).
+  // left at (x, y), cut to the surface, dropping each channel's low bits:
+  // black and every colour too dark to pack above 0 become 0, transparent
+  // under colour key 0. Returns the rows drawn (0 when nothing).
   int32_t Draw(DisplaySurface* target, int32_t x, int32_t y) const;
   void Free();
 
@@ -65,6 +68,8 @@ class Dib {
   static int32_t RowStride(int32_t width, int32_t bits);
 
  private:
+  int32_t ReadDecoded(const std::vector<uint8_t>& bytes, FileStream* stream, int64_t start);
+
   BmpInfoHeader info_{};
   uint32_t palette_[BMP_PALETTE_MAX] = {};
   std::vector<uint8_t> pixels_;

@@ -4,6 +4,7 @@
 #include "host/message_box.h"
 #include "platform/archive.h"
 #include "platform/file_stream.h"
+#include "platform/util.h"
 
 BgmInfo gBgmInfo[BGM_INFO_COUNT];
 ScriptInfo gScriptInfo[SCRIPT_INFO_COUNT];
@@ -73,12 +74,27 @@ const InfoTableFile kInfoTableFiles[INFO_TABLE_COUNT] = {
 namespace {
 
 // The first pose picture of each character, in StandInfo.dat order, closed
-// by "end". The names belong to the game's data and are not known here, so
-// the game's own list is only the closing row until they are; every
-// character's range then stays empty.
+// by "end"; read from the game's data, empty until then.
 std::vector<StandPoseListRow>& StandPoseList() {
-  static std::vector<StandPoseListRow> rows = {{0, "end"}};
+  static std::vector<StandPoseListRow> rows;
   return rows;
+}
+
+// Reads the list member of the main file system into the list; without one
+// the list is empty, so every range stays -1.
+void LoadStandPoseList() {
+  std::vector<StandPoseListRow> rows;
+  FileStream stream;
+  if (gMainFileSystem && stream.OpenMember(gMainFileSystem, STAND_LIST_MEMBER)) {
+    std::string text(stream.Size(), '\0');
+    text.resize(stream.Read(text.data(), static_cast<uint32_t>(text.size())));
+    std::string error;
+    if (!ParseStandPoseList(text, &rows, &error)) {
+      DebugTrace("%s: %s", STAND_LIST_MEMBER, error.c_str());
+      rows.clear();
+    }
+  }
+  StandPoseList() = rows;
 }
 
 bool IsCharacter(int32_t c) {
@@ -115,6 +131,59 @@ void BuildStandPoseRanges(int32_t records) {
 
 void SetStandPoseList(const std::vector<StandPoseListRow>& rows) {
   StandPoseList() = rows;
+}
+
+bool ParseStandPoseList(std::string_view text, std::vector<StandPoseListRow>* rows,
+                        std::string* error) {
+  rows->clear();
+  int32_t line_number = 0;
+  auto fail = [&](const char* what) {
+    *error = "line " + std::to_string(line_number) + ": " + what;
+    rows->clear();
+    return false;
+  };
+  while (!text.empty()) {
+    ++line_number;
+    size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!line.empty() && blank(line.front())) line.remove_prefix(1);
+    while (!line.empty() && blank(line.back())) line.remove_suffix(1);
+    if (line.empty() || line.front() == '#') continue;
+    size_t digits = 0;
+    int64_t character = 0;
+    while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9' && digits < 9) {
+      character = character * 10 + (line[digits] - '0');
+      ++digits;
+    }
+    if (digits == 0 || digits == line.size() || !blank(line[digits])) {
+      return fail("expected a character number, a space and a picture name");
+    }
+    std::string_view name = line.substr(digits);
+    while (!name.empty() && blank(name.front())) name.remove_prefix(1);
+    if (name.find_first_of(" \t") != std::string_view::npos) {
+      return fail("a picture name has no spaces");
+    }
+    StandPoseListRow row{};
+    if (name.size() >= sizeof row.name) return fail("a picture name is at most 15 bytes");
+    if (rows->size() >= STAND_LIST_ROWS_MAX) return fail("too many rows");
+    row.character = static_cast<int32_t>(character);
+    name.copy(row.name, name.size());
+    rows->push_back(row);
+  }
+  return true;
+}
+
+std::string FormatStandPoseList(const std::vector<StandPoseListRow>& rows) {
+  std::string out;
+  for (const StandPoseListRow& r : rows) {
+    char name[sizeof r.name + 1] = {};
+    CopyText(name, sizeof name, r.name);
+    out += std::to_string(r.character) + " " + name + "\n";
+  }
+  return out;
 }
 
 void DecodeInfoTableInto(InfoTableId id, const uint8_t* bytes, size_t size) {
@@ -155,6 +224,7 @@ void DecodeInfoTableInto(InfoTableId id, const uint8_t* bytes, size_t size) {
 }
 
 int32_t LoadInfoTables() {
+  LoadStandPoseList();
   for (int32_t id = 0; id < INFO_TABLE_COUNT; ++id) {
     const InfoTableFile& table = kInfoTableFiles[id];
     FileStream stream;

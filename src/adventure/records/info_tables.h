@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "adventure/records/record_text.h"
@@ -112,14 +113,27 @@ struct StandPoseRange {
 };
 extern StandPoseRange gStandPoseRanges[STAND_CHARACTERS];
 
-// The built-in list of each character's first pose picture, in the order of
-// StandInfo.dat, closed by a row named "end".
+// The list of each character's first pose picture, in the order of
+// StandInfo.dat, closed by a row named "end". The game reads it from
+// STAND_LIST_MEMBER before the stand poses; without it the list is empty and
+// no character has a range.
 struct StandPoseListRow {
   int32_t character;
   char name[16];
 };
-// Replaces the built-in list (tools and tests; the game keeps its own).
+inline constexpr char STAND_LIST_MEMBER[] = "StandList.txt";
+inline constexpr size_t STAND_LIST_ROWS_MAX = 64;
+// Replaces the list (the loader, tools and tests).
 void SetStandPoseList(const std::vector<StandPoseListRow>& rows);
+// The list file's text: one row a line, "CHARACTER NAME" (a decimal number,
+// then the picture name of at most 15 bytes, no spaces); blank lines and
+// lines starting with '#' are passed over. False, with the line's number and
+// fault in `error`, on a line of another form or more than
+// STAND_LIST_ROWS_MAX rows.
+bool ParseStandPoseList(std::string_view text, std::vector<StandPoseListRow>* rows,
+                        std::string* error);
+// The text ParseStandPoseList reads back to the same rows.
+std::string FormatStandPoseList(const std::vector<StandPoseListRow>& rows);
 
 // The fields of each record in file order, for any reader or writer `io`
 // with Text(char*, size), Int(int32_t&) and Ints(int32_t*, count).
@@ -261,6 +275,8 @@ extern const InfoTableFile kInfoTableFiles[INFO_TABLE_COUNT];
 // the bytes of its member.
 void DecodeInfoTableInto(InfoTableId id, const uint8_t* bytes, size_t size);
 
-// Reads the ten tables from gMainFileSystem in order. A member that is
-// missing or empty shows its message (no caption) and gives 0 at once.
+// Reads the ten tables from gMainFileSystem in order, and before them the
+// stand list (a missing member is an empty list, a bad one is traced and
+// taken as empty). A table member that is missing or empty shows its message
+// (no caption) and gives 0 at once.
 int32_t LoadInfoTables();

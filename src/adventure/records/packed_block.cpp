@@ -1,7 +1,5 @@
 #include "adventure/records/packed_block.h"
 
-#include <cstring>
-
 #include "platform/huffman.h"
 
 namespace {
@@ -29,7 +27,5 @@ bool UnpackBlock(const uint8_t* packed, size_t packed_size, void* out, size_t si
   HuffmanCoder coder;
   size_t n = coder.Decode(static_cast<uint8_t*>(out), static_cast<uint32_t>(size), packed,
                           static_cast<uint32_t>(packed_size));
-  if (n != size) return false;
-  std::vector<uint8_t> again = PackBlock(out, size);
-  return again.size() == packed_size && std::memcmp(again.data(), packed, packed_size) == 0;
+  return n == size && coder.LastDecodeFitInput();
 }

@@ -134,8 +134,10 @@ int32_t StandImage::Compose() {
     } else if (gGameContext && gGameContext->colour_shift) {
       mode = BLEND_COLOUR_SHIFT;
     }
-    // The cell's top lands on R0's row, as the bounding box counts it.
-    cell->Draw(composed.get(), 321 - box.left, r0.top - box.top + 1 + cell->HotY(), mode, 256);
+    // Across, the cell lands on R0; down, its hot spot (not its top) goes
+    // on R0's top row, so a hot spot below the cell's top draws it that
+    // much higher than R0.
+    cell->Draw(composed.get(), 321 - box.left, r0.top - box.top + 1, mode, 256);
     for (int32_t i = 0; i < 4; ++i) {
       if (!parts[i]) continue;
       parts[i]->Blit(composed.get(), pose.parts[i].x - box.left + 1, pose.parts[i].y - box.top + 1,

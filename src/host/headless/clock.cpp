@@ -11,6 +11,11 @@ void ClockSleepMs(uint32_t ms) {
   if (headless::GetState().sleep_advances) headless::GetState().clock_ms += ms;
 }
 
+void ClockSleepUntilMs(uint32_t due_ms) {
+  headless::State& st = headless::GetState();
+  if (st.sleep_advances && static_cast<int32_t>(due_ms - st.clock_ms) > 0) st.clock_ms = due_ms;
+}
+
 void ClockBeginPeriod(uint32_t) {}
 
 namespace headless {

@@ -1,6 +1,7 @@
 #include "host/display.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "host/sdl/sdl_internal.h"
 
@@ -14,6 +15,8 @@ bool g_open = false;
 int32_t g_width = 0, g_height = 0;
 int32_t g_texture_width = 0, g_texture_height = 0;
 PixelLayout g_texture_layout = PIXEL_LAYOUT_565;
+// Every 16-bit pixel of the texture's layout as 32-bit XRGB.
+std::vector<uint32_t> g_to_xrgb;
 
 void DropRenderer() {
   if (g_texture) SDL_DestroyTexture(g_texture);
@@ -44,19 +47,31 @@ bool EnsureRenderer() {
   return true;
 }
 
+// The texture is 32-bit XRGB whatever the picture's layout, filled through
+// a table: the software renderer then copies it to the window as it is,
+// where SDL's general converter from 16 bits took a large share of a core
+// at 30 frames a second.
 bool EnsureTexture(int32_t width, int32_t height, PixelLayout layout) {
   if (g_texture && g_texture_width == width && g_texture_height == height &&
       g_texture_layout == layout) {
     return true;
   }
   if (g_texture) SDL_DestroyTexture(g_texture);
-  g_texture = SDL_CreateTexture(
-      g_renderer, layout == PIXEL_LAYOUT_565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555,
-      SDL_TEXTUREACCESS_STREAMING, width, height);
+  g_texture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                width, height);
   if (!g_texture) return false;
   g_texture_width = width;
   g_texture_height = height;
   g_texture_layout = layout;
+  const bool is565 = layout == PIXEL_LAYOUT_565;
+  g_to_xrgb.resize(65536);
+  for (uint32_t v = 0; v < 65536; ++v) {
+    const uint32_t r5 = is565 ? v >> 11 : (v >> 10) & 31;
+    const uint32_t g = is565 ? (v >> 5) & 63 : (v >> 5) & 31;
+    const uint32_t b5 = v & 31;
+    const uint32_t g8 = is565 ? (g << 2) | (g >> 4) : (g << 3) | (g >> 2);
+    g_to_xrgb[v] = (((r5 << 3) | (r5 >> 2)) << 16) | (g8 << 8) | ((b5 << 3) | (b5 >> 2));
+  }
   return true;
 }
 
@@ -94,9 +109,24 @@ void DisplayPresent(const uint16_t* pixels, int32_t pitch_bytes, int32_t width, 
                     PixelLayout layout) {
   if (!g_open || !pixels || width <= 0 || height <= 0) return;
   if (!EnsureRenderer() || !EnsureTexture(width, height, layout)) return;
-  SDL_UpdateTexture(g_texture, nullptr, pixels, pitch_bytes);
-  SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
-  SDL_RenderClear(g_renderer);
+  void* out = nullptr;
+  int out_pitch = 0;
+  if (SDL_LockTexture(g_texture, nullptr, &out, &out_pitch) != 0) return;
+  for (int32_t y = 0; y < height; ++y) {
+    const uint16_t* from = reinterpret_cast<const uint16_t*>(
+        reinterpret_cast<const uint8_t*>(pixels) + static_cast<size_t>(y) * pitch_bytes);
+    uint32_t* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out) +
+                                               static_cast<size_t>(y) * out_pitch);
+    for (int32_t x = 0; x < width; ++x) to[x] = g_to_xrgb[from[x]];
+  }
+  SDL_UnlockTexture(g_texture);
+  // Only a window of another size than the picture shows bars to clear.
+  int out_w = 0, out_h = 0;
+  if (SDL_GetRendererOutputSize(g_renderer, &out_w, &out_h) != 0 || out_w != width ||
+      out_h != height) {
+    SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(g_renderer);
+  }
   SDL_RenderCopy(g_renderer, g_texture, nullptr, nullptr);
   SDL_RenderPresent(g_renderer);
 }
