@@ -37,21 +37,28 @@ struct Shot {
   std::string name;
 };
 
-// One route of the tour: a fresh sample folder, the settings it starts
-// with, the input played and the frames kept.
-struct Route {
-  std::string name;
-  int32_t boot_label = -1;
-  std::vector<std::string> settings;  // "WORD ARGS..." lines, see ApplySetting
-  std::string input;                  // tvo-headless input lines
+// One run of tvo-headless: the input played and the frames kept.
+struct TourRun {
+  std::string input;  // tvo-headless input lines
   std::vector<Shot> shots;
   int32_t frames = 0;
 };
 
+// One route of the tour: a fresh sample folder, the settings it starts
+// with, and its runs in turn on that folder (a save made by one is there
+// for the next).
+struct Route {
+  std::string name;
+  int32_t boot_label = -1;
+  std::vector<std::string> settings;  // "WORD ARGS..." lines, see ApplySetting
+  std::vector<TourRun> runs;
+};
+
 // The tour file: `route NAME` starts a route; within it `boot LABEL`,
 // `setting ...`, `new-game` (the title's decide press at the new game's
-// frame), `at FRAME EVENT...` (an input line), `shot FRAME NAME` and
-// `frames N` (defaults to the last shot + 1). `#` starts a comment.
+// frame), `at FRAME EVENT...` (an input line), `shot FRAME NAME`,
+// `frames N` (defaults to the last shot + 1) and `then` (a next run on the
+// same folder). `#` starts a comment.
 std::vector<Route> ReadTour() {
   std::vector<Route> routes;
   std::ifstream in(kTourFile);
@@ -64,16 +71,20 @@ std::vector<Route> ReadTour() {
     if (word == "route") {
       routes.emplace_back();
       words >> routes.back().name;
+      routes.back().runs.emplace_back();
       continue;
     }
     if (routes.empty()) continue;
-    Route& r = routes.back();
+    Route& route = routes.back();
+    TourRun& r = route.runs.back();
     std::string rest;
     std::getline(words >> std::ws, rest);
     if (word == "boot") {
-      r.boot_label = std::atoi(rest.c_str());
+      route.boot_label = std::atoi(rest.c_str());
     } else if (word == "setting") {
-      r.settings.push_back(rest);
+      route.settings.push_back(rest);
+    } else if (word == "then") {
+      route.runs.emplace_back();
     } else if (word == "new-game") {
       r.input += std::to_string(tvo_test::kNewGameFrame) + " key Z\n";
     } else if (word == "at") {
@@ -92,7 +103,7 @@ std::vector<Route> ReadTour() {
 
 // A settings line: `unread-skip` (skipping allowed on unread text),
 // `item N` (item N owned), `cg-seen E V`, `scene-seen N` (scene node N
-// finished), `bgm-heard N`.
+// finished), `bgm-heard N`, `switch N` (item switch N on).
 void ApplySetting(const std::string& line, SystemData* sd) {
   std::istringstream words(line);
   std::string word;
@@ -106,6 +117,8 @@ void ApplySetting(const std::string& line, SystemData* sd) {
     sd->cg_seen[a][b] = 1;
   } else if (word == "scene-seen") {
     sd->scene_records[a][2] = 1;
+  } else if (word == "switch") {
+    sd->item_switches[a] = 1;
   } else if (word == "bgm-heard") {
     sd->bgm_heard[a] = 1;
   } else {
@@ -137,7 +150,6 @@ class Tour : public tvo_test::HostTest, public ::testing::WithParamInterface<Rou
 
 TEST_P(Tour, EveryScreenLooksAsItsPicture) {
   const Route& route = GetParam();
-  ASSERT_FALSE(route.shots.empty()) << route.name;
   const std::string dir = tvo_test::MakeTempDir("tour-" + route.name);
   const std::string game = dir + "/game";
   ASSERT_EQ(tvo_test::MakeSampleGame(game), 0);
@@ -150,32 +162,36 @@ TEST_P(Tour, EveryScreenLooksAsItsPicture) {
     ASSERT_EQ(tvo_test::BootAtLabel(game, dir, route.boot_label), 0);
   }
 
-  std::vector<int32_t> frames;
-  for (const Shot& s : route.shots) frames.push_back(s.frame);
-  ASSERT_EQ(tvo_test::RunHeadless(game, dir, route.frames, frames, route.input), 0)
-      << tvo_test::ReadText(dir + "/trace.txt");
-
-  std::string missing;
-  EXPECT_FALSE(TellsOfSomethingMissing(tvo_test::ReadText(dir + "/trace.txt"), &missing))
-      << missing;
-
   const char* write = std::getenv("TVO_WRITE_EXPECTED");
-  for (const Shot& s : route.shots) {
-    SCOPED_TRACE(s.name);
-    const std::string shown = dir + "/" + std::to_string(s.frame) + ".png";
-    if (write) {
-      ASSERT_EQ(tvo_test::Shell("cp " + Quote(shown) + " " +
-                                Quote(std::string(write) + "/" + s.name + ".png")),
-                0);
-      continue;
+  for (size_t i = 0; i < route.runs.size(); ++i) {
+    SCOPED_TRACE("run " + std::to_string(i));
+    const TourRun& run = route.runs[i];
+    const std::string out = dir + "/run" + std::to_string(i);
+    ASSERT_EQ(tvo_test::Shell("mkdir -p " + Quote(out)), 0);
+    std::vector<int32_t> frames;
+    for (const Shot& s : run.shots) frames.push_back(s.frame);
+    ASSERT_EQ(tvo_test::RunHeadless(game, out, run.frames, frames, run.input), 0)
+        << tvo_test::ReadText(out + "/trace.txt");
+
+    std::string missing;
+    EXPECT_FALSE(TellsOfSomethingMissing(tvo_test::ReadText(out + "/trace.txt"), &missing))
+        << missing;
+
+    for (const Shot& s : run.shots) {
+      SCOPED_TRACE(s.name);
+      const std::string shown = out + "/" + std::to_string(s.frame) + ".png";
+      if (write) {
+        ASSERT_EQ(tvo_test::Shell("cp " + Quote(shown) + " " +
+                                  Quote(std::string(write) + "/" + s.name + ".png")),
+                  0);
+        continue;
+      }
+      // A few pixels may part (a blinking marker caught a frame off); a
+      // screen drawn otherwise parts in thousands.
+      const int32_t differ = Mismatches(Load(shown), Load(kScreens + s.name + ".png"), 8);
+      EXPECT_GE(differ, 0) << "sizes differ";
+      EXPECT_LE(differ, 64) << shown;
     }
-    const Image expected = Load(kScreens + s.name + ".png");
-    const Image got = Load(shown);
-    // A few pixels may part (a blinking marker caught a frame off); a
-    // screen drawn otherwise parts in thousands.
-    const int32_t differ = Mismatches(got, expected, 8);
-    EXPECT_GE(differ, 0) << "sizes differ";
-    EXPECT_LE(differ, 64) << shown;
   }
 }
 
