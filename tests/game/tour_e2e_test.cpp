@@ -50,6 +50,7 @@ struct TourRun {
 struct Route {
   std::string name;
   int32_t boot_label = -1;
+  bool unlock = false;                // the title's survival and challenge entries open
   std::vector<std::string> settings;  // "WORD ARGS..." lines, see ApplySetting
   std::vector<TourRun> runs;
 };
@@ -58,7 +59,8 @@ struct Route {
 // `setting ...`, `new-game` (the title's decide press at the new game's
 // frame), `at FRAME EVENT...` (an input line), `shot FRAME NAME`,
 // `frames N` (defaults to the last shot + 1) and `then` (a next run on the
-// same folder). `#` starts a comment.
+// same folder), `unlock` (the sample made with its survival and challenge
+// entries open). `#` starts a comment.
 std::vector<Route> ReadTour() {
   std::vector<Route> routes;
   std::ifstream in(kTourFile);
@@ -83,6 +85,8 @@ std::vector<Route> ReadTour() {
       route.boot_label = std::atoi(rest.c_str());
     } else if (word == "setting") {
       route.settings.push_back(rest);
+    } else if (word == "unlock") {
+      route.unlock = true;
     } else if (word == "then") {
       route.runs.emplace_back();
     } else if (word == "new-game") {
@@ -153,6 +157,11 @@ TEST_P(Tour, EveryScreenLooksAsItsPicture) {
   const std::string dir = tvo_test::MakeTempDir("tour-" + route.name);
   const std::string game = dir + "/game";
   ASSERT_EQ(tvo_test::MakeSampleGame(game), 0);
+  if (route.unlock) {
+    ASSERT_EQ(tvo_test::Shell(Quote(TVO_BINARY_DIR "/tvo-sample") + " --unlock --sources " +
+                              Quote(TVO_SOURCE_DIR "/sample") + " " + Quote(game) + " >/dev/null"),
+              0);
+  }
   if (!route.settings.empty()) {
     tvo_test::WriteSettings(game, [&](SystemData* sd) {
       for (const std::string& s : route.settings) ApplySetting(s, sd);
