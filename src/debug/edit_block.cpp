@@ -149,13 +149,13 @@ constexpr EditChecks kHitChecks[] = {{1500, 8, 0, 1}};
 constexpr SubDialog kHitSubs[] = {
     {1040, DLG_EFFECT, 22}, {1042, DLG_EFFECT, 28}, {1041, DLG_ZOOM, 34}};
 constexpr int32_t kHitSe = 1547;
-// ---- 164 knockback. The jump scales are single signed bytes: they are
-// clamped to a byte's range rather than cut to the low byte of a wider one.
+// ---- 164 knockback. The jump scales are single bytes whose edits take a
+// wider range: the low byte of the clamped number is stored (300 keeps 44).
 constexpr EditField kNokeFields[] = {
-    {1533, 2, 1, false, 0, 100},     {1532, 3, 1, true, -128, 127},
-    {1602, 4, 1, true, -99, 99},     {1603, 6, 2, true, -9999, 9999},
-    {1604, 8, 2, true, -9999, 9999}, {1605, 10, 2, true, -9999, 9999},
-    {1534, 12, 1, true, -128, 127},  {1535, 13, 1, true, -128, 127},
+    {1533, 2, 1, false, 0, 100},      {1532, 3, 1, true, -128, 127},
+    {1602, 4, 1, true, -99, 99},      {1603, 6, 2, true, -9999, 9999},
+    {1604, 8, 2, true, -9999, 9999},  {1605, 10, 2, true, -9999, 9999},
+    {1534, 12, 1, true, -9999, 9999}, {1535, 13, 1, true, -9999, 9999},
 };
 constexpr EditRadios kNokeRadios[] = {{1033, 8, 1, 0}};
 // The eighth flag box (1048) stores nothing.
