@@ -25,6 +25,7 @@
 #include "battle_modes/meka_list.h"
 #include "battle_modes/preview.h"
 #include "battle_modes/wave.h"
+#include "host/dialog.h"
 #include "platform/app.h"
 #include "platform/display.h"
 #include "platform/file_stream.h"
@@ -44,6 +45,12 @@
 #include "stage/draw.h"
 
 namespace {
+
+// The strip peeks while the pointer is at the right edge of the picture;
+// over the debug editors' window beside it the last position is stale.
+bool PointerAtPeekEdge() {
+  return MouseX >= GAME_MENU_PEEK_X && MouseX < GAME_MENU_HIDDEN_X && !host::DialogsHavePointer();
+}
 
 constexpr const char* kAni = "GameMenu.ani";
 constexpr int32_t kFade = 20;
@@ -395,8 +402,7 @@ void GameMenu::Update() {
       if (!MayAct()) return;
       if (gMenuRequest || cancel) {
         Open();
-      } else if (gSystemData.menu_at_right_edge && MouseX >= GAME_MENU_PEEK_X &&
-                 MouseX < GAME_MENU_HIDDEN_X) {
+      } else if (gSystemData.menu_at_right_edge && PointerAtPeekEdge()) {
         MoveAll(GAME_MENU_PEEK_X, 4);
         state = STATE_PEEKING;
       }
@@ -460,8 +466,7 @@ void GameMenu::UpdatePeeking() {
   } else if (gFlowState == FLOW_MESSAGE && waiting &&
              (gMenuRequest || (GamePad.pressed & PAD_BUTTON2))) {
     Open();
-  } else if (gFlowState != FLOW_MESSAGE || !waiting || MouseX < GAME_MENU_PEEK_X ||
-             MouseX >= GAME_MENU_HIDDEN_X) {
+  } else if (gFlowState != FLOW_MESSAGE || !waiting || !PointerAtPeekEdge()) {
     MoveAll(GAME_MENU_HIDDEN_X, 4);
     if (focused) focused->FocusOff();
     focused = nullptr;

@@ -336,6 +336,10 @@ int32_t DialogRunModal(const DialogTemplate& dialog, DialogProc proc) {
   return code;
 }
 
+bool DialogsHavePointer() {
+  return g_window && SDL_GetMouseFocus() == g_window;
+}
+
 bool DialogChooseFile(const std::string& folder, const std::string& extension, bool save,
                       std::string* path) {
   auto lower = [](std::string s) {
