@@ -19,6 +19,7 @@
 #include "battle/tama.h"
 #include "debug/edit_cpu.h"
 #include "debug/edit_form.h"
+#include "host/common/dialog_model.h"
 #include "host/files.h"
 #include "host/headless/dialog_control.h"
 #include "host/text.h"
@@ -501,6 +502,50 @@ TEST_F(EditTest, FieldsWithoutNegativeValuesShowTheirBytesUnsigned) {
                           static_cast<const WazaStepData*>(&step), sizeof(WazaStepData)),
               0)
         << leave;
+  }
+}
+
+// Radio and check groups are boxed with their captions: the box control
+// stands right before the group's first control, so that the target
+// dialog's two groups of sixteen targets can be told apart.
+TEST_F(EditTest, GroupsOfChoicesStandInCaptionedBoxes) {
+  const struct {
+    int32_t dialog;
+    int32_t first;
+    const char* caption_utf8;
+  } cases[] = {
+      {DLG_TARGET, 1765, "標的ﾀｲﾌﾟ①"},
+      {DLG_TARGET, 1799, "標的ﾀｲﾌﾟ②"},
+      {DLG_HIT, 1500, "ﾌﾗｸﾞ"},
+      {DLG_HIT, 1520, "属性"},
+      {DLG_HIT, 1517, "ﾀﾞﾒｰｼﾞﾀｲﾌﾟ"},
+      {DLG_MOVE_DIR, 5100, "移動ﾀｲﾌﾟ"},
+      {DLG_NOKE, 1033, "のけぞり方向"},
+      {DLG_CAMERA, 6200, "カメラ移動"},
+      {DLG_VIBRATION, 1732, "振動させる個所"},
+      {DLG_FIRE, 3018, "発射ﾀｲﾌﾟ"},
+      {DLG_FIRE, 1041, "射程ﾀｲﾌﾟ"},
+      {DLG_BULLET_FIRE, 1033, "発射方向"},
+      {DLG_BULLET_FIRE, 1049, "ﾁｯﾌﾟ向き"},
+      {DLG_LASER_FIRE, 1956, "ﾁｯﾌﾟ向き"},
+  };
+  for (const auto& c : cases) {
+    std::string caption;
+    modal_[c.dialog] = [&](host::DialogHandle h) {
+      const std::vector<host::common::ControlState>& controls =
+          host::common::FindDialog(h)->controls;
+      for (size_t i = 1; i < controls.size(); ++i) {
+        if (controls[i].control.id == c.first && controls[i - 1].control.kind == host::DLG_GROUP) {
+          caption = host::SjisToUtf8(controls[i - 1].control.label);
+        }
+      }
+    };
+    WazaStep step;
+    WAZA_Step_Init(&step);
+    // The block offset does not matter here: nothing is typed.
+    Edit_RunBlockDialog(c.dialog, reinterpret_cast<uint8_t*>(&step) + 240);
+    EXPECT_EQ(caption, c.caption_utf8) << c.dialog << " " << c.first;
+    modal_.erase(c.dialog);
   }
 }
 

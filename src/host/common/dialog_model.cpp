@@ -1,6 +1,7 @@
 #include "host/common/dialog_model.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 
 namespace host {
@@ -42,6 +43,51 @@ bool Usable(const ControlState* state) {
 
 }  // namespace
 
+bool Overlap(const DialogRect& a, const DialogRect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+DialogRect PlaceDialog(const DialogRect& wanted, const std::vector<DialogRect>& taken,
+                       int32_t width) {
+  constexpr int32_t kGap = 4;
+  auto fits = [&](const DialogRect& r) {
+    if (r.x < 0 || r.y < 0 || r.x + r.w > std::max(width, r.w)) return false;
+    for (const DialogRect& other : taken) {
+      if (Overlap(r, other)) return false;
+    }
+    return true;
+  };
+  DialogRect at = wanted;
+  at.x = std::clamp(at.x, 0, std::max(0, width - at.w));
+  at.y = std::max(at.y, 0);
+  if (fits(at)) return at;
+  std::vector<int32_t> xs = {at.x, 0}, ys = {at.y, 0};
+  int32_t bottom = 0;
+  for (const DialogRect& other : taken) {
+    xs.push_back(other.x + other.w + kGap);
+    xs.push_back(other.x - at.w - kGap);
+    ys.push_back(other.y + other.h + kGap);
+    bottom = std::max(bottom, other.y + other.h + kGap);
+  }
+  std::sort(ys.begin(), ys.end());
+  int64_t best_cost = INT64_MAX;
+  DialogRect best{};
+  for (int32_t y : ys) {
+    for (int32_t x : xs) {
+      const DialogRect r{x, y, at.w, at.h};
+      if (!fits(r)) continue;
+      const int64_t dx = x - at.x, dy = y - at.y;
+      const int64_t cost = dx * dx + dy * dy;
+      if (cost < best_cost) {
+        best_cost = cost;
+        best = r;
+      }
+    }
+  }
+  if (best_cost != INT64_MAX) return best;
+  return {0, bottom, at.w, at.h};
+}
+
 std::vector<DialogState*> OpenDialogs() {
   std::vector<DialogState*> out;
   for (auto& dialog : g_dialogs) out.push_back(dialog.get());
@@ -72,6 +118,7 @@ DialogHandle OpenDialog(const DialogTemplate& tmpl, DialogProc proc, bool modal)
   dialog->y = tmpl.y;
   dialog->modal = modal;
   dialog->proc = std::move(proc);
+  if (modal && !g_dialogs.empty()) dialog->opener = g_dialogs.back()->handle;
   for (const DialogControl& control : tmpl.controls) {
     ControlState state;
     state.control = control;

@@ -11,6 +11,20 @@
 
 namespace host::common {
 
+// A rectangle of the editor window in pixels, as the backend last drew it
+// (all zero while not drawn, and always in the headless host).
+struct DialogRect {
+  int32_t x = 0, y = 0, w = 0, h = 0;
+};
+bool Overlap(const DialogRect& a, const DialogRect& b);
+
+// Where a window of `wanted`'s size goes among the windows `taken`, in an
+// area `width` pixels wide and as tall as needed: at `wanted` when it is
+// free and inside, else the free place nearest to it along the edges of the
+// others (top to bottom), else below all of them.
+DialogRect PlaceDialog(const DialogRect& wanted, const std::vector<DialogRect>& taken,
+                       int32_t width);
+
 struct ControlState {
   DialogControl control;
   std::string text;  // Shift-JIS: edits and statics (labels of the others)
@@ -19,6 +33,7 @@ struct ControlState {
   std::vector<std::string> rows;
   int32_t selection = -1;
   int32_t top = 0;
+  DialogRect drawn;
 };
 
 struct DialogState {
@@ -31,6 +46,8 @@ struct DialogState {
   int32_t end_code = 0;
   DialogProc proc;
   std::vector<ControlState> controls;
+  DialogHandle opener = 0;  // modal: the newest dialog open before it
+  DialogRect drawn;
 };
 
 // The open dialogs, oldest first (a modal one is always last of those it
