@@ -113,7 +113,8 @@ TEST_F(DialogHost, ModalDialogsNestAndReturnTheirEndCode) {
 
 // The editor window's layout: a window goes where it asks when that is
 // free and inside; else to the nearest free place beside or below the
-// others; with no room across, below them all.
+// others; where it fits nowhere whole, to the free place that shows most of
+// it, cut to that place.
 TEST(DialogLayout, AWindowTakesTheNearestFreePlaceInsideTheArea) {
   using common::DialogRect;
   const std::vector<DialogRect> two = {{0, 0, 300, 200}, {310, 0, 300, 400}};
@@ -130,7 +131,7 @@ TEST(DialogLayout, AWindowTakesTheNearestFreePlaceInsideTheArea) {
       {{-20, -5, 100, 100}, {}, {0, 0, 100, 100}},
   };
   for (const auto& c : cases) {
-    const DialogRect r = common::PlaceDialog(c.wanted, c.taken, 1000);
+    const DialogRect r = common::PlaceDialog(c.wanted, c.taken, 1000, 800);
     EXPECT_EQ((std::vector<int32_t>{r.x, r.y, r.w, r.h}),
               (std::vector<int32_t>{c.placed.x, c.placed.y, c.placed.w, c.placed.h}))
         << c.wanted.x << "," << c.wanted.y;

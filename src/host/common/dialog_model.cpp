@@ -48,10 +48,11 @@ bool Overlap(const DialogRect& a, const DialogRect& b) {
 }
 
 DialogRect PlaceDialog(const DialogRect& wanted, const std::vector<DialogRect>& taken,
-                       int32_t width) {
+                       int32_t width, int32_t height) {
   constexpr int32_t kGap = 4;
-  auto fits = [&](const DialogRect& r) {
-    if (r.x < 0 || r.y < 0 || r.x + r.w > std::max(width, r.w)) return false;
+  constexpr int32_t kMinW = 160, kMinH = 120;
+  auto free = [&](const DialogRect& r) {
+    if (r.x < 0 || r.y < 0 || r.x + r.w > width || r.y + r.h > height) return false;
     for (const DialogRect& other : taken) {
       if (Overlap(r, other)) return false;
     }
@@ -59,33 +60,51 @@ DialogRect PlaceDialog(const DialogRect& wanted, const std::vector<DialogRect>& 
   };
   DialogRect at = wanted;
   at.x = std::clamp(at.x, 0, std::max(0, width - at.w));
-  at.y = std::max(at.y, 0);
-  if (fits(at)) return at;
+  at.y = std::clamp(at.y, 0, std::max(0, height - at.h));
+  if (free(at)) return at;
   std::vector<int32_t> xs = {at.x, 0}, ys = {at.y, 0};
-  int32_t bottom = 0;
   for (const DialogRect& other : taken) {
     xs.push_back(other.x + other.w + kGap);
     xs.push_back(other.x - at.w - kGap);
     ys.push_back(other.y + other.h + kGap);
-    bottom = std::max(bottom, other.y + other.h + kGap);
   }
-  std::sort(ys.begin(), ys.end());
-  int64_t best_cost = INT64_MAX;
-  DialogRect best{};
+  // The nearest free place for the whole window; failing that, the free
+  // place that shows most of it, the rest scrolled.
+  int64_t best_cost = INT64_MAX, best_area = 0;
+  DialogRect best{}, best_cut{};
   for (int32_t y : ys) {
     for (int32_t x : xs) {
+      if (x < 0 || y < 0) continue;
       const DialogRect r{x, y, at.w, at.h};
-      if (!fits(r)) continue;
-      const int64_t dx = x - at.x, dy = y - at.y;
-      const int64_t cost = dx * dx + dy * dy;
-      if (cost < best_cost) {
-        best_cost = cost;
-        best = r;
+      if (free(r)) {
+        const int64_t dx = x - at.x, dy = y - at.y;
+        if (dx * dx + dy * dy < best_cost) {
+          best_cost = dx * dx + dy * dy;
+          best = r;
+        }
+        continue;
+      }
+      DialogRect cut{x, y, std::min(at.w, width - x), std::min(at.h, height - y)};
+      // As far as the next window below or to the right lets it reach.
+      for (const DialogRect& other : taken) {
+        if (!Overlap(cut, other)) continue;
+        if (other.y >= y && other.x < x + cut.w && x < other.x + other.w) {
+          cut.h = std::min(cut.h, other.y - kGap - y);
+        } else if (other.x >= x) {
+          cut.w = std::min(cut.w, other.x - kGap - x);
+        }
+      }
+      if (cut.w < std::min(kMinW, at.w) || cut.h < std::min(kMinH, at.h) || !free(cut)) continue;
+      const int64_t area = static_cast<int64_t>(cut.w) * cut.h;
+      if (area > best_area) {
+        best_area = area;
+        best_cut = cut;
       }
     }
   }
   if (best_cost != INT64_MAX) return best;
-  return {0, bottom, at.w, at.h};
+  if (best_area > 0) return best_cut;
+  return {at.x, at.y, std::min(at.w, width), std::min(at.h, height)};
 }
 
 std::vector<DialogState*> OpenDialogs() {

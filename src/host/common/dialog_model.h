@@ -18,12 +18,14 @@ struct DialogRect {
 };
 bool Overlap(const DialogRect& a, const DialogRect& b);
 
-// Where a window of `wanted`'s size goes among the windows `taken`, in an
-// area `width` pixels wide and as tall as needed: at `wanted` when it is
-// free and inside, else the free place nearest to it along the edges of the
-// others (top to bottom), else below all of them.
+// Where a window of `wanted`'s size goes among the windows `taken`, inside
+// an area of `width` x `height`: at `wanted` when that is free, else the
+// free place nearest to it along the edges of the others. When the whole
+// window fits nowhere, the free place that shows most of it, with its size
+// cut to that place (its content then scrolls); when none is free, where it
+// asked, cut to the area.
 DialogRect PlaceDialog(const DialogRect& wanted, const std::vector<DialogRect>& taken,
-                       int32_t width);
+                       int32_t width, int32_t height);
 
 struct ControlState {
   DialogControl control;

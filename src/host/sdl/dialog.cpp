@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <deque>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -45,6 +46,7 @@ std::map<DialogHandle, int32_t> g_slots;
 struct Placement {
   bool placed = false;
   bool user_moved = false;
+  bool cut = false;  // smaller than its content, which scrolls
   int32_t frames = 0;
   common::DialogRect at;
   float body_w = 0, body_h = 0;  // the modal body's content, last frame
@@ -222,7 +224,7 @@ bool KeyPressed(ImGuiKey key) {
   return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key));
 }
 
-// Writes where every dialog and its OK and cancel buttons were drawn, when
+// Writes where every dialog and each of its controls were drawn, when
 // TVO_EDITOR_LAYOUT names a file (the window tests read it).
 void WriteLayout(int32_t width, int32_t height) {
   const char* path = std::getenv("TVO_EDITOR_LAYOUT");
@@ -234,10 +236,9 @@ void WriteLayout(int32_t width, int32_t height) {
     out << "dialog " << dialog->id << " " << r.x << " " << r.y << " " << r.w << " " << r.h << " "
         << (dialog->modal ? "modal" : "modeless") << "\n";
     for (const common::ControlState& state : dialog->controls) {
-      if (state.control.id != DLG_ID_OK && state.control.id != DLG_ID_CANCEL) continue;
-      if (state.control.kind != DLG_BUTTON) continue;
+      if (state.control.id == 0) continue;
       const common::DialogRect& c = state.drawn;
-      out << "button " << dialog->id << " " << state.control.id << " " << c.x << " " << c.y << " "
+      out << "control " << dialog->id << " " << state.control.id << " " << c.x << " " << c.y << " "
           << c.w << " " << c.h << "\n";
     }
   }
@@ -484,8 +485,15 @@ void DrawAll() {
           if (other == dialog || other->modal || !g_placements[other->handle].placed) continue;
           taken.push_back(other->drawn);
         }
-        p.at = common::PlaceDialog(want, taken, win_w);
-        grow_to = std::max(grow_to, p.at.y + p.at.h + 8);
+        // The window may grow as tall as the screen allows to hold it.
+        SDL_Rect usable{0, 0, win_w, win_h};
+        SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(g_window), &usable);
+        int wy = 0;
+        SDL_GetWindowPosition(g_window, nullptr, &wy);
+        const int32_t tallest = std::max(win_h, usable.y + usable.h - std::max(wy, usable.y));
+        p.at = common::PlaceDialog(want, taken, win_w, tallest);
+        p.cut = p.cut || p.at.w < size.w || p.at.h < size.h;
+        grow_to = std::max(grow_to, std::min(p.at.y + p.at.h + 4, tallest));
       }
       p.placed = true;
       ImGui::SetNextWindowPos(ImVec2(static_cast<float>(p.at.x), static_cast<float>(p.at.y)),
@@ -497,6 +505,10 @@ void DrawAll() {
     if (dialog->modal) {
       ImGui::SetNextWindowSizeConstraints(
           ImVec2(0, 0), ImVec2(static_cast<float>(win_w - 8), static_cast<float>(win_h - 8)));
+    } else if (p.placed && p.cut) {
+      // Cut to the place the layout found: the rest scrolls.
+      ImGui::SetNextWindowSizeConstraints(
+          ImVec2(0, 0), ImVec2(static_cast<float>(p.at.w), static_cast<float>(p.at.h)));
     }
     bool open = true;
     std::string title = U(dialog->caption) + "###dialog" + std::to_string(SlotOf(dialog->handle));
@@ -598,9 +610,7 @@ void DrawAll() {
   if (grow_to > win_h) {
     // The editor window grows to hold its windows, as far as the screen
     // allows.
-    SDL_Rect usable{0, 0, win_w, grow_to};
-    SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(g_window), &usable);
-    SDL_SetWindowSize(g_window, win_w, std::min(grow_to, usable.h));
+    SDL_SetWindowSize(g_window, win_w, grow_to);
   }
   for (const Action& a : actions) {
     switch (a.kind) {
@@ -661,6 +671,7 @@ bool DialogsTakeEvent(const SDL_Event& e) {
 
 void DialogsFrame() {
   if (common::OpenDialogs().empty()) {
+    g_queued.clear();
     if (g_window) SDL_HideWindow(g_window);
     return;
   }
