@@ -93,7 +93,37 @@ class EditWindowXvfb : public ::testing::Test {
     }
     return false;
   }
+  // F9 in the game window.
+  void PressF9() {
+    X("mousemove 320 240");
+    X("windowfocus --sync " + window_);
+    X("keydown F9");
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    X("keyup F9");
+  }
+  // Once the fight is up (its mecha have their techniques), debug mode is
+  // typed in and F9 pressed until the editor window is there; it is moved
+  // beside the game window.
+  void OpenEditorWindow(pid_t game, const std::string& err) {
+    ASSERT_TRUE(WaitFor(40, [&] { return ReadText(err).find("DATA LOAD") != std::string::npos; }))
+        << ReadText(err);
+    window_ = FirstWindow("--pid " + std::to_string(game));
+    ASSERT_FALSE(window_.empty());
+    // No window manager runs: the game window is put at the corner, where
+    // the pointer gives it the keyboard.
+    X("windowmove --sync " + window_ + " 0 0");
+    X("mousemove 320 240");
+    X("windowfocus --sync " + window_);
+    X("type --delay 40 velquorbint");
+    ASSERT_TRUE(WaitFor(10, [&] {
+      PressF9();
+      editor_ = FirstWindow("--name '^Editor$'");
+      return !editor_.empty();
+    })) << "F9 opened no editor window";
+    X("windowmove --sync " + editor_ + " " + std::to_string(kEditorX) + " 0");
+  }
   std::string dir_, game_;
+  std::string window_, editor_;
   tvo_test::VirtualDisplay display_;
 };
 
@@ -107,29 +137,10 @@ TEST_F(EditWindowXvfb, TheTechniqueEditorOpensInTheEditorWindowBesideTheGame) {
   const std::string err = dir_ + "/tvo.err";
   const pid_t game = tvo_test::StartGameProcess(game_, config, err, display_.Name());
   ASSERT_GT(game, 0);
-  const std::string pid = std::to_string(game);
-  std::string window, editor;
   Image before, after;
   [&] {
-    // The fight is up once its mecha have their techniques.
-    ASSERT_TRUE(WaitFor(40, [&] { return ReadText(err).find("DATA LOAD") != std::string::npos; }))
-        << ReadText(err);
-    window = FirstWindow("--pid " + pid);
-    ASSERT_FALSE(window.empty());
-    // No window manager runs: the game window is put at the corner, where
-    // the pointer gives it the keyboard.
-    X("windowmove --sync " + window + " 0 0");
-    X("mousemove 320 240");
-    X("windowfocus --sync " + window);
-    X("type --delay 40 velquorbint");
-    ASSERT_TRUE(WaitFor(10, [&] {
-      X("keydown F9");
-      std::this_thread::sleep_for(std::chrono::milliseconds(150));
-      X("keyup F9");
-      editor = FirstWindow("--name '^Editor$'");
-      return !editor.empty();
-    })) << "F9 opened no editor window";
-    X("windowmove --sync " + editor + " " + std::to_string(kEditorX) + " 0");
+    OpenEditorWindow(game, err);
+    if (HasFatalFailure()) return;
     // The list is drawn once the editor's own frames have run.
     ASSERT_TRUE(WaitFor(
         20,
@@ -155,7 +166,7 @@ TEST_F(EditWindowXvfb, TheTechniqueEditorOpensInTheEditorWindowBesideTheGame) {
   kill(game, SIGTERM);
   int status = 0;
   waitpid(game, &status, 0);
-  ASSERT_FALSE(editor.empty());
+  ASSERT_FALSE(editor_.empty());
   ASSERT_FALSE(after.rgba.empty());
   EXPECT_EQ(Colours(Crop(before, kTechniqueArea)), 1u) << "the area was not empty before";
   EXPECT_GT(Colours(Crop(after, kTechniqueArea)), 8u);
@@ -236,8 +247,6 @@ TEST_F(EditWindowXvfb, EditorsOpenFromTheFightLaidOutInsideTheWindow) {
   const pid_t game = tvo_test::StartGameProcess(game_, config, err, display_.Name());
   unsetenv("TVO_EDITOR_LAYOUT");
   ASSERT_GT(game, 0);
-  const std::string pid = std::to_string(game);
-  std::string window, editor;
   Layout layout;
   auto read = [&] { return layout = Layout::Read(layout_file); };
   // A click on a control of the editor window, at (dx, dy) of its rectangle
@@ -287,29 +296,10 @@ TEST_F(EditWindowXvfb, EditorsOpenFromTheFightLaidOutInsideTheWindow) {
     }
     EXPECT_EQ(layout.missing_glyphs, 0);
   };
-  auto press_f9 = [&] {
-    X("mousemove 320 240");
-    X("windowfocus --sync " + window);
-    X("keydown F9");
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    X("keyup F9");
-  };
   Image shot;
   [&] {
-    ASSERT_TRUE(WaitFor(40, [&] { return ReadText(err).find("DATA LOAD") != std::string::npos; }))
-        << ReadText(err);
-    window = FirstWindow("--pid " + pid);
-    ASSERT_FALSE(window.empty());
-    X("windowmove --sync " + window + " 0 0");
-    X("mousemove 320 240");
-    X("windowfocus --sync " + window);
-    X("type --delay 40 velquorbint");
-    ASSERT_TRUE(WaitFor(10, [&] {
-      press_f9();
-      editor = FirstWindow("--name '^Editor$'");
-      return !editor.empty();
-    })) << "F9 opened no editor window";
-    X("windowmove --sync " + editor + " " + std::to_string(kEditorX) + " 0");
+    OpenEditorWindow(game, err);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(WaitFor(20, [&] { return shows({137}); })) << ReadText(layout_file);
 
     // The player's model, "技".
@@ -347,7 +337,7 @@ TEST_F(EditWindowXvfb, EditorsOpenFromTheFightLaidOutInsideTheWindow) {
 
     // The enemy's model, "行動", and its move list with its row window.
     ASSERT_TRUE(WaitFor(20, [&] {
-      press_f9();
+      PressF9();
       return WaitFor(3, [&] { return shows({137}) && !read().dialogs.count(113); });
     })) << ReadText(layout_file);
     ASSERT_TRUE(WaitFor(30, [&] {
