@@ -185,6 +185,7 @@ struct Layout {
   std::map<int32_t, Rect> dialogs;  // by template id
   std::map<int32_t, bool> modal;
   std::map<std::pair<int32_t, int32_t>, Rect> controls;
+  std::map<std::pair<int32_t, int32_t>, std::string> texts;  // of the edits
   int32_t missing_glyphs = -1;
   int32_t imgui_windows = -1;
 
@@ -206,6 +207,12 @@ struct Layout {
         Rect r;
         in >> dialog >> id >> r.x >> r.y >> r.w >> r.h;
         l.controls[{dialog, id}] = r;
+      } else if (word == "text") {
+        int32_t dialog, id;
+        in >> dialog >> id;
+        std::string text;
+        std::getline(in, text);
+        l.texts[{dialog, id}] = text.empty() ? text : text.substr(1);
       } else if (word == "missing-glyphs") {
         in >> l.missing_glyphs;
       } else if (word == "imgui-windows") {
@@ -319,6 +326,15 @@ TEST_F(EditWindowXvfb, EditorsOpenFromTheFightLaidOutInsideTheWindow) {
     ASSERT_TRUE(WaitFor(5, [&] { return Shot(dir_ + "/hit.png", &shot); }));
     check("hit dialog");
     EXPECT_TRUE(layout.modal[107]);
+    // Keys typed faster than the editor's frames all arrive, in order: the
+    // whole text chosen and replaced by two digits ("振動規模").
+    click(107, 1512);
+    X("key --delay 2 ctrl+a BackSpace 4 2");
+    EXPECT_TRUE(WaitFor(5,
+                        [&] {
+                          return read().texts[{107, 1512}] == "42";
+                        }))
+        << "the field reads " << layout.texts[{107, 1512}];
     ASSERT_TRUE(WaitFor(10, [&] {
       X("key Escape");
       return WaitFor(2, [&] { return !read().dialogs.count(107); });

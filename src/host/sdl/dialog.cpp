@@ -240,6 +240,9 @@ void WriteLayout(int32_t width, int32_t height) {
       const common::DialogRect& c = state.drawn;
       out << "control " << dialog->id << " " << state.control.id << " " << c.x << " " << c.y << " "
           << c.w << " " << c.h << "\n";
+      if (state.control.kind == DLG_EDIT) {
+        out << "text " << dialog->id << " " << state.control.id << " " << U(state.text) << "\n";
+      }
     }
   }
   out << "missing-glyphs " << MissingGlyphs() << "\n";
