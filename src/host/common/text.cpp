@@ -61,17 +61,19 @@ std::string FindJapaneseFont() {
   // Fontconfig's best fonts for Japanese text, first that really covers the
   // language and is a TrueType outline file (what both the editors' font
   // atlas and the sample's glyph sheets can read).
-  if (!FcInit()) return {};
+  // A configuration of its own, given back whole when done.
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) return {};
   std::string found;
   FcPattern* pattern = FcPatternCreate();
   FcLangSet* want = FcLangSetCreate();
   FcLangSetAdd(want, reinterpret_cast<const FcChar8*>("ja"));
   FcPatternAddLangSet(pattern, FC_LANG, want);
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
-  FcFontSet* fonts = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+  FcFontSet* fonts = FcFontSort(config, pattern, FcFalse, nullptr, &result);
   for (int i = 0; fonts && i < fonts->nfont && found.empty(); ++i) {
     FcPattern* font = fonts->fonts[i];
     FcLangSet* langs = nullptr;
@@ -94,6 +96,7 @@ std::string FindJapaneseFont() {
   if (fonts) FcFontSetDestroy(fonts);
   FcLangSetDestroy(want);
   FcPatternDestroy(pattern);
+  FcConfigDestroy(config);
   return found;
 }
 
