@@ -178,6 +178,8 @@ enum InputKind {
   IN_DIALOG_CLICK,
   IN_DIALOG_SELECT,
   IN_DIALOG_CLOSE,
+  IN_DIALOG_TYPE,
+  IN_DIALOG_DOUBLE,
 };
 
 struct InputEvent {
@@ -185,6 +187,7 @@ struct InputEvent {
   InputKind kind;
   // x, y; a button bit; a key code; a dialog id, its control and a row
   int32_t a = 0, b = 0, c = 0;
+  std::string text{};  // typed into a dialog's edit, Shift-JIS
 };
 
 struct Capture {
@@ -346,16 +349,22 @@ std::vector<InputEvent> ReadInput(const std::string& path) {
       for (unsigned char c : w[2]) events.push_back({frame, IN_CHAR, c});
     } else if (what == "dialog") {
       // An editor dialog used as the developer would: "dialog ID click
-      // CONTROL", "dialog ID select CONTROL ROW", "dialog ID close".
+      // CONTROL", "dialog ID select CONTROL ROW", "dialog ID dblclick
+      // CONTROL ROW", "dialog ID type CONTROL TEXT", "dialog ID close".
       const std::string action = w.size() > 3 ? w[3] : "";
       if (action == "click" && w.size() == 5) {
         events.push_back({frame, IN_DIALOG_CLICK, number(2), number(4)});
       } else if (action == "select" && w.size() == 6) {
         events.push_back({frame, IN_DIALOG_SELECT, number(2), number(4), number(5)});
+      } else if (action == "dblclick" && w.size() == 6) {
+        events.push_back({frame, IN_DIALOG_DOUBLE, number(2), number(4), number(5)});
+      } else if (action == "type" && w.size() == 6) {
+        events.push_back({frame, IN_DIALOG_TYPE, number(2), number(4), 0, host::Utf8ToSjis(w[5])});
       } else if (action == "close" && w.size() == 4) {
         events.push_back({frame, IN_DIALOG_CLOSE, number(2)});
       } else {
-        bad("dialog takes ID click CONTROL, ID select CONTROL ROW or ID close");
+        bad("dialog takes ID click CONTROL, ID select CONTROL ROW, ID dblclick CONTROL ROW, "
+            "ID type CONTROL TEXT or ID close");
       }
     } else {
       bad("unknown event " + what);
@@ -398,6 +407,8 @@ void Apply(const InputEvent& e, MouseState* mouse) {
       return;
     case IN_DIALOG_CLICK:
     case IN_DIALOG_SELECT:
+    case IN_DIALOG_TYPE:
+    case IN_DIALOG_DOUBLE:
     case IN_DIALOG_CLOSE: {
       const host::DialogHandle dialog = host::headless::FindDialog(e.a);
       if (!dialog) {
@@ -406,6 +417,8 @@ void Apply(const InputEvent& e, MouseState* mouse) {
       }
       if (e.kind == IN_DIALOG_CLICK) host::headless::Click(dialog, e.b);
       if (e.kind == IN_DIALOG_SELECT) host::headless::Select(dialog, e.b, e.c);
+      if (e.kind == IN_DIALOG_DOUBLE) host::headless::DoubleClick(dialog, e.b, e.c);
+      if (e.kind == IN_DIALOG_TYPE) host::headless::Type(dialog, e.b, e.text);
       if (e.kind == IN_DIALOG_CLOSE) host::headless::Close(dialog);
       return;
     }
@@ -517,12 +530,6 @@ int main(int argc, char** argv) {
                        host::SjisToUtf8(box.text_sjis).c_str());
         },
     });
-    // A modal dialog holds the frames until it ends; here it is named, then
-    // closed by its close box.
-    host::headless::SetModalHandler([trace_file](host::DialogHandle dialog) {
-      std::fprintf(trace_file, "dialog: modal %d %s\n", host::DialogId(dialog),
-                   host::SjisToUtf8(host::headless::DialogCaption(dialog)).c_str());
-    });
   }
   std::FILE* hash_file = nullptr;
   if (!battle_hash.empty()) {
@@ -542,6 +549,18 @@ int main(int argc, char** argv) {
     MouseState mouse;
     std::map<host::DialogHandle, DialogSeen> dialogs;
     size_t next = 0;
+    // A modal dialog holds the frames until it ends: it is named, the
+    // events of its frame that follow the one that opened it act on it (and
+    // on the dialogs it opens in turn), and what they leave open is closed
+    // by its close box.
+    host::headless::SetModalHandler([&](host::DialogHandle dialog) {
+      if (trace_file) {
+        std::fprintf(trace_file, "dialog: modal %d %s\n", host::DialogId(dialog),
+                     host::SjisToUtf8(host::headless::DialogCaption(dialog)).c_str());
+      }
+      while (next < events.size() && events[next].frame <= FrameCount && host::DialogExists(dialog))
+        Apply(events[next++], &mouse);
+    });
     bool running = true;
     // Frames are due every 34 ms of simulated time; a loop that stops
     // stepping frames still ends.

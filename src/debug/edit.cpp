@@ -453,12 +453,15 @@ int32_t Edit_FieldValue(const EditField& field, const uint8_t* block) {
   const uint8_t* p = block + field.offset;
   switch (field.width) {
     case 1:
-      return field.read_signed ? static_cast<int8_t>(p[0]) : p[0];
+      // A field without negative values that is read unsigned, or whose
+      // range reaches past the signed byte, shows its byte unsigned: 255
+      // must read back as 255, not as -1 clamped to 0.
+      if (field.minimum >= 0 && (!field.read_signed || field.maximum > INT8_MAX)) return p[0];
+      return static_cast<int8_t>(p[0]);
     case 2: {
       uint16_t u;
       std::memcpy(&u, p, 2);
-      // A field whose range reaches past the signed 16 bits is unsigned.
-      if (field.minimum >= 0 && field.maximum > INT16_MAX) return u;
+      if (field.minimum >= 0 && (!field.read_signed || field.maximum > INT16_MAX)) return u;
       return static_cast<int16_t>(u);
     }
     default: {

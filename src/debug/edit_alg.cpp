@@ -36,8 +36,9 @@ enum : int32_t {
 };
 
 constexpr uint8_t kLoopFree = WAZA_SLOT_EMPTY;
-// Loop bounds name slots, which run 0-31.
 constexpr int32_t kLastSlot = WAZA_SLOTS - 1;
+// Loop bounds reach one past the last slot, where a technique ends.
+constexpr int32_t kLoopBoundMax = WAZA_SLOTS;
 
 // Set while the loop edits are filled from a free loop: showing it must not
 // turn its free marks into slot numbers.
@@ -287,8 +288,8 @@ void Edit_WazaAlgListProc(host::DialogHandle dialog, const host::DialogEvent& ev
   if (event.notify == host::DLG_CHANGED) {
     if (g_showing_free_loop || EditLoopIndex < 0 || EditLoopIndex >= WAZA_LOOPS) return;
     uint8_t* loop = record->loops[EditLoopIndex];
-    if (id == kLoopEnd) Edit_GetClampedInt(dialog, id, false, 0, kLastSlot, &loop[0], 1);
-    if (id == kLoopStart) Edit_GetClampedInt(dialog, id, false, 0, kLastSlot, &loop[1], 1);
+    if (id == kLoopEnd) Edit_GetClampedInt(dialog, id, false, 0, kLoopBoundMax, &loop[0], 1);
+    if (id == kLoopStart) Edit_GetClampedInt(dialog, id, false, 0, kLoopBoundMax, &loop[1], 1);
     if (id == kLoopCount) Edit_GetClampedInt(dialog, id, false, 0, 255, &loop[2], 1);
     return;
   }
@@ -370,8 +371,8 @@ void Edit_WazaAlgListProc(host::DialogHandle dialog, const host::DialogEvent& ev
     case kLoopAdd: {
       if (EditLoopIndex < 0 || EditLoopIndex >= WAZA_LOOPS) return;
       uint8_t* loop = record->loops[EditLoopIndex];
-      Edit_GetClampedInt(dialog, kLoopEnd, false, 0, kLastSlot, &loop[0], 1);
-      Edit_GetClampedInt(dialog, kLoopStart, false, 0, kLastSlot, &loop[1], 1);
+      Edit_GetClampedInt(dialog, kLoopEnd, false, 0, kLoopBoundMax, &loop[0], 1);
+      Edit_GetClampedInt(dialog, kLoopStart, false, 0, kLoopBoundMax, &loop[1], 1);
       Edit_GetClampedInt(dialog, kLoopCount, false, 0, 255, &loop[2], 1);
       Edit_FillLoopList(dialog, record, std::min(EditLoopIndex + 1, WAZA_LOOPS - 1));
       Edit_FillSlotList(dialog, record, -1);

@@ -149,13 +149,13 @@ constexpr EditChecks kHitChecks[] = {{1500, 8, 0, 1}};
 constexpr SubDialog kHitSubs[] = {
     {1040, DLG_EFFECT, 22}, {1042, DLG_EFFECT, 28}, {1041, DLG_ZOOM, 34}};
 constexpr int32_t kHitSe = 1547;
-// ---- 164 knockback. The jump scales are single signed bytes: they are
-// clamped to a byte's range rather than cut to the low byte of a wider one.
+// ---- 164 knockback. The jump scales are single bytes whose edits take a
+// wider range: the low byte of the clamped number is stored (300 keeps 44).
 constexpr EditField kNokeFields[] = {
-    {1533, 2, 1, false, 0, 100},     {1532, 3, 1, true, -128, 127},
-    {1602, 4, 1, true, -99, 99},     {1603, 6, 2, true, -9999, 9999},
-    {1604, 8, 2, true, -9999, 9999}, {1605, 10, 2, true, -9999, 9999},
-    {1534, 12, 1, true, -128, 127},  {1535, 13, 1, true, -128, 127},
+    {1533, 2, 1, false, 0, 100},      {1532, 3, 1, true, -128, 127},
+    {1602, 4, 1, true, -99, 99},      {1603, 6, 2, true, -9999, 9999},
+    {1604, 8, 2, true, -9999, 9999},  {1605, 10, 2, true, -9999, 9999},
+    {1534, 12, 1, true, -9999, 9999}, {1535, 13, 1, true, -9999, 9999},
 };
 constexpr EditRadios kNokeRadios[] = {{1033, 8, 1, 0}};
 // The eighth flag box (1048) stores nothing.
@@ -770,6 +770,79 @@ const BlockSpec* FindSpec(int32_t id) {
   return nullptr;
 }
 
+// The group boxes of the templates: the caption of the box around the
+// radio or check group that starts at `first`.
+struct GroupCaption {
+  int32_t dialog;
+  int32_t first;
+  const char* caption;
+};
+constexpr GroupCaption kGroupCaptions[] = {
+    // "移動ﾀｲﾌﾟ"
+    {DLG_MOVE_DIR, 5100, "\x88\xda\x93\xae\xc0\xb2\xcc\xdf"},
+    // "ﾌﾗｸﾞ"
+    {DLG_MOVE_DIR, 4000, "\xcc\xd7\xb8\xde"},
+    // "向きﾀｲﾌﾟ"
+    {DLG_CHIP_DIR, 1554, "\x8c\xfc\x82\xab\xc0\xb2\xcc\xdf"},
+    // "向きﾀｲﾌﾟ"
+    {DLG_LASER_CHIP_DIR, 1793, "\x8c\xfc\x82\xab\xc0\xb2\xcc\xdf"},
+    // "カメラ移動"
+    {DLG_CAMERA, 6200, "\x83J\x83\x81\x83\x89\x88\xda\x93\xae"},
+    // "ﾀｲﾌﾟ"
+    {DLG_ZOOM, 1585, "\xc0\xb2\xcc\xdf"},
+    // "振動させる個所"
+    {DLG_VIBRATION, 1732, "\x90U\x93\xae\x82\xb3\x82\xb9\x82\xe9\x8c\xc2\x8f\x8a"},
+    // "ﾀｲﾌﾟ"
+    {DLG_AFTERIMAGE, 1893, "\xc0\xb2\xcc\xdf"},
+    // "ﾌﾗｸﾞ"
+    {DLG_TARGET, 1833, "\xcc\xd7\xb8\xde"},
+    // "標的ﾀｲﾌﾟ①"
+    {DLG_TARGET, 1765, "\x95W\x93I\xc0\xb2\xcc\xdf\x87@"},
+    // "標的ﾀｲﾌﾟ②"
+    {DLG_TARGET, 1799,
+     "\x95W\x93I\xc0\xb2\xcc\xdf\x87"
+     "A"},
+    // "ﾌﾗｸﾞ"
+    {DLG_HIT, 1500, "\xcc\xd7\xb8\xde"},
+    // "属性"
+    {DLG_HIT, 1520, "\x91\xae\x90\xab"},
+    // "ﾀﾞﾒｰｼﾞﾀｲﾌﾟ"
+    {DLG_HIT, 1517, "\xc0\xde\xd2\xb0\xbc\xde\xc0\xb2\xcc\xdf"},
+    // "ﾌﾗｸﾞ"
+    {DLG_NOKE, 1606, "\xcc\xd7\xb8\xde"},
+    // "のけぞり方向"
+    {DLG_NOKE, 1033, "\x82\xcc\x82\xaf\x82\xbc\x82\xe8\x95\xfb\x8c\xfc"},
+    // "発射ﾀｲﾌﾟ"
+    {DLG_FIRE, 3018, "\x94\xad\x8e\xcb\xc0\xb2\xcc\xdf"},
+    // "射程ﾀｲﾌﾟ"
+    {DLG_FIRE, 1041, "\x8e\xcb\x92\xf6\xc0\xb2\xcc\xdf"},
+    // "ﾌﾗｸﾞ"
+    {DLG_FIRE, 1051, "\xcc\xd7\xb8\xde"},
+    // "発射方向"
+    {DLG_BULLET_FIRE, 1033, "\x94\xad\x8e\xcb\x95\xfb\x8c\xfc"},
+    // "ﾁｯﾌﾟ向き"
+    {DLG_BULLET_FIRE, 1049, "\xc1\xaf\xcc\xdf\x8c\xfc\x82\xab"},
+    // "各ﾌﾗｸﾞ"
+    {DLG_BULLET_FIRE, 1038,
+     "\x8a"
+     "e\xcc\xd7\xb8\xde"},
+    // "発射方向"
+    {DLG_LASER_FIRE, 1948, "\x94\xad\x8e\xcb\x95\xfb\x8c\xfc"},
+    // "ﾁｯﾌﾟ向き"
+    {DLG_LASER_FIRE, 1956, "\xc1\xaf\xcc\xdf\x8c\xfc\x82\xab"},
+    // "各ﾌﾗｸﾞ"
+    {DLG_LASER_FIRE, 1852,
+     "\x8a"
+     "e\xcc\xd7\xb8\xde"},
+};
+
+const char* GroupCaptionOf(int32_t dialog, int32_t first) {
+  for (const GroupCaption& g : kGroupCaptions) {
+    if (g.dialog == dialog && g.first == first) return g.caption;
+  }
+  return nullptr;
+}
+
 DialogTemplate MakeTemplate(const BlockSpec& spec) {
   DialogTemplate t{spec.id, spec.caption, -1, -1, {}};
   auto& c = t.controls;
@@ -780,17 +853,25 @@ DialogTemplate MakeTemplate(const BlockSpec& spec) {
     // its first id, so that one radio of both is checked.
     int32_t first = group.first;
     if (spec.id == DLG_BULLET_FIRE && group.first == 1046) first = 1033;
+    if (const char* caption = GroupCaptionOf(spec.id, group.first)) {
+      c.push_back({0, host::DLG_GROUP, caption, 0, host::DLG_NEW_LINE});
+    }
     for (size_t i = 0; i < group.labels.size(); ++i) {
       c.push_back({group.first + static_cast<int32_t>(i), host::DLG_RADIO, group.labels[i], first,
                    i == 0 ? uint32_t{host::DLG_NEW_LINE} : 0u});
     }
   }
   for (const Labels& group : spec.checks) {
+    if (const char* caption = GroupCaptionOf(spec.id, group.first)) {
+      c.push_back({0, host::DLG_GROUP, caption, 0, host::DLG_NEW_LINE});
+    }
     for (size_t i = 0; i < group.labels.size(); ++i) {
       c.push_back({group.first + static_cast<int32_t>(i), host::DLG_CHECK, group.labels[i], 0,
                    i == 0 ? uint32_t{host::DLG_NEW_LINE} : 0u});
     }
   }
+  // The edits and buttons stand outside the boxes.
+  c.push_back({0, host::DLG_GROUP, "", 0, host::DLG_NEW_LINE});
   for (const auto& [id, label] : spec.edits) {
     c.push_back({id, host::DLG_EDIT, label, 0, *label ? uint32_t{host::DLG_NEW_LINE} : 0u});
   }

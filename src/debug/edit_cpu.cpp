@@ -315,7 +315,7 @@ int32_t Edit_CpuSoundSlot(int32_t control) {
 
 int32_t Edit_CpuSoundSelect(int32_t control, int32_t row) {
   const int32_t slot = Edit_CpuSoundSlot(control);
-  if (!Edit_CpuData() || slot < 0 || row < 0 || row > SE_COUNT) return 0;
+  if (!Edit_CpuData() || slot < 0 || row < 0 || row > SE_COUNT + 1) return 0;
   int16_t& sound = EditCpu->param.sounds[slot];
   const int32_t before = sound;
   const int32_t after = row - 1;

@@ -63,6 +63,11 @@ int32_t Edit_LoadVoiceTable() {
 int32_t Edit_SaveVoiceTable() {
   const std::string path = Edit_VoiceTablePath(EditMeka);
   if (path.empty()) return 0;
+  // A game folder without voices yet gets the table's folder and the one
+  // the battle loads the voices from.
+  for (const char* folder : {"Dat", "Dat\\BatVoice", "Se", "Se\\Voice"}) {
+    if (!host::IsDirectory(folder)) host::CreateDirectory(folder);
+  }
   return SaveDataFile(path, EncodeBatVoiceTable(EditVoiceNames));
 }
 

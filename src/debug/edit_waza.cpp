@@ -448,6 +448,9 @@ void Edit_OpenWazaEditor() {
 }
 
 void Edit_OpenTamaEditor() {
+  // Whatever editor held levels 1-3 goes, also when no bullet opens the
+  // list and step windows in its place.
+  for (int32_t level = 1; level <= 3; ++level) Edit_CloseLevel(level);
   EditSpriteSet = EffectSpriteSet;
   EditStepIndex = 0;
   EditLoopIndex = 0;

@@ -107,6 +107,10 @@ std::string DialogListRow(DialogHandle dialog, int32_t control, int32_t row);
 void DialogListSetTop(DialogHandle dialog, int32_t control, int32_t row);
 int32_t DialogListTop(DialogHandle dialog, int32_t control);
 
+// True while the pointer is over the editor dialogs' window: the game's
+// own window then has no pointer, though its last position stays.
+bool DialogsHavePointer();
+
 // A file chooser over a folder of the game (a game path such as
 // "Se\Voice"), listing its files ending in `extension` (".wav"), with a name
 // field. `path` comes in as the proposed name and goes out as the chosen

@@ -17,8 +17,8 @@ inline bool IsSjisLeadByte(unsigned char c) {
   return (c >= 0x80 && c <= 0x9F) || c >= 0xE0;
 }
 
-// The first Japanese outline font of the system's font packages that is
-// installed, or empty.
+// The path of the installed TrueType font that the system's font
+// configuration likes best for Japanese text, or empty when none is.
 std::string FindJapaneseFont();
 
 }  // namespace host

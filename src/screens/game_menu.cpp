@@ -26,6 +26,7 @@
 #include "battle_modes/meka_list.h"
 #include "battle_modes/preview.h"
 #include "battle_modes/wave.h"
+#include "host/dialog.h"
 #include "platform/app.h"
 #include "platform/display.h"
 #include "platform/file_stream.h"
@@ -45,6 +46,12 @@
 #include "stage/draw.h"
 
 namespace {
+
+// The strip peeks while the pointer is at the right edge of the picture;
+// over the debug editors' window beside it the last position is stale.
+bool PointerAtPeekEdge() {
+  return MouseX >= GAME_MENU_PEEK_X && MouseX < GAME_MENU_HIDDEN_X && !host::DialogsHavePointer();
+}
 
 constexpr const char* kAni = "GameMenu.ani";
 constexpr int32_t kFade = 20;
@@ -398,8 +405,7 @@ void GameMenu::Update() {
         WindowOff();
       } else if (gMenuRequest || cancel) {
         Open();
-      } else if (gSystemData.menu_at_right_edge && MouseX >= GAME_MENU_PEEK_X &&
-                 MouseX < GAME_MENU_HIDDEN_X) {
+      } else if (gSystemData.menu_at_right_edge && PointerAtPeekEdge()) {
         MoveAll(GAME_MENU_PEEK_X, 4);
         state = STATE_PEEKING;
       }
@@ -464,7 +470,7 @@ void GameMenu::UpdatePeeking() {
              (gMenuRequest || (GamePad.pressed & PAD_BUTTON2))) {
     Open();
   } else if (gFlowState != FLOW_MESSAGE || !Battle_Wait_Moves_Done() || !waiting ||
-             MouseX < GAME_MENU_PEEK_X || MouseX >= GAME_MENU_HIDDEN_X) {
+             !PointerAtPeekEdge()) {
     // The hovered button keeps the focus: the next opening starts on it.
     MoveAll(GAME_MENU_HIDDEN_X, 4);
     state = STATE_CLOSED;

@@ -265,7 +265,11 @@ TEST_F(EditCpuTest, SoundDropDownsKeepTheLoadedSoundsInStep) {
   EXPECT_EQ(Data().param.sounds[1], -1);
   EXPECT_EQ(SE_Entry(50)->load_count, before);
   EXPECT_EQ(Edit_CpuSoundSelect(1201, 3), 0);  // not a drop-down
-  EXPECT_EQ(Edit_CpuSoundSelect(1053, SE_COUNT + 1), 0);
+  // The last row is the table's last sound; nothing lies beyond it.
+  EXPECT_EQ(Edit_CpuSoundSelect(1053, SE_COUNT + 1), 1);
+  EXPECT_EQ(Data().param.sounds[1], SE_COUNT);
+  EXPECT_EQ(Edit_CpuSoundSelect(1053, SE_COUNT + 2), 0);
+  EXPECT_EQ(Data().param.sounds[1], SE_COUNT);
   SE_Release_All();
 }
 

@@ -17,6 +17,9 @@
 #include "battle/battle_fixture.h"
 #include "battle/meka.h"
 #include "battle/tama.h"
+#include "debug/edit_cpu.h"
+#include "debug/edit_form.h"
+#include "host/common/dialog_model.h"
 #include "host/files.h"
 #include "host/headless/dialog_control.h"
 #include "host/text.h"
@@ -245,6 +248,22 @@ TEST_F(EditTest, TheNewRowOfAModelWithoutTechniquesSavesAndCreatesTheFirst) {
   EXPECT_EQ(WazaRefs(2), 0);  // the reference the edit took went back
 }
 
+TEST_F(EditTest, TheBulletEditorTakesLevelsOneToThreeAlsoWithoutBullets) {
+  // The AI editor's header, move list and move window are open.
+  Write("Dat\\Cpu\\Meka01.cpu", EncodeCpuFile(battle_test::CpuBuilder(1, {}, 0, false)));
+  Edit_OpenMekaList();
+  hl::Select(hl::FindDialog(DLG_MEKA_LIST), 1128, 1);
+  hl::Click(hl::FindDialog(DLG_MEKA_LIST), 1041);
+  hl::Click(hl::FindDialog(DLG_CPU_ALGORITHM), 1043);
+  ASSERT_NE(hl::FindDialog(DLG_CPU_MOVE), 0);
+  ASSERT_TRUE(TamaTable.empty());
+  Edit_OpenTamaEditor();
+  EXPECT_EQ(hl::OpenDialogIds(), (std::vector<int32_t>{DLG_TAMA_BRAIN}));
+  for (int32_t level = 0; level < EDIT_LEVEL_COUNT; ++level) {
+    EXPECT_EQ(Edit_LevelWindow(level) != 0, level == 1) << level;
+  }
+}
+
 TEST_F(EditTest, BulletWindowShowsTheGroupAndRefusesToSaveWithoutATable) {
   Write(TAMA_FILE, WazaFile({WazaBuilder("keep").Build()}));
   const Bytes before = Read(TAMA_FILE);
@@ -313,8 +332,8 @@ TEST_F(EditTest, AlgorithmListSlotsLoopsAndSteps) {
   EXPECT_EQ(host::DialogListRow(a, 1103, 0), J("[00]  ○   --"));
   EXPECT_EQ(host::DialogListRow(a, 1103, 2), "[02]  -------");
 
-  // Loops 1-3 and 2-2: one marker on 1 and 3, two on 2. Bounds past the
-  // last slot are clamped to it.
+  // Loops 1-3 and 2-2: one marker on 1 and 3, two on 2. Bounds reach one
+  // past the last slot (32, the technique's end) and are clamped there.
   hl::Select(a, 1128, 0);
   hl::Type(a, 1202, "1");
   hl::Type(a, 1200, "3");
@@ -324,10 +343,10 @@ TEST_F(EditTest, AlgorithmListSlotsLoopsAndSteps) {
   hl::Type(a, 1200, "2");
   hl::Click(a, 1044);
   hl::Type(a, 1202, "40");
-  hl::Type(a, 1200, "32");
+  hl::Type(a, 1200, "33");
   hl::Click(a, 1044);
-  EXPECT_EQ(r.loops[2][0], 31);
-  EXPECT_EQ(r.loops[2][1], 31);
+  EXPECT_EQ(r.loops[2][0], 32);
+  EXPECT_EQ(r.loops[2][1], 32);
   EXPECT_EQ(Edit_SlotRow(r, 1), "[01] |   00");
   EXPECT_EQ(Edit_SlotRow(r, 2), "[02] |  |   -----");
   EXPECT_EQ(Edit_SlotRow(r, 3), "[03] |   -----");
@@ -337,7 +356,7 @@ TEST_F(EditTest, AlgorithmListSlotsLoopsAndSteps) {
   hl::Select(a, 1128, 0);
   hl::Click(a, 1045);
   EXPECT_EQ(r.loops[0][1], 2);
-  EXPECT_EQ(r.loops[1][0], 31);
+  EXPECT_EQ(r.loops[1][0], 32);
   EXPECT_EQ(r.loops[2][0], WAZA_SLOT_EMPTY);
   EXPECT_EQ(host::DialogListRow(a, 1128, 3), "[3]  -----------");
 
@@ -400,7 +419,10 @@ TEST_F(EditTest, BlockDialogsStoreTheirFieldsClampedAtTheirOffsets) {
       {DLG_CHIP_DIR, 80, 1558, "", 80, 1, 0},  // "敵座標（常時）" stores nothing
       {DLG_CAMERA, 142, 1584, "-40000", 148, 2, -32768},
       {DLG_JUMP, 104, 1572, "12345", 110, 2, 9999},
-      {DLG_NOKE, 198, 1534, "300", 210, 1, 127},
+      // The jump scales keep the low byte of the clamped number.
+      {DLG_NOKE, 198, 1534, "300", 210, 1, 44},
+      {DLG_NOKE, 198, 1535, "-300", 211, 1, -44},
+      {DLG_NOKE, 198, 1535, "99999", 211, 1, static_cast<int8_t>(9999 & 0xFF)},
       {DLG_NOKE, 198, 1602, "-120", 202, 1, -99},
       {DLG_HIT, 150, 1524, "-5", 154, 2, 0},
       {DLG_HIT, 150, 1529, "101", 170, 1, 100},
@@ -439,6 +461,92 @@ TEST_F(EditTest, BlockDialogsStoreTheirFieldsClampedAtTheirOffsets) {
   Edit_RunBlockDialog(DLG_SPEED, reinterpret_cast<uint8_t*>(&step) + 38);
   EXPECT_EQ(shown, "-32768");
   EXPECT_EQ(step.speed.start[0], -32768);
+}
+
+TEST_F(EditTest, FieldsWithoutNegativeValuesShowTheirBytesUnsigned) {
+  const struct {
+    EditField field;
+    uint32_t stored;
+    int32_t shown;
+  } cases[] = {
+      {{1509, 0, 1, true, 0, 255}, 0xFF, 255},   // signed read, 0..255
+      {{1533, 0, 1, false, 0, 100}, 0xFF, 255},  // unsigned read
+      {{1602, 0, 1, true, -99, 99}, 0xFF, -1},
+      {{1226, 0, 2, false, 0, 9999}, 40000, 40000},
+      {{1524, 0, 2, true, 0, 9999}, 0xFFFF, -1},
+      {{1151, 0, 2, false, -999, 9999}, 0xFFFF, -1},  // negative values exist
+      {{1572, 0, 2, true, 0, 65535}, 0xFFFF, 65535},
+  };
+  for (const auto& c : cases) {
+    uint8_t bytes[4] = {};
+    std::memcpy(bytes, &c.stored, sizeof bytes);
+    EXPECT_EQ(Edit_FieldValue(c.field, bytes), c.shown) << c.field.control;
+  }
+
+  // The hit dialog's four count bytes at 255 ("unlimited") are shown and
+  // kept as they are, through OK and through the close box alike.
+  for (const int32_t leave : {host::DLG_ID_OK, host::DLG_ID_CANCEL}) {
+    WazaStep step;
+    WAZA_Step_Init(&step);
+    uint8_t* hit = reinterpret_cast<uint8_t*>(&step) + 150;
+    for (int32_t at = 10; at <= 13; ++at) hit[at] = 255;
+    const WazaStep before = step;
+    std::string shown;
+    modal_[DLG_HIT] = [&](host::DialogHandle h) {
+      shown = host::DialogGetText(h, 1509);
+      hl::Click(h, leave);
+    };
+    Edit_RunBlockDialog(DLG_HIT, hit);
+    EXPECT_EQ(shown, "255");
+    EXPECT_EQ(std::memcmp(static_cast<const WazaStepData*>(&before),
+                          static_cast<const WazaStepData*>(&step), sizeof(WazaStepData)),
+              0)
+        << leave;
+  }
+}
+
+// Radio and check groups are boxed with their captions: the box control
+// stands right before the group's first control, so that the target
+// dialog's two groups of sixteen targets can be told apart.
+TEST_F(EditTest, GroupsOfChoicesStandInCaptionedBoxes) {
+  const struct {
+    int32_t dialog;
+    int32_t first;
+    const char* caption_utf8;
+  } cases[] = {
+      {DLG_TARGET, 1765, "標的ﾀｲﾌﾟ①"},
+      {DLG_TARGET, 1799, "標的ﾀｲﾌﾟ②"},
+      {DLG_HIT, 1500, "ﾌﾗｸﾞ"},
+      {DLG_HIT, 1520, "属性"},
+      {DLG_HIT, 1517, "ﾀﾞﾒｰｼﾞﾀｲﾌﾟ"},
+      {DLG_MOVE_DIR, 5100, "移動ﾀｲﾌﾟ"},
+      {DLG_NOKE, 1033, "のけぞり方向"},
+      {DLG_CAMERA, 6200, "カメラ移動"},
+      {DLG_VIBRATION, 1732, "振動させる個所"},
+      {DLG_FIRE, 3018, "発射ﾀｲﾌﾟ"},
+      {DLG_FIRE, 1041, "射程ﾀｲﾌﾟ"},
+      {DLG_BULLET_FIRE, 1033, "発射方向"},
+      {DLG_BULLET_FIRE, 1049, "ﾁｯﾌﾟ向き"},
+      {DLG_LASER_FIRE, 1956, "ﾁｯﾌﾟ向き"},
+  };
+  for (const auto& c : cases) {
+    std::string caption;
+    modal_[c.dialog] = [&](host::DialogHandle h) {
+      const std::vector<host::common::ControlState>& controls =
+          host::common::FindDialog(h)->controls;
+      for (size_t i = 1; i < controls.size(); ++i) {
+        if (controls[i].control.id == c.first && controls[i - 1].control.kind == host::DLG_GROUP) {
+          caption = host::SjisToUtf8(controls[i - 1].control.label);
+        }
+      }
+    };
+    WazaStep step;
+    WAZA_Step_Init(&step);
+    // The block offset does not matter here: nothing is typed.
+    Edit_RunBlockDialog(c.dialog, reinterpret_cast<uint8_t*>(&step) + 240);
+    EXPECT_EQ(caption, c.caption_utf8) << c.dialog << " " << c.first;
+    modal_.erase(c.dialog);
+  }
 }
 
 TEST_F(EditTest, TheFireDetailsDialogFollowsTheFireType) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,18 @@ TEST_F(EditVoiceDialogTest, ClearAndCancelWriteNothingAndAMissingWaveIsSaid) {
   hl::Click(w, 1);
   EXPECT_TRUE(host::DialogExists(w));
   EXPECT_NE(host::DialogGetText(w, EDIT_STATUS_CONTROL).find("Meka01.dat"), std::string::npos);
+}
+
+TEST_F(EditVoiceDialogTest, OkInAGameFolderWithoutVoicesMakesTheFolders) {
+  for (const char* folder : {"Dat/BatVoice", "Se/Voice"}) {
+    ASSERT_TRUE(std::filesystem::remove(host::GameFolder() + "/" + folder)) << folder;
+  }
+  host::DialogHandle w = Open();
+  ASSERT_NE(w, 0);
+  hl::Click(w, 1);
+  EXPECT_FALSE(host::DialogExists(w));
+  EXPECT_EQ(Read("Dat\\BatVoice\\Meka01.dat"), Bytes(1536, 0));
+  EXPECT_TRUE(host::IsDirectory("Se\\Voice"));
 }
 
 }  // namespace

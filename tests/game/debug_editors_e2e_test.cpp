@@ -9,12 +9,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "battle/waza.h"
 #include "game/headless_run.h"
 #include "support/test_support.h"
 
@@ -178,6 +182,68 @@ TEST_F(SampleDebugMode, EachEditorOpensInTheRunningGameAndClosesAgain) {
   const Image title = Load(kSource + "/tests/game/data/e2e_title_window.png");
   EXPECT_EQ(Mismatches(Crop(shown, kTitleEntries), Crop(title, kTitleEntries), 8), 0);
   EXPECT_EQ(Mismatches(Crop(shown, kTitleLogo), Crop(title, kTitleLogo), 8), 0);
+}
+
+// The editors driven through the running game's input lines as a person
+// drives them: parameter dialogs opened from the step window and left with
+// OK (the hit dialog with its count bytes at 255 among them), a step entry
+// double-clicked and its sprite dialog confirmed, the AI editor's condition
+// dialogs opened, all saved; one number typed into the speed dialog. The
+// files saved differ from the sample's in those typed bytes only.
+TEST_F(SampleDebugMode, DialogsOpenedAndConfirmedSaveOnlyWhatWasTyped) {
+  namespace fs = std::filesystem;
+  const auto data_files = [&] {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(game_dir_ + "/Dat")) {
+      if (entry.is_regular_file()) files[entry.path().string()] = ReadText(entry.path().string());
+    }
+    return files;
+  };
+  const std::map<std::string, std::string> before = data_files();
+  const std::string input =
+      "20 type velquorbint\n"
+      "230 key F9\n"
+      "240 dialog 137 select 1128 0\n241 dialog 137 click 1040\n"
+      "250 dialog 165 click 5706\n250 dialog 107 click 1040\n250 dialog 173 click 1\n"
+      "250 dialog 107 click 1\n"
+      "251 dialog 165 click 5707\n251 dialog 164 click 1\n"
+      "252 dialog 165 click 5709\n252 dialog 119 click 1703\n252 dialog 174 click 1\n"
+      "252 dialog 119 click 1\n"
+      "253 dialog 165 click 5700\n253 dialog 176 click 1042\n253 dialog 176 click 1\n"
+      "254 dialog 165 dblclick 1300 0\n254 dialog 115 click 1601\n254 dialog 115 click 1\n"
+      "255 dialog 165 click 5702\n255 dialog 167 type 1523 640\n255 dialog 167 click 1\n"
+      "256 dialog 113 click 1512\n"
+      "260 key F9\n"
+      "270 dialog 137 select 1128 1\n271 dialog 137 click 1041\n"
+      "280 dialog 138 click 1043\n281 dialog 182 click 1041\n281 dialog 180 click 1040\n"
+      "281 dialog 181 click 1\n281 dialog 180 click 1\n"
+      "282 dialog 138 click 1040\n";
+  ASSERT_EQ(Run(300, input, {}), 0) << ReadText(dir_ + "/err.txt");
+  for (const char* line :
+       {"dialog: modal 107 ", "dialog: modal 173 ", "dialog: modal 164 ", "dialog: modal 174 ",
+        "dialog: modal 177 ", "dialog: modal 115 ", "dialog: modal 172 ", "dialog: modal 181 "}) {
+    EXPECT_EQ(Lines({line}).size(), 1u) << line;
+  }
+  const std::map<std::string, std::string> after = data_files();
+  ASSERT_EQ(after.size(), before.size());
+  const std::string waza = game_dir_ + "/Dat/Waza/Vanguard.waz";
+  for (const auto& [name, bytes] : before) {
+    ASSERT_TRUE(after.count(name)) << name;
+    const std::string& now = after.at(name);
+    ASSERT_EQ(now.size(), bytes.size()) << name;
+    std::vector<size_t> changed;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      if (now[i] != bytes[i]) changed.push_back(i);
+    }
+    if (name != waza) {
+      EXPECT_TRUE(changed.empty()) << name << " byte " << changed.front();
+      continue;
+    }
+    // Technique 0, step 0: the speed's first start value, 640.
+    const size_t field = 2 + WAZA_RECORD_DISK_SIZE + offsetof(WazaStepData, speed);
+    EXPECT_EQ(static_cast<uint8_t>(now[field]) | static_cast<uint8_t>(now[field + 1]) << 8, 640);
+    for (size_t i : changed) EXPECT_TRUE(i == field || i == field + 1) << "byte " << i;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "host/common/dialog_model.h"
 #include "host/dialog.h"
 #include "host/headless/dialog_control.h"
 #include "host/headless/headless.h"
@@ -108,6 +109,34 @@ TEST_F(DialogHost, ModalDialogsNestAndReturnTheirEndCode) {
   EXPECT_EQ(inner_code, DLG_ID_CANCEL);
   EXPECT_EQ(seen, (std::vector<int32_t>{500, 501}));
   EXPECT_TRUE(headless::OpenDialogIds().empty());
+}
+
+// The editor window's layout: a window goes where it asks when that is
+// free and inside; else to the nearest free place beside or below the
+// others; where it fits nowhere whole, to the free place that shows most of
+// it, cut to that place.
+TEST(DialogLayout, AWindowTakesTheNearestFreePlaceInsideTheArea) {
+  using common::DialogRect;
+  const std::vector<DialogRect> two = {{0, 0, 300, 200}, {310, 0, 300, 400}};
+  const struct {
+    DialogRect wanted;
+    std::vector<DialogRect> taken;
+    DialogRect placed;
+  } cases[] = {
+      {{620, 10, 200, 100}, two, {620, 10, 200, 100}},   // free: as asked
+      {{100, 50, 200, 100}, two, {100, 204, 200, 100}},  // straight under the first
+      {{900, 0, 200, 100}, two, {800, 0, 200, 100}},     // pulled inside
+      {{0, 0, 900, 100}, two, {0, 404, 900, 100}},       // too wide beside: below all
+      {{350, 300, 300, 50}, two, {350, 404, 300, 50}},   // under the second, nearer than beside it
+      {{-20, -5, 100, 100}, {}, {0, 0, 100, 100}},
+  };
+  for (const auto& c : cases) {
+    const DialogRect r = common::PlaceDialog(c.wanted, c.taken, 1000, 800);
+    EXPECT_EQ((std::vector<int32_t>{r.x, r.y, r.w, r.h}),
+              (std::vector<int32_t>{c.placed.x, c.placed.y, c.placed.w, c.placed.h}))
+        << c.wanted.x << "," << c.wanted.y;
+    for (const DialogRect& other : c.taken) EXPECT_FALSE(common::Overlap(r, other));
+  }
 }
 
 }  // namespace

@@ -186,4 +186,13 @@ TEST(TextConversion, ShiftJisToUtf8AndBack) {
             "a?b");
 }
 
+// The font package the build installs is found through the font
+// configuration, wherever its package puts the file.
+TEST(TextConversion, AJapaneseTrueTypeFontIsFound) {
+  const std::string font = host::FindJapaneseFont();
+  ASSERT_FALSE(font.empty()) << "scripts/deps.sh installs a Japanese font";
+  EXPECT_TRUE(std::filesystem::is_regular_file(font)) << font;
+  EXPECT_EQ(font.substr(font.size() - 4), ".ttf");
+}
+
 }  // namespace

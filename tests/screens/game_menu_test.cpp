@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "host/headless/dialog_control.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -464,6 +466,22 @@ TEST_F(GameMenuTest, ThePeekStripOpensTheMenuWithoutItsPanelAndGoesWhenTheMouseL
   EXPECT_EQ(menu_->state, GameMenu::STATE_CLOSED);
   EXPECT_EQ(menu_->buttons[0]->x, GAME_MENU_HIDDEN_X);
   PointAt(500, 100);
+
+  // Nor does it peek while the pointer is over the editors' window, which
+  // leaves the last position at the edge; it goes when the pointer moves
+  // there.
+  host::headless::SetPointerOverDialogs(true);
+  PointAt(620, 100);
+  Step();
+  EXPECT_EQ(menu_->state, GameMenu::STATE_CLOSED);
+  host::headless::SetPointerOverDialogs(false);
+  Step();
+  EXPECT_EQ(menu_->state, GameMenu::STATE_PEEKING);
+  host::headless::SetPointerOverDialogs(true);
+  Step();
+  EXPECT_EQ(menu_->state, GameMenu::STATE_CLOSED);
+  host::headless::SetPointerOverDialogs(false);
+  Steps(5);
 
   PointAt(620, 100);
   Steps(6);

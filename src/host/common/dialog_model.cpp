@@ -1,6 +1,7 @@
 #include "host/common/dialog_model.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 
 namespace host {
@@ -42,6 +43,70 @@ bool Usable(const ControlState* state) {
 
 }  // namespace
 
+bool Overlap(const DialogRect& a, const DialogRect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+DialogRect PlaceDialog(const DialogRect& wanted, const std::vector<DialogRect>& taken,
+                       int32_t width, int32_t height) {
+  constexpr int32_t kGap = 4;
+  constexpr int32_t kMinW = 160, kMinH = 120;
+  auto free = [&](const DialogRect& r) {
+    if (r.x < 0 || r.y < 0 || r.x + r.w > width || r.y + r.h > height) return false;
+    for (const DialogRect& other : taken) {
+      if (Overlap(r, other)) return false;
+    }
+    return true;
+  };
+  DialogRect at = wanted;
+  at.x = std::clamp(at.x, 0, std::max(0, width - at.w));
+  at.y = std::clamp(at.y, 0, std::max(0, height - at.h));
+  if (free(at)) return at;
+  std::vector<int32_t> xs = {at.x, 0}, ys = {at.y, 0};
+  for (const DialogRect& other : taken) {
+    xs.push_back(other.x + other.w + kGap);
+    xs.push_back(other.x - at.w - kGap);
+    ys.push_back(other.y + other.h + kGap);
+  }
+  // The nearest free place for the whole window; failing that, the free
+  // place that shows most of it, the rest scrolled.
+  int64_t best_cost = INT64_MAX, best_area = 0;
+  DialogRect best{}, best_cut{};
+  for (int32_t y : ys) {
+    for (int32_t x : xs) {
+      if (x < 0 || y < 0) continue;
+      const DialogRect r{x, y, at.w, at.h};
+      if (free(r)) {
+        const int64_t dx = x - at.x, dy = y - at.y;
+        if (dx * dx + dy * dy < best_cost) {
+          best_cost = dx * dx + dy * dy;
+          best = r;
+        }
+        continue;
+      }
+      DialogRect cut{x, y, std::min(at.w, width - x), std::min(at.h, height - y)};
+      // As far as the next window below or to the right lets it reach.
+      for (const DialogRect& other : taken) {
+        if (!Overlap(cut, other)) continue;
+        if (other.y >= y && other.x < x + cut.w && x < other.x + other.w) {
+          cut.h = std::min(cut.h, other.y - kGap - y);
+        } else if (other.x >= x) {
+          cut.w = std::min(cut.w, other.x - kGap - x);
+        }
+      }
+      if (cut.w < std::min(kMinW, at.w) || cut.h < std::min(kMinH, at.h) || !free(cut)) continue;
+      const int64_t area = static_cast<int64_t>(cut.w) * cut.h;
+      if (area > best_area) {
+        best_area = area;
+        best_cut = cut;
+      }
+    }
+  }
+  if (best_cost != INT64_MAX) return best;
+  if (best_area > 0) return best_cut;
+  return {at.x, at.y, std::min(at.w, width), std::min(at.h, height)};
+}
+
 std::vector<DialogState*> OpenDialogs() {
   std::vector<DialogState*> out;
   for (auto& dialog : g_dialogs) out.push_back(dialog.get());
@@ -72,6 +137,7 @@ DialogHandle OpenDialog(const DialogTemplate& tmpl, DialogProc proc, bool modal)
   dialog->y = tmpl.y;
   dialog->modal = modal;
   dialog->proc = std::move(proc);
+  if (modal && !g_dialogs.empty()) dialog->opener = g_dialogs.back()->handle;
   for (const DialogControl& control : tmpl.controls) {
     ControlState state;
     state.control = control;

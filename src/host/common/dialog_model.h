@@ -11,6 +11,22 @@
 
 namespace host::common {
 
+// A rectangle of the editor window in pixels, as the backend last drew it
+// (all zero while not drawn, and always in the headless host).
+struct DialogRect {
+  int32_t x = 0, y = 0, w = 0, h = 0;
+};
+bool Overlap(const DialogRect& a, const DialogRect& b);
+
+// Where a window of `wanted`'s size goes among the windows `taken`, inside
+// an area of `width` x `height`: at `wanted` when that is free, else the
+// free place nearest to it along the edges of the others. When the whole
+// window fits nowhere, the free place that shows most of it, with its size
+// cut to that place (its content then scrolls); when none is free, where it
+// asked, cut to the area.
+DialogRect PlaceDialog(const DialogRect& wanted, const std::vector<DialogRect>& taken,
+                       int32_t width, int32_t height);
+
 struct ControlState {
   DialogControl control;
   std::string text;  // Shift-JIS: edits and statics (labels of the others)
@@ -19,6 +35,7 @@ struct ControlState {
   std::vector<std::string> rows;
   int32_t selection = -1;
   int32_t top = 0;
+  DialogRect drawn;
 };
 
 struct DialogState {
@@ -31,6 +48,8 @@ struct DialogState {
   int32_t end_code = 0;
   DialogProc proc;
   std::vector<ControlState> controls;
+  DialogHandle opener = 0;  // modal: the newest dialog open before it
+  DialogRect drawn;
 };
 
 // The open dialogs, oldest first (a modal one is always last of those it

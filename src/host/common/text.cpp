@@ -1,5 +1,6 @@
 #include "host/text.h"
 
+#include <fontconfig/fontconfig.h>
 #include <iconv.h>
 
 #include <cerrno>
@@ -57,15 +58,46 @@ std::string Utf8ToSjis(std::string_view utf8) {
 }
 
 std::string FindJapaneseFont() {
-  static const char* const kFonts[] = {
-      "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
-      "/usr/share/fonts/truetype/fonts-japanese-gothic.ttf",
-  };
-  std::error_code error;
-  for (const char* font : kFonts) {
-    if (std::filesystem::exists(font, error)) return font;
+  // Fontconfig's best fonts for Japanese text, first that really covers the
+  // language and is a TrueType outline file (what both the editors' font
+  // atlas and the sample's glyph sheets can read).
+  // A configuration of its own, given back whole when done.
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) return {};
+  std::string found;
+  FcPattern* pattern = FcPatternCreate();
+  FcLangSet* want = FcLangSetCreate();
+  FcLangSetAdd(want, reinterpret_cast<const FcChar8*>("ja"));
+  FcPatternAddLangSet(pattern, FC_LANG, want);
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcFontSet* fonts = FcFontSort(config, pattern, FcFalse, nullptr, &result);
+  for (int i = 0; fonts && i < fonts->nfont && found.empty(); ++i) {
+    FcPattern* font = fonts->fonts[i];
+    FcLangSet* langs = nullptr;
+    FcChar8* file = nullptr;
+    FcChar8* format = nullptr;
+    if (FcPatternGetLangSet(font, FC_LANG, 0, &langs) != FcResultMatch ||
+        FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("ja")) != FcLangEqual ||
+        FcPatternGetString(font, FC_FONTFORMAT, 0, &format) != FcResultMatch ||
+        std::string(reinterpret_cast<const char*>(format)) != "TrueType" ||
+        FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) {
+      continue;
+    }
+    const std::string path = reinterpret_cast<const char*>(file);
+    std::error_code error;
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".ttf") == 0 &&
+        std::filesystem::exists(path, error)) {
+      found = path;
+    }
   }
-  return {};
+  if (fonts) FcFontSetDestroy(fonts);
+  FcLangSetDestroy(want);
+  FcPatternDestroy(pattern);
+  FcConfigDestroy(config);
+  return found;
 }
 
 }  // namespace host

@@ -7,8 +7,13 @@ namespace {
 headless::ModalHandler g_modal_handler;
 std::string g_file_choice;
 std::vector<headless::FileChooserRequest> g_file_requests;
+bool g_pointer_over = false;
 
 }  // namespace
+
+bool DialogsHavePointer() {
+  return g_pointer_over;
+}
 
 int32_t DialogRunModal(const DialogTemplate& dialog, DialogProc proc) {
   DialogHandle handle = common::OpenDialog(dialog, std::move(proc), true);
@@ -90,8 +95,13 @@ const std::vector<FileChooserRequest>& FileChooserRequests() {
   return g_file_requests;
 }
 
+void SetPointerOverDialogs(bool over) {
+  g_pointer_over = over;
+}
+
 void ResetDialogs() {
   common::CloseAllDialogs();
+  g_pointer_over = false;
   g_modal_handler = nullptr;
   g_file_choice.clear();
   g_file_requests.clear();

@@ -42,6 +42,9 @@ struct FileChooserRequest {
 };
 const std::vector<FileChooserRequest>& FileChooserRequests();
 
+// What DialogsHavePointer answers (false after a reset).
+void SetPointerOverDialogs(bool over);
+
 // Every dialog destroyed, handlers and records cleared.
 void ResetDialogs();
 
