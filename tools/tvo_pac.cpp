@@ -11,8 +11,8 @@
 
 #include "host/files.h"
 #include "host/text.h"
-#include "pac_writer.h"
 #include "platform/archive.h"
+#include "platform/pac_writer.h"
 
 namespace {
 
