@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "../tools/pac_writer.h"
 #include "host/files.h"
 #include "platform/byte_io.h"
 #include "platform/huffman.h"
 #include "platform/lzss_stream.h"
 #include "platform/pac_lzss.h"
+#include "platform/pac_writer.h"
 #include "platform/random.h"
 #include "target_line.h"
 

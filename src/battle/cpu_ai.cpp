@@ -41,10 +41,6 @@ enum : uint16_t {
   kFullFloat = 0x2000,
 };
 
-bool Live(const TaskRecord* t) {
-  return t && t->live;
-}
-
 CpuState* State(TaskRecord* mecha) {
   MekaActor* a = MEKA_Actor(mecha);
   return a && a->kind == 4 && mecha->technique && mecha->motion ? a->cpu : nullptr;
@@ -56,10 +52,6 @@ TaskRecord* Target(TaskRecord* mecha) {
   return Live(t) && t->motion ? t : nullptr;
 }
 
-int32_t Wrap360(int64_t degrees) {
-  const int64_t d = degrees % 360;
-  return static_cast<int32_t>(d < 0 ? d + 360 : d);
-}
 int32_t Wrap180(int64_t degrees) {
   const int32_t d = Wrap360(degrees);
   return d > 180 ? d - 360 : d;

@@ -43,9 +43,6 @@ constexpr int32_t kSparkArmor = 25;
 
 TaskRecord* gPass = nullptr;
 
-bool Live(const TaskRecord* t) {
-  return t && t->live;
-}
 bool IsMeka(const TaskRecord* t) {
   return t && t->category == TASK_CAT_MEKA && t->technique;
 }

@@ -40,10 +40,6 @@ constexpr int32_t kSuperSlot = 12;
 constexpr uint16_t kAttackButtons = PAD_BUTTON1 | PAD_BUTTON2 | PAD_BUTTON3;
 constexpr int32_t kFacingRow = 3;
 
-bool Live(const TaskRecord* t) {
-  return t && t->live;
-}
-
 TaskRecord* Target(TaskRecord* t) {
   TaskRecord* o = t->technique->targets[WAZA_TARGET_MOVE].object;
   return Live(o) ? o : nullptr;
@@ -63,11 +59,6 @@ bool InAir(const TaskRecord* t) {
 }
 
 // Whole degrees into 0-359.
-int32_t Wrap360(int32_t a) {
-  a %= 360;
-  return a < 0 ? a + 360 : a;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------

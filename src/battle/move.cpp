@@ -26,9 +26,6 @@ constexpr uint8_t kEdgeBits = (1u << CONTACT_OBJECT) | (1u << CONTACT_CELL) | (1
 constexpr int32_t kPixelMin = -32768;
 constexpr int32_t kPixelMax = 32767;
 
-bool Live(const TaskRecord* t) {
-  return t && t->live;
-}
 bool IsMeka(const TaskRecord* t) {
   return t && t->technique && t->technique->object_kind == 0;
 }

@@ -73,10 +73,6 @@ enum : int32_t {
 constexpr int32_t kNoOwnerTechnique = -999;
 constexpr int32_t kEndSlot = WAZA_SLOT_EMPTY;
 
-bool Live(const TaskRecord* t) {
-  return t && t->live;
-}
-
 TamaData* Data(TaskRecord* bullet) {
   return bullet && bullet->category == TASK_CAT_TAMA ? static_cast<TamaData*>(bullet->data)
                                                      : nullptr;
@@ -101,11 +97,6 @@ const WazaStepEntry* Entry(const TaskRecord* task) {
 MoveComponent* Comp(TaskRecord* task, int32_t component) {
   MoveVector* v = task->motion ? task->motion->layers[WAZA_LAYER] : nullptr;
   return v ? &v->comp[component] : nullptr;
-}
-
-int32_t Wrap360(int64_t degrees) {
-  int64_t d = degrees % 360;
-  return static_cast<int32_t>(d < 0 ? d + 360 : d);
 }
 
 int32_t Sat(int64_t v) {

@@ -26,10 +26,6 @@ constexpr int32_t kMaxRepeat = 64;
 constexpr int32_t kLookAhead = 300;
 constexpr int32_t kMaxFall = 48;
 
-bool Live(const TaskRecord* t) {
-  return t && t->live;
-}
-
 // Values from scripts and data taken to 32 bits without overflow: a value
 // saturated, and a magnitude (never negative).
 int32_t Sat(int64_t v) {
@@ -74,10 +70,6 @@ int32_t StepFrom(const T range[2], int32_t step, bool down) {
   return down ? -s : s;
 }
 
-int32_t Wrap360(int32_t degrees) {
-  degrees %= 360;
-  return degrees < 0 ? degrees + 360 : degrees;
-}
 int32_t WrapTurn(int32_t value) {
   value %= VEC_FULL_TURN;
   return value < 0 ? value + VEC_FULL_TURN : value;

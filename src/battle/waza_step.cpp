@@ -63,10 +63,6 @@ int32_t Cond(const WazaStep* step, int32_t offset) {
   return step->conditions[(offset - 26) / 2];
 }
 
-bool Live(const TaskRecord* t) {
-  return t && t->live;
-}
-
 SpriteInstance* Sprite(TaskRecord* task) {
   return task && task->sprite ? SPR_Get(task->sprite->instance) : nullptr;
 }

@@ -203,7 +203,7 @@ bool StepMainMode() {
 
 void UpdateInput() {
   ReadMouse();
-  UpdateVirtualPad(&GamePad, 1, 0xFFFF);
+  UpdateVirtualPad(&GamePad, 1, kPadReadDevices);
   GetMouseState(&MouseX, &MouseY, &MouseButtonState);
   TASK_Mouse_Hit(MouseX, MouseY);
 }

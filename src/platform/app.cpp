@@ -40,10 +40,6 @@ int32_t MouseX = 0;
 int32_t MouseY = 0;
 uint32_t MouseButtonState = 0;
 
-uint8_t BatMenuOptions[5] = {};
-uint8_t HudOptions[6] = {};
-uint16_t HudOptionWords[2] = {};
-
 AppHookTable AppHooks = {};
 
 namespace {
@@ -469,10 +465,6 @@ int32_t MainWndProc(uint32_t message, uint32_t wparam, int32_t lparam) {
 }
 
 void ResetOptionGlobals() {
-  std::memset(BatMenuOptions, 0, sizeof BatMenuOptions);
-  std::memset(HudOptions, 0, sizeof HudOptions);
-  std::memset(HudOptionWords, 0, sizeof HudOptionWords);
-  HudOptions[0] = 1;
   FastForwardPasses = 8;
 }
 

@@ -44,12 +44,6 @@ extern int32_t MouseX;
 extern int32_t MouseY;
 extern uint32_t MouseButtonState;
 
-// Option bytes cleared at start; their meaning belongs to the battle menu
-// and the HUD.
-extern uint8_t BatMenuOptions[5];
-extern uint8_t HudOptions[6];
-extern uint16_t HudOptionWords[2];
-
 // The window messages the game's window procedure handles, with the values
 // of the platform the game was written for.
 enum WindowMessage : uint32_t {

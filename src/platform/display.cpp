@@ -14,7 +14,6 @@ uint16_t ScreenBpp = 16;
 int32_t ScreenWidth = 640;
 int32_t ScreenHeight = 480;
 int32_t FullscreenFlag = 0;
-int32_t FlipChainFlag = 0;
 Rect ScreenClipRect = {0, 0, 640, 480};
 PixelFormatInfo ScreenPixelFormat = {{31, 63, 31}, {3, 2, 3}, {0, 5, 11}, 0xF800, 0x07E0, 0x001F};
 DisplaySurface* BackBuffer = nullptr;
@@ -81,7 +80,6 @@ int32_t CreateDisplayObjects(int32_t width, int32_t height, int32_t bpp, int32_t
   (void)hardware;
   ScreenBpp = static_cast<uint16_t>(bpp);
   FullscreenFlag = fullscreen;
-  FlipChainFlag = 0;
   ScreenWidth = width;
   ScreenHeight = height;
   ReleaseDisplay();

@@ -79,7 +79,6 @@ extern uint16_t ScreenBpp;
 extern int32_t ScreenWidth;
 extern int32_t ScreenHeight;
 extern int32_t FullscreenFlag;
-extern int32_t FlipChainFlag;
 extern Rect ScreenClipRect;
 extern PixelFormatInfo ScreenPixelFormat;
 

@@ -17,6 +17,12 @@ struct IntervalTimer {
 
 void SetFixedPointShift(int32_t shift);
 
+// Any angle in degrees brought into 0..359.
+inline int32_t Wrap360(int64_t degrees) {
+  const int64_t d = degrees % 360;
+  return static_cast<int32_t>(d < 0 ? d + 360 : d);
+}
+
 // Table sine and cosine, -65535..65535; any angle is first brought into 0..359.
 int32_t SinDeg(int32_t degrees);
 int32_t CosDeg(int32_t degrees);

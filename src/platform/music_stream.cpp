@@ -73,16 +73,8 @@ bool MusicStream::Open(ArchiveFileSystem* fs, std::string_view name) {
 bool MusicStream::OpenStream() {
   if (!GetSoundBufferDevice()) return true;
   uint32_t size;
-  if (!ReadRiffWaveHeader(file_) || !ReadExpectedChunk(file_, "fmt ", &size)) return false;
-  if (size < 16) return false;
-  uint8_t bytes[kWaveFormatBytes] = {};
-  uint32_t take = std::min<uint32_t>(size, kWaveFormatBytes);
-  if (file_->Read(bytes, take) != take) return false;
-  WaveFormat format = ParseWaveFormat(bytes, take);
-  if (size > take && !file_->Seek(static_cast<int32_t>(std::min<uint32_t>(size - take, INT32_MAX)),
-                                  SEEK_FROM_CURRENT)) {
-    return false;
-  }
+  WaveFormat format;
+  if (!OpenWaveStream(file_, &size) || !ReadFormatChunkBody(file_, size, &format)) return false;
   if (!ReadExpectedChunk(file_, "data", &size)) return false;
   if (!WaveFormatPlayable(format)) return false;
   // Seeks are made from where the data really starts, whatever the size of

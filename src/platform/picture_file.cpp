@@ -5,9 +5,9 @@
 #include <string>
 
 #include "host/files.h"
-#include "host/lz_expand.h"
 #include "platform/bmp_file.h"
 #include "platform/byte_io.h"
+#include "platform/lz_expand.h"
 #include "platform/lzss_stream.h"
 
 namespace {
@@ -148,7 +148,7 @@ int32_t LoadBmpLz(const char* path, std::vector<uint8_t>* block) {
   block->clear();
   if (!path) return 0;
   std::vector<uint8_t> file;
-  if (!host::ReadLzExpandedFile(MakePath("%s", path), &file)) return 0;
+  if (!ReadLzExpandedFile(MakePath("%s", path), &file)) return 0;
   // bfSize bounds the block; a file shorter than it keeps what it has, and
   // the parse then checks that the bitmap fits. The type is not looked at.
   BmpFileHeader header;

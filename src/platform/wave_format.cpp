@@ -72,11 +72,24 @@ bool ReadExpectedChunk(FileStream* s, const char* id, uint32_t* size) {
   return ReadChunkHeader(s, got, size) && std::memcmp(got, id, 4) == 0;
 }
 
-bool ReadRiffWaveHeader(FileStream* s) {
-  uint32_t size;
-  char form[4];
-  return ReadExpectedChunk(s, "RIFF", &size) && s->Read(form, 4) == 4 &&
-         std::memcmp(form, "WAVE", 4) == 0;
+bool IsRiffWaveHeader(const uint8_t* bytes, size_t size) {
+  return size >= 12 && std::memcmp(bytes, "RIFF", 4) == 0 && std::memcmp(bytes + 8, "WAVE", 4) == 0;
+}
+
+bool OpenWaveStream(FileStream* s, uint32_t* fmt_size) {
+  uint8_t b[12];
+  return s && s->Read(b, sizeof b) == sizeof b && IsRiffWaveHeader(b, sizeof b) &&
+         ReadExpectedChunk(s, "fmt ", fmt_size);
+}
+
+bool ReadFormatChunkBody(FileStream* s, uint32_t size, WaveFormat* format) {
+  if (size < 16) return false;
+  uint8_t bytes[kWaveFormatBytes] = {};
+  uint32_t take = std::min<uint32_t>(size, kWaveFormatBytes);
+  if (s->Read(bytes, take) != take) return false;
+  *format = ParseWaveFormat(bytes, take);
+  return size == take || s->Seek(static_cast<int32_t>(std::min<uint32_t>(size - take, INT32_MAX)),
+                                 SEEK_FROM_CURRENT);
 }
 
 bool WaveFormatPlayable(const WaveFormat& f) {
@@ -101,10 +114,7 @@ WaveFormat Pcm16Format(uint16_t channels, uint32_t rate) {
 
 bool ReadWavChunks(const std::vector<uint8_t>& file, WaveFormat* format,
                    std::vector<uint8_t>* data) {
-  if (file.size() < 12 || std::memcmp(file.data(), "RIFF", 4) != 0 ||
-      std::memcmp(file.data() + 8, "WAVE", 4) != 0) {
-    return false;
-  }
+  if (!IsRiffWaveHeader(file.data(), file.size())) return false;
   uint64_t form_end = 8 + static_cast<uint64_t>(GetLe32(&file[4]));
   size_t end = static_cast<size_t>(std::min<uint64_t>(form_end, file.size()));
   size_t body;

@@ -37,8 +37,16 @@ std::vector<uint8_t> WaveFormatBytes(const WaveFormat& format, bool with_extra);
 bool ReadChunkHeader(FileStream* s, char id[4], uint32_t* size);
 // The same for a chunk that must be `id`: false also when another is there.
 bool ReadExpectedChunk(FileStream* s, const char* id, uint32_t* size);
-// The 12 bytes that open a RIFF "WAVE" file; the form size is not used.
-bool ReadRiffWaveHeader(FileStream* s);
+// Whether the bytes open with the 12-byte header of a RIFF "WAVE" form;
+// the form size is not looked at.
+bool IsRiffWaveHeader(const uint8_t* bytes, size_t size);
+// The opening every stream reader walks: the RIFF "WAVE" header, then the
+// header of the "fmt " chunk that must follow it. Leaves the stream at the
+// chunk's body, whose size goes to `fmt_size`.
+bool OpenWaveStream(FileStream* s, uint32_t* fmt_size);
+// A "fmt " body of `size` bytes at the stream's position, at least 16: the
+// first 18 at most are parsed, the rest skipped.
+bool ReadFormatChunkBody(FileStream* s, uint32_t size, WaveFormat* format);
 
 // PCM of 1 or 2 channels, 8 or 16 bits, a rate above 0 and a block align of
 // channels x bits / 8: what a sound buffer can be made from.

@@ -26,12 +26,9 @@ uint32_t WaveReader::ReadAll(uint8_t*) {
 
 bool PcmWaveReader::Open(FileStream* s) {
   uint32_t size;
-  if (!ReadRiffWaveHeader(s) || !ReadExpectedChunk(s, "fmt ", &size)) return false;
+  if (!OpenWaveStream(s, &size)) return false;
   // A shorter chunk would leave fields unset; an extended one is refused.
-  if (size < 16 || size > kWaveFormatBytes) return false;
-  uint8_t bytes[kWaveFormatBytes] = {};
-  if (s->Read(bytes, size) != size) return false;
-  format_ = ParseWaveFormat(bytes, size);
+  if (size > kWaveFormatBytes || !ReadFormatChunkBody(s, size, &format_)) return false;
   // Other tags (mu-law and the like) would play as noise.
   if (format_.format_tag != WAVE_FORMAT_PCM) return false;
   if (!ReadExpectedChunk(s, "data", &size)) return false;
@@ -46,7 +43,7 @@ uint32_t PcmWaveReader::ReadAll(uint8_t* buffer) {
 
 bool AdpcmWaveReader::Open(FileStream* s) {
   uint32_t size;
-  if (!ReadRiffWaveHeader(s) || !ReadExpectedChunk(s, "fmt ", &size)) return false;
+  if (!OpenWaveStream(s, &size)) return false;
   // The format, then the samples per block and the coefficient count.
   uint8_t bytes[kWaveFormatBytes + 4];
   if (s->Read(bytes, sizeof bytes) != sizeof bytes) return false;

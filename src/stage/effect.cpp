@@ -73,11 +73,6 @@ bool LinkedEffectLive(TaskRecord* effect, TaskRecord* link) {
   return self && other && other->serial == self->priv.link_serial;
 }
 
-int32_t Wrap360(int32_t a) {
-  a %= 360;
-  return a < 0 ? a + 360 : a;
-}
-
 int32_t OwnerHeading(TaskRecord* owner) {
   return owner && owner->motion ? owner->motion->heading : 0;
 }

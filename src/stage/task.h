@@ -193,6 +193,11 @@ struct TaskRecord {
   TaskCallback on_destroy;
 };
 
+// Whether the slot holds a task; a null task is not live.
+inline bool Live(const TaskRecord* t) {
+  return t && t->live;
+}
+
 extern uint8_t TaskRunMask;
 extern uint16_t TaskCounts[TASK_CATEGORY_COUNT];
 

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "../../tools/pac_writer.h"
 #include "adventure/adv_test_folder.h"
 #include "host/files.h"
 #include "host/headless/drives_control.h"
 #include "host/headless/headless.h"
 #include "platform/archive.h"
 #include "platform/file_stream.h"
+#include "platform/pac_writer.h"
 #include "support/test_support.h"
 
 namespace {

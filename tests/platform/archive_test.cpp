@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "../../tools/pac_writer.h"
 #include "host/files.h"
 #include "host/headless/headless.h"
 #include "platform/byte_io.h"
 #include "platform/pac_fixture.h"
 #include "platform/pac_lzss.h"
+#include "platform/pac_writer.h"
 #include "platform/path_sjis.h"
 #include "platform/random.h"
 #include "support/test_support.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "../../tools/pac_writer.h"
 #include "host/files.h"
 #include "platform/archive.h"
+#include "platform/pac_writer.h"
 #include "support/test_support.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/files.h"
-#include "pac_writer.h"
+#include "platform/pac_writer.h"
 
 namespace tvo_test {
 

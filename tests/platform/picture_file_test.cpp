@@ -16,10 +16,10 @@
 
 #include "host/files.h"
 #include "host/headless/display_control.h"
-#include "host/lz_expand.h"
 #include "platform/bmp_file.h"
 #include "platform/byte_io.h"
 #include "platform/display.h"
+#include "platform/lz_expand.h"
 #include "platform/lzss_stream.h"
 #include "platform/picture_file.h"
 #include "surface_fixture.h"
@@ -338,7 +338,7 @@ TEST_F(PictureFile, LzExpansionPackedBitmapsLoadLikePlainOnes) {
   }
   const Bytes plain = BmpBytes(s);
   Write("plain.bmp", plain);
-  const Bytes packed = host::LzCompress(plain.data(), plain.size(), 'p');
+  const Bytes packed = LzCompress(plain.data(), plain.size(), 'p');
   EXPECT_LT(packed.size(), plain.size());
   Write("packed.bmp", packed);
   const std::vector<uint16_t> want = Load("plain.bmp", true);
@@ -360,15 +360,15 @@ TEST_F(PictureFile, LzExpansionRoundTripsAnyBytes) {
   for (int i = 0; i < 9000; ++i) mixed.push_back(static_cast<uint8_t>((i * i) % 7 + (i / 100)));
   inputs.push_back(mixed);
   for (const Bytes& in : inputs) {
-    const Bytes packed = host::LzCompress(in.data(), in.size(), 'x');
+    const Bytes packed = LzCompress(in.data(), in.size(), 'x');
     Bytes out;
-    ASSERT_TRUE(host::LzExpand(packed.data(), packed.size(), &out)) << in.size();
+    ASSERT_TRUE(LzExpand(packed.data(), packed.size(), &out)) << in.size();
     EXPECT_EQ(out, in);
   }
-  Bytes huge = host::LzCompress(nullptr, 0, 'x');
+  Bytes huge = LzCompress(nullptr, 0, 'x');
   huge[13] = 0x7F;  // declares 2 GB
   Bytes out;
-  EXPECT_FALSE(host::LzExpand(huge.data(), huge.size(), &out));
+  EXPECT_FALSE(LzExpand(huge.data(), huge.size(), &out));
 }
 
 std::vector<std::vector<int>> ReadPpm(const std::string& path) {

@@ -15,6 +15,7 @@
 #include "host/files.h"
 #include "host/text.h"
 #include "platform/byte_io.h"
+#include "platform/field_io.h"
 
 GameContext* gGameContext = nullptr;
 
@@ -59,45 +60,61 @@ int32_t InRangeOrNone(int32_t v, int32_t count) {
 template <typename Io, typename Rec>
 void WalkContextRecord(Io& io, Rec* r) {
   for (auto& w : r->windows) {
-    io.Text(w.text, sizeof w.text);
-    io.S32s(&w.left, 6);  // left, top, right, bottom, kind, speaker
+    io.Text("text", w.text, sizeof w.text);
+    io.S32("left", w.left);
+    io.S32("top", w.top);
+    io.S32("right", w.right);
+    io.S32("bottom", w.bottom);
+    io.S32("kind", w.kind);
+    io.S32("speaker", w.speaker);
   }
-  io.S32s(&r->chapter_records[0][0], CONTEXT_CHAPTERS * 8);
-  io.S32s(&r->scene_records[0][0], CONTEXT_SCENES * 8);
-  for (auto& name : r->speaker_names) io.Text(name, sizeof name);
-  io.Text(r->script_name, sizeof r->script_name);
-  io.Text(r->loop_sound_a, sizeof r->loop_sound_a);
-  io.Text(r->loop_sound_b, sizeof r->loop_sound_b);
-  io.Text(r->title, sizeof r->title);
-  for (auto& choice : r->choices) io.Text(choice, sizeof choice);
+  for (auto& row : r->chapter_records) io.S32s("chapter_records", row, 8);
+  for (auto& row : r->scene_records) io.S32s("scene_records", row, 8);
+  for (auto& name : r->speaker_names) io.Text("speaker_names", name, sizeof name);
+  io.Text("script_name", r->script_name, sizeof r->script_name);
+  io.Text("loop_sound_a", r->loop_sound_a, sizeof r->loop_sound_a);
+  io.Text("loop_sound_b", r->loop_sound_b, sizeof r->loop_sound_b);
+  io.Text("title", r->title, sizeof r->title);
+  for (auto& choice : r->choices) io.Text("choices", choice, sizeof choice);
   io.Pad(2);
-  io.S32s(&r->dim_flag, 5);  // dim, dive, fill mode, mono, colour shift
-  io.U16(r->fill_colour);
+  io.S32("dim_flag", r->dim_flag);
+  io.S32("dive_flag", r->dive_flag);
+  io.S32("fill_mode", r->fill_mode);
+  io.S32("mono_filter", r->mono_filter);
+  io.S32("colour_shift", r->colour_shift);
+  io.U16("fill_colour", r->fill_colour);
   io.Pad(2);
-  io.S32s(&r->chapter_screen_no, 2);  // and visual
-  io.S32s(r->stand, CONTEXT_STANDS);
-  io.S32s(r->variables, CONTEXT_VARIABLES);
-  io.S32s(&r->label, 4);  // label, position, BGM, the value 8
-  io.S32s(r->saved_time, 6);
-  io.S32s(r->play_time, 3);
-  io.S32s(&r->script_index, 10);  // the rest of the record
+  io.S32("chapter_screen_no", r->chapter_screen_no);
+  io.S32("visual", r->visual);
+  io.S32s("stand", r->stand, CONTEXT_STANDS);
+  io.S32s("variables", r->variables, CONTEXT_VARIABLES);
+  io.S32("label", r->label);
+  io.S32("position", r->position);
+  io.S32("bgm", r->bgm);
+  io.S32("value8", r->value8);
+  io.S32s("saved_time", r->saved_time, 6);
+  io.S32s("play_time", r->play_time, 3);
+  io.S32("script_index", r->script_index);
+  io.S32("wait_window", r->wait_window);
+  io.S32("map_chapter", r->map_chapter);
+  io.S32("map_scene", r->map_scene);
+  io.S32("shake_amplitude", r->shake_amplitude);
+  io.S32("shake_decay", r->shake_decay);
+  io.S32("summary_counter", r->summary_counter);
+  io.S32s("best_chain", r->best_chain, 2);
+  io.S32("pending_development", r->pending_development);
 }
 
-struct ContextReader {
-  RecordReader r;
-  void Text(char* t, size_t n) {
-    r.Bytes(t, n);
+// Texts come back terminated; the padding between fields is skipped on
+// reading and written as zeros.
+struct ContextReader : FieldReader {
+  void Text(const char* name, char* t, size_t n) {
+    FieldReader::Text(name, t, n);
     TerminateText(t, n);
   }
-  void S32s(int32_t* v, size_t n) { r.S32s(v, n); }
-  void U16(uint16_t& v) { v = r.U16(); }
   void Pad(size_t n) { r.Skip(n); }
 };
-struct ContextWriter {
-  RecordWriter w;
-  void Text(const char* t, size_t n) { w.Bytes(t, n); }
-  void S32s(const int32_t* v, size_t n) { w.S32s(v, n); }
-  void U16(const uint16_t& v) { w.U16(v); }
+struct ContextWriter : FieldWriter {
   void Pad(size_t n) { w.Zeros(n); }
 };
 
@@ -129,16 +146,18 @@ void SanitizeRecord(GameContextRecord* r) {
 std::vector<uint8_t> EncodeContextRecord(const GameContextRecord& record) {
   std::vector<uint8_t> out;
   out.reserve(CONTEXT_RECORD_SIZE);
-  ContextWriter io{RecordWriter(&out)};
+  RecordWriter w(&out);
+  ContextWriter io{{w}};
   WalkContextRecord(io, &record);
   return out;
 }
 
 bool DecodeContextRecord(const uint8_t* bytes, size_t size, GameContextRecord* out) {
   if (size != CONTEXT_RECORD_SIZE) return false;
-  ContextReader io{RecordReader(bytes, size)};
+  RecordReader r(bytes, size);
+  ContextReader io{{r}};
   WalkContextRecord(io, out);
-  if (!io.r.ok() || io.r.remaining() != 0) return false;
+  if (!r.ok() || r.remaining() != 0) return false;
   SanitizeRecord(out);
   return true;
 }

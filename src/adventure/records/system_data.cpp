@@ -9,6 +9,7 @@
 #include "platform/app.h"
 #include "platform/byte_io.h"
 #include "platform/display.h"
+#include "platform/field_io.h"
 #include "platform/input.h"
 #include "platform/util.h"
 
@@ -40,44 +41,63 @@ void FillSchemeDefaults(SystemData* data) {
 }
 
 // The block's fields in file order; one walk serves the reader and the
-// writer. Runs of adjacent int32 fields are walked together (their offsets
-// are pinned by the header's static_asserts).
+// writer.
 template <typename Io, typename Data>
 void WalkSystemData(Io& io, Data* d) {
-  io.U16s(d->key_map, 20);
-  io.U16s(d->pad_map, 20);
-  io.Bytes(d->reserved_80, sizeof d->reserved_80);
-  io.S32s(&d->chapter_records[0][0], SD_CHAPTER_COUNT * 8);
-  io.S32s(&d->scene_records[0][0], SD_SCENE_COUNT * 8);
-  io.Bytes(d->reserved_13540, sizeof d->reserved_13540);
-  io.S32s(d->item_obtained, SD_ITEM_ROOM);
-  io.S32s(d->item_active, SD_ITEM_ROOM);
-  io.S32s(d->item_hint, SD_ITEM_ROOM);
-  io.S32s(&d->cg_seen[0][0], SD_CG_ENTRIES * SD_CG_VISUALS);
-  io.Bytes(d->reserved_44104, sizeof d->reserved_44104);
-  io.S32s(d->scene_gallery, SD_SCENE_GALLERY);
-  io.Bytes(d->reserved_50028, sizeof d->reserved_50028);
-  io.S32s(d->bgm_heard, SD_BGM_TRACKS);
-  io.S32s(d->voice_switches, SD_VOICE_SWITCHES);
-  io.S32s(&d->screen_mode_option, 4);  // to battle_voices
-  io.S32s(d->item_switches, 4);
-  io.S32s(&d->punctuation_pauses, 2);  // and help_balloons
-  io.U16s(d->colour_scheme, SD_SCHEME_COLOURS);
-  io.U16s(&d->reserved_50358, 1);
-  io.S32s(d->read_positions, SD_SCRIPTS * SD_LABELS);
-  io.Bytes(d->reserved_651704, sizeof d->reserved_651704);
-  io.S32s(&d->frame_skip_option, 18);  // the options block to the end
+  io.U16s("key_map", d->key_map, 20);
+  io.U16s("pad_map", d->pad_map, 20);
+  io.Spare("reserved_80", d->reserved_80, sizeof d->reserved_80);
+  for (auto& row : d->chapter_records) io.S32s("chapter_records", row, 8);
+  for (auto& row : d->scene_records) io.S32s("scene_records", row, 8);
+  io.Spare("reserved_13540", d->reserved_13540, sizeof d->reserved_13540);
+  io.S32s("item_obtained", d->item_obtained, SD_ITEM_ROOM);
+  io.S32s("item_active", d->item_active, SD_ITEM_ROOM);
+  io.S32s("item_hint", d->item_hint, SD_ITEM_ROOM);
+  for (auto& row : d->cg_seen) io.S32s("cg_seen", row, SD_CG_VISUALS);
+  io.Spare("reserved_44104", d->reserved_44104, sizeof d->reserved_44104);
+  io.S32s("scene_gallery", d->scene_gallery, SD_SCENE_GALLERY);
+  io.Spare("reserved_50028", d->reserved_50028, sizeof d->reserved_50028);
+  io.S32s("bgm_heard", d->bgm_heard, SD_BGM_TRACKS);
+  io.S32s("voice_switches", d->voice_switches, SD_VOICE_SWITCHES);
+  io.S32("screen_mode_option", d->screen_mode_option);
+  io.S32("menu_at_right_edge", d->menu_at_right_edge);
+  io.S32("battle_display", d->battle_display);
+  io.S32("battle_voices", d->battle_voices);
+  io.S32s("item_switches", d->item_switches, 4);
+  io.S32("punctuation_pauses", d->punctuation_pauses);
+  io.S32("help_balloons", d->help_balloons);
+  io.U16s("colour_scheme", d->colour_scheme, SD_SCHEME_COLOURS);
+  io.U16("reserved_50358", d->reserved_50358);
+  io.S32s("read_positions", d->read_positions, SD_SCRIPTS * SD_LABELS);
+  io.Spare("reserved_651704", d->reserved_651704, sizeof d->reserved_651704);
+  io.S32("frame_skip_option", d->frame_skip_option);
+  io.S32s("menu_choices", d->menu_choices, 4);
+  io.S32("movie_quality", d->movie_quality);
+  io.S32("middle_button", d->middle_button);
+  io.S32("skip_read_only", d->skip_read_only);
+  io.S32("text_speed", d->text_speed);
+  io.S32("effect_speed", d->effect_speed);
+  io.S32("backlog_size", d->backlog_size);
+  io.S32("bgm_volume", d->bgm_volume);
+  io.S32("voice_volume", d->voice_volume);
+  io.S32("se_volume", d->se_volume);
+  io.S32("difficulty", d->difficulty);
+  io.S32("options_scroll", d->options_scroll);
+  io.S32("options_focus", d->options_focus);
+  io.S32("special_item", d->special_item);
 }
 
 void SerializeSystemData(const SystemData& data, std::vector<uint8_t>* out) {
   out->reserve(out->size() + SYSTEM_DATA_SIZE);
   RecordWriter w(out);
-  WalkSystemData(w, &data);
+  FieldWriter io{w};
+  WalkSystemData(io, &data);
 }
 
 bool DeserializeSystemData(const uint8_t* bytes, size_t size, SystemData* out) {
   RecordReader r(bytes, size);
-  WalkSystemData(r, out);
+  FieldReader io{r};
+  WalkSystemData(io, out);
   return r.ok() && r.remaining() == 0;
 }
 

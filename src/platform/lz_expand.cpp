@@ -1,20 +1,20 @@
-#include "host/lz_expand.h"
+#include "platform/lz_expand.h"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
 #include "host/files.h"
+#include "platform/lzss_ring.h"
 
-namespace host {
 namespace {
 
 constexpr uint8_t kMagic[8] = {'S', 'Z', 'D', 'D', 0x88, 0xF0, 0x27, 0x33};
 constexpr size_t kHeaderSize = 14;
-constexpr uint32_t kRingSize = 4096;
+constexpr uint32_t kRingSize = LzssRing::kSize;
 constexpr uint32_t kRingStart = kRingSize - 16;
 constexpr uint32_t kMinMatch = 3;
-constexpr uint32_t kMaxMatch = 18;
+constexpr uint32_t kMaxMatch = LzssRing::kMaxLength;
 
 }  // namespace
 
@@ -31,40 +31,11 @@ bool LzExpand(const uint8_t* data, size_t size, std::vector<uint8_t>* out, size_
   // Eight 18-byte copies per 17 input bytes is the most the data can give,
   // so a larger declared size is refused before anything is allocated.
   if (unpacked > max_size || unpacked / 9 > size - kHeaderSize) return false;
-  out->reserve(unpacked);
-  uint8_t ring[kRingSize];
-  std::memset(ring, ' ', sizeof(ring));
-  uint32_t pos = kRingStart;
-  size_t in = kHeaderSize;
-  while (out->size() < unpacked && in < size) {
-    const uint8_t flags = data[in++];
-    for (int bit = 0; bit < 8 && out->size() < unpacked; ++bit) {
-      if (flags & (1u << bit)) {
-        if (in >= size) break;
-        const uint8_t c = data[in++];
-        out->push_back(c);
-        ring[pos] = c;
-        pos = (pos + 1) & (kRingSize - 1);
-      } else {
-        if (in + 2 > size) {
-          in = size;
-          break;
-        }
-        const uint32_t b0 = data[in], b1 = data[in + 1];
-        in += 2;
-        uint32_t from = b0 | ((b1 & 0xF0) << 4);
-        const uint32_t length = (b1 & 0x0F) + kMinMatch;
-        for (uint32_t k = 0; k < length && out->size() < unpacked; ++k) {
-          const uint8_t c = ring[from];
-          from = (from + 1) & (kRingSize - 1);
-          out->push_back(c);
-          ring[pos] = c;
-          pos = (pos + 1) & (kRingSize - 1);
-        }
-      }
-    }
-  }
-  if (out->size() != unpacked) {
+  out->resize(unpacked);
+  const size_t packed = std::min<size_t>(size - kHeaderSize, UINT32_MAX);
+  const uint32_t got = LzssRingDecode(LzssRing{' ', kRingStart}, out->data(), unpacked,
+                                      data + kHeaderSize, static_cast<uint32_t>(packed));
+  if (got != unpacked) {
     out->clear();
     return false;
   }
@@ -129,12 +100,10 @@ std::vector<uint8_t> LzCompress(const uint8_t* data, size_t size, char last_char
 
 bool ReadLzExpandedFile(const std::string& game_path, std::vector<uint8_t>* out) {
   std::vector<uint8_t> raw;
-  if (!ReadWholeFile(game_path, &raw)) return false;
+  if (!host::ReadWholeFile(game_path, &raw)) return false;
   if (!IsLzExpandFormat(raw.data(), raw.size())) {
     *out = std::move(raw);
     return true;
   }
   return LzExpand(raw.data(), raw.size(), out);
 }
-
-}  // namespace host

@@ -1,6 +1,6 @@
-// The PAC archive writer and the method-1 packer. The game only reads
-// archives, so these live with the tools; the tests build their archives
-// with the same code.
+// The PAC archive writer, the method-1 packer and the Huffman packing loop,
+// beside their readers. The game only reads archives; the tools and the
+// tests build theirs with this code.
 #pragma once
 
 #include <cstdint>

@@ -3,18 +3,14 @@
 //
 // SZDD layout: "SZDD" 88 F0 27 33, mode byte 'A', the replaced last
 // character of the name, uint32 unpacked size (little-endian), then LZSS
-// data: a flag byte before each group of 8 items, read from bit 0; a set bit
-// is one literal byte, a clear bit a 2-byte reference b0 b1 to the 4096-byte
-// ring (position b0 | (b1 & 0xF0) << 4, length (b1 & 0x0F) + 3). The ring
-// starts filled with spaces, writing at 4096 - 16.
+// data: the ring of platform/lzss_ring.h, starting filled with spaces and
+// writing at 4096 - 16.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
-
-namespace host {
 
 // Whether the bytes start with the SZDD signature.
 bool IsLzExpandFormat(const uint8_t* data, size_t size);
@@ -28,5 +24,3 @@ std::vector<uint8_t> LzCompress(const uint8_t* data, size_t size, char last_char
 // Reads a whole file, expanding it when it is SZDD. False when the file
 // cannot be read or its compressed data is damaged.
 bool ReadLzExpandedFile(const std::string& game_path, std::vector<uint8_t>* out);
-
-}  // namespace host
