@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -9,6 +11,9 @@
 #include "battle/battle_script.h"
 #include "battle/battle_script_fixture.h"
 #include "host/files.h"
+#include "platform/byte_io.h"
+#include "platform/util.h"
+#include "host/headless/headless.h"
 #include "support/test_support.h"
 
 namespace {
@@ -461,6 +466,46 @@ TEST_F(HellFlowTest, EveryBattleCountsAndThePowerUpWritesTheSave) {
   Hell_Step();
   EXPECT_EQ(HellSave.battle_count, 2);
   EXPECT_GT(HellCtrl.frame_counter, 0);
+}
+
+TEST_F(HellFlowTest, BattleCountsAtTheLimitsStayInRange) {
+  const struct {
+    int32_t stored, read, after_a_battle;
+  } cases[] = {{INT32_MIN, 0, 1}, {-1, 0, 1}, {INT32_MAX, INT32_MAX, INT32_MAX}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    std::vector<uint8_t> bytes(HELL_SAVE_SIZE, 0);
+    PutLe32(bytes.data(), static_cast<uint32_t>(c.stored));
+    ASSERT_TRUE(host::WriteFileAtomic("Save\\Hell.dat", bytes.data(), bytes.size()));
+    Hell_Init();
+    EXPECT_EQ(HellSave.battle_count, c.read);
+    HellCtrl.top_state = HELL_TOP_BATTLE;
+    calls_.battle_ends = true;
+    Hell_Step();
+    EXPECT_EQ(HellSave.battle_count, c.after_a_battle);
+  }
+}
+
+TEST_F(HellFlowTest, AFailedWriteIsToldAndKeepsTheOldFile) {
+  ASSERT_TRUE(WriteHellSave());
+  std::vector<uint8_t> before;
+  ASSERT_TRUE(host::ReadWholeFile("Save\\Hell.dat", &before));
+  // A folder of the save's name stands where the temporary file must go.
+  ASSERT_TRUE(host::CreateDirectory("Save\\Hell.dat.tmp"));
+  ASSERT_TRUE(host::CreateDirectory("Save\\Hell.dat.tmp\\x"));
+  ResetWriteFailureReport();
+  const size_t boxes = host::headless::MessageBoxes().size();
+  HellSave.battle_count = 77;
+  EXPECT_FALSE(WriteHellSave());
+  EXPECT_FALSE(WriteHellSave());
+  // The box the first time in the run, a trace after.
+  ASSERT_EQ(host::headless::MessageBoxes().size(), boxes + 1);
+  EXPECT_NE(host::headless::MessageBoxes().back().text_sjis.find("Save\\Hell.dat"),
+            std::string::npos);
+  std::vector<uint8_t> after;
+  ASSERT_TRUE(host::ReadWholeFile("Save\\Hell.dat", &after));
+  EXPECT_EQ(after, before);
+  ResetWriteFailureReport();
 }
 
 TEST_F(HellFlowTest, FullGaugesSkipThePowerUpButStillUnlockAndSave) {
