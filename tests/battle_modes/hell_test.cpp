@@ -14,6 +14,7 @@
 #include "platform/byte_io.h"
 #include "platform/util.h"
 #include "host/headless/headless.h"
+#include "stage/map.h"
 #include "support/test_support.h"
 
 namespace {
@@ -568,6 +569,42 @@ TEST_F(HellHookTasks, TheMechaRecordDecidesWhichFactorApplies) {
   int32_t d = 1000;
   Hell_Mod_Speed(cpu, 0, &d);
   EXPECT_EQ(d, 1000);
+}
+
+}  // namespace
+
+namespace {
+
+// A stage whose map cannot be read: the battle ends before it begins, the
+// player is told which map, and the challenge goes back to the stage select
+// without counting a battle.
+class HellMissingMap : public battle_test::BattleScriptTest {
+ protected:
+  void TearDown() override {
+    HellHooks = HellHookTable{};
+    BattleScriptTest::TearDown();
+  }
+};
+
+TEST_F(HellMissingMap, AStageWithoutItsMapIsNoBattle) {
+  const HellStage* stage = Hell_Stage(0);
+  ASSERT_NE(stage, nullptr);
+  ASSERT_FALSE(host::FileExists(std::string("Bmp\\Map\\") + stage->map + ".map"));
+  HellHooks = HellHookTable{};
+  HellHooks.select_step = [] { return 0; };
+  HellHooks.battle_step = Hell_Battle_Step;
+  HellSave.battle_count = 5;
+  HellCtrl.selected_stage = 0;
+  HellCtrl.top_state = HELL_TOP_BATTLE;
+  HellState = HellStateRecord{};
+  const size_t boxes = host::headless::MessageBoxes().size();
+  for (int32_t frame = 0; frame < 10 && HellCtrl.top_state == HELL_TOP_BATTLE; ++frame) Hell_Step();
+  EXPECT_EQ(HellCtrl.top_state, HELL_TOP_SELECT);
+  EXPECT_EQ(HellSave.battle_count, 5);
+  EXPECT_EQ(HellState.step, HELL_BT_START);
+  EXPECT_FALSE(Map_Is_Loaded());
+  ASSERT_EQ(host::headless::MessageBoxes().size(), boxes + 1);
+  EXPECT_NE(host::headless::MessageBoxes().back().text_sjis.find(stage->map), std::string::npos);
 }
 
 }  // namespace
