@@ -86,7 +86,6 @@ void Strip(int argc, char** argv) {
   if (!SprFileWrite(out, file)) Fail("cannot write " + out);
 }
 
-
 // --- dump and build -------------------------------------------------------
 // The text keeps what the game's reader drops (the unused bytes of part
 // and step records, bytes after the body, a stream the game's packer would
@@ -210,8 +209,8 @@ void Dump(const std::string& path) {
   const std::vector<uint8_t> plain = SprBodyEncode(file);
   if (body.size() > plain.size()) x.tail.assign(body.begin() + plain.size(), body.end());
   for (size_t at : PartOffsets(file)) {
-    x.part_pads.push_back(GetLe16(body.data() + at + 2) |
-                          uint32_t{GetLe16(body.data() + at + 38)} << 16);
+    x.part_pads.push_back(GetLe16(body.data() + at + 2) | uint32_t{GetLe16(body.data() + at + 38)}
+                                                              << 16);
   }
   if (SprBytes(file, x) != bytes) x.stream = bytes;
 
@@ -238,8 +237,7 @@ void Dump(const std::string& path) {
     for (int32_t b = 0; b < SPRITE_BOX_COUNT; ++b) {
       const Rect& r = frame.boxes[b];
       if (!r.left && !r.top && !r.right && !r.bottom) continue;
-      std::snprintf(line, sizeof line, "box %d %d %d %d %d\n", b, r.left, r.top, r.right,
-                    r.bottom);
+      std::snprintf(line, sizeof line, "box %d %d %d %d %d\n", b, r.left, r.top, r.right, r.bottom);
       out += line;
     }
   }
@@ -333,8 +331,7 @@ void Build(const std::string& in, const std::string& out_path) {
       }
       auto v = [&](size_t i) { return static_cast<int32_t>(n[i]); };
       frame.parts.push_back(SpritePart{static_cast<uint16_t>(n[0]), Rect{v(1), v(2), v(3), v(4)},
-                                       Rect{v(5), v(6), v(7), v(8)},
-                                       static_cast<uint16_t>(n[9])});
+                                       Rect{v(5), v(6), v(7), v(8)}, static_cast<uint16_t>(n[9])});
       x.part_pads.push_back(pad);
     } else if (key == "sequence") {
       numbers(0, 1, 0, ANIM_SEQUENCE_COUNT - 1);

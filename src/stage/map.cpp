@@ -196,9 +196,7 @@ bool MapFileDecode(const uint8_t* data, size_t size, MapFile* out, std::string* 
 bool MapPointsOk(const MapFile& file) {
   // The size as the game keeps it: whole cells.
   const int32_t width = (file.width >> 4) * MAP_CELL, height = (file.height >> 4) * MAP_CELL;
-  auto on_map = [&](int32_t x, int32_t y) {
-    return x >= 0 && x <= width && y >= 0 && y <= height;
-  };
+  auto on_map = [&](int32_t x, int32_t y) { return x >= 0 && x <= width && y >= 0 && y <= height; };
   for (const MapSpawnPoint& p : file.spawn_points) {
     if (p.x > 0 && !on_map(p.x, p.y)) return false;
   }

@@ -86,8 +86,7 @@ int32_t LoadSet(int32_t n, const char* path, bool with_images, int32_t video_mem
     return 0;
   }
   if (!SprRectsOk(file)) {
-    DebugTrace("Sprite set %s refused: a part or box lies beyond %d pixels", path,
-               SPR_COORD_LIMIT);
+    DebugTrace("Sprite set %s refused: a part or box lies beyond %d pixels", path, SPR_COORD_LIMIT);
     return 0;
   }
   // A set loaded over a loaded index replaces it.

@@ -11,9 +11,9 @@
 #include "battle/battle_script.h"
 #include "battle/battle_script_fixture.h"
 #include "host/files.h"
+#include "host/headless/headless.h"
 #include "platform/byte_io.h"
 #include "platform/util.h"
-#include "host/headless/headless.h"
 #include "stage/map.h"
 #include "support/test_support.h"
 
@@ -491,9 +491,7 @@ TEST_F(HellFlowTest, AFailedWriteIsToldAndKeepsTheOldFile) {
   ASSERT_TRUE(WriteHellSave());
   std::vector<uint8_t> before;
   ASSERT_TRUE(host::ReadWholeFile("Save\\Hell.dat", &before));
-  // A folder of the save's name stands where the temporary file must go.
-  ASSERT_TRUE(host::CreateDirectory("Save\\Hell.dat.tmp"));
-  ASSERT_TRUE(host::CreateDirectory("Save\\Hell.dat.tmp\\x"));
+  tvo_test::BlockWrites("Save\\Hell.dat");
   ResetWriteFailureReport();
   const size_t boxes = host::headless::MessageBoxes().size();
   HellSave.battle_count = 77;

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "battle/battle_script.h"
+#include "battle/battle_script_fixture.h"
 #include "battle/meka.h"
 #include "battle/progress.h"
 #include "battle/replay.h"
 #include "host/files.h"
+#include "host/headless/headless.h"
 #include "platform/byte_io.h"
 #include "platform/input.h"
-#include "battle/battle_script_fixture.h"
-#include "host/headless/headless.h"
 #include "stage/map.h"
 #include "support/test_support.h"
 

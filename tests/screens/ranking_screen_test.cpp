@@ -11,10 +11,10 @@
 #include "adventure/records/game_context.h"
 #include "adventure/run/scene_services.h"
 #include "host/files.h"
-#include "platform/util.h"
 #include "host/headless/headless.h"
 #include "platform/byte_io.h"
 #include "platform/input.h"
+#include "platform/util.h"
 #include "screens/screen_fixture.h"
 
 namespace {
@@ -196,9 +196,7 @@ TEST_F(RankingScreenTest, FirstResultWithoutAFileTakesPlaceZeroAndIsWritten) {
 TEST_F(RankingScreenTest, AListThatCannotBeWrittenIsToldAndTheOldFileStays) {
   WriteList({50, 40});
   const std::vector<uint8_t> before = FileBytes();
-  // A folder stands where the temporary file must go.
-  ASSERT_TRUE(host::CreateDirectory("Save\\Ranking.dat.tmp"));
-  ASSERT_TRUE(host::CreateDirectory("Save\\Ranking.dat.tmp\\x"));
+  tvo_test::BlockWrites("Save\\Ranking.dat");
   ResetWriteFailureReport();
   const size_t boxes = host::headless::MessageBoxes().size();
   RankingScreen* s = Open(60);

@@ -17,9 +17,9 @@
 #include "battle/replay.h"
 #include "battle_modes/wave.h"
 #include "host/files.h"
-#include "platform/util.h"
 #include "host/headless/headless.h"
 #include "platform/input.h"
+#include "platform/util.h"
 #include "screens/confirmation_dialog.h"
 #include "screens/screen_fixture.h"
 
@@ -175,8 +175,7 @@ TEST_F(ReplayMenuTest, AFailedSaveKeepsNothingAndRebuildsTheRow) {
       {"this run's replay not written",
        [this] {
          WriteRunning(5, 12);
-         ASSERT_TRUE(host::CreateDirectory("Replay\\_Replay005.dat.tmp"));
-         ASSERT_TRUE(host::CreateDirectory("Replay\\_Replay005.dat.tmp\\x"));
+         tvo_test::BlockWrites("Replay\\_Replay005.dat");
          EXPECT_EQ(Replay_Save(5, 0), 0);
          EXPECT_EQ(Replay_Running_Stale(5), 1);
        },
@@ -186,8 +185,7 @@ TEST_F(ReplayMenuTest, AFailedSaveKeepsNothingAndRebuildsTheRow) {
          std::filesystem::remove_all(host::ResolvePath("Replay\\_Replay005.dat.tmp"));
          WriteRunning(5, 12);
          EXPECT_EQ(Replay_Running_Stale(5), 0);
-         ASSERT_TRUE(host::CreateDirectory("Replay\\Replay002.dat.tmp"));
-         ASSERT_TRUE(host::CreateDirectory("Replay\\Replay002.dat.tmp\\x"));
+         tvo_test::BlockWrites("Replay\\Replay002.dat");
        },
        true},
   };

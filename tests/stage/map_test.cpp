@@ -357,26 +357,58 @@ TEST_F(MapTest, SpawnStartAndObjectPointsMustLieOnTheMap) {
     int32_t loads;
   };
   const Case cases[] = {
-      {"points on the edges", [](MapFile* f) {
+      {"points on the edges",
+       [](MapFile* f) {
          f->spawn_points[0] = {64, 48};
          f->spawn_points[15] = {1, 0};
          SetStart(f, 64, 48);
          f->objects = {{0, -MAP_COORD_LIMIT, MAP_COORD_LIMIT}};
-       }, 1},
-      {"unused spawn points anywhere", [](MapFile* f) {
+       },
+       1},
+      {"unused spawn points anywhere",
+       [](MapFile* f) {
          f->spawn_points[3] = {0, INT32_MAX};
          f->spawn_points[4] = {INT32_MIN, INT32_MIN};
-       }, 1},
-      {"spawn point right of the map", [](MapFile* f) { f->spawn_points[2] = {65, 10}; }, 0},
-      {"spawn point at INT32_MAX", [](MapFile* f) { f->spawn_points[0] = {INT32_MAX, 10}; }, 0},
-      {"spawn point above the map", [](MapFile* f) { f->spawn_points[0] = {10, -1}; }, 0},
-      {"spawn point y at INT32_MIN", [](MapFile* f) { f->spawn_points[7] = {10, INT32_MIN}; }, 0},
+       },
+       1},
+      {"spawn point right of the map",
+       [](MapFile* f) {
+         f->spawn_points[2] = {65, 10};
+       },
+       0},
+      {"spawn point at INT32_MAX",
+       [](MapFile* f) {
+         f->spawn_points[0] = {INT32_MAX, 10};
+       },
+       0},
+      {"spawn point above the map",
+       [](MapFile* f) {
+         f->spawn_points[0] = {10, -1};
+       },
+       0},
+      {"spawn point y at INT32_MIN",
+       [](MapFile* f) {
+         f->spawn_points[7] = {10, INT32_MIN};
+       },
+       0},
       {"start point at INT32_MAX", [](MapFile* f) { SetStart(f, INT32_MAX, 0); }, 0},
       {"start point at INT32_MIN", [](MapFile* f) { SetStart(f, 0, INT32_MIN); }, 0},
       {"start point below the map", [](MapFile* f) { SetStart(f, 0, 49); }, 0},
-      {"object at INT32_MIN", [](MapFile* f) { f->objects = {{0, INT32_MIN, 0}}; }, 0},
-      {"object at INT32_MAX", [](MapFile* f) { f->objects = {{0, 0, INT32_MAX}}; }, 0},
-      {"object past the bound", [](MapFile* f) { f->objects = {{0, MAP_COORD_LIMIT + 1, 0}}; }, 0},
+      {"object at INT32_MIN",
+       [](MapFile* f) {
+         f->objects = {{0, INT32_MIN, 0}};
+       },
+       0},
+      {"object at INT32_MAX",
+       [](MapFile* f) {
+         f->objects = {{0, 0, INT32_MAX}};
+       },
+       0},
+      {"object past the bound",
+       [](MapFile* f) {
+         f->objects = {{0, MAP_COORD_LIMIT + 1, 0}};
+       },
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

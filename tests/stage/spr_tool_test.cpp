@@ -35,7 +35,8 @@ class SprToolTest : public stage_test::StageTest {
   }
   void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
     std::ofstream(Path(name), std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
   }
   static std::vector<uint8_t> Packed(const std::vector<uint8_t>& body) {
     std::vector<uint8_t> packed, file = {'S', 'P', 'R'};
@@ -118,9 +119,9 @@ TEST_F(SprToolTest, TextsThatWouldNotReadBackAreRefused) {
       {"a sequence past 511", "sequence 512 0/1\n"},
       {"an unquoted name", "picture Pic\n"},
       {"a value past int32", "frame 0 0 00000000\nbox 0 0 0 2147483648 1\n"},
-      {"a stream that does not match the fields",
-       text.substr(0, text.find("frame 7")) + "frame 8" + text.substr(text.find("frame 7") + 7) +
-           "stream 535052\n"},
+      {"a stream that does not match the fields", text.substr(0, text.find("frame 7")) + "frame 8" +
+                                                      text.substr(text.find("frame 7") + 7) +
+                                                      "stream 535052\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -184,7 +184,8 @@ TEST_F(SpriteSetTest, PictureNamesLeavingTheFolderAndRectanglesPastTheLimitAreRe
   const Case cases[] = {
       {"plain name", [](SprFile*) {}, 1},
       {"no picture name", [](SprFile* f) { f->images = {""}; }, 1},
-      {"eight steps up", [](SprFile* f) { f->images = {"..\\..\\..\\..\\..\\..\\..\\..\\Out"}; }, 0},
+      {"eight steps up", [](SprFile* f) { f->images = {"..\\..\\..\\..\\..\\..\\..\\..\\Out"}; },
+       0},
       {"one step up", [](SprFile* f) { f->images = {"..\\Out"}; }, 0},
       {"absolute folder", [](SprFile* f) { f->images = {"/tmp/Out"}; }, 0},
       {"drive", [](SprFile* f) { f->images = {"C:Out"}; }, 0},
@@ -201,8 +202,8 @@ TEST_F(SpriteSetTest, PictureNamesLeavingTheFolderAndRectanglesPastTheLimitAreRe
        [](SprFile* f) { f->frames[0].parts[0].dst.right = INT32_MAX; }, 0},
       {"destination left at INT32_MIN",
        [](SprFile* f) { f->frames[0].parts[0].dst.left = INT32_MIN; }, 0},
-      {"source past the limit",
-       [](SprFile* f) { f->frames[0].parts[0].src.bottom = kLimit + 1; }, 0},
+      {"source past the limit", [](SprFile* f) { f->frames[0].parts[0].src.bottom = kLimit + 1; },
+       0},
       {"box at INT32_MAX", [](SprFile* f) { f->frames[0].boxes[5].right = INT32_MAX; }, 0},
   };
   for (const Case& c : cases) {

@@ -216,6 +216,6 @@ class ScriptEngine {
   std::unique_ptr<ScriptCell[]> args_;
   std::vector<std::unique_ptr<ScriptStackCell[]>> spare_stacks_;
   uint64_t budget_ = UINT64_MAX;
-  bool out_of_jumps_ = false;  // the last Execute stopped on the budget
+  bool out_of_jumps_ = false;     // the last Execute stopped on the budget
   uint64_t frame_overflows_ = 0;  // calls refused for a full frame stack, this frame
 };
