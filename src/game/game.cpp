@@ -16,6 +16,7 @@
 #include "host/clock.h"
 #include "host/files.h"
 #include "host/message_box.h"
+#include "host/text.h"
 #include "platform/app.h"
 #include "platform/battle_sound.h"
 #include "platform/display.h"
@@ -85,7 +86,7 @@ int WinMain() {
   if (!host::LockGameFolder()) {
     // "このフォルダのゲームはすでに起動しています。"
     host::ShowMessageBox(
-        host::GameFolder() +
+        host::Utf8ToSjis(host::GameFolder()) +
             "\n\x82\xb1\x82\xcc\x83t\x83H\x83\x8b\x83_\x82\xcc\x83Q\x81[\x83\x80\x82\xcd"
             "\x82\xb7\x82\xc5\x82\xc9\x8b\x4e\x93\xae\x82\xb5\x82\xc4\x82\xa2\x82\xdc\x82\xb7"
             "\x81\x42",
