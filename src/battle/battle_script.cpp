@@ -654,11 +654,12 @@ int32_t Battle_Item_Develop(int32_t item) {
         "\x83"
         "A\x83"
         "C\x83"
-        "e\x83\x80\x94\xd4\x8d\x86\x95\xcf\x82\xbe\x82\xe6 : %d",
-        item - 30);
+        "e\x83\x80\x94\xd4\x8d\x86\x95\xcf\x82\xbe\x82\xe6 : %lld",
+        static_cast<long long>(item) - 30);
     return 0;
   }
   // The record lies past the 300 for items of 137 and above: nothing then.
+  if (int64_t{item} + 163 >= WAZA_PROGRESS_RECORDS) return 0;
   SetWazaStatus(PlayerProgressBlock(0), item + 163, WAZA_ST_OWNED);
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <new>
+#include <set>
 
 #include "battle/data_file.h"
 #include "battle/meka.h"
@@ -17,6 +18,8 @@
 namespace {
 
 ReplayData g_record;
+// Running slots whose last write failed in this run.
+std::set<int32_t> g_stale_running;
 int32_t g_mode = REPLAY_OFF;
 
 constexpr size_t kWavesOffset = 42;
@@ -160,7 +163,21 @@ int32_t Replay_Save(int32_t slot, int32_t kept) {
   const std::vector<uint8_t> contents = ReplayEncode(g_record);
   std::vector<uint8_t> file;
   LzssPack(contents.data(), static_cast<uint32_t>(contents.size()), &file);
-  return SaveDataFile(ReplayPath(slot, kept), file);
+  const int32_t ok = SaveDataFile(ReplayPath(slot, kept), file);
+  if (!kept) {
+    // The file on disk now lags behind this run (or is a former run's)
+    // until a later write of the whole record succeeds.
+    if (ok) {
+      g_stale_running.erase(slot);
+    } else {
+      g_stale_running.insert(slot);
+    }
+  }
+  return ok;
+}
+
+int32_t Replay_Running_Stale(int32_t slot) {
+  return g_stale_running.count(slot) ? 1 : 0;
 }
 
 int32_t Replay_Load(int32_t slot, int32_t kept) {

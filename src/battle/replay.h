@@ -78,6 +78,9 @@ int32_t Replay_Wave_Get();
 // "Replay\_Replay%03d.dat" through a temporary file. 1, or 0 (reported, the
 // old file kept) when it cannot be written.
 int32_t Replay_Save(int32_t slot, int32_t kept);
+// 1 when the last write of running slot `slot` in this run failed: its file
+// holds an older recording than the record in memory.
+int32_t Replay_Running_Stale(int32_t slot);
 // Reads "Replay\Replay%03d.dat" (kept) or "Replay\_Replay%03d.dat" into the
 // record. 1, or 0 when the file cannot be opened or read; the record is then
 // unchanged.

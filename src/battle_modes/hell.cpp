@@ -7,6 +7,7 @@
 #include "adventure/records/game_context.h"
 #include "adventure/run/scene_services.h"
 #include "battle/battle_script.h"
+#include "battle/data_file.h"
 #include "battle/hud.h"
 #include "battle/meka.h"
 #include "battle/mscr.h"
@@ -37,6 +38,8 @@ constexpr int32_t kCpuMekaKind = 4;
 // The stages unlocked after the last battle, for the power-up screen.
 int32_t g_unlocked[HELL_STAGE_COUNT];
 int32_t g_unlocked_count = 0;
+// The last battle ended before it began: its map could not be read.
+bool g_battle_refused = false;
 
 // Which factor of a group of four applies to this task on this slot, or -1.
 int32_t MotionFactorIndex(HellTaskClass task, int32_t slot) {
@@ -111,7 +114,14 @@ int32_t TopHandler() {
     }
     case HELL_TOP_BATTLE:
       if (BattleStep() != 2) return 0;
-      ++HellSave.battle_count;
+      // A battle whose map could not be read never started: it counts for
+      // nothing and the player chooses again.
+      if (g_battle_refused) {
+        g_battle_refused = false;
+        HellCtrl.top_state = HELL_TOP_SELECT;
+        return 1;
+      }
+      if (HellSave.battle_count < INT32_MAX) ++HellSave.battle_count;
       // Unlocks are settled after every battle, not only when the power-up
       // screen shows: once all gauges are full that screen never shows
       // again, and its stages would stay locked for good.
@@ -143,7 +153,11 @@ int32_t BattleHandler() {
       HellState.step = HELL_BT_SETUP;
       return 1;
     case HELL_BT_SETUP:
-      Hell_Battle_Prepare();
+      g_battle_refused = !Hell_Battle_Prepare();
+      if (g_battle_refused) {
+        HellState.step = HELL_BT_END;
+        return 1;
+      }
       BattleEndCount = 50;
       HellState.step = HELL_BT_INTRO;
       return 1;
@@ -232,7 +246,7 @@ bool Hell_Save_Read() {
 bool WriteHellSave() {
   uint8_t bytes[HELL_SAVE_SIZE];
   Hell_Save_Encode(HellSave, bytes);
-  return host::WriteFileAtomic(kHellSavePath, bytes, sizeof bytes);
+  return SaveDataFile(kHellSavePath, std::vector<uint8_t>(bytes, bytes + sizeof bytes)) != 0;
 }
 
 void Hell_Save_Sanitize(HellSaveRecord* save) {
@@ -243,6 +257,7 @@ void Hell_Save_Sanitize(HellSaveRecord* save) {
     }
   }
   for (int8_t& gauge : save->gauges) gauge = std::clamp<int8_t>(gauge, 0, 100);
+  save->battle_count = std::max(save->battle_count, 0);
   std::memset(save->reserved, 0, sizeof save->reserved);
 }
 
@@ -281,14 +296,14 @@ int32_t Hell_Battle_Step() {
   return RunHandlers(BattleHandler);
 }
 
-void Hell_Stage_Set(int32_t stage_number) {
+bool Hell_Stage_Set(int32_t stage_number) {
   const HellStage* stage = Hell_Stage(stage_number);
-  if (!stage) return;
+  if (!stage) return false;
   std::copy_n(stage->speed_factors, 4, HellState.speed_factors);
   std::copy_n(stage->vertical_factors, 4, HellState.vertical_factors);
   HellState.heat_divisor = stage->heat_divisor;
   HellState.force_factor = stage->force_factor;
-  Map_Set(stage->map, 0);
+  if (!Map_Set(stage->map, 0)) return false;
   const MapSpawnPoint p = BattleMap.spawn_points[0];
   mSCR_Chr_Set(0, 0, 0, 3, 0, p.x - 15, p.y, 600);
   sECNT_Start(0);
@@ -304,6 +319,7 @@ void Hell_Stage_Set(int32_t stage_number) {
     sECNT_SetEnm(e.time, HELL_SPAWN_MOST_ALIVE, HELL_SPAWN_TEAM, e.type, HELL_SPAWN_HEIGHT, e.level,
                  e.bars);
   }
+  return true;
 }
 
 void Hell_Battle_Start() {
@@ -316,9 +332,9 @@ void Hell_Battle_Start() {
   Battle_Kind_Set(BKIND_SCRIPT);
 }
 
-void Hell_Battle_Prepare() {
+bool Hell_Battle_Prepare() {
   Battle_Stat_Reset();
-  Hell_Stage_Set(HellCtrl.selected_stage);
+  if (!Hell_Stage_Set(HellCtrl.selected_stage)) return false;
   mSCR_Chr_Show(0, 0);
   MEKA_Motion_Change(MekaSlots[0], 8);
   mSCR_Chr_Camera_Set(0);
@@ -330,6 +346,7 @@ void Hell_Battle_Prepare() {
   Map_Scroll_Search(0, -1, 0);
   Map_Scroll_Set(-999, -999);
   if (gGameContext) gGameContext->fill_mode = 0;
+  return true;
 }
 
 int32_t Hell_Battle_Points(int32_t rank, bool won) {

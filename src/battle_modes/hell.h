@@ -142,19 +142,23 @@ void Hell_Save_Encode(const HellSaveRecord& save, uint8_t out[HELL_SAVE_SIZE]);
 // Reads "Save\Hell.dat" into HellSave; false when it is missing or empty. A
 // file shorter than the record fills its start, the rest zero.
 bool Hell_Save_Read();
-// Writes HellSave to "Save\Hell.dat"; false when it cannot be written.
+// Writes HellSave to "Save\Hell.dat"; false when it cannot be written (the
+// player is told as of every save, the old file stays).
 bool WriteHellSave();
 
 void Hell_Init();
 void Hell_Enter();
 int32_t Hell_Step();
 int32_t Hell_Battle_Step();
-void Hell_Stage_Set(int32_t stage);
+// False when the stage's map cannot be read (the player has been told): the
+// battle must not start.
+bool Hell_Stage_Set(int32_t stage);
 void Hell_Battle_Start();
-void Hell_Battle_Prepare();
+bool Hell_Battle_Prepare();
 
 // A stored record brought into range: a status outside 0-4 becomes locked
-// for a stage with an unlock count, else open; gauges are clamped to 0-100.
+// for a stage with an unlock count, else open; gauges are clamped to 0-100,
+// a negative battle count becomes 0.
 void Hell_Save_Sanitize(HellSaveRecord* save);
 // The points of a finished battle.
 int32_t Hell_Battle_Points(int32_t rank, bool won);

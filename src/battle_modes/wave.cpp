@@ -12,6 +12,7 @@
 #include "adventure/run/scene_services.h"
 #include "battle/bat_voice.h"
 #include "battle/battle_script.h"
+#include "battle/data_file.h"
 #include "battle/hud.h"
 #include "battle/meka.h"
 #include "battle/mscr.h"
@@ -248,11 +249,12 @@ void Wave_Enemy_Place(int32_t px, int32_t py) {
   }
 }
 
-void Wave_Setup() {
+bool Wave_Setup() {
   Battle_Stat_Reset();
   if (WaveCtrl.map_index != WaveCtrl.previous_map_index) {
     if (WaveCtrl.previous_map_index >= 0) Map_Del();
-    Map_Set(WaveMapList[WaveCtrl.map_index], 0);
+    WaveCtrl.previous_map_index = -1;
+    if (!Map_Set(WaveMapList[WaveCtrl.map_index], 0)) return false;
     WaveCtrl.previous_map_index = WaveCtrl.map_index;
   }
   const int32_t px = BattleMap.spawn_points[0].x, py = BattleMap.spawn_points[0].y;
@@ -291,6 +293,7 @@ void Wave_Setup() {
   if (track >= 0) PlayBgm(track, 0);
   ++WaveCtrl.setups;
   if (gGameContext) gGameContext->fill_mode = 0;
+  return true;
 }
 
 void Wave_Next() {
@@ -347,7 +350,12 @@ int32_t St_Quit() {
 
 int32_t St_Setup() {
   GameSrand(WaveSeed + static_cast<uint32_t>(WaveCtrl.wave));
-  Wave_Setup();
+  if (!Wave_Setup()) {
+    // No map, no fight: the run ends as a lost one would, its resume file
+    // kept, since the fault is the data's and not the player's.
+    WaveCtrl.state = WAVE_ST_QUIT;
+    return 1;
+  }
   BattleEndCount = kIntroFrames;
   HUD_Stage_Create(WaveCtrl.wave + 1);
   WaveCtrl.state = WAVE_ST_INTRO;
@@ -630,7 +638,7 @@ int32_t Wave_Reopen_Write(TaskRecord* player) {
   std::memset(block->stale_address, 0, sizeof block->stale_address);
   std::vector<uint8_t> bytes(WAVE_REOPEN_SIZE);
   if (Wave_Reopen_Encode(*block, WaveState, bytes.data())) {
-    host::WriteFileAtomic(Wave_Reopen_Path(WaveCtrl.run_slot), bytes.data(), bytes.size());
+    SaveDataFile(Wave_Reopen_Path(WaveCtrl.run_slot), bytes);
   }
   return 1;
 }

@@ -14,6 +14,9 @@
 #include "debug/edit.h"
 #include "game/meka_models.h"
 #include "host/clock.h"
+#include "host/files.h"
+#include "host/message_box.h"
+#include "host/text.h"
 #include "platform/app.h"
 #include "platform/battle_sound.h"
 #include "platform/display.h"
@@ -80,6 +83,16 @@ void DropBars(int32_t team, bool floor_at_zero) {
 }  // namespace
 
 int WinMain() {
+  if (!host::LockGameFolder()) {
+    // "このフォルダのゲームはすでに起動しています。"
+    host::ShowMessageBox(
+        host::Utf8ToSjis(host::GameFolder()) +
+            "\n\x82\xb1\x82\xcc\x83t\x83H\x83\x8b\x83_\x82\xcc\x83Q\x81[\x83\x80\x82\xcd"
+            "\x82\xb7\x82\xc5\x82\xc9\x8b\x4e\x93\xae\x82\xb5\x82\xc4\x82\xa2\x82\xdc\x82\xb7"
+            "\x81\x42",
+        "\x83G\x83\x89\x81[" /* エラー */);
+    return 1;
+  }
   InstallGameHooks();
   if (!CreateMainWindow()) return 1;
   InitSystems();

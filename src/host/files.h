@@ -45,7 +45,15 @@ int64_t FileSize(File* file);
 bool FileExists(const std::string& game_path);
 bool IsDirectory(const std::string& game_path);
 bool DeleteFile(const std::string& game_path);
-bool CreateDirectory(const std::string& game_path);
+// On failure `error` (when given) is the host's error number.
+bool CreateDirectory(const std::string& game_path, int* error = nullptr);
+// Takes a lock on the game folder for the rest of the process, so that a
+// second game started on the same folder can say so and stop: two games
+// would overwrite each other's saves and temporary files. False only when
+// another process holds it; a folder that cannot be locked at all is left
+// unlocked.
+bool LockGameFolder();
+void UnlockGameFolder();
 // Names (not paths) of the entries of a folder, "." and ".." left out.
 std::vector<std::string> ListDirectory(const std::string& game_path);
 

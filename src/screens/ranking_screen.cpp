@@ -14,6 +14,7 @@
 #include "adventure/run/scene_services.h"
 #include "adventure/text/cell_font.h"
 #include "adventure/text/line_trace.h"
+#include "battle/data_file.h"
 #include "host/files.h"
 #include "platform/app.h"
 #include "platform/byte_io.h"
@@ -112,7 +113,7 @@ bool LoadRankingFile(RankingRecord records[RANKING_ENTRIES]) {
 bool SaveRankingFile(const RankingRecord records[RANKING_ENTRIES]) {
   uint8_t bytes[RANKING_FILE_SIZE];
   Ranking_Encode(records, bytes);
-  return host::WriteFileAtomic(kRankingPath, bytes, sizeof bytes);
+  return SaveDataFile(kRankingPath, std::vector<uint8_t>(bytes, bytes + sizeof bytes)) != 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -39,7 +39,8 @@ bool Ranking_Insert(RankingRecord records[RANKING_ENTRIES], int32_t place,
 void Ranking_DateLine(const RankingRecord& record, char out[20]);
 // False (ten empties) when the file cannot be read.
 bool LoadRankingFile(RankingRecord records[RANKING_ENTRIES]);
-// Through a temporary file; false when it cannot be written.
+// Through a temporary file; false (told as saves are, the old file kept)
+// when it cannot be written.
 bool SaveRankingFile(const RankingRecord records[RANKING_ENTRIES]);
 
 class RankingTitle : public MenuWidget {

@@ -16,9 +16,11 @@
 #include "adventure/run/scheduler.h"
 #include "adventure/script/script_commands.h"
 #include "adventure/text/glyph_font.h"
+#include "battle/data_file.h"
 #include "battle/replay.h"
 #include "battle_modes/wave.h"
 #include "host/files.h"
+#include "host/message_box.h"
 #include "platform/app.h"
 #include "platform/decimal_digits.h"
 #include "platform/display.h"
@@ -289,8 +291,21 @@ bool CopyRunningReplay(int32_t running, int32_t kept) {
   auto record = std::make_unique<ReplayData>();
   std::vector<uint8_t> bytes;
   const std::string from = ReplayPath(running, 0), to = ReplayPath(kept, 1);
+  if (Replay_Running_Stale(running)) {
+    // The running file is not this run's recording: keeping it would keep
+    // an older run under this run's name.
+    // "今回のリプレイは書き込めなかったため、保存できません。"
+    host::ShowMessageBox(
+        from +
+            "\n\x8d\xa1\x89\xf1\x82\xcc\x83\x8a\x83\x76\x83\x8c\x83\x43\x82\xcd\x8f\x91\x82\xab"
+            "\x8d\x9e\x82\xdf\x82\xc8\x82\xa9\x82\xc1\x82\xbd\x82\xbd\x82\xdf\x81\x41\x95\xdb\x91"
+            "\xb6"
+            "\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\x81\x42",
+        "\x83G\x83\x89\x81[" /* エラー */);
+    return false;
+  }
   if (!ReplayReadFile(from, record.get()) || !host::ReadWholeFile(from, &bytes)) return false;
-  if (!host::WriteFileAtomic(to, bytes.data(), bytes.size())) return false;
+  if (!SaveDataFile(to, bytes)) return false;
   host::LocalTime t{};
   host::FileModifiedTime(to, &t);
   gReplaySummaries[kept - 1] =
@@ -368,13 +383,9 @@ void ReplayMenu::AfterConfirmation() {
   const int32_t row = focused->index;
   const int32_t n = ReplayMenuPage() * REPLAY_MENU_ROWS + row + 1;
   if (mode == 1) {
-    // A failed copy leaves the kept file and its row as they were.
-    if (!SaveReplay(n)) {
-      PlaySystemSound(kSoundRefused);
-      state = STATE_INPUT;
-      return;
-    }
-    RefreshRow(row, kSoundPage);
+    // The row is rebuilt either way; a failed copy has left the kept file
+    // and its summary as they were, and has been told.
+    RefreshRow(row, SaveReplay(n) ? kSoundPage : kSoundRefused);
     return;
   }
   WaitKind = WAIT_MESSAGE;

@@ -103,7 +103,8 @@ class ReplayMenu : public PagedSlotMenu {
 // Copies the running replay of run slot `running` into kept replay `kept`
 // (1-100) through a temporary file, and updates the kept replay's summary.
 // False, nothing changed, when the running replay cannot be read as a
-// replay or the copy cannot be written.
+// replay, when this run failed to write it (a box says so: the file holds
+// an older run), or when the copy cannot be written (told as saves are).
 bool CopyRunningReplay(int32_t running, int32_t kept);
 
 // A new, unregistered object for AddScreenObject; null when it cannot be

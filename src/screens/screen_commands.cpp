@@ -401,7 +401,9 @@ bool RunEffectCommand(int32_t command, const ScriptCell* args) {
       return true;
     case 39:
       if (gCurrentScreens.rest_time || Battle_Rest_Time(a0) == -999) return true;
-      if (OpenRestTimeDisplay(a0)) c.variables[VAR_REST_TIME] = a0 + 1;
+      // The variable keeps the selector + 1 (0 = none). Only zero or not
+      // matters to the selector, so the largest one is kept as it is.
+      if (OpenRestTimeDisplay(a0)) c.variables[VAR_REST_TIME] = a0 == INT32_MAX ? a0 : a0 + 1;
       return true;
     case 40:
       if (!gCurrentScreens.rest_time) return true;

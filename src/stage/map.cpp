@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "host/files.h"
+#include "host/message_box.h"
 #include "platform/app.h"
 #include "platform/byte_io.h"
 #include "platform/fixed_math.h"
@@ -192,6 +193,26 @@ bool MapFileDecode(const uint8_t* data, size_t size, MapFile* out, std::string* 
   return true;
 }
 
+bool MapPointsOk(const MapFile& file) {
+  // The size as the game keeps it: whole cells.
+  const int32_t width = (file.width >> 4) * MAP_CELL, height = (file.height >> 4) * MAP_CELL;
+  auto on_map = [&](int32_t x, int32_t y) { return x >= 0 && x <= width && y >= 0 && y <= height; };
+  for (const MapSpawnPoint& p : file.spawn_points) {
+    if (p.x > 0 && !on_map(p.x, p.y)) return false;
+  }
+  if (!on_map(GetLeS32(file.start_block.data()), GetLeS32(file.start_block.data() + 4))) {
+    return false;
+  }
+  for (const MapObjectRecord& r : file.objects) {
+    // Objects may stand beyond the edges (scenery hanging over them); they
+    // only keep to the bound that areas keep to.
+    for (int32_t v : {r.x, r.y}) {
+      if (v < -MAP_COORD_LIMIT || v > MAP_COORD_LIMIT) return false;
+    }
+  }
+  return true;
+}
+
 std::vector<uint8_t> MapFileEncode(const MapFile& file) {
   std::vector<uint8_t> bytes;
   RecordWriter out(&bytes);
@@ -349,6 +370,11 @@ int32_t Map_File_Read(const char* name) {
   std::string why;
   if (!MapFileDecode(bytes.data(), bytes.size(), &file, &why)) {
     DebugTrace("Map: %s refused: %s", path.c_str(), why.c_str());
+    return 0;
+  }
+  if (!MapPointsOk(file)) {
+    DebugTrace("Map: %s refused: a spawn, start or object point lies outside the map",
+               path.c_str());
     return 0;
   }
   BattleMapState& m = BattleMap;
@@ -639,11 +665,19 @@ TaskRecord* AniObj(int32_t n) {
 }  // namespace
 
 int32_t Map_Set(const char* name, int32_t area) {
-  if (!Map_Load(name)) return 0;
+  if (!Map_Load(name)) {
+    // Without a map the fight would run on a black field; the caller ends it
+    // and the player learns which file is at fault.
+    // "%s を読めません"
+    host::ShowMessageBox(std::string("Bmp\\Map\\") + (name ? name : "") +
+                             ".map \x82\xf0\x93\xc7\x82\xdf\x82\xdc\x82\xb9\x82\xf1",
+                         "\x83G\x83\x89\x81[" /* エラー */);
+    return 0;
+  }
   Map_Area_Select(area);
   ScrCamera = CAM_Create(0, 0, 0, 640, 480, 0);
   CAM_Set_Shake_Decay(ScrCamera, 1024);
-  return 0;
+  return 1;
 }
 
 int32_t Map_Del() {

@@ -115,6 +115,10 @@ enum : uint16_t { MAP_CHIP_END = 0xFFFF, MAP_ATTR_END = 0xFF };
 // object list holds more than 1000 records, or the grid would exceed
 // MAP_CELLS_MAX cells.
 bool MapFileDecode(const uint8_t* data, size_t size, MapFile* out, std::string* error);
+// False when a spawn point in use or the start point lies off the map (its
+// edges count as on it), or a map object beyond MAP_COORD_LIMIT. The game
+// refuses such a map; the tools read it as it is.
+bool MapPointsOk(const MapFile& file);
 std::vector<uint8_t> MapFileEncode(const MapFile& file);
 bool MapFileRead(const std::string& game_path, MapFile* out, std::string* error);
 // Through a temporary file and a rename; false when the file was not written.
@@ -206,6 +210,9 @@ const MapBackWindow* Map_Back_Window(int32_t index);
 // The battle script's map and camera commands.
 // The camera of the script's map (camera 0), null without one.
 extern TaskRecord* ScrCamera;
+// Loads the map, selects the area and makes the camera: 1. A map that
+// cannot be read shows the player a box naming the file and gives 0; the
+// caller must not start the fight.
 int32_t Map_Set(const char* name, int32_t area);
 int32_t Map_Del();
 int32_t Map_Scroll_Set(int32_t x, int32_t y);

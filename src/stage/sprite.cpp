@@ -8,6 +8,7 @@
 #include "platform/byte_io.h"
 #include "platform/display.h"
 #include "platform/lzss_stream.h"
+#include "platform/path_sjis.h"
 #include "platform/picture_file.h"
 #include "stage/sprite_draw.h"
 
@@ -80,6 +81,14 @@ int32_t LoadSet(int32_t n, const char* path, bool with_images, int32_t video_mem
   if (!SetIndexOk(n) || !path) return 0;
   SprFile file;
   if (!SprFileRead(path, &file)) return 0;
+  if (!SprPicturesOk(file)) {
+    DebugTrace("Sprite set %s refused: a picture name leaves its folder", path);
+    return 0;
+  }
+  if (!SprRectsOk(file)) {
+    DebugTrace("Sprite set %s refused: a part or box lies beyond %d pixels", path, SPR_COORD_LIMIT);
+    return 0;
+  }
   // A set loaded over a loaded index replaces it.
   SPR_Set_Free(n);
   SpriteSet& set = SpriteSets[n];
@@ -89,8 +98,10 @@ int32_t LoadSet(int32_t n, const char* path, bool with_images, int32_t video_mem
   folder = sep == std::string::npos ? std::string() : folder.substr(0, sep + 1);
   set.image_count = static_cast<uint16_t>(file.images.size());
   for (size_t i = 0; i < file.images.size(); ++i) {
-    set.images[i] =
-        with_images ? SPR_Surf_Load((folder + file.images[i] + ".grp").c_str(), video_memory) : -1;
+    const std::string& name = file.images[i];
+    set.images[i] = with_images && !name.empty()
+                        ? SPR_Surf_Load((folder + name + ".grp").c_str(), video_memory)
+                        : -1;
   }
   set.frame_count = static_cast<uint16_t>(file.frames.size());
   set.frames = std::move(file.frames);
@@ -103,6 +114,33 @@ int32_t LoadSet(int32_t n, const char* path, bool with_images, int32_t video_mem
 
 // ---------------------------------------------------------------------------
 // The .spr format
+
+bool SprRectsOk(const SprFile& file) {
+  auto ok = [](const Rect& r) {
+    for (int32_t v : {r.left, r.top, r.right, r.bottom}) {
+      if (v < -SPR_COORD_LIMIT || v > SPR_COORD_LIMIT) return false;
+    }
+    return true;
+  };
+  for (const SpriteFrame& frame : file.frames) {
+    for (const SpritePart& part : frame.parts) {
+      if (!ok(part.dst) || !ok(part.src)) return false;
+    }
+    for (const Rect& box : frame.boxes) {
+      if (!ok(box)) return false;
+    }
+  }
+  return true;
+}
+
+// An empty name stands for no picture; any other must be one file of the
+// set's own folder.
+bool SprPicturesOk(const SprFile& file) {
+  for (const std::string& name : file.images) {
+    if (!name.empty() && !IsPlainFileName(name)) return false;
+  }
+  return true;
+}
 
 // Every count is checked against the bytes that are left before anything
 // is allocated for it.

@@ -21,6 +21,7 @@ enum : int32_t {
   SPRITE_SET_MAX_IMAGES = 128,
   SPRITE_BOX_COUNT = 32,
   ANIM_SEQUENCE_COUNT = 512,
+  SPR_COORD_LIMIT = 1 << 15,
 };
 
 struct SurfaceSlot {
@@ -102,6 +103,13 @@ enum : size_t { SPR_PART_SIZE = 40, SPR_FRAME_HEADER_SIZE = 10, SPR_STEP_SIZE = 
 // runs past the data, or there are more than 128 images.
 bool SprBodyDecode(const uint8_t* data, size_t size, SprFile* out);
 std::vector<uint8_t> SprBodyEncode(const SprFile& file);
+// False when a picture name could lead out of the set's folder (a
+// separator, a drive, "..").
+bool SprPicturesOk(const SprFile& file);
+// False when a part's rectangle or a box has a coordinate beyond
+// SPR_COORD_LIMIT: sums and differences of such values stay far from the
+// int32 limits wherever they are drawn or tested.
+bool SprRectsOk(const SprFile& file);
 // Whole files through the game's file layer.
 bool SprFileRead(const std::string& game_path, SprFile* out);
 bool SprFileWrite(const std::string& game_path, const SprFile& file);

@@ -646,6 +646,32 @@ TEST_F(ScriptFileTest, EndlessCallingStopsAtTheFrameCap) {
   EXPECT_EQ(engine_.SavedFrameCount(), 0u);
 }
 
+// A file at the frame cap that keeps calling itself: one trace line when
+// the fault first shows in a frame, its count when the next frame begins.
+TEST_F(ScriptFileTest, AFullFrameStackIsTracedOncePerFrameWithItsCount) {
+  AddScript("Loop.bin", "top: callfile \"Loop.bin\"\n jmp top");
+  ASSERT_EQ(engine_.LoadFile(&fs_, "Loop.bin"), 1);
+  auto overflow_lines = [] {
+    size_t n = 0;
+    for (const std::string& l : host::headless::TraceLines()) {
+      n += l.rfind("Frame Stack Overflow", 0) == 0;
+    }
+    return n;
+  };
+  engine_.SetJumpBudget(SCRIPT_MAX_FRAMES + 1000);
+  EXPECT_EQ(engine_.Run(), SCRIPT_RUN_OUT_OF_JUMPS);
+  EXPECT_EQ(overflow_lines(), 1u);
+  engine_.SetJumpBudget(1000);
+  ASSERT_EQ(overflow_lines(), 2u);
+  // Hundreds of refused calls in the frame, told as one number.
+  const std::string& counted = host::headless::TraceLines().back();
+  ASSERT_EQ(counted.rfind("Frame Stack Overflow x ", 0), 0u) << counted;
+  EXPECT_GT(std::stoi(counted.substr(23)), 100) << counted;
+  EXPECT_EQ(engine_.Run(), SCRIPT_RUN_OUT_OF_JUMPS);
+  engine_.SetJumpBudget(1000);
+  EXPECT_EQ(overflow_lines(), 4u);
+}
+
 TEST_F(ScriptFileTest, LoadFileFromACalledFileDiscardsTheWholeChain) {
   AddScript("Main.bin", "callfile \"Sub.bin\"\n sys 9");
   AddScript("Sub.bin", "sys 5\n sys 6");

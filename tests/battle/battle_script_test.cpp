@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cstring>
 #include <vector>
 
@@ -201,6 +203,10 @@ TEST_F(BattleEventTest, ItemDevelopAndRevealStayInsideTheirTables) {
   Battle_Item_Develop(137);  // record 300: past the table, nothing
   Battle_Item_Develop(29);
   EXPECT_EQ(Notices(" : -1"), 1);
+  // The script's limits: no record, and the notice tells the number as given.
+  Battle_Item_Develop(INT32_MAX);
+  Battle_Item_Develop(INT32_MIN);
+  EXPECT_EQ(Notices(" : -2147483678"), 1);
   Battle_Enemy_Reveal(74);
   EXPECT_EQ(EnemyRecordAt(p, 74)->identified, 1);
   EXPECT_EQ(EnemyRecordAt(p, 74)->pilot_known, 1);

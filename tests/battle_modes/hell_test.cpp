@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -10,6 +12,10 @@
 #include "battle/battle_script.h"
 #include "battle/battle_script_fixture.h"
 #include "host/files.h"
+#include "host/headless/headless.h"
+#include "platform/byte_io.h"
+#include "platform/util.h"
+#include "stage/map.h"
 #include "support/test_support.h"
 
 namespace {
@@ -540,6 +546,44 @@ TEST_F(HellFlowTest, EveryBattleCountsAndThePowerUpWritesTheSave) {
   EXPECT_GT(HellCtrl.frame_counter, 0);
 }
 
+TEST_F(HellFlowTest, BattleCountsAtTheLimitsStayInRange) {
+  const struct {
+    int32_t stored, read, after_a_battle;
+  } cases[] = {{INT32_MIN, 0, 1}, {-1, 0, 1}, {INT32_MAX, INT32_MAX, INT32_MAX}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    std::vector<uint8_t> bytes(HELL_SAVE_SIZE, 0);
+    PutLe32(bytes.data(), static_cast<uint32_t>(c.stored));
+    ASSERT_TRUE(host::WriteFileAtomic("Save\\Hell.dat", bytes.data(), bytes.size()));
+    Hell_Init();
+    EXPECT_EQ(HellSave.battle_count, c.read);
+    HellCtrl.top_state = HELL_TOP_BATTLE;
+    calls_.battle_ends = true;
+    Hell_Step();
+    EXPECT_EQ(HellSave.battle_count, c.after_a_battle);
+  }
+}
+
+TEST_F(HellFlowTest, AFailedWriteIsToldAndKeepsTheOldFile) {
+  ASSERT_TRUE(WriteHellSave());
+  std::vector<uint8_t> before;
+  ASSERT_TRUE(host::ReadWholeFile("Save\\Hell.dat", &before));
+  tvo_test::BlockWrites("Save\\Hell.dat");
+  ResetWriteFailureReport();
+  const size_t boxes = host::headless::MessageBoxes().size();
+  HellSave.battle_count = 77;
+  EXPECT_FALSE(WriteHellSave());
+  EXPECT_FALSE(WriteHellSave());
+  // The box the first time in the run, a trace after.
+  ASSERT_EQ(host::headless::MessageBoxes().size(), boxes + 1);
+  EXPECT_NE(host::headless::MessageBoxes().back().text_sjis.find("Save\\Hell.dat"),
+            std::string::npos);
+  std::vector<uint8_t> after;
+  ASSERT_TRUE(host::ReadWholeFile("Save\\Hell.dat", &after));
+  EXPECT_EQ(after, before);
+  ResetWriteFailureReport();
+}
+
 TEST_F(HellFlowTest, FullGaugesSkipThePowerUpButStillUnlockAndSave) {
   for (int8_t& g : HellSave.gauges) g = 100;
   HellSave.battle_count = 49;
@@ -600,6 +644,42 @@ TEST_F(HellHookTasks, TheMechaRecordDecidesWhichFactorApplies) {
   int32_t d = 1000;
   Hell_Mod_Speed(cpu, 0, &d);
   EXPECT_EQ(d, 1000);
+}
+
+}  // namespace
+
+namespace {
+
+// A stage whose map cannot be read: the battle ends before it begins, the
+// player is told which map, and the challenge goes back to the stage select
+// without counting a battle.
+class HellMissingMap : public battle_test::BattleScriptTest {
+ protected:
+  void TearDown() override {
+    HellHooks = HellHookTable{};
+    BattleScriptTest::TearDown();
+  }
+};
+
+TEST_F(HellMissingMap, AStageWithoutItsMapIsNoBattle) {
+  const HellStage* stage = Hell_Stage(0);
+  ASSERT_NE(stage, nullptr);
+  ASSERT_FALSE(host::FileExists(std::string("Bmp\\Map\\") + stage->map + ".map"));
+  HellHooks = HellHookTable{};
+  HellHooks.select_step = [] { return 0; };
+  HellHooks.battle_step = Hell_Battle_Step;
+  HellSave.battle_count = 5;
+  HellCtrl.selected_stage = 0;
+  HellCtrl.top_state = HELL_TOP_BATTLE;
+  HellState = HellStateRecord{};
+  const size_t boxes = host::headless::MessageBoxes().size();
+  for (int32_t frame = 0; frame < 10 && HellCtrl.top_state == HELL_TOP_BATTLE; ++frame) Hell_Step();
+  EXPECT_EQ(HellCtrl.top_state, HELL_TOP_SELECT);
+  EXPECT_EQ(HellSave.battle_count, 5);
+  EXPECT_EQ(HellState.step, HELL_BT_START);
+  EXPECT_FALSE(Map_Is_Loaded());
+  ASSERT_EQ(host::headless::MessageBoxes().size(), boxes + 1);
+  EXPECT_NE(host::headless::MessageBoxes().back().text_sjis.find(stage->map), std::string::npos);
 }
 
 }  // namespace

@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "battle/battle_script.h"
+#include "battle/battle_script_fixture.h"
 #include "battle/meka.h"
 #include "battle/progress.h"
 #include "battle/replay.h"
 #include "host/files.h"
+#include "host/headless/headless.h"
 #include "platform/byte_io.h"
 #include "platform/input.h"
+#include "stage/map.h"
 #include "support/test_support.h"
 
 namespace {
@@ -368,6 +371,38 @@ TEST_F(WaveFilesTest, ALostRunKeepsItsRunningReplayAndCannotBeResumed) {
   EXPECT_TRUE(host::FileExists(Wave_Reopen_Path(3)));
   WaveHooks.run_lost = nullptr;
   Replay_Clear();
+}
+
+}  // namespace
+
+namespace {
+
+// A run whose first map cannot be read: no fight starts, the player is told
+// which map, the mode goes back to the story as after a lost run, and the
+// resume file stays for when the map is mended.
+class WaveMissingMap : public battle_test::BattleScriptTest {};
+
+TEST_F(WaveMissingMap, ARunWhoseMapCannotBeReadEndsBeforeItsFirstFight) {
+  host::CreateDirectory("Save");
+  const uint8_t byte = 1;
+  ASSERT_TRUE(host::WriteFileAtomic(Wave_Reopen_Path(2), &byte, 1));
+  WaveCtrl = WaveCtrlRecord{};
+  WaveCtrl.run_slot = 2;
+  WaveCtrl.state = WAVE_ST_START;
+  const size_t boxes = host::headless::MessageBoxes().size();
+  int32_t result = 0;
+  for (int32_t frame = 0; frame < 10 && result != MODE_STEP_BACK_TO_ADVENTURE; ++frame) {
+    result = Wave_Step();
+  }
+  EXPECT_EQ(result, MODE_STEP_BACK_TO_ADVENTURE);
+  EXPECT_EQ(WaveCtrl.state, WAVE_ST_START);
+  EXPECT_FALSE(Map_Is_Loaded());
+  EXPECT_EQ(MekaSlots[0], nullptr);
+  EXPECT_TRUE(host::FileExists(Wave_Reopen_Path(2)));
+  ASSERT_EQ(host::headless::MessageBoxes().size(), boxes + 1);
+  EXPECT_NE(host::headless::MessageBoxes().back().text_sjis.find(WaveMapList[0]),
+            std::string::npos);
+  WaveCtrl = WaveCtrlRecord{};
 }
 
 }  // namespace

@@ -102,6 +102,20 @@ TEST(GameBinary, EndsOnSigtermAndSavesTheWindowMode) {
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0)
       << "the game ended by itself: " << ReadText(config + "/stderr.txt");
+  // A second game on the same folder says so and ends; the first runs on.
+  {
+    const std::string second = tvo_test::MakeTempDir("binary-config-second");
+    pid_t again = StartGame(game, second, second + "/stderr.txt");
+    ASSERT_GE(again, 0);
+    int again_status = 0;
+    ASSERT_TRUE(WaitForExit(again, 20, &again_status)) << "the second game kept running";
+    ASSERT_TRUE(WIFEXITED(again_status));
+    EXPECT_EQ(WEXITSTATUS(again_status), 1);
+    EXPECT_NE(ReadText(second + "/stderr.txt").find("このフォルダのゲームはすでに起動しています。"),
+              std::string::npos)
+        << ReadText(second + "/stderr.txt");
+    ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0);
+  }
   kill(pid, SIGTERM);
   if (!WaitForExit(pid, 20, &status)) FAIL() << "the game did not end after SIGTERM";
   ASSERT_TRUE(WIFEXITED(status));

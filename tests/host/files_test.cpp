@@ -1,6 +1,8 @@
 // Game paths mapped onto the host's folders.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -123,6 +125,49 @@ TEST_F(GamePaths, AFailedAtomicWriteSaysWhy) {
   int error = -1;
   EXPECT_TRUE(host::WriteFileAtomic("Other.dat", "x", 1, &error));
   EXPECT_EQ(error, 0);
+}
+
+TEST_F(GamePaths, AFailedFolderCreationSaysWhy) {
+  Touch("Save");
+  struct Case {
+    const char* game_path;
+    int error;
+  };
+  const Case cases[] = {{"Save", ENOTDIR}, {"Gone\\Save", ENOENT}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.game_path);
+    int error = 0;
+    EXPECT_FALSE(host::CreateDirectory(c.game_path, &error));
+    EXPECT_EQ(error, c.error);
+  }
+  int error = -1;
+  EXPECT_TRUE(host::CreateDirectory("Fresh", &error));
+  EXPECT_EQ(error, 0);
+  // A read-only folder stops only those who are not root.
+  if (::geteuid() != 0) {
+    ASSERT_TRUE(host::CreateDirectory("Locked"));
+    ::chmod((game_dir_ + "/Locked").c_str(), 0555);
+    EXPECT_FALSE(host::CreateDirectory("Locked\\Save", &error));
+    EXPECT_EQ(error, EACCES);
+    ::chmod((game_dir_ + "/Locked").c_str(), 0755);
+  }
+}
+
+// A second game on the folder finds it locked; the holder's release frees it.
+TEST_F(GamePaths, TheGameFolderIsLockedAgainstASecondGame) {
+  const int other = ::open(game_dir_.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(other, 0);
+  ASSERT_TRUE(host::LockGameFolder());
+  EXPECT_TRUE(host::LockGameFolder());  // the holder asking again
+  EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(errno, EWOULDBLOCK);
+  host::UnlockGameFolder();
+  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  EXPECT_FALSE(host::LockGameFolder());
+  ::flock(other, LOCK_UN);
+  EXPECT_TRUE(host::LockGameFolder());
+  host::UnlockGameFolder();
+  ::close(other);
 }
 
 TEST_F(GamePaths, FileReadSeekAndSize) {

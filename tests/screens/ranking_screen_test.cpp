@@ -11,8 +11,10 @@
 #include "adventure/records/game_context.h"
 #include "adventure/run/scene_services.h"
 #include "host/files.h"
+#include "host/headless/headless.h"
 #include "platform/byte_io.h"
 #include "platform/input.h"
+#include "platform/util.h"
 #include "screens/screen_fixture.h"
 
 namespace {
@@ -189,6 +191,22 @@ TEST_F(RankingScreenTest, FirstResultWithoutAFileTakesPlaceZeroAndIsWritten) {
   EXPECT_EQ(GetLeS32(b.data()), 7);
   EXPECT_EQ(GetLeS32(b.data() + 4), 2026);
   for (size_t i = 28; i < 280; ++i) ASSERT_EQ(b[i], 0) << i;
+}
+
+TEST_F(RankingScreenTest, AListThatCannotBeWrittenIsToldAndTheOldFileStays) {
+  WriteList({50, 40});
+  const std::vector<uint8_t> before = FileBytes();
+  tvo_test::BlockWrites("Save\\Ranking.dat");
+  ResetWriteFailureReport();
+  const size_t boxes = host::headless::MessageBoxes().size();
+  RankingScreen* s = Open(60);
+  StepsUntil([&] { return s->state == 6; }, 200);
+  Skip();
+  UntilClosed();
+  ASSERT_EQ(host::headless::MessageBoxes().size(), boxes + 1);
+  EXPECT_EQ(host::headless::MessageBoxes().back().text_sjis.rfind("Save\\Ranking.dat", 0), 0u);
+  EXPECT_EQ(FileBytes(), before);
+  ResetWriteFailureReport();
 }
 
 TEST_F(RankingScreenTest, AResultBelowTheListEntersAtTheBottomAndDropsAway) {

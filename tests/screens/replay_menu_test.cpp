@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "adventure/records/system_data.h"
@@ -15,7 +17,9 @@
 #include "battle/replay.h"
 #include "battle_modes/wave.h"
 #include "host/files.h"
+#include "host/headless/headless.h"
 #include "platform/input.h"
+#include "platform/util.h"
 #include "screens/confirmation_dialog.h"
 #include "screens/screen_fixture.h"
 
@@ -147,28 +151,66 @@ TEST_F(ReplayMenuTest, SavingCopiesTheRunningReplayAndTakesItsWaveFromTheFile) {
   Press(PAD_BUTTON2);
 }
 
-TEST_F(ReplayMenuTest, AMissingOrDamagedRunningReplayIsRefusedAndNothingIsKept) {
+// Whatever fails, nothing is kept, the summary stays, the row is rebuilt
+// and the refusal is heard; a write that failed is told in a box.
+TEST_F(ReplayMenuTest, AFailedSaveKeepsNothingAndRebuildsTheRow) {
   gChosenSlot = 4;
   ReplayMenuPage() = 0;
   ReplayMenuFocus() = 1;
   gReplaySummaries[1] = ReplaySummary{6, 2020, 1, 1, 0, 0, 0};
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;
+    bool box;
+  };
+  const Case cases[] = {
+      {"no running replay", [] {}, false},
+      {"a damaged running replay",
+       [] {
+         const uint8_t junk[] = {1, 2, 3, 4, 5};
+         ASSERT_TRUE(host::WriteFileAtomic(ReplayPath(5, 0), junk, sizeof junk));
+       },
+       false},
+      // The file on disk is a former run's: this run's last write failed.
+      {"this run's replay not written",
+       [this] {
+         WriteRunning(5, 12);
+         tvo_test::BlockWrites("Replay\\_Replay005.dat");
+         EXPECT_EQ(Replay_Save(5, 0), 0);
+         EXPECT_EQ(Replay_Running_Stale(5), 1);
+       },
+       true},
+      {"the kept copy not written",
+       [this] {
+         std::filesystem::remove_all(host::ResolvePath("Replay\\_Replay005.dat.tmp"));
+         WriteRunning(5, 12);
+         EXPECT_EQ(Replay_Running_Stale(5), 0);
+         tvo_test::BlockWrites("Replay\\Replay002.dat");
+       },
+       true},
+  };
   ReplayMenu* menu = Open(1);
-  for (int32_t attempt = 0; attempt < 2; ++attempt) {
-    if (attempt == 1) {
-      const uint8_t junk[] = {1, 2, 3, 4, 5};
-      ASSERT_TRUE(host::WriteFileAtomic(ReplayPath(5, 0), junk, sizeof junk));
-    }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.prepare();
+    ResetWriteFailureReport();
+    const size_t boxes = host::headless::MessageBoxes().size();
     MenuWidget* row = menu->buttons[1];
     Press(PAD_BUTTON1);
     Answer(true);
     TakeSounds();
     Step();
-    EXPECT_EQ(TakeSounds(), (tvo_test::SoundLog{"System05.wav play"})) << attempt;
-    EXPECT_FALSE(host::FileExists("Replay\\Replay002.dat")) << attempt;
-    EXPECT_EQ(gReplaySummaries[1].stage, 6) << attempt;
-    EXPECT_EQ(menu->buttons[1], row) << attempt;
-    EXPECT_EQ(menu->state, ReplayMenu::STATE_INPUT) << attempt;
+    EXPECT_EQ(TakeSounds(), (tvo_test::SoundLog{"System05.wav play"}));
+    EXPECT_EQ(host::headless::MessageBoxes().size(), boxes + (c.box ? 1 : 0));
+    EXPECT_FALSE(host::FileExists("Replay\\Replay002.dat"));
+    EXPECT_EQ(gReplaySummaries[1].stage, 6);
+    EXPECT_EQ(menu->state, ReplayMenu::STATE_REFRESH);
+    EXPECT_NE(menu->buttons[1], row);
+    EXPECT_EQ(menu->focused, menu->buttons[1]);
+    StepsUntil([&] { return menu->state == ReplayMenu::STATE_INPUT; }, 50);
+    EXPECT_EQ(menu->state, ReplayMenu::STATE_INPUT);
   }
+  ResetWriteFailureReport();
   Press(PAD_BUTTON2);
 }
 

@@ -4,6 +4,8 @@
 // the rest-time display's cells and slot, and the game-over lettering.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <string>
 #include <vector>
 
@@ -349,6 +351,23 @@ TEST_F(ScriptEffectsTest, RestTimeDisplayHoldsItsSlotAndPulsesUntilCommand40) {
   Step();
   EXPECT_FALSE(Alive(d));
   EXPECT_FALSE(Lit(501, 17));
+}
+
+// The variable keeps the selector + 1; the script's limits stay in int32.
+TEST_F(ScriptEffectsTest, RestTimeSelectorsAtTheScriptsLimitsAreKept) {
+  const struct {
+    const char* selector;
+    int32_t variable;
+  } cases[] = {{"1", 2}, {"-5", -4}, {"2147483647", INT32_MAX}, {"-2147483648", INT32_MIN + 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.selector);
+    Run(Cmd(39, {c.selector}));
+    ASSERT_NE(gCurrentScreens.rest_time, nullptr);
+    EXPECT_EQ(Var(VAR_REST_TIME), c.variable);
+    Run(Cmd(40, {}));
+    EXPECT_EQ(Var(VAR_REST_TIME), 0);
+    Step();
+  }
 }
 
 TEST_F(ScriptEffectsTest, GameOverLettersComeInPairsAndCloseWithTheBanner) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/files.h"
+#include "host/headless/headless.h"
 #include "platform/app.h"
 #include "platform/byte_io.h"
 #include "stage/camera.h"
@@ -341,6 +342,98 @@ TEST_F(MapTest, AMapThatFailsToLoadLeavesNoMapBehind) {
   }
   // The old chip picture went with the old map.
   EXPECT_EQ(SurfaceTable[chips].refs, 0);
+}
+
+void SetStart(MapFile* f, int32_t x, int32_t y) {
+  PutLe32(f->start_block.data(), static_cast<uint32_t>(x));
+  PutLe32(f->start_block.data() + 4, static_cast<uint32_t>(y));
+}
+
+TEST_F(MapTest, SpawnStartAndObjectPointsMustLieOnTheMap) {
+  // A 4 x 3-cell map: 64 x 48 pixels.
+  struct Case {
+    const char* name;
+    void (*change)(MapFile*);
+    int32_t loads;
+  };
+  const Case cases[] = {
+      {"points on the edges",
+       [](MapFile* f) {
+         f->spawn_points[0] = {64, 48};
+         f->spawn_points[15] = {1, 0};
+         SetStart(f, 64, 48);
+         f->objects = {{0, -MAP_COORD_LIMIT, MAP_COORD_LIMIT}};
+       },
+       1},
+      {"unused spawn points anywhere",
+       [](MapFile* f) {
+         f->spawn_points[3] = {0, INT32_MAX};
+         f->spawn_points[4] = {INT32_MIN, INT32_MIN};
+       },
+       1},
+      {"spawn point right of the map",
+       [](MapFile* f) {
+         f->spawn_points[2] = {65, 10};
+       },
+       0},
+      {"spawn point at INT32_MAX",
+       [](MapFile* f) {
+         f->spawn_points[0] = {INT32_MAX, 10};
+       },
+       0},
+      {"spawn point above the map",
+       [](MapFile* f) {
+         f->spawn_points[0] = {10, -1};
+       },
+       0},
+      {"spawn point y at INT32_MIN",
+       [](MapFile* f) {
+         f->spawn_points[7] = {10, INT32_MIN};
+       },
+       0},
+      {"start point at INT32_MAX", [](MapFile* f) { SetStart(f, INT32_MAX, 0); }, 0},
+      {"start point at INT32_MIN", [](MapFile* f) { SetStart(f, 0, INT32_MIN); }, 0},
+      {"start point below the map", [](MapFile* f) { SetStart(f, 0, 49); }, 0},
+      {"object at INT32_MIN",
+       [](MapFile* f) {
+         f->objects = {{0, INT32_MIN, 0}};
+       },
+       0},
+      {"object at INT32_MAX",
+       [](MapFile* f) {
+         f->objects = {{0, 0, INT32_MAX}};
+       },
+       0},
+      {"object past the bound",
+       [](MapFile* f) {
+         f->objects = {{0, MAP_COORD_LIMIT + 1, 0}};
+       },
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MapFile file = MakeMap(4, 3, {});
+    c.change(&file);
+    WriteMap("Points", file);
+    EXPECT_EQ(MapPointsOk(file), c.loads != 0);
+    EXPECT_EQ(Map_Load("Points"), c.loads);
+    EXPECT_EQ(Map_Is_Loaded(), c.loads);
+    if (Map_Is_Loaded()) Map_Del();
+  }
+}
+
+TEST_F(MapTest, AFightOnAMapThatCannotBeReadIsToldAndGetsNoCamera) {
+  const size_t boxes = host::headless::MessageBoxes().size();
+  EXPECT_EQ(Map_Set("Missing", 0), 0);
+  EXPECT_EQ(ScrCamera, nullptr);
+  EXPECT_EQ(Map_Is_Loaded(), 0);
+  ASSERT_EQ(host::headless::MessageBoxes().size(), boxes + 1);
+  EXPECT_NE(host::headless::MessageBoxes().back().text_sjis.find("Bmp\\Map\\Missing.map"),
+            std::string::npos);
+  WriteMap("Here", MakeMap(4, 3, {}));
+  EXPECT_EQ(Map_Set("Here", 0), 1);
+  EXPECT_NE(ScrCamera, nullptr);
+  Map_Del();
 }
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -166,6 +167,60 @@ TEST_F(SpriteSetTest, RefusedFilesReturnZeroAndChangeNothing) {
     EXPECT_EQ(SPR_Set_Get(2)->images[0], image);
     EXPECT_EQ(SPR_Set_Get(3), nullptr);
     EXPECT_EQ(UsedSlots(), slots);
+  }
+}
+
+TEST_F(SpriteSetTest, PictureNamesLeavingTheFolderAndRectanglesPastTheLimitAreRefused) {
+  // A real picture outside the set's folder, which a refused set must not
+  // reach.
+  GrpImage outside = PatternGrp(4, 2, 0x4000);
+  ASSERT_EQ(WriteGrp("Out.grp", &outside, true), 1);
+  constexpr int32_t kLimit = SPR_COORD_LIMIT;
+  struct Case {
+    const char* name;
+    void (*change)(SprFile*);
+    int32_t loads;
+  };
+  const Case cases[] = {
+      {"plain name", [](SprFile*) {}, 1},
+      {"no picture name", [](SprFile* f) { f->images = {""}; }, 1},
+      {"eight steps up", [](SprFile* f) { f->images = {"..\\..\\..\\..\\..\\..\\..\\..\\Out"}; },
+       0},
+      {"one step up", [](SprFile* f) { f->images = {"..\\Out"}; }, 0},
+      {"absolute folder", [](SprFile* f) { f->images = {"/tmp/Out"}; }, 0},
+      {"drive", [](SprFile* f) { f->images = {"C:Out"}; }, 0},
+      {"dots", [](SprFile* f) { f->images = {".."}; }, 0},
+      {"slash", [](SprFile* f) { f->images = {"A/Pic"}; }, 0},
+      {"rectangles at the limit",
+       [](SprFile* f) {
+         f->frames[0].parts[0].dst = Rect{-kLimit, -kLimit, kLimit, kLimit};
+         f->frames[0].parts[0].src = Rect{-kLimit, 0, kLimit, kLimit};
+         f->frames[0].boxes[3] = Rect{-kLimit, -kLimit, kLimit, kLimit};
+       },
+       1},
+      {"destination right at INT32_MAX",
+       [](SprFile* f) { f->frames[0].parts[0].dst.right = INT32_MAX; }, 0},
+      {"destination left at INT32_MIN",
+       [](SprFile* f) { f->frames[0].parts[0].dst.left = INT32_MIN; }, 0},
+      {"source past the limit", [](SprFile* f) { f->frames[0].parts[0].src.bottom = kLimit + 1; },
+       0},
+      {"box at INT32_MAX", [](SprFile* f) { f->frames[0].boxes[5].right = INT32_MAX; }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SprFile file = MinimalSpr();
+    c.change(&file);
+    ASSERT_TRUE(SprFileWrite("Bmp\\Test\\Case.spr", file));
+    EXPECT_EQ(SPR_Set_Load(5, "Bmp\\Test\\Case.spr", 0), c.loads);
+    EXPECT_EQ(SPR_Set_Load_Data(6, "Bmp\\Test\\Case.spr"), c.loads);
+    for (int32_t slot = 0; slot < SURFACE_SLOT_COUNT; ++slot) {
+      if (SurfaceTable[slot].refs) {
+        EXPECT_STRCASENE(SurfaceTable[slot].name, "Out");
+      }
+    }
+    EXPECT_EQ(UsedSlots(), c.loads && !file.images[0].empty() ? 1 : 0);
+    SPR_Set_Free(5);
+    SPR_Set_Free(6);
   }
 }
 

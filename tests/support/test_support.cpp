@@ -33,6 +33,10 @@ void RemoveTempRoot() {
 
 }  // namespace
 
+void BlockWrites(const std::string& game_path) {
+  std::filesystem::create_directories(host::ResolvePath(game_path + ".tmp") + "/in-the-way");
+}
+
 std::string MakeTempDir(const std::string& name) {
   const char* base = std::getenv("TMPDIR");
   std::string root =

@@ -18,6 +18,11 @@ std::string MakeTempDir(const std::string& name);
 // result says whether it returned in time.
 bool ReturnsPromptly(const std::string& fifo, const std::function<void()>& body);
 
+// Makes every write of the game file `game_path` fail, as a full or
+// read-only disk would, also for root: a non-empty folder takes the name of
+// its temporary file.
+void BlockWrites(const std::string& game_path);
+
 // Puts the globals of the layers a test program links back to their start
 // values once the game folder is set (one definition per program: the host's
 // tests have none to reset).

@@ -111,7 +111,13 @@ bool WriteSaveFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 }
 
 bool WriteBlocks(const SaveSlotBlocks& blocks, int32_t slot) {
-  host::CreateDirectory("Save");
+  // A folder that cannot be made is the first cause; the write would only
+  // add "no such file or directory".
+  int error = 0;
+  if (!host::CreateDirectory("Save", &error)) {
+    ReportWriteFailure(SaveSlotPath(slot), error);
+    return false;
+  }
   std::vector<uint8_t> bytes = EncodeSaveSlotFile(blocks);
   if (bytes.empty()) {
     ReportWriteFailure(SaveSlotPath(slot), 0);

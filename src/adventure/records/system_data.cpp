@@ -203,9 +203,13 @@ int32_t LoadSystemData() {
 }
 
 int32_t SaveSystemData() {
-  host::CreateDirectory("Save");
-  std::vector<uint8_t> bytes = EncodeConfigFile(gSystemData);
   int error = 0;
+  // A folder that cannot be made is the first cause of the failure.
+  if (!host::CreateDirectory("Save", &error)) {
+    ReportWriteFailure(CONFIG_PATH, error);
+    return 0;
+  }
+  std::vector<uint8_t> bytes = EncodeConfigFile(gSystemData);
   if (bytes.empty() || !host::WriteFileAtomic(CONFIG_PATH, bytes.data(), bytes.size(), &error)) {
     ReportWriteFailure(CONFIG_PATH, error);
     return 0;

@@ -134,7 +134,7 @@ int32_t ScriptEngine::LoadFile(ArchiveFileSystem* fs, const char* name) {
 int32_t ScriptEngine::CallFile(const char* name) {
   if (current_ == nullptr || name == nullptr) return 0;
   if (frames_.size() >= SCRIPT_MAX_FRAMES) {
-    Trace("Frame Stack Overflow");
+    if (frame_overflows_++ == 0) Trace("Frame Stack Overflow");
     return 0;
   }
   // Only members of the engine's file system: a script never opens a disk path.
@@ -159,6 +159,14 @@ int32_t ScriptEngine::JumpToLabel(int32_t n) {
   f->previous_position = f->position;
   f->position = f->labels[n];
   return 1;
+}
+
+void ScriptEngine::SetJumpBudget(uint64_t jumps) {
+  budget_ = jumps;
+  if (frame_overflows_ > 1) {
+    DebugTrace("Frame Stack Overflow x %llu", static_cast<unsigned long long>(frame_overflows_));
+  }
+  frame_overflows_ = 0;
 }
 
 int32_t ScriptEngine::Run() {

@@ -189,7 +189,10 @@ class ScriptEngine {
   // that jump made, and returns SCRIPT_RUN_OUT_OF_JUMPS. Unlimited unless
   // set; the game sets it for every frame's run, tools and fuzzing for a
   // whole run.
-  void SetJumpBudget(uint64_t jumps) { budget_ = jumps; }
+  // Setting it also begins a new frame for the fault traces: a fault that
+  // repeats within a frame (a file calling itself) is traced on its first
+  // time, and its count once the frame is over.
+  void SetJumpBudget(uint64_t jumps);
 
   // Reads a whole file into a frame (position 0, label 0, zeroed locals,
   // empty stacks). False, with the frame untouched, when the header is short
@@ -213,5 +216,6 @@ class ScriptEngine {
   std::unique_ptr<ScriptCell[]> args_;
   std::vector<std::unique_ptr<ScriptStackCell[]>> spare_stacks_;
   uint64_t budget_ = UINT64_MAX;
-  bool out_of_jumps_ = false;  // the last Execute stopped on the budget
+  bool out_of_jumps_ = false;     // the last Execute stopped on the budget
+  uint64_t frame_overflows_ = 0;  // calls refused for a full frame stack, this frame
 };

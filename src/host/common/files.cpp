@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +24,8 @@ struct File {
 namespace {
 
 std::string g_game_folder;
+// The game folder opened and locked by LockGameFolder, or -1.
+int g_folder_lock = -1;
 
 bool EqualsIgnoreAsciiCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -233,10 +236,34 @@ bool DeleteFile(const std::string& game_path) {
   return ::unlink(ResolvePath(game_path).c_str()) == 0;
 }
 
-bool CreateDirectory(const std::string& game_path) {
+bool CreateDirectory(const std::string& game_path, int* error) {
   std::string path = ResolvePath(game_path);
+  if (error) *error = 0;
   if (IsDir(path)) return true;
-  return ::mkdir(path.c_str(), 0755) == 0;
+  if (::mkdir(path.c_str(), 0755) == 0) return true;
+  // Something not a folder already has the name: that is the cause to give.
+  if (error) *error = errno == EEXIST ? ENOTDIR : errno;
+  return false;
+}
+
+bool LockGameFolder() {
+  if (g_folder_lock >= 0) return true;
+  const int fd = ::open(GameFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // A folder that cannot be opened cannot be shared either; the game runs.
+  if (fd < 0) return true;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const bool held = errno == EWOULDBLOCK;
+    ::close(fd);
+    return !held;
+  }
+  g_folder_lock = fd;
+  return true;
+}
+
+void UnlockGameFolder() {
+  if (g_folder_lock < 0) return;
+  ::close(g_folder_lock);
+  g_folder_lock = -1;
 }
 
 std::vector<std::string> ListDirectory(const std::string& game_path) {
