@@ -1,6 +1,7 @@
 // Technique records and ".waz" files: the defaults at their file offsets, a
 // hand-made file read, round trips keeping every unnamed byte, damaged
-// files refused, loading and saving per model, the editing operations, the
+// files refused whole by the strict decoder and read as far as they go by
+// the loader, loading and saving per model, the editing operations, the
 // resource walks and the base index.
 #include "battle/waza.h"
 
@@ -237,6 +238,64 @@ TEST_F(WazaTest, ADamagedFileIsLeftAsItIsAndLoadsNothing) {
   EXPECT_EQ(WAZA_Acquire(5), 0);
   EXPECT_EQ(Read(Path(5)), damaged);
   EXPECT_EQ(WAZA_Table(5), nullptr);
+}
+
+// A file damaged or cut after some whole techniques keeps those: the model
+// plays them, the trace says from where the rest was dropped, and the file
+// is left as it was.
+TEST_F(WazaTest, TheWholeTechniquesBeforeADamagedTailLoad) {
+  const std::vector<WazaRecord> records = {WazaBuilder("One").Steps({1, 2}).Build(),
+                                           WazaBuilder("Two").Build(),
+                                           WazaBuilder("Three").Steps({1}).Build()};
+  const Bytes good = WazaFile(records);
+  const size_t two = WazaFile({records[0], records[1]}).size();
+  auto with = [&](size_t at, uint8_t v) {
+    Bytes b = good;
+    b[at] = v;
+    return b;
+  };
+  Bytes cut = good;
+  cut.resize(good.size() - 30);
+  Bytes more = good;
+  PutLe16(&more[0], 5);
+  Bytes trailing = good;
+  trailing.push_back(7);
+  struct {
+    const char* name;
+    Bytes bytes;
+    std::vector<std::string> kept;
+    size_t dropped_at;
+  } cases[] = {
+      {"the third cut short", cut, {"One", "Two"}, two},
+      {"a negative step count in the third", with(two + 106, 0x80), {"One", "Two"}, two},
+      {"a count above the blocks there are", more, {"One", "Two", "Three"}, good.size()},
+      {"a byte after the last block", trailing, {"One", "Two", "Three"}, good.size()},
+      {"the first cut short", Bytes(good.begin(), good.begin() + 50), {}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(Path(5), c.bytes);
+    host::headless::ClearRecords();
+    EXPECT_EQ(WAZA_Acquire(5), c.kept.empty() ? 0 : 1);
+    EXPECT_EQ(Names(5), c.kept);
+    EXPECT_EQ(Read(Path(5)), c.bytes);
+    const WazaFileRead read = ReadWazaFile(c.bytes.data(), c.bytes.size());
+    EXPECT_FALSE(read.whole);
+    EXPECT_EQ(read.used, c.dropped_at);
+    // "... は <offset> バイト目から壊れています ..."
+    EXPECT_EQ(TraceCount(" \x82\xcd " + std::to_string(c.dropped_at) +
+                         " \x83o\x83"
+                         "C\x83g"),
+              1);
+    if (!c.kept.empty()) WAZA_Release(5);
+  }
+  // The whole file is read whole and traces nothing.
+  Write(Path(5), good);
+  host::headless::ClearRecords();
+  EXPECT_EQ(WAZA_Acquire(5), 1);
+  EXPECT_EQ(Names(5), (std::vector<std::string>{"One", "Two", "Three"}));
+  EXPECT_EQ(TraceCount("\x89\xf3\x82\xea"), 0);  // "壊れ"
+  EXPECT_TRUE(ReadWazaFile(good.data(), good.size()).whole);
 }
 
 TEST_F(WazaTest, TwoAcquiresLoadOnceAndTheLastReleaseFrees) {
