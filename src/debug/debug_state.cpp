@@ -1,0 +1,29 @@
+#include "debug/debug_state.h"
+
+#include <algorithm>
+
+#include "debug/dbg.h"
+#include "debug/edit.h"
+#include "debug/edit_cpu.h"
+#include "screens/screens_state.h"
+
+void ResetDebugState() {
+  std::fill(std::begin(DebugSwitches), std::end(DebugSwitches), 0);
+  std::fill(std::begin(DebugSwitchLevels), std::end(DebugSwitchLevels), 0);
+  std::fill(std::begin(DebugWindowTasks), std::end(DebugWindowTasks), nullptr);
+  DebugKeyTimer = IntervalTimer{};
+  DebugFontSlot = -1;
+  std::fill(std::begin(EditorWindowTable), std::end(EditorWindowTable), host::DialogHandle{});
+  std::fill(std::begin(EditorLevelSlots), std::end(EditorLevelSlots), -1);
+  EditMeka = -1;
+  EditMode = EDIT_MODE_NONE;
+  EditRecords = nullptr;
+  EditSpriteSet = -1;
+  ListChooserMode = ListChooserSelection = 0;
+  EditStepIndex = EditLoopIndex = EditEntryIndex = 0;
+  EditCpu = nullptr;
+  EditCpuMove = EditCpuCombo = EditCpuAttack = EditCpuCounter = -1;
+  EditWazaIndex = EditTamaIndex = 0;
+  WazaClipboardFull = false;
+  ResetScreensState();
+}
