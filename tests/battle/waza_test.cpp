@@ -38,6 +38,20 @@ struct FieldAt {
   int width;
 };
 
+// A file with one byte, the count word, or its end changed.
+Bytes Patched(Bytes b, size_t at, uint8_t v) {
+  b[at] = v;
+  return b;
+}
+Bytes WithCount(Bytes b, uint16_t count) {
+  PutLe16(&b[0], count);
+  return b;
+}
+Bytes Resized(Bytes b, size_t size, uint8_t fill = 0) {
+  b.resize(size, fill);
+  return b;
+}
+
 class WazaTest : public battle_test::BattleTest {
  protected:
   void Install(int32_t type, const std::vector<WazaRecord>& records) {
@@ -182,27 +196,16 @@ TEST_F(WazaTest, DamagedFilesAreRefusedWhole) {
   for (size_t n = 0; n < good.size(); ++n) {
     EXPECT_FALSE(DecodeWazaFile(good.data(), n, &out)) << "cut at " << n;
   }
-  auto patched = [&](size_t at, uint8_t v) {
-    Bytes b = good;
-    b[at] = v;
-    return b;
-  };
-  Bytes negative_count = good;
-  PutLe16(&negative_count[0], 0xFFFF);
-  Bytes huge_count = good;
-  PutLe16(&huge_count[0], 32767);
-  Bytes trailing = good;
-  trailing.push_back(0);
   struct {
     const char* name;
     Bytes bytes;
   } cases[] = {
-      {"a negative technique count", negative_count},
-      {"more techniques than the file holds", huge_count},
-      {"a negative step count", patched(2 + 106, 0x80)},
-      {"a negative entry count", patched(2 + 108 + 392, 0xFF)},
-      {"more entries than the file holds", patched(2 + 108 + 392, 100)},
-      {"a byte after the last block", trailing},
+      {"a negative technique count", WithCount(good, 0xFFFF)},
+      {"more techniques than the file holds", WithCount(good, 32767)},
+      {"a negative step count", Patched(good, 2 + 106, 0x80)},
+      {"a negative entry count", Patched(good, 2 + 108 + 392, 0xFF)},
+      {"more entries than the file holds", Patched(good, 2 + 108 + 392, 100)},
+      {"a byte after the last block", Resized(good, good.size() + 1)},
   };
   for (const auto& c : cases) {
     out = {WazaBuilder("kept").Build()};
@@ -249,28 +252,23 @@ TEST_F(WazaTest, TheWholeTechniquesBeforeADamagedTailLoad) {
                                            WazaBuilder("Three").Steps({1}).Build()};
   const Bytes good = WazaFile(records);
   const size_t two = WazaFile({records[0], records[1]}).size();
-  auto with = [&](size_t at, uint8_t v) {
-    Bytes b = good;
-    b[at] = v;
-    return b;
-  };
-  Bytes cut = good;
-  cut.resize(good.size() - 30);
-  Bytes more = good;
-  PutLe16(&more[0], 5);
-  Bytes trailing = good;
-  trailing.push_back(7);
   struct {
     const char* name;
     Bytes bytes;
     std::vector<std::string> kept;
     size_t dropped_at;
   } cases[] = {
-      {"the third cut short", cut, {"One", "Two"}, two},
-      {"a negative step count in the third", with(two + 106, 0x80), {"One", "Two"}, two},
-      {"a count above the blocks there are", more, {"One", "Two", "Three"}, good.size()},
-      {"a byte after the last block", trailing, {"One", "Two", "Three"}, good.size()},
-      {"the first cut short", Bytes(good.begin(), good.begin() + 50), {}, 2},
+      {"the third cut short", Resized(good, good.size() - 30), {"One", "Two"}, two},
+      {"a negative step count in the third", Patched(good, two + 106, 0x80), {"One", "Two"}, two},
+      {"a count above the blocks there are",
+       WithCount(good, 5),
+       {"One", "Two", "Three"},
+       good.size()},
+      {"a byte after the last block",
+       Resized(good, good.size() + 1, 7),
+       {"One", "Two", "Three"},
+       good.size()},
+      {"the first cut short", Resized(good, 50), {}, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
