@@ -8,6 +8,8 @@
 #include "screens/screens_state.h"
 
 void ResetDebugState() {
+  // The overlay's windows, font sheet and key sound go first.
+  DBG_Release();
   std::fill(std::begin(DebugSwitches), std::end(DebugSwitches), 0);
   std::fill(std::begin(DebugSwitchLevels), std::end(DebugSwitchLevels), 0);
   std::fill(std::begin(DebugWindowTasks), std::end(DebugWindowTasks), nullptr);
