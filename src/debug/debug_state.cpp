@@ -15,11 +15,9 @@ void ResetDebugState() {
   std::fill(std::begin(DebugWindowTasks), std::end(DebugWindowTasks), nullptr);
   DebugKeyTimer = IntervalTimer{};
   DebugFontSlot = -1;
-  std::fill(std::begin(EditorWindowTable), std::end(EditorWindowTable), host::DialogHandle{});
-  std::fill(std::begin(EditorLevelSlots), std::end(EditorLevelSlots), -1);
-  EditMeka = -1;
-  EditMode = EDIT_MODE_NONE;
-  EditRecords = nullptr;
+  // The editors' windows, levels and the model they hold (whose data the
+  // battle layer's reset frees).
+  Edit_Init();
   EditSpriteSet = -1;
   ListChooserMode = ListChooserSelection = 0;
   EditStepIndex = EditLoopIndex = EditEntryIndex = 0;
