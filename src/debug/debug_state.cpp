@@ -6,9 +6,26 @@
 #include "debug/edit.h"
 #include "debug/edit_cpu.h"
 #include "screens/screens_state.h"
+#include "stage/task.h"
+
+namespace {
+
+// Whether the task pool still holds this record: a test that released the
+// pool leaves the window table pointing at freed records.
+bool InTaskPool(const TaskRecord* task) {
+  for (int32_t n = 0; task && n < TASK_MAX; ++n) {
+    if (TASK_Get(n) == task) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 void ResetDebugState() {
   // The overlay's windows, font sheet and key sound go first.
+  for (TaskRecord*& task : DebugWindowTasks) {
+    if (!InTaskPool(task)) task = nullptr;
+  }
   DBG_Release();
   std::fill(std::begin(DebugSwitches), std::end(DebugSwitches), 0);
   std::fill(std::begin(DebugSwitchLevels), std::end(DebugSwitchLevels), 0);
