@@ -25,12 +25,6 @@ bool ReadCount(RecordReader& reader, size_t row_size, std::vector<T>* rows) {
   return true;
 }
 
-// Counts read twice must agree: the writer never makes them differ.
-bool SameCount(RecordReader& reader, size_t first) {
-  const int16_t again = reader.S16();
-  return reader.ok() && again >= 0 && static_cast<size_t>(again) == first;
-}
-
 bool Encodable(const CpuData& data) {
   if (data.moves.size() > kMaxRows || data.combos.size() > kMaxRows ||
       data.counters.size() > kMaxRows) {
@@ -67,31 +61,36 @@ CpuCounter NewCounter() {
 
 }  // namespace
 
-bool DecodeCpuFile(const uint8_t* bytes, size_t size, CpuData* out) {
+bool DecodeCpuFile(const uint8_t* bytes, size_t size, CpuData* out, int32_t* stale) {
   RecordReader reader(bytes, size);
   FieldReader io{reader};
   CpuData data;
+  // The move count and each combo's attack count stand twice; the repeated
+  // word is the one read, whatever the first copy says.
+  int32_t differing = 0;
+  auto check_copy = [&differing](int16_t first, size_t count) {
+    if (first < 0 || static_cast<size_t>(first) != count) ++differing;
+  };
   WalkCpuParam(io, data.param);
   const int16_t header_count = reader.S16();
   reader.Bytes(data.header_spare, sizeof data.header_spare);
-  if (!ReadCount(reader, CPU_MOVE_SIZE, &data.moves) || header_count < 0 ||
-      static_cast<size_t>(header_count) != data.moves.size()) {
-    return false;
-  }
+  if (!ReadCount(reader, CPU_MOVE_SIZE, &data.moves)) return false;
+  check_copy(header_count, data.moves.size());
   for (CpuMove& m : data.moves) WalkCpuMove(io, m);
   if (!ReadCount(reader, kComboHeadSize, &data.combos)) return false;
   for (CpuCombo& c : data.combos) {
     c.flag = reader.U8();
     c.spare1 = reader.U8();
-    if (!ReadCount(reader, CPU_ATTACK_SIZE, &c.attacks) || !SameCount(reader, c.attacks.size())) {
-      return false;
-    }
+    const int16_t head_count = reader.S16();
+    if (!ReadCount(reader, CPU_ATTACK_SIZE, &c.attacks)) return false;
+    check_copy(head_count, c.attacks.size());
     for (CpuAttack& a : c.attacks) WalkCpuAttack(io, a);
   }
   if (!ReadCount(reader, CPU_COUNTER_SIZE, &data.counters)) return false;
   for (CpuCounter& c : data.counters) WalkCpuCounter(io, c);
   if (!reader.ok() || reader.remaining() != 0) return false;
   *out = std::move(data);
+  if (stale) *stale = differing;
   return true;
 }
 

@@ -17,8 +17,8 @@ struct TaskRecord;
 //   int16 combo count; per combo a 4-byte head (uint8 flag, a byte, int16
 //     attack count), the attack count again, the attacks (48 bytes each)
 //   int16 counter count, then the counters (24 bytes each)
-// The writer always writes each count twice the same, so a file whose two
-// copies differ is refused as damaged. The two header bytes after the move
+// The writer always writes each count twice the same; the reader takes the
+// repeated copy, as the game's own files are read. The two header bytes after the move
 // count (a stale half of a pointer in files of the original editor) and the
 // byte of each combo head are kept as read.
 constexpr int32_t CPU_PARAM_SIZE = 46;
@@ -164,9 +164,12 @@ struct CpuState {
   const CpuCounter* counter;
 };
 
-// A whole .cpu file, and back. False for a short or oversized file, a
-// negative count or counts whose two copies differ.
-bool DecodeCpuFile(const uint8_t* bytes, size_t size, CpuData* out);
+// A whole .cpu file, and back. The move count and each combo's attack
+// count are read from their repeated words (the first copies only say what
+// the writer meant; the writer makes both alike); `stale`, when given,
+// counts the first copies that differ from their repeats. False for a
+// short or oversized file or a negative count.
+bool DecodeCpuFile(const uint8_t* bytes, size_t size, CpuData* out, int32_t* stale = nullptr);
 std::vector<uint8_t> EncodeCpuFile(const CpuData& data);
 
 // "Dat\Cpu\%s.cpu" of a model, from its file stem; empty without one.

@@ -27,11 +27,6 @@ constexpr int32_t kFullForce = 10000;
 constexpr int32_t kHeatMax = 130;
 constexpr int32_t kAimRadius = 100;
 constexpr int32_t kLookAhead = 300;
-// Rounds of re-rolling among several candidates: the chances are halved
-// while two or more would always pass, and after this many rounds without
-// a single winner the first candidate is taken, so a pick always ends
-// after a number of draws fixed by the data and the generator.
-constexpr int32_t kMaxRounds = 64;
 
 enum : uint16_t {
   kNoStiffness = 1,
@@ -87,10 +82,16 @@ void Halve(std::vector<Candidate>* list) {
   }
 }
 
-// Several candidates: rounds until exactly one passes.
+// Several candidates: rounds until exactly one passes, however many that
+// takes. Two rows that always pass would re-roll for ever: halving them
+// first changes only such a loop. Any other loop ends by itself, and the
+// one bound kept is exact: once the generator is back at the state the
+// rounds began from, the same draws come round again and no round ever
+// will have a single winner (the first candidate is then taken).
 int32_t Rounds(std::vector<Candidate> list) {
   Halve(&list);
-  for (int32_t round = 0; round < kMaxRounds; ++round) {
+  const uint32_t start = GameRandState();
+  do {
     int32_t passed = 0;
     int32_t winner = -1;
     for (const Candidate& c : list) {
@@ -100,7 +101,7 @@ int32_t Rounds(std::vector<Candidate> list) {
       }
     }
     if (passed == 1) return winner;
-  }
+  } while (GameRandState() != start);
   return list.front().index;
 }
 
@@ -237,7 +238,9 @@ void RiseStart(TaskRecord* mecha, CpuState* s) {
         const int32_t dy = GameRand() % 17 - 8;
         EFT_Create(mecha, 2, m->x + dx, m->y + dy, m->z);
       }
-      MEKA_Anim_Request_Air(mecha);
+      // The rising pose: the mecha takes off with a rising speed, which is
+      // what the air request would show for it.
+      MEKA_Anim_Request(mecha, 26, 1, 0);
     }
   } else if (row->rise == 2) {
     MEKA_Anim_Set(0, mecha, 48, 1, 1);

@@ -6,7 +6,6 @@
 #include "battle/record_list.h"
 #include "platform/fixed_math.h"
 #include "platform/random.h"
-#include "platform/raster.h"
 #include "platform/util.h"
 #include "stage/camera.h"
 #include "stage/effect.h"
@@ -414,6 +413,10 @@ TaskRecord* TAMA_Create(TaskRecord* firer, int32_t index) {
   w->fired_technique = d->owner_technique;
   w->fired_step = fw->current_step;
   w->fired_entry = static_cast<int8_t>(fw->current_entry);
+  // A bullet's state starts zeroed, so its first voice is measured against
+  // kind 0, variant 0 of its firer's set.
+  w->last_voice_kind = 0;
+  w->last_voice_variant = 0;
 
   for (int32_t layer = 0; layer < 4; ++layer) VEC_Alloc(t, layer);
   Map_Gravity_Init(t);
@@ -556,6 +559,13 @@ void LockPoint(TaskRecord* bullet, TaskRecord* firer, int32_t lock, int32_t* x, 
   *y = r1.y;
 }
 
+bool ShowsMirroredFrame(const TaskRecord* task) {
+  const SpriteInstance* sp = task->sprite ? SPR_Get(task->sprite->instance) : nullptr;
+  if (!sp || sp->kind != SPR_KIND_FRAME) return false;
+  const SpriteFrame* frame = SPR_Set_Frame(sp->set, sp->frame + sp->frame_offset);
+  return frame && (frame->mirror & 1);
+}
+
 }  // namespace
 
 void TAMA_Fire_Heading(TaskRecord* bullet, TaskRecord* firer) {
@@ -573,10 +583,9 @@ void TAMA_Fire_Heading(TaskRecord* bullet, TaskRecord* firer) {
   const int32_t angle =
       from_bullet ? AngleBetween(bm->x, bm->y, lx, ly) : AngleBetween(fm->x, fm->y, lx, ly);
   int32_t offset = s[kAngle];
-  if (e->flags_b & kMirrorNegates) {
-    const SpriteInstance* sp = firer->sprite ? SPR_Get(firer->sprite->instance) : nullptr;
-    if (sp && (sp->draw_mode & DM_MIRROR_X)) offset = -offset;
-  }
+  // A mecha faces left through the left-right mirrored frames of its set,
+  // not through its instance's draw word.
+  if ((e->flags_b & kMirrorNegates) && ShowsMirroredFrame(firer)) offset = -offset;
   const int32_t spread = s[kSpread];
   const int64_t heading = int64_t{angle} + offset + GameRandRange(-spread, spread);
   const int32_t degrees = Wrap360(heading);

@@ -214,18 +214,28 @@ void WAZA_Record_Write(RecordWriter& writer, const WazaRecord& record) {
   }
 }
 
-bool DecodeWazaFile(const uint8_t* bytes, size_t size, std::vector<WazaRecord>* out) {
+WazaFileRead ReadWazaFile(const uint8_t* bytes, size_t size) {
+  WazaFileRead read;
   RecordReader reader(bytes, size);
   const int16_t count = reader.S16();
-  if (!reader.ok() || count < 0) return false;
-  if (reader.remaining() / WAZA_RECORD_DISK_SIZE < static_cast<size_t>(count)) return false;
-  std::vector<WazaRecord> records(static_cast<size_t>(count));
-  for (WazaRecord& r : records) {
-    if (!WAZA_Record_Read(reader, &r)) return false;
+  if (!reader.ok()) return read;
+  read.count = count;
+  read.used = reader.position();
+  for (int32_t i = 0; i < count; ++i) {
+    WazaRecord r;
+    if (!WAZA_Record_Read(reader, &r)) break;
+    read.records.push_back(std::move(r));
+    read.used = reader.position();
   }
-  // Nothing follows the last block.
-  if (reader.remaining() != 0) return false;
-  *out = std::move(records);
+  // Whole: the count's blocks, and nothing after the last.
+  read.whole = static_cast<int32_t>(read.records.size()) == count && read.used == size;
+  return read;
+}
+
+bool DecodeWazaFile(const uint8_t* bytes, size_t size, std::vector<WazaRecord>* out) {
+  WazaFileRead read = ReadWazaFile(bytes, size);
+  if (!read.whole) return false;
+  *out = std::move(read.records);
   return true;
 }
 
@@ -263,11 +273,24 @@ int32_t WAZA_Table_Load(const std::string& path, int32_t spare, std::vector<Waza
     table->clear();
     return 0;
   }
-  if (read != DATA_FILE_READ || !DecodeWazaFile(bytes.data(), bytes.size(), &records)) {
+  if (read != DATA_FILE_READ) {
     TraceDamagedDataFile(path);
     table->clear();
     return 0;
   }
+  // A damaged or short file is read as far as it goes: the whole blocks
+  // before the fault are the table, the rest is traced and dropped.
+  WazaFileRead file = ReadWazaFile(bytes.data(), bytes.size());
+  if (!file.whole) {
+    // "%s は %zu バイト目から壊れています（%d 件のうち %zu 件を読みました）"
+    DebugTrace(
+        "%s \x82\xcd %zu \x83o\x83"
+        "C\x83g\x96\xda\x82\xa9\x82\xe7\x89\xf3\x82\xea\x82\xc4\x82"
+        "\xa2\x82\xdc\x82\xb7\x81i%d \x8c\x8f\x82\xcc\x82\xa4\x82\xbf %zu \x8c\x8f\x82\xf0\x93\xc7"
+        "\x82\xdd\x82\xdc\x82\xb5\x82\xbd\x81j",
+        path.c_str(), file.used, std::max<int32_t>(file.count, 0), file.records.size());
+  }
+  records = std::move(file.records);
   if (spare > 0) records.resize(std::min(records.size() + static_cast<size_t>(spare), kMaxRecords));
   *table = std::move(records);
   return table->empty() ? 0 : 1;

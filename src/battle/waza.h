@@ -435,16 +435,27 @@ void WAZA_Entry_Init(WazaStepEntry* entry);
 // negative count (the record then partly filled).
 bool WAZA_Record_Read(RecordReader& reader, WazaRecord* record);
 void WAZA_Record_Write(RecordWriter& writer, const WazaRecord& record);
-// A whole technique file (also the bullet table's). False for anything but
-// a count of 0 or more and exactly that many whole blocks.
+// A technique file (also the bullet table's) read as far as it goes: the
+// whole blocks from the start up to the first damaged or short one (or the
+// count's end). `whole` when that was every block the count names and
+// nothing follows the last; else the bytes from `used` on were dropped.
+struct WazaFileRead {
+  std::vector<WazaRecord> records;
+  int32_t count = -1;  // the count word; -1 when the file is too short for it
+  size_t used = 0;     // bytes of the count and the records kept
+  bool whole = false;
+};
+WazaFileRead ReadWazaFile(const uint8_t* bytes, size_t size);
+// A whole technique file: false (out untouched) unless the read is whole.
 bool DecodeWazaFile(const uint8_t* bytes, size_t size, std::vector<WazaRecord>* out);
 std::vector<uint8_t> EncodeWazaFile(const std::vector<WazaRecord>& records);
 
 // A table of the file form (a model's techniques, the bullets) read from
-// `path`, with `spare` zeroed records after the file's. 0 with the table
-// empty when the file is missing (the table as it stood is then written,
-// if the folder lets it: empty for techniques), damaged (traced, the file
-// left alone), or holds no record and no spare is asked for.
+// `path`, with `spare` zeroed records after the file's. A damaged or short
+// file gives the records before the fault (the rest traced, the file left
+// alone). 0 with the table empty when the file is missing (the table as it
+// stood is then written, if the folder lets it: empty for techniques),
+// cannot be read, or gives no record and no spare is asked for.
 int32_t WAZA_Table_Load(const std::string& path, int32_t spare, std::vector<WazaRecord>* table);
 // Writes a table to `path`. 1, or 0 (reported) when it could not be
 // written; the old file then stays as it was.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "adventure/records/game_context.h"
@@ -22,11 +23,13 @@
 #include "battle_modes/wave_layout.h"
 #include "host/clock.h"
 #include "host/files.h"
+#include "host/message_box.h"
 #include "platform/app.h"
 #include "platform/byte_io.h"
 #include "platform/field_io.h"
 #include "platform/input.h"
 #include "platform/random.h"
+#include "platform/util.h"
 #include "stage/cursor.h"
 #include "stage/draw.h"
 #include "stage/map.h"
@@ -335,8 +338,7 @@ int32_t Wave_Frame() {
 }
 
 int32_t St_Start() {
-  Wave_Run_Start();
-  WaveCtrl.state = WAVE_ST_SETUP;
+  WaveCtrl.state = Wave_Run_Start() == WAVE_RUN_REFUSED ? WAVE_ST_QUIT : WAVE_ST_SETUP;
   return 1;
 }
 
@@ -696,6 +698,27 @@ void Wave_Player_Destroyed() {
 // ---------------------------------------------------------------------------
 // Run start and the mode's step
 
+namespace {
+
+// A resume or a replay whose replay cannot be loaded would run on from an
+// empty record seeded 0: a different run from the one asked for, and a
+// replay of nothing. It is refused with a box naming the file.
+int32_t RefuseRun(int32_t kept) {
+  // "リプレイファイル %s を読み込めません。"
+  const std::string text =
+      "\x83\x8a\x83v\x83\x8c\x83"
+      "C\x83t\x83@\x83"
+      "C\x83\x8b " +
+      ReplayPath(WaveCtrl.run_slot, kept) +
+      " \x82\xf0\x93\xc7\x82\xdd\x8d\x9e\x82\xdf\x82\xdc\x82\xb9\x82\xf1\x81"
+      "B";
+  DebugTrace("%s", text.c_str());
+  host::ShowMessageBox(text, "\x83G\x83\x89\x81[" /* エラー */);
+  return WAVE_RUN_REFUSED;
+}
+
+}  // namespace
+
 int32_t Wave_Run_Start() {
   // The skill-up screen's quit ends the run it was given in; a new run
   // starts without it.
@@ -724,7 +747,7 @@ int32_t Wave_Run_Start() {
       // A resume file that cannot be read starts a new run: the wave record
       // would otherwise hand the player whatever it last held.
       if (Wave_Reopen_Read(WaveCtrl.run_slot)) {
-        Replay_Load(WaveCtrl.run_slot, 0);
+        if (!Replay_Load(WaveCtrl.run_slot, 0)) return RefuseRun(0);
         Wave_Skip_To(WaveCtrl.wave);
         WaveSeed = static_cast<uint32_t>(Replay->start_time);
         break;
@@ -737,7 +760,7 @@ int32_t Wave_Run_Start() {
       Replay->start_time = static_cast<int32_t>(WaveSeed);
       break;
     case WAVE_REPLAY: {
-      Replay_Load(WaveCtrl.run_slot, 1);
+      if (!Replay_Load(WaveCtrl.run_slot, 1)) return RefuseRun(1);
       const int32_t s = std::clamp(WaveCtrl.replay_start_wave, 0, int32_t{WAVE_LAST} + 1);
       WaveCtrl.replay_start_wave = s;
       Wave_Skip_To(s);

@@ -134,4 +134,8 @@ int32_t Wave_Reopen_Write(TaskRecord* player);
 // a damaged one is not offered.
 int32_t Wave_Reopen_Check(int32_t slot);
 int32_t Wave_Reopen_Read(int32_t slot);
+// 1, or 0 when a resume file could not be read (a new run starts); with
+// WAVE_RUN_REFUSED a resume or replay whose replay file cannot be loaded is
+// refused (a box says which file) and the mode ends.
+enum : int32_t { WAVE_RUN_REFUSED = -1 };
 int32_t Wave_Run_Start();

@@ -1,5 +1,5 @@
-// The enemy AI's decisions: move timing, triggers and chances, the bounded
-// picks, counters by distance band and height class, the debug switches,
+// The enemy AI's decisions: move timing, triggers and chances, the picks'
+// rounds, the jump's pose, counters by distance band and height class, the debug switches,
 // rows naming what does not exist, and a long AI-against-AI run that
 // repeats itself from the same seed.
 #include <gtest/gtest.h>
@@ -187,6 +187,66 @@ TEST_F(CpuAiTest, PicksAmongSureRowsEndAndRepeatFromTheSameSeed) {
   data.moves.resize(1);
   *CPU_Data(1) = data;
   EXPECT_EQ(CPU_Move_Pick(t), 0);
+}
+
+// Among rows that end their rounds by themselves the pick goes on until
+// exactly one passes, however long that takes: two rows of 10 per mille
+// whose rounds run past 64 are won by whichever the draws make alone,
+// here the second. The draws are followed with the generator written out
+// from its definition.
+TEST_F(CpuAiTest, PickRoundsRunUntilOneRowPassesAlone) {
+  struct Lcg {
+    uint32_t state;
+    int32_t Next() {
+      state = state * 214013u + 2531011u;
+      return static_cast<int32_t>((state >> 16) & 0x7FFF);
+    }
+  };
+  uint32_t seed = 0;
+  uint32_t after = 0;
+  for (uint32_t s = 1; s < 50'000'000 && seed == 0; ++s) {
+    Lcg g{s};
+    // Both rows roll in as candidates.
+    if (g.Next() % 1000 >= 10 || g.Next() % 1000 >= 10) continue;
+    int32_t rounds = 0;
+    bool first = false;
+    bool second = false;
+    do {
+      ++rounds;
+      first = g.Next() % 1000 < 10;
+      second = g.Next() % 1000 < 10;
+    } while (first == second);
+    if (rounds > 64 && second) {
+      seed = s;
+      after = g.state;
+    }
+  }
+  ASSERT_NE(seed, 0u);
+  CpuData data = CpuBuilder(2, {}, 0, false);
+  for (CpuMove& m : data.moves) {
+    Sure(&m.trigger);
+    m.trigger.chance = 10;
+  }
+  Model({Technique(5)}, data);
+  TaskRecord* t = Mecha(1, 4, 0, 100, 100);
+  GameSrand(seed);
+  EXPECT_EQ(CPU_Move_Pick(t), 1);
+  EXPECT_EQ(GameRandState(), after);
+}
+
+// A jump row takes off in the rising pose, whatever animation was waiting.
+TEST_F(CpuAiTest, AJumpTakesOffInTheRisingPose) {
+  CpuData data = CpuBuilder(1, {}, 0, false);
+  data.moves[0].rise = 1;
+  data.moves[0].rise_height = 100;
+  data.moves[0].rise_limit = 200;
+  Model({Technique(5)}, data);
+  TaskRecord* t = Mecha(1, 4, 0, 100, 100);
+  MEKA_Anim_Pending_Set(t, 6, 1, 1);
+  CPU_Move_Start(t, 0);
+  EXPECT_GT(t->technique->vertical_speed, 0);
+  EXPECT_EQ(t->sprite->anim, 26);
+  EXPECT_EQ(t->technique->pending_anim[0], 26);
 }
 
 // d is the attacker's squared distance, dz its height above the AI mecha.

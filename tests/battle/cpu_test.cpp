@@ -145,7 +145,6 @@ TEST_F(CpuTest, DamagedFilesAreRefusedWhole) {
     Bytes bytes;
   } cases[] = {
       {"a negative move count", with16(50, 0xFFFF)},
-      {"header and move counts differ", with16(46, 2)},
       {"more moves than the file holds",
        [&] {
          Bytes b = with16(46, 30000);
@@ -153,13 +152,7 @@ TEST_F(CpuTest, DamagedFilesAreRefusedWhole) {
          return b;
        }()},
       {"a negative combo count", with16(combos, 0x8000)},
-      {"a combo's two counts differ", with16(combos + 2 + 2, 2)},
-      {"a negative attack count",
-       [&] {
-         Bytes b = with16(combos + 2 + 2, 0xFFFF);
-         PutLe16(&b[combos + 2 + 4], 0xFFFF);
-         return b;
-       }()},
+      {"a negative attack count", with16(combos + 2 + 4, 0xFFFF)},
       {"a negative counter count", with16(good.size() - 24 - 2, 0xFFFF)},
       {"a byte after the counters", trailing},
   };
@@ -170,6 +163,47 @@ TEST_F(CpuTest, DamagedFilesAreRefusedWhole) {
     EXPECT_EQ(out.param.durability[0], 42) << c.name;
   }
   EXPECT_TRUE(DecodeCpuFile(good.data(), good.size(), &out));
+}
+
+// The move count and a combo's attack count stand twice; a first copy
+// that says otherwise is passed over and the repeated word read, by the
+// decoder and by the model's load.
+TEST_F(CpuTest, CountWordsThatDifferFromTheirRepeatsAreReadWithTheRepeats) {
+  const Bytes good = EncodeCpuFile(CpuBuilder(1, {1}, 0, false));
+  const size_t combo_head = 52 + 96 + 2;
+  struct {
+    const char* name;
+    size_t at;
+    uint16_t first;
+  } cases[] = {
+      {"the header's move count above its repeat", 46, 2},
+      {"the header's move count negative", 46, 0xFFFF},
+      {"a combo head's attack count below its repeat", combo_head + 2, 0},
+      {"a combo head's attack count far above it", combo_head + 2, 30000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes b = good;
+    PutLe16(&b[c.at], c.first);
+    CpuData out;
+    int32_t stale = 0;
+    ASSERT_TRUE(DecodeCpuFile(b.data(), b.size(), &out, &stale));
+    EXPECT_EQ(stale, 1);
+    EXPECT_EQ(out.moves.size(), 1u);
+    ASSERT_EQ(out.combos.size(), 1u);
+    EXPECT_EQ(out.combos[0].attacks.size(), 1u);
+    EXPECT_EQ(EncodeCpuFile(out), good);
+    Write(Path(6), b);
+    EXPECT_EQ(CPU_Load(6), 1);
+    ASSERT_NE(CPU_Data(6), nullptr);
+    EXPECT_EQ(CPU_Data(6)->moves.size(), 1u);
+    EXPECT_EQ(CPU_Data(6)->combos[0].attacks.size(), 1u);
+    CPU_Release(6);
+  }
+  int32_t stale = -1;
+  CpuData out;
+  ASSERT_TRUE(DecodeCpuFile(good.data(), good.size(), &out, &stale));
+  EXPECT_EQ(stale, 0);
 }
 
 TEST_F(CpuTest, ADamagedFileKeepsItsBytesAndTheModelPlaysOnTheDefaults) {

@@ -169,6 +169,41 @@ TEST_F(RecordToolsTest, FilesTheGameRefusesAndBadTextsAreOneLineAndStatusOne) {
   EXPECT_NE(r.err.find("longer than its 32 bytes"), std::string::npos) << r.err;
 }
 
+// A technique file cut inside its last record dumps the whole records
+// before the cut and says what it dropped; the text builds the file of those
+// records. An enemy AI file whose count words differ from their repeats
+// dumps with the repeats, and says so.
+TEST_F(RecordToolsTest, DumpsOfFilesTheGameReadsOnlyInPartSayWhatTheyLeftOut) {
+  const std::vector<WazaRecord> records = {WazaBuilder("One").Build(),
+                                           WazaBuilder("Two").Steps({2}).Build()};
+  Bytes cut = EncodeWazaFile(records);
+  cut.resize(cut.size() - 10);
+  Write("cut.waz", cut);
+  ToolRun r = Tool("tvo-waz", "dump '" + Path("cut.waz") + "'");
+  EXPECT_EQ(r.status, 0);
+  const size_t kept = EncodeWazaFile({records[0]}).size();
+  EXPECT_NE(r.err.find("damaged from offset " + std::to_string(kept) + ": kept 1 of 2 records"),
+            std::string::npos)
+      << r.err;
+  WriteHost("cut.txt", r.out);
+  ASSERT_EQ(Tool("tvo-waz", "build '" + Path("cut.txt") + "' -o '" + Path("kept.waz") + "'").status,
+            0);
+  EXPECT_EQ(Read("kept.waz"), EncodeWazaFile({records[0]}));
+
+  const Bytes agreeing = EncodeCpuFile(CpuBuilder(1, {1}, 0, false));
+  Bytes differing = agreeing;
+  PutLe16(&differing[46], 4);  // the header's move count; its repeat says 1
+  Write("differ.cpu", differing);
+  r = Tool("tvo-cpu", "dump '" + Path("differ.cpu") + "'");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find("1 count word(s) differ"), std::string::npos) << r.err;
+  WriteHost("differ.txt", r.out);
+  ASSERT_EQ(
+      Tool("tvo-cpu", "build '" + Path("differ.txt") + "' -o '" + Path("agree.cpu") + "'").status,
+      0);
+  EXPECT_EQ(Read("agree.cpu"), agreeing);
+}
+
 Bytes PackedReplay(const Bytes& contents) {
   Bytes file;
   LzssPack(contents.data(), static_cast<uint32_t>(contents.size()), &file);

@@ -1,16 +1,25 @@
-// Bullets in flight: the emitter's volley schedule and sweeps, laser
-// growth and retraction, the fire position's spreads, the firer's chain of
-// bullets, and bullets that run, end and fail softly.
+// Bullets in flight: the emitter's volley schedule and sweeps, the mirrored
+// angle offset, laser growth and retraction, the fire position's spreads,
+// the firer's chain of bullets, a bullet's first voice, and bullets that
+// run, end and fail softly.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "battle/bat_voice.h"
 #include "battle/battle_fixture.h"
 #include "battle/battle_script.h"
 #include "battle/meka.h"
 #include "battle/tama.h"
 #include "battle/waza.h"
+#include "host/audio.h"
+#include "host/files.h"
+#include "platform/battle_sound.h"
 #include "platform/random.h"
+#include "platform/raster.h"
+#include "platform/sound_buffer.h"
+#include "platform/wave_format.h"
+#include "stage/sprite_draw.h"
 #include "stage/task.h"
 #include "stage/vec.h"
 
@@ -123,6 +132,88 @@ TEST_F(TamaFireTest, AnAngleSweepTurnsBackAtItsEnd) {
 }
 
 // Per volley (flag B 1 clear) the sweep steps once a volley.
+// Flag B 0x10 turns the angle offset over while the firer shows a
+// left-right mirrored frame of its set (a mecha facing left); its
+// instance's draw word plays no part.
+TEST_F(TamaFireTest, AMirroredFrameOfTheFirerTurnsTheAngleOffsetOver) {
+  SprFile sprite = MekaSprite(1, {0, 0}, {{6, {0}}, {26, {0}}});
+  sprite.frames[1].mirror = 1;
+  WriteSprite(1, sprite);
+  struct Case {
+    uint8_t flags_b;
+    uint16_t frame;
+    int32_t draw_mode;
+    int32_t heading;
+  };
+  const Case cases[] = {
+      {0x10, 1, 0, 330}, {0x10, 1, DM_MIRROR_X, 330}, {0x10, 0, DM_MIRROR_X, 30}, {0x10, 0, 0, 30},
+      {0, 1, 0, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "flags " << int{c.flags_b} << " frame " << c.frame << " draw " << c.draw_mode);
+    WazaRecord r = Firing();
+    WazaEmitterBlock& e = r.steps[0].emitter;
+    e.angle[0] = e.angle[1] = 30;
+    e.lock_type = 1;
+    e.flags_b = c.flags_b;
+    TaskRecord* t = Fire(r);
+    t->technique->targets[WAZA_TARGET_AIM].dx = 100;
+    t->technique->targets[WAZA_TARGET_AIM].dy = 0;
+    SpriteInstance* sp = SPR_Get(t->sprite->instance);
+    ASSERT_NE(sp, nullptr);
+    sp->frame = c.frame;
+    sp->frame_offset = 0;
+    sp->draw_mode = c.draw_mode;
+    WAZA_Tick(t);
+    std::vector<TaskRecord*> b = Bullets(t);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(b[0]->motion->heading, c.heading);
+    TASK_Del_Tama_Eft();
+    TASK_Delete(t);
+    MEKA_Type_Unload(1);
+  }
+}
+
+// A bullet's last voice starts as kind 0, variant 0 of its firer's set: the
+// first voice it speaks cuts that voice of its firer's.
+TEST_F(TamaFireTest, ABulletsFirstVoiceCutsItsFirersFirstAttackVoice) {
+  ASSERT_EQ(InitSound(), 1);
+  const WaveFormat f{WAVE_FORMAT_PCM, 1, 22050, 22050, 1, 8, 0};
+  const std::vector<uint8_t> pcm(4410, 0xC0);
+  const std::vector<uint8_t> wave = BuildPcmWav(f, pcm.data(), pcm.size());
+  for (const char* name : {"Se\\Voice\\atk.wav", "Se\\Voice\\small.wav"}) {
+    ASSERT_TRUE(host::WriteFileAtomic(name, wave.data(), wave.size()));
+  }
+  BatVoiceTable table{};
+  std::string("atk.wav").copy(table.names[0], sizeof table.names[0]);
+  std::string("small.wav").copy(table.names[VOICE_DAMAGE_SMALL * 4 + 1], sizeof table.names[0]);
+  const std::vector<uint8_t> file = EncodeBatVoiceTable(table);
+  ASSERT_TRUE(host::WriteFileAtomic("Dat\\BatVoice\\Meka01.dat", file.data(), file.size()));
+  ASSERT_EQ(BatVoice_Acquire(1, 1), 1);
+  TaskRecord* t = Fire(Firing());
+  WAZA_Tick(t);
+  std::vector<TaskRecord*> b = Bullets(t);
+  ASSERT_EQ(b.size(), 1u);
+  EXPECT_EQ(b[0]->technique->last_voice_kind, 0);
+  EXPECT_EQ(b[0]->technique->last_voice_variant, 0);
+  SoundBuffer* attack = MEKA_Battle_Data(1)->voices[0].get();
+  auto playing = [](SoundBuffer* v) {
+    return v && (host::VoiceGetStatus(v->Buffer()) & host::VOICE_PLAYING) != 0;
+  };
+  BatVoice_Play(t, VOICE_ATTACK, 0);
+  ASSERT_TRUE(playing(attack));
+  BatVoice_Play(b[0], VOICE_DAMAGE_SMALL, 1);
+  EXPECT_FALSE(playing(attack));
+  EXPECT_TRUE(playing(MEKA_Battle_Data(1)->voices[VOICE_DAMAGE_SMALL * 4 + 1].get()));
+  TASK_Del_Tama_Eft();
+  TASK_Delete(t);
+  MEKA_Type_Unload(1);
+  BatVoice_Release(1);
+  MEKA_Battle_Data_Clear();
+  ReleaseSound();
+}
+
 TEST_F(TamaFireTest, ASweepPerVolleyStepsAfterEachVolley) {
   WazaRecord r = Firing();
   WazaEmitterBlock& e = r.steps[0].emitter;

@@ -1,6 +1,7 @@
 // Technique records and ".waz" files: the defaults at their file offsets, a
 // hand-made file read, round trips keeping every unnamed byte, damaged
-// files refused, loading and saving per model, the editing operations, the
+// files refused whole by the strict decoder and read as far as they go by
+// the loader, loading and saving per model, the editing operations, the
 // resource walks and the base index.
 #include "battle/waza.h"
 
@@ -36,6 +37,20 @@ struct FieldAt {
   int32_t value;
   int width;
 };
+
+// A file with one byte, the count word, or its end changed.
+Bytes Patched(Bytes b, size_t at, uint8_t v) {
+  b[at] = v;
+  return b;
+}
+Bytes WithCount(Bytes b, uint16_t count) {
+  PutLe16(&b[0], count);
+  return b;
+}
+Bytes Resized(Bytes b, size_t size, uint8_t fill = 0) {
+  b.resize(size, fill);
+  return b;
+}
 
 class WazaTest : public battle_test::BattleTest {
  protected:
@@ -181,27 +196,16 @@ TEST_F(WazaTest, DamagedFilesAreRefusedWhole) {
   for (size_t n = 0; n < good.size(); ++n) {
     EXPECT_FALSE(DecodeWazaFile(good.data(), n, &out)) << "cut at " << n;
   }
-  auto patched = [&](size_t at, uint8_t v) {
-    Bytes b = good;
-    b[at] = v;
-    return b;
-  };
-  Bytes negative_count = good;
-  PutLe16(&negative_count[0], 0xFFFF);
-  Bytes huge_count = good;
-  PutLe16(&huge_count[0], 32767);
-  Bytes trailing = good;
-  trailing.push_back(0);
   struct {
     const char* name;
     Bytes bytes;
   } cases[] = {
-      {"a negative technique count", negative_count},
-      {"more techniques than the file holds", huge_count},
-      {"a negative step count", patched(2 + 106, 0x80)},
-      {"a negative entry count", patched(2 + 108 + 392, 0xFF)},
-      {"more entries than the file holds", patched(2 + 108 + 392, 100)},
-      {"a byte after the last block", trailing},
+      {"a negative technique count", WithCount(good, 0xFFFF)},
+      {"more techniques than the file holds", WithCount(good, 32767)},
+      {"a negative step count", Patched(good, 2 + 106, 0x80)},
+      {"a negative entry count", Patched(good, 2 + 108 + 392, 0xFF)},
+      {"more entries than the file holds", Patched(good, 2 + 108 + 392, 100)},
+      {"a byte after the last block", Resized(good, good.size() + 1)},
   };
   for (const auto& c : cases) {
     out = {WazaBuilder("kept").Build()};
@@ -237,6 +241,59 @@ TEST_F(WazaTest, ADamagedFileIsLeftAsItIsAndLoadsNothing) {
   EXPECT_EQ(WAZA_Acquire(5), 0);
   EXPECT_EQ(Read(Path(5)), damaged);
   EXPECT_EQ(WAZA_Table(5), nullptr);
+}
+
+// A file damaged or cut after some whole techniques keeps those: the model
+// plays them, the trace says from where the rest was dropped, and the file
+// is left as it was.
+TEST_F(WazaTest, TheWholeTechniquesBeforeADamagedTailLoad) {
+  const std::vector<WazaRecord> records = {WazaBuilder("One").Steps({1, 2}).Build(),
+                                           WazaBuilder("Two").Build(),
+                                           WazaBuilder("Three").Steps({1}).Build()};
+  const Bytes good = WazaFile(records);
+  const size_t two = WazaFile({records[0], records[1]}).size();
+  struct {
+    const char* name;
+    Bytes bytes;
+    std::vector<std::string> kept;
+    size_t dropped_at;
+  } cases[] = {
+      {"the third cut short", Resized(good, good.size() - 30), {"One", "Two"}, two},
+      {"a negative step count in the third", Patched(good, two + 106, 0x80), {"One", "Two"}, two},
+      {"a count above the blocks there are",
+       WithCount(good, 5),
+       {"One", "Two", "Three"},
+       good.size()},
+      {"a byte after the last block",
+       Resized(good, good.size() + 1, 7),
+       {"One", "Two", "Three"},
+       good.size()},
+      {"the first cut short", Resized(good, 50), {}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(Path(5), c.bytes);
+    host::headless::ClearRecords();
+    EXPECT_EQ(WAZA_Acquire(5), c.kept.empty() ? 0 : 1);
+    EXPECT_EQ(Names(5), c.kept);
+    EXPECT_EQ(Read(Path(5)), c.bytes);
+    const WazaFileRead read = ReadWazaFile(c.bytes.data(), c.bytes.size());
+    EXPECT_FALSE(read.whole);
+    EXPECT_EQ(read.used, c.dropped_at);
+    // "... は <offset> バイト目から壊れています ..."
+    EXPECT_EQ(TraceCount(" \x82\xcd " + std::to_string(c.dropped_at) +
+                         " \x83o\x83"
+                         "C\x83g"),
+              1);
+    if (!c.kept.empty()) WAZA_Release(5);
+  }
+  // The whole file is read whole and traces nothing.
+  Write(Path(5), good);
+  host::headless::ClearRecords();
+  EXPECT_EQ(WAZA_Acquire(5), 1);
+  EXPECT_EQ(Names(5), (std::vector<std::string>{"One", "Two", "Three"}));
+  EXPECT_EQ(TraceCount("\x89\xf3\x82\xea"), 0);  // "壊れ"
+  EXPECT_TRUE(ReadWazaFile(good.data(), good.size()).whole);
 }
 
 TEST_F(WazaTest, TwoAcquiresLoadOnceAndTheLastReleaseFrees) {

@@ -309,6 +309,43 @@ TEST_F(WaveFilesTest, ResumeReadCommitsOnlyAWholeSoundFile) {
   EXPECT_EQ(Wave_Reopen_Read(101), 0);
 }
 
+// A resume or a replay whose replay file cannot be loaded is refused: the
+// mode ends in the frame it starts, a box names the file, no recording or
+// playback is under way, and the progress block the resume file filled is
+// the story's again.
+TEST_F(WaveFilesTest, AResumeOrReplayWhoseReplayCannotBeLoadedIsRefused) {
+  ResumeFixture f;
+  const std::vector<uint8_t> resume = f.Bytes();
+  ASSERT_TRUE(host::WriteFileAtomic(Wave_Reopen_Path(4), resume.data(), resume.size()));
+  const uint8_t damaged[3] = {1, 2, 3};
+  struct {
+    int8_t kind;
+    bool damaged;
+  } cases[] = {
+      {WAVE_REPLAY, false}, {WAVE_REPLAY, true}, {WAVE_RESUME, false}, {WAVE_RESUME, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << int{c.kind} << " damaged " << c.damaged);
+    const int32_t kept = c.kind == WAVE_REPLAY ? 1 : 0;
+    host::DeleteFile(ReplayPath(4, kept));
+    if (c.damaged) {
+      ASSERT_TRUE(host::WriteFileAtomic(ReplayPath(4, kept), damaged, 3));
+    }
+    ResetPlayerProgress(PlayerProgressBlock(0));
+    PlayerProgressBlock(0)->best_chain_damage = 5;
+    WaveCtrl = WaveCtrlRecord{};
+    WaveCtrl.start_kind = c.kind;
+    WaveCtrl.run_slot = 4;
+    host::headless::ClearRecords();
+    EXPECT_EQ(Wave_Step(), MODE_STEP_BACK_TO_ADVENTURE);
+    EXPECT_EQ(WaveCtrl.state, WAVE_ST_START);
+    EXPECT_EQ(Replay_Get_Mode(), REPLAY_OFF);
+    EXPECT_EQ(PlayerProgressBlock(0)->best_chain_damage, 5);
+    ASSERT_EQ(host::headless::MessageBoxes().size(), 1u);
+    EXPECT_NE(host::headless::MessageBoxes()[0].text_sjis.find(ReplayPath(4, kept)),
+              std::string::npos);
+  }
+}
+
 TEST_F(WaveFilesTest, ResumePathUsesTwoDigitsAndThreeFor100) {
   EXPECT_EQ(Wave_Reopen_Path(1), "Save\\Reopen01.dat");
   EXPECT_EQ(Wave_Reopen_Path(100), "Save\\Reopen100.dat");

@@ -1,11 +1,11 @@
-#include "platform/app.h"
+#include "platform/platform_state.h"
 #include "platform/util.h"
 #include "support/test_support.h"
 
 namespace tvo_test {
 
 void ResetLayerState() {
-  ResetAppState();
+  ResetPlatformState();
   RememberWorkingDirectory();
 }
 

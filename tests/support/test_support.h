@@ -24,8 +24,9 @@ bool ReturnsPromptly(const std::string& fifo, const std::function<void()>& body)
 void BlockWrites(const std::string& game_path);
 
 // Puts the globals of the layers a test program links back to their start
-// values once the game folder is set (one definition per program: the host's
-// tests have none to reset).
+// values (one definition per program, tests/support/layer_reset_LAYER.cpp,
+// calling its layer's reset: the host's tests have none). The test main runs
+// it before every test, and HostTest again once the game folder is set.
 void ResetLayerState();
 
 // Resets the headless host (keeping its trace lines) and the layers' globals, lets every unwritten

@@ -327,6 +327,11 @@ int32_t AdvStartup() {
 
 void AdvShutdown() {
   const bool started = g_started;
+  AdvRelease();
+  if (started) SaveSystemData();
+}
+
+void AdvRelease() {
   g_started = false;
   ResetScene();
   ReleaseScriptSounds();
@@ -348,7 +353,6 @@ void AdvShutdown() {
   AdvKernelDestroy();
   FreeArchives();
   FreeGlyphFonts();
-  if (started) SaveSystemData();
 }
 
 void ResetAdvFrameState() {

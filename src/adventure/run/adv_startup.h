@@ -43,6 +43,8 @@ int32_t AdvStartup();
 // Takes down what the start-up made; writes the settings file when the
 // start-up had completed.
 void AdvShutdown();
+// What AdvShutdown takes down, without saving the settings file.
+void AdvRelease();
 // Once per adventure and battle frame, before the tasks.
 void AdvFrameUpdate();
 // Puts the state the frame update keeps between frames (play-time frames,

@@ -1,5 +1,6 @@
 #include "lib/text/battle_text.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "battle/bat_voice.h"
@@ -38,13 +39,22 @@ void WalkStepTail(Io& io, Step& step) {
 }  // namespace
 
 bool DumpWazaText(const TextBytes& file, std::string* text, std::string* error) {
-  std::vector<WazaRecord> records;
-  if (!DecodeWazaFile(file.data(), file.size(), &records)) {
-    *error = "not a technique file, or damaged";
-    return false;
+  // Read as the game reads it, as far as it goes; what was dropped is said
+  // (the text then builds a file of the records kept).
+  WazaFileRead read = ReadWazaFile(file.data(), file.size());
+  const std::vector<WazaRecord>& records = read.records;
+  if (!read.whole) {
+    *error = "damaged from offset " + std::to_string(read.used) + ": kept " +
+             std::to_string(records.size()) + " of " + std::to_string(std::max(read.count, 0)) +
+             " records, dropped " + std::to_string(file.size() - read.used) + " bytes";
+    if (records.empty()) {
+      *error = "not a technique file, or " + *error;
+      return false;
+    }
   }
   FieldTextWriter out;
   out.Comment(std::to_string(records.size()) + " records");
+  if (!read.whole) out.Comment(*error);
   for (const WazaRecord& r : records) {
     out.Begin("technique");
     WalkWazaRecordData(out, r);
@@ -85,9 +95,15 @@ bool BuildWazaText(std::string_view text, TextBytes* file, std::string* error) {
 
 bool DumpCpuText(const TextBytes& file, std::string* text, std::string* error) {
   CpuData data;
-  if (!DecodeCpuFile(file.data(), file.size(), &data)) {
+  int32_t stale = 0;
+  if (!DecodeCpuFile(file.data(), file.size(), &data, &stale)) {
     *error = "not an enemy AI file, or damaged";
     return false;
+  }
+  // Read as the game reads it; the text then builds both copies alike.
+  if (stale > 0) {
+    *error = std::to_string(stale) +
+             " count word(s) differ from their repeats; the repeated ones were read";
   }
   FieldTextWriter out;
   out.Begin("param");

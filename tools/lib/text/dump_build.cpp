@@ -33,6 +33,9 @@ int DumpBuildMain(int argc, char** argv, const DumpBuildFormat& f) {
     if (!host::ReadWholeFile(args[1], &input)) Fail(f, "cannot read " + args[1]);
     std::string text;
     if (!f.dump(input, &text, &error)) Fail(f, args[1] + ": " + error);
+    // A dump that succeeds with a message read only part of the file.
+    if (!error.empty())
+      std::fprintf(stderr, "%s: %s: %s\n", f.tool, args[1].c_str(), error.c_str());
     std::fwrite(text.data(), 1, text.size(), stdout);
     return 0;
   }

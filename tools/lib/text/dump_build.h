@@ -1,7 +1,8 @@
 // The main of a format tool over a text form: "dump FILE" prints the text
 // of a file the game's reader accepts; "build TEXT -o FILE" writes the
 // file the text describes. Errors are one line on standard error and exit
-// status 1.
+// status 1. A dump that succeeds but sets the error read only part of the
+// file: the message goes to standard error and the exit status is 0.
 #pragma once
 
 #include <cstdint>

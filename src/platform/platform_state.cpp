@@ -1,0 +1,36 @@
+#include "platform/platform_state.h"
+
+#include <cstring>
+
+#include "platform/app.h"
+#include "platform/battle_sound.h"
+#include "platform/display.h"
+#include "platform/fixed_math.h"
+#include "platform/input.h"
+#include "platform/music_stream.h"
+#include "platform/random.h"
+#include "platform/raster.h"
+
+void ResetPlatformState() {
+  // What holds host resources is released first, while the host has them.
+  ReleaseShellSounds();
+  ReleaseSound();
+  ReleaseInput();
+  std::memset(KeyboardState, 0, sizeof KeyboardState);
+  FadingStream = nullptr;
+  ReleaseDisplay();
+  DesktopBpp = ScreenBpp = 16;
+  ScreenWidth = 640;
+  ScreenHeight = 480;
+  FullscreenFlag = FlipChainFlag = 0;
+  ScreenClipRect = {0, 0, 640, 480};
+  ScreenPixelFormat = {{31, 63, 31}, {3, 2, 3}, {0, 5, 11}, 0xF800, 0x07E0, 0x001F};
+  std::memset(BlendTable, 0, sizeof BlendTable);
+  std::memset(StretchStepTable, 0, sizeof StretchStepTable);
+  FixedPointShift = 16;
+  ResetAppState();
+  std::memset(BatMenuOptions, 0, sizeof BatMenuOptions);
+  std::memset(HudOptions, 0, sizeof HudOptions);
+  std::memset(HudOptionWords, 0, sizeof HudOptionWords);
+  GameSrand(1);
+}

@@ -1,0 +1,12 @@
+#include "adventure/run/adventure_state.h"
+#include "platform/util.h"
+#include "support/test_support.h"
+
+namespace tvo_test {
+
+void ResetLayerState() {
+  ResetAdventureState();
+  RememberWorkingDirectory();
+}
+
+}  // namespace tvo_test

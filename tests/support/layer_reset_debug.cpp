@@ -1,0 +1,12 @@
+#include "debug/debug_state.h"
+#include "platform/util.h"
+#include "support/test_support.h"
+
+namespace tvo_test {
+
+void ResetLayerState() {
+  ResetDebugState();
+  RememberWorkingDirectory();
+}
+
+}  // namespace tvo_test

@@ -1,0 +1,12 @@
+#include "game/game_state.h"
+#include "platform/util.h"
+#include "support/test_support.h"
+
+namespace tvo_test {
+
+void ResetLayerState() {
+  ResetGameState();
+  RememberWorkingDirectory();
+}
+
+}  // namespace tvo_test

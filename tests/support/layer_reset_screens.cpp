@@ -1,0 +1,12 @@
+#include "platform/util.h"
+#include "screens/screens_state.h"
+#include "support/test_support.h"
+
+namespace tvo_test {
+
+void ResetLayerState() {
+  ResetScreensState();
+  RememberWorkingDirectory();
+}
+
+}  // namespace tvo_test

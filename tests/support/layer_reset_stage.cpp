@@ -1,0 +1,12 @@
+#include "platform/util.h"
+#include "stage/stage_state.h"
+#include "support/test_support.h"
+
+namespace tvo_test {
+
+void ResetLayerState() {
+  ResetStageState();
+  RememberWorkingDirectory();
+}
+
+}  // namespace tvo_test
