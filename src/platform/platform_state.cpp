@@ -22,15 +22,12 @@ void ResetPlatformState() {
   DesktopBpp = ScreenBpp = 16;
   ScreenWidth = 640;
   ScreenHeight = 480;
-  FullscreenFlag = FlipChainFlag = 0;
+  FullscreenFlag = 0;
   ScreenClipRect = {0, 0, 640, 480};
   ScreenPixelFormat = {{31, 63, 31}, {3, 2, 3}, {0, 5, 11}, 0xF800, 0x07E0, 0x001F};
   std::memset(BlendTable, 0, sizeof BlendTable);
   std::memset(StretchStepTable, 0, sizeof StretchStepTable);
   FixedPointShift = 16;
   ResetAppState();
-  std::memset(BatMenuOptions, 0, sizeof BatMenuOptions);
-  std::memset(HudOptions, 0, sizeof HudOptions);
-  std::memset(HudOptionWords, 0, sizeof HudOptionWords);
   GameSrand(1);
 }
