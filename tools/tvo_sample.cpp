@@ -41,6 +41,7 @@
 #include "adventure/records/info_tables.h"
 #include "adventure/records/system_data.h"
 #include "adventure/script/script_assembler.h"
+#include "adventure/text/glyph_font.h"
 #include "battle/meka.h"
 #include "battle_modes/hell.h"
 #include "battle_modes/wave.h"
@@ -269,6 +270,34 @@ Bytes MenuTitleLayout() {
   for (int32_t i = 0; i < 5; ++i) cells.push_back({0, 36 * i, 200, 36, 0, 0, 0});
   cells.push_back({200, 0, 48, 32, 0, 0, 0});
   return Animations("menutitle.bmp", cells, {{0, 1, 2, 3, 4}, {5}});
+}
+
+Bytes ConfigLayout() {
+  // The options page, by animation: 0 the panel heading's band and the seven
+  // panel titles; 1 the volume's plate, track and fill; 2 the wide name
+  // plate's left and repeated parts; 3 a choice button's left end, middle,
+  // right end and bar; 4 a colour row's swatch frame, its three tracks, three
+  // fills and seven swatch samples; 5 nothing the page draws; 6 the item
+  // underline; 7 the item toggle's box and check mark.
+  std::vector<AniCellRecord> heading = {{0, 0, 480, 44, 0, 0, 0}};
+  for (int32_t i = 0; i < 7; ++i)
+    heading.push_back({i % 4 * 160, 44 + i / 4 * 18, 160, 18, 0, 0, 0});
+  std::vector<AniCellRecord> colour = {{0, 170, 128, 50, 0, 0, 0}};
+  for (int32_t c = 0; c < 3; ++c) colour.push_back({128, 170 + 14 * c, 144, 14, 0, 0, 0});
+  for (int32_t c = 0; c < 3; ++c) colour.push_back({272, 170 + 8 * c, 138, 8, 0, 0, 0});
+  for (int32_t i = 0; i < 7; ++i) colour.push_back({64 * i, 220, 64, 20, 0, 0, 0});
+  return Layouts("config.bmp",
+                 {heading,
+                  {{0, 80, 60, 24, 0, 0, 0}, {64, 80, 400, 14, 0, 0, 0}, {64, 96, 394, 8, 0, 0, 0}},
+                  {{0, 110, 66, 24, 0, 0, 0}, {66, 110, 16, 24, 0, 0, 0}},
+                  {{0, 140, 11, 29, 0, 0, 0},
+                   {11, 140, 16, 29, 0, 0, 0},
+                   {27, 140, 3, 29, 0, 0, 0},
+                   {30, 140, 16, 3, 0, 0, 0}},
+                  colour,
+                  {{639, 263, 1, 1, 0, 0, 0}},
+                  {{0, 240, 600, 3, 0, 0, 0}},
+                  {{0, 244, 20, 20, 0, 0, 0}, {20, 244, 10, 10, 0, 0, 0}}});
 }
 
 Bytes BacklogLayout() {
@@ -867,13 +896,55 @@ void WritePrepareMenu(const fs::path& sources, const fs::path& media, const fs::
   WriteGrpFile("Bmp\\BatParts\\PilotPnl.grp", &pilots);
 }
 
-// Blank battle fonts: the start-up loads them; the sample never shows them.
-void WriteBattleFonts() {
+// The battle's two bitmap fonts, from the same outline font as the glyph
+// fonts: each glyph rasterised by tvo-glyphfont at the battle font's size,
+// its body pixels kept as the set bits (the battle font draws its own
+// shadow and outline).
+void WriteBattleFonts(const fs::path& tools, const std::string& font, const fs::path& work) {
   host::CreateDirectory("Dat");
   for (auto [name, size] :
        {std::pair{"Dat\\Fnt10x10.fnt", 10}, std::pair{"Dat\\Fnt12x12.fnt", 12}}) {
-    Bytes glyphs(FontGlyphDataSize(size, size), 0);
-    if (!FontFileWrite(name, size, size, glyphs)) Fail(std::string("cannot write ") + name);
+    const fs::path raster = work / ("battle" + std::to_string(size) + ".fnt");
+    Run(tools / "tvo-glyphfont",
+        {"--font", font, "--size", std::to_string(size / 2) + "x" + std::to_string(size), "-o",
+         raster.string()});
+    const Bytes raster_bytes = ReadFile(raster);
+    GlyphFont glyphs;
+    if (!glyphs.ParseBytes(raster_bytes.data(), raster_bytes.size())) {
+      Fail(raster.string() + ": not a glyph font");
+    }
+    Bytes bits(FontGlyphDataSize(size, size), 0);
+    std::vector<uint16_t> pixels(static_cast<size_t>(size) * size);
+    // Glyph n of a run of row_bytes-wide rows at `base`: the body of `text`.
+    auto put = [&](const char* text, int32_t width, size_t base, int32_t row_bytes, int32_t n) {
+      std::fill(pixels.begin(), pixels.end(), 0);
+      const GlyphTarget target = {pixels.data(), size, size, size, 0, 0, size, size};
+      glyphs.DrawRaw(target, text, 0, 0, 1, 0, 0, 0);
+      uint8_t* glyph = &bits[base + static_cast<size_t>(n) * row_bytes * size];
+      for (int32_t y = 0; y < size; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+          if (pixels[static_cast<size_t>(y) * size + x]) glyph[y * row_bytes + x / 8] |= 1 << x % 8;
+        }
+      }
+    };
+    const int32_t half_row = (size / 2 + 7) / 8, full_row = (size + 7) / 8;
+    for (int32_t c = 0x20; c <= 0xDF; ++c) {
+      if (c >= 0x80 && c < 0xA0) continue;
+      const char text[2] = {static_cast<char>(c), 0};
+      put(text, size / 2, 0, half_row, FONT_Half_Glyph(static_cast<uint8_t>(c)));
+    }
+    const size_t full_base = static_cast<size_t>(FONT_HALF_GLYPHS) * half_row * size;
+    for (int32_t lead = 0x81; lead <= 0xEA; ++lead) {
+      if (lead >= 0xA0 && lead < 0xE0) continue;
+      for (int32_t trail = 0x40; trail <= 0xFC; ++trail) {
+        if (trail == 0x7F) continue;
+        const char text[3] = {static_cast<char>(lead), static_cast<char>(trail), 0};
+        const int32_t n = FONT_Sjis_Glyph(static_cast<uint16_t>(lead << 8 | trail));
+        // Codes outside the font's ranges fall back to glyph 10.
+        if (n != 10 || (lead << 8 | trail) == 0x814A) put(text, size, full_base, full_row, n);
+      }
+    }
+    if (!FontFileWrite(name, size, size, bits)) Fail(std::string("cannot write ") + name);
   }
 }
 
@@ -1122,11 +1193,13 @@ int main(int argc, char** argv) {
     const std::string member = name;
     add("Bmp_adv", member, PngToBmp(media / (member.substr(0, member.size() - 4) + ".png")));
   }
-  for (const char* stem : {"savemenu", "menutitle", "backlog", "scrollbar", "confirmation"}) {
+  for (const char* stem :
+       {"savemenu", "menutitle", "backlog", "scrollbar", "confirmation", "config"}) {
     add("Bmp_adv", std::string(stem) + ".bmp", PngToBmp(media / (std::string(stem) + ".png")));
   }
   add("Bmp_adv", "SaveMenu.ani", SaveMenuLayout());
   add("Bmp_adv", "MenuTitle.ani", MenuTitleLayout());
+  add("Bmp_adv", "Config.ani", ConfigLayout());
   add("Bmp_adv", "BackLog.ani", BacklogLayout());
   add("Bmp_adv", "ScrollBar.ani", ScrollBarLayout());
   add("Bmp_adv", "Confirmation.ani", ConfirmationLayout());
@@ -1237,7 +1310,7 @@ int main(int argc, char** argv) {
 
   host::SetGameFolder(game.string());
   WriteCursor(media);
-  WriteBattleFonts();
+  WriteBattleFonts(tools, font, work);
   WriteSounds(media);
   WriteBattle(sources, media, tools);
   WriteWaveMaps(sources, tools);
