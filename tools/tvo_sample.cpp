@@ -896,30 +896,41 @@ void WritePrepareMenu(const fs::path& sources, const fs::path& media, const fs::
   WriteGrpFile("Bmp\\BatParts\\PilotPnl.grp", &pilots);
 }
 
-// The battle's two bitmap fonts, from the same outline font as the glyph
-// fonts: each glyph rasterised by tvo-glyphfont at the battle font's size,
-// its body pixels kept as the set bits (the battle font draws its own
-// shadow and outline).
+// A glyph font rasterised by tvo-glyphfont from the outline font the glyph
+// fonts use, every character it can draw, half width `half` by `height`.
+// Its cells keep a pixel free all round for the outline ring, so a font
+// whose glyphs fill `size` rows is rasterised at size + 2.
+void RasteriseGlyphs(const fs::path& tools, const std::string& font, const fs::path& work,
+                     int32_t half, int32_t height, GlyphFont* glyphs) {
+  const std::string size = std::to_string(half) + "x" + std::to_string(height);
+  const fs::path raster = work / ("raster" + size + ".fnt");
+  Run(tools / "tvo-glyphfont", {"--font", font, "--size", size, "-o", raster.string()});
+  const Bytes bytes = ReadFile(raster);
+  if (!glyphs->ParseBytes(bytes.data(), bytes.size())) Fail(raster.string() + ": not a glyph font");
+}
+
+// The body pixels (not the outline ring) of one character's glyph, moved up
+// and left past the ring's free pixel: a `size` x `size` grid of 0 and
+// non-zero.
+std::vector<uint16_t> GlyphBody(GlyphFont& glyphs, const char* text, int32_t size) {
+  std::vector<uint16_t> pixels(static_cast<size_t>(size) * size, 0);
+  const GlyphTarget target = {pixels.data(), size, size, size, 0, 0, size, size};
+  glyphs.DrawRaw(target, text, -1, -1, 1, 0, 0, 0);
+  return pixels;
+}
+
+// The battle's two bitmap fonts, each glyph's body kept as its set bits
+// (the battle font draws its own shadow and outline).
 void WriteBattleFonts(const fs::path& tools, const std::string& font, const fs::path& work) {
   host::CreateDirectory("Dat");
   for (auto [name, size] :
        {std::pair{"Dat\\Fnt10x10.fnt", 10}, std::pair{"Dat\\Fnt12x12.fnt", 12}}) {
-    const fs::path raster = work / ("battle" + std::to_string(size) + ".fnt");
-    Run(tools / "tvo-glyphfont",
-        {"--font", font, "--size", std::to_string(size / 2) + "x" + std::to_string(size), "-o",
-         raster.string()});
-    const Bytes raster_bytes = ReadFile(raster);
     GlyphFont glyphs;
-    if (!glyphs.ParseBytes(raster_bytes.data(), raster_bytes.size())) {
-      Fail(raster.string() + ": not a glyph font");
-    }
+    RasteriseGlyphs(tools, font, work, size / 2 + 1, size + 2, &glyphs);
     Bytes bits(FontGlyphDataSize(size, size), 0);
-    std::vector<uint16_t> pixels(static_cast<size_t>(size) * size);
-    // Glyph n of a run of row_bytes-wide rows at `base`: the body of `text`.
+    // Glyph n of a run of row_bytes-wide rows at `base`.
     auto put = [&](const char* text, int32_t width, size_t base, int32_t row_bytes, int32_t n) {
-      std::fill(pixels.begin(), pixels.end(), 0);
-      const GlyphTarget target = {pixels.data(), size, size, size, 0, 0, size, size};
-      glyphs.DrawRaw(target, text, 0, 0, 1, 0, 0, 0);
+      const std::vector<uint16_t> pixels = GlyphBody(glyphs, text, size);
       uint8_t* glyph = &bits[base + static_cast<size_t>(n) * row_bytes * size];
       for (int32_t y = 0; y < size; ++y) {
         for (int32_t x = 0; x < width; ++x) {
@@ -946,6 +957,28 @@ void WriteBattleFonts(const fs::path& tools, const std::string& font, const fs::
     }
     if (!FontFileWrite(name, size, size, bits)) Fail(std::string("cannot write ") + name);
   }
+}
+
+// A cell font's sheet: bytes 0x20-0x7F in a grid of 16 columns of `cell` x
+// `cell` cells, white on black (the colour key).
+Bytes CellFontSheet(const fs::path& tools, const std::string& font, const fs::path& work,
+                    int32_t cell) {
+  GlyphFont glyphs;
+  RasteriseGlyphs(tools, font, work, cell + 2, cell + 2, &glyphs);
+  Dib dib;
+  dib.Create(16 * cell, 8 * cell, 24);
+  for (int32_t c = 0x20; c < 0x80; ++c) {
+    const char text[2] = {static_cast<char>(c), 0};
+    const std::vector<uint16_t> pixels = GlyphBody(glyphs, text, cell);
+    for (int32_t y = 0; y < cell; ++y) {
+      uint8_t* row = dib.Row(cell * (c / 16) + y) + 3 * cell * (c % 16);
+      for (int32_t x = 0; x < cell; ++x) {
+        if (pixels[static_cast<size_t>(y) * cell + x])
+          row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = 0xF0;
+      }
+    }
+  }
+  return dib.EncodeBmp();
 }
 
 // Every sound the sound-effect table names, resident or loaded by a
@@ -1286,6 +1319,9 @@ int main(int argc, char** argv) {
   for (const std::string& text : EngineTexts((sources.parent_path() / "src").string())) {
     chars += text;
   }
+  // The cell fonts: the save rows' and ranking rows' dates, and the larger one.
+  add("Bmp_adv", "Font1.bmp", CellFontSheet(tools, font, work, 8));
+  add("Bmp_adv", "Font8.bmp", CellFontSheet(tools, font, work, 16));
   const fs::path chars_file = work / "chars.txt";
   std::ofstream(chars_file, std::ios::binary) << chars;
   for (int i = 0; i < 4; ++i) {
