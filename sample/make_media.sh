@@ -406,6 +406,10 @@ convert -size 640x264 xc:black \
   -stroke '#f0f060' -strokewidth 2 -draw 'line 21,249 24,252' -draw 'line 24,252 28,245' +stroke \
   -strip PNG24:config.png
 
+# "CardiacBeat.ani" (8 x 8): the heartbeat line's glow, stamped additively
+# on every point of the line, so it is dim and black adds nothing.
+convert -size 8x8 radial-gradient:'#3c8c64-black' -strip PNG24:cardiacbeat.png
+
 # The fight. Pictures keyed on black; tvo-sample lays out their cells.
 #
 # "meka_player.png", "meka_enemy.png" (1024 x 64): the two mecha facing

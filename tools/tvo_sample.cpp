@@ -472,7 +472,7 @@ void AddRankingScreen(Add add, const fs::path& media) {
   add("Se_Adv", "Ranking.wav", Blip());
 }
 
-// The story screens' effects: the game-over
+// The story screens' effects: the heartbeat line's glow, the game-over
 // banner's letters and band, the push-start prompt, the download bar's caps
 // and glow, the rest time's two rows of digits (the second for the last
 // thirty seconds) with its colon and label, and the network events' tiles
@@ -487,6 +487,8 @@ void AddEffectScreens(Add add, const fs::path& media) {
   for (int32_t i = 0; i < 8; ++i) letters.push_back({64 * i, 0, 64, 64, 32, 32, 0});
   add("Bmp_adv", "GameOver.ani",
       Layouts("gameover.bmp", {letters, {{0, 64, 640, 48, 320, 24, 0}}}));
+  picture("cardiacbeat");
+  add("Bmp_adv", "CardiacBeat.ani", Layout("cardiacbeat.bmp", {{0, 0, 8, 8, 4, 4, 0}}));
   picture("pushstart");
   add("Bmp_adv", "PushStart.ani", Layout("pushstart.bmp", {{0, 0, 240, 24, 120, 12, 0}}));
   picture("download");
