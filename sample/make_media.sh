@@ -354,6 +354,62 @@ convert -size 640x136 xc:black \
   -fill '#081810' -draw 'rectangle 6,88 368,122' \
   -fill '#f0f0a0' -pointsize 13 "${digits[@]}" -strip PNG24:ranking.png
 
+# "Config.ani" (640 x 264, keyed): the options page. Row 0: a panel's
+# heading band (480 x 44); rows 44-79: the seven panel titles (160 x 18,
+# four a row: message colours, sound, system, keyboard, pad, voices, items).
+# Row 80: the volume's name plate (60 x 24), the slider's track (400 x 14)
+# and its fill (394 x 8). Row 110: the wide name plate's left part (66 x
+# 24) and repeated part (16 x 24). Row 140: a choice button's left end (11 x
+# 29), middle (16), right end (3) and its 16 x 3 bar. Row 170: a colour
+# row's swatch frame (128 x 50), the red, green and blue tracks (144 x 14)
+# and fills (138 x 8); row 220: the seven swatch samples (64 x 20, white, so
+# the tint shows the colour). Row 240: the item underline (600 x 3); row 244:
+# the item toggle's box (20 x 20) and check mark (10 x 10).
+titles=()
+i=0
+for t in 'MESSAGE COLOUR' 'SOUND' 'SYSTEM' 'KEYBOARD' 'PAD' 'VOICE' 'ITEM'; do
+  titles+=(-draw "text $((i % 4 * 160 + 2)),$((44 + i / 4 * 18 + 15)) '$t'")
+  i=$((i + 1))
+done
+samples=()
+for i in $(seq 0 6); do
+  samples+=(-fill '#f0f0f0' -draw "rectangle $((i * 64 + 1)),221 $((i * 64 + 62)),238")
+  samples+=(-fill '#909090' -draw "text $((i * 64 + 24)),236 'Aa'")
+done
+convert -size 640x264 xc:black \
+  -fill '#184838' -draw 'rectangle 0,4 479,20' -fill '#38b385' -draw 'rectangle 0,21 479,22' \
+  -draw 'rectangle 0,4 5,43' -draw 'rectangle 0,42 159,43' \
+  -fill '#c0f0dc' -font "$jfont" -pointsize 16 "${titles[@]}" \
+  -fill '#38b385' -draw 'rectangle 0,80 59,103' -fill '#0c2820' -draw 'rectangle 2,82 57,101' \
+  -fill '#38b385' -draw 'rectangle 64,80 463,93' -fill '#081810' -draw 'rectangle 66,82 461,91' \
+  -fill '#9dd8c0' -draw 'rectangle 64,96 457,103' -fill '#f0fff8' -draw 'rectangle 64,96 457,97' \
+  -fill '#38b385' -draw 'rectangle 0,110 65,133' -fill '#0c2820' -draw 'rectangle 2,112 65,131' \
+  -fill '#9dd8c0' -draw 'rectangle 6,116 11,127' \
+  -fill '#38b385' -draw 'rectangle 66,110 81,111' -draw 'rectangle 66,132 81,133' \
+  -fill '#0c2820' -draw 'rectangle 66,112 81,131' \
+  -fill '#30a080' -draw 'rectangle 0,147 10,168' -fill '#102c22' -draw 'rectangle 2,149 10,166' \
+  -fill '#30a080' -draw 'rectangle 11,147 26,148' -draw 'rectangle 11,167 26,168' \
+  -fill '#102c22' -draw 'rectangle 11,149 26,166' \
+  -fill '#30a080' -draw 'rectangle 27,147 29,168' \
+  -fill '#f0f060' -draw 'rectangle 30,140 45,142' \
+  -fill '#38b385' -draw 'rectangle 0,170 127,219' -fill '#0c2820' -draw 'rectangle 2,172 125,217' \
+  -fill '#38b385' -draw 'rectangle 35,192 102,215' -fill '#0c2820' -draw 'rectangle 36,193 101,214' \
+  -fill '#803030' -draw 'rectangle 128,170 271,183' -fill '#200808' -draw 'rectangle 130,172 269,181' \
+  -fill '#308030' -draw 'rectangle 128,184 271,197' -fill '#082008' -draw 'rectangle 130,186 269,195' \
+  -fill '#303080' -draw 'rectangle 128,198 271,211' -fill '#080820' -draw 'rectangle 130,200 269,209' \
+  -fill '#f04040' -draw 'rectangle 272,170 409,177' \
+  -fill '#40f040' -draw 'rectangle 272,178 409,185' \
+  -fill '#4060f0' -draw 'rectangle 272,186 409,193' \
+  -font "$jfont" -pointsize 14 "${samples[@]}" \
+  -fill '#38b385' -draw 'rectangle 0,240 599,240' -fill '#185040' -draw 'rectangle 0,241 599,242' \
+  -fill '#9dd8c0' -draw 'rectangle 0,244 19,263' -fill '#0c2820' -draw 'rectangle 2,246 17,261' \
+  -stroke '#f0f060' -strokewidth 2 -draw 'line 21,249 24,252' -draw 'line 24,252 28,245' +stroke \
+  -strip PNG24:config.png
+
+# "CardiacBeat.ani" (8 x 8): the heartbeat line's glow, stamped additively
+# on every point of the line, so it is dim and black adds nothing.
+convert -size 8x8 radial-gradient:'#3c8c64-black' -strip PNG24:cardiacbeat.png
+
 # The fight. Pictures keyed on black; tvo-sample lays out their cells.
 #
 # "meka_player.png", "meka_enemy.png" (1024 x 64): the two mecha facing

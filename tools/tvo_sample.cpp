@@ -41,6 +41,7 @@
 #include "adventure/records/info_tables.h"
 #include "adventure/records/system_data.h"
 #include "adventure/script/script_assembler.h"
+#include "adventure/text/glyph_font.h"
 #include "battle/meka.h"
 #include "battle_modes/hell.h"
 #include "battle_modes/wave.h"
@@ -278,6 +279,34 @@ Bytes MenuTitleLayout() {
   return Animations("menutitle.bmp", cells, {{0, 1, 2, 3, 4}, {5}});
 }
 
+Bytes ConfigLayout() {
+  // The options page, by animation: 0 the panel heading's band and the seven
+  // panel titles; 1 the volume's plate, track and fill; 2 the wide name
+  // plate's left and repeated parts; 3 a choice button's left end, middle,
+  // right end and bar; 4 a colour row's swatch frame, its three tracks, three
+  // fills and seven swatch samples; 5 nothing the page draws; 6 the item
+  // underline; 7 the item toggle's box and check mark.
+  std::vector<AniCellRecord> heading = {{0, 0, 480, 44, 0, 0, 0}};
+  for (int32_t i = 0; i < 7; ++i)
+    heading.push_back({i % 4 * 160, 44 + i / 4 * 18, 160, 18, 0, 0, 0});
+  std::vector<AniCellRecord> colour = {{0, 170, 128, 50, 0, 0, 0}};
+  for (int32_t c = 0; c < 3; ++c) colour.push_back({128, 170 + 14 * c, 144, 14, 0, 0, 0});
+  for (int32_t c = 0; c < 3; ++c) colour.push_back({272, 170 + 8 * c, 138, 8, 0, 0, 0});
+  for (int32_t i = 0; i < 7; ++i) colour.push_back({64 * i, 220, 64, 20, 0, 0, 0});
+  return Layouts("config.bmp",
+                 {heading,
+                  {{0, 80, 60, 24, 0, 0, 0}, {64, 80, 400, 14, 0, 0, 0}, {64, 96, 394, 8, 0, 0, 0}},
+                  {{0, 110, 66, 24, 0, 0, 0}, {66, 110, 16, 24, 0, 0, 0}},
+                  {{0, 140, 11, 29, 0, 0, 0},
+                   {11, 140, 16, 29, 0, 0, 0},
+                   {27, 140, 3, 29, 0, 0, 0},
+                   {30, 140, 16, 3, 0, 0, 0}},
+                  colour,
+                  {{639, 263, 1, 1, 0, 0, 0}},
+                  {{0, 240, 600, 3, 0, 0, 0}},
+                  {{0, 244, 20, 20, 0, 0, 0}, {20, 244, 10, 10, 0, 0, 0}}});
+}
+
 Bytes BacklogLayout() {
   // Animation 0: the voice icon's three frames; animation 1: the corner
   // marks of an entry, the second drawn at its bottom right corner.
@@ -450,7 +479,7 @@ void AddRankingScreen(Add add, const fs::path& media) {
   add("Se_Adv", "Ranking.wav", Blip());
 }
 
-// The story screens' effects: the game-over
+// The story screens' effects: the heartbeat line's glow, the game-over
 // banner's letters and band, the push-start prompt, the download bar's caps
 // and glow, the rest time's two rows of digits (the second for the last
 // thirty seconds) with its colon and label, and the network events' tiles
@@ -465,6 +494,8 @@ void AddEffectScreens(Add add, const fs::path& media) {
   for (int32_t i = 0; i < 8; ++i) letters.push_back({64 * i, 0, 64, 64, 32, 32, 0});
   add("Bmp_adv", "GameOver.ani",
       Layouts("gameover.bmp", {letters, {{0, 64, 640, 48, 320, 24, 0}}}));
+  picture("cardiacbeat");
+  add("Bmp_adv", "CardiacBeat.ani", Layout("cardiacbeat.bmp", {{0, 0, 8, 8, 4, 4, 0}}));
   picture("pushstart");
   add("Bmp_adv", "PushStart.ani", Layout("pushstart.bmp", {{0, 0, 240, 24, 120, 12, 0}}));
   picture("download");
@@ -874,14 +905,89 @@ void WritePrepareMenu(const fs::path& sources, const fs::path& media, const fs::
   WriteGrpFile("Bmp\\BatParts\\PilotPnl.grp", &pilots);
 }
 
-// Blank battle fonts: the start-up loads them; the sample never shows them.
-void WriteBattleFonts() {
+// A glyph font rasterised by tvo-glyphfont from the outline font the glyph
+// fonts use, every character it can draw, half width `half` by `height`.
+// Its cells keep a pixel free all round for the outline ring, so a font
+// whose glyphs fill `size` rows is rasterised at size + 2.
+void RasteriseGlyphs(const fs::path& tools, const std::string& font, const fs::path& work,
+                     int32_t half, int32_t height, GlyphFont* glyphs) {
+  const std::string size = std::to_string(half) + "x" + std::to_string(height);
+  const fs::path raster = work / ("raster" + size + ".fnt");
+  Run(tools / "tvo-glyphfont", {"--font", font, "--size", size, "-o", raster.string()});
+  const Bytes bytes = ReadFile(raster);
+  if (!glyphs->ParseBytes(bytes.data(), bytes.size())) Fail(raster.string() + ": not a glyph font");
+}
+
+// The body pixels (not the outline ring) of one character's glyph, moved up
+// and left past the ring's free pixel: a `size` x `size` grid of 0 and
+// non-zero.
+std::vector<uint16_t> GlyphBody(GlyphFont& glyphs, const char* text, int32_t size) {
+  std::vector<uint16_t> pixels(static_cast<size_t>(size) * size, 0);
+  const GlyphTarget target = {pixels.data(), size, size, size, 0, 0, size, size};
+  glyphs.DrawRaw(target, text, -1, -1, 1, 0, 0, 0);
+  return pixels;
+}
+
+// The battle's two bitmap fonts, each glyph's body kept as its set bits
+// (the battle font draws its own shadow and outline).
+void WriteBattleFonts(const fs::path& tools, const std::string& font, const fs::path& work) {
   host::CreateDirectory("Dat");
   for (auto [name, size] :
        {std::pair{"Dat\\Fnt10x10.fnt", 10}, std::pair{"Dat\\Fnt12x12.fnt", 12}}) {
-    Bytes glyphs(FontGlyphDataSize(size, size), 0);
-    if (!FontFileWrite(name, size, size, glyphs)) Fail(std::string("cannot write ") + name);
+    GlyphFont glyphs;
+    RasteriseGlyphs(tools, font, work, size / 2 + 1, size + 2, &glyphs);
+    Bytes bits(FontGlyphDataSize(size, size), 0);
+    // Glyph n of a run of row_bytes-wide rows at `base`.
+    auto put = [&](const char* text, int32_t width, size_t base, int32_t row_bytes, int32_t n) {
+      const std::vector<uint16_t> pixels = GlyphBody(glyphs, text, size);
+      uint8_t* glyph = &bits[base + static_cast<size_t>(n) * row_bytes * size];
+      for (int32_t y = 0; y < size; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+          if (pixels[static_cast<size_t>(y) * size + x]) glyph[y * row_bytes + x / 8] |= 1 << x % 8;
+        }
+      }
+    };
+    const int32_t half_row = (size / 2 + 7) / 8, full_row = (size + 7) / 8;
+    for (int32_t c = 0x20; c <= 0xDF; ++c) {
+      if (c >= 0x80 && c < 0xA0) continue;
+      const char text[2] = {static_cast<char>(c), 0};
+      put(text, size / 2, 0, half_row, FONT_Half_Glyph(static_cast<uint8_t>(c)));
+    }
+    const size_t full_base = static_cast<size_t>(FONT_HALF_GLYPHS) * half_row * size;
+    for (int32_t lead = 0x81; lead <= 0xEA; ++lead) {
+      if (lead >= 0xA0 && lead < 0xE0) continue;
+      for (int32_t trail = 0x40; trail <= 0xFC; ++trail) {
+        if (trail == 0x7F) continue;
+        const char text[3] = {static_cast<char>(lead), static_cast<char>(trail), 0};
+        const int32_t n = FONT_Sjis_Glyph(static_cast<uint16_t>(lead << 8 | trail));
+        // Codes outside the font's ranges fall back to glyph 10.
+        if (n != 10 || (lead << 8 | trail) == 0x814A) put(text, size, full_base, full_row, n);
+      }
+    }
+    if (!FontFileWrite(name, size, size, bits)) Fail(std::string("cannot write ") + name);
   }
+}
+
+// A cell font's sheet: bytes 0x20-0x7F in a grid of 16 columns of `cell` x
+// `cell` cells, white on black (the colour key).
+Bytes CellFontSheet(const fs::path& tools, const std::string& font, const fs::path& work,
+                    int32_t cell) {
+  GlyphFont glyphs;
+  RasteriseGlyphs(tools, font, work, cell + 2, cell + 2, &glyphs);
+  Dib dib;
+  dib.Create(16 * cell, 8 * cell, 24);
+  for (int32_t c = 0x20; c < 0x80; ++c) {
+    const char text[2] = {static_cast<char>(c), 0};
+    const std::vector<uint16_t> pixels = GlyphBody(glyphs, text, cell);
+    for (int32_t y = 0; y < cell; ++y) {
+      uint8_t* row = dib.Row(cell * (c / 16) + y) + 3 * cell * (c % 16);
+      for (int32_t x = 0; x < cell; ++x) {
+        if (pixels[static_cast<size_t>(y) * cell + x])
+          row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = 0xF0;
+      }
+    }
+  }
+  return dib.EncodeBmp();
 }
 
 // Every sound the sound-effect table names, resident or loaded by a
@@ -1129,11 +1235,13 @@ int main(int argc, char** argv) {
     const std::string member = name;
     add("Bmp_adv", member, PngToBmp(media / (member.substr(0, member.size() - 4) + ".png")));
   }
-  for (const char* stem : {"savemenu", "menutitle", "backlog", "scrollbar", "confirmation"}) {
+  for (const char* stem :
+       {"savemenu", "menutitle", "backlog", "scrollbar", "confirmation", "config"}) {
     add("Bmp_adv", std::string(stem) + ".bmp", PngToBmp(media / (std::string(stem) + ".png")));
   }
   add("Bmp_adv", "SaveMenu.ani", SaveMenuLayout());
   add("Bmp_adv", "MenuTitle.ani", MenuTitleLayout());
+  add("Bmp_adv", "Config.ani", ConfigLayout());
   add("Bmp_adv", "BackLog.ani", BacklogLayout());
   add("Bmp_adv", "ScrollBar.ani", ScrollBarLayout());
   add("Bmp_adv", "Confirmation.ani", ConfirmationLayout());
@@ -1221,6 +1329,9 @@ int main(int argc, char** argv) {
   for (const std::string& text : EngineTexts((sources.parent_path() / "src").string())) {
     chars += text;
   }
+  // The cell fonts: the save rows' and ranking rows' dates, and the larger one.
+  add("Bmp_adv", "Font1.bmp", CellFontSheet(tools, font, work, 8));
+  add("Bmp_adv", "Font8.bmp", CellFontSheet(tools, font, work, 16));
   const fs::path chars_file = work / "chars.txt";
   std::ofstream(chars_file, std::ios::binary) << chars;
   for (int i = 0; i < 4; ++i) {
@@ -1245,7 +1356,7 @@ int main(int argc, char** argv) {
 
   host::SetGameFolder(game.string());
   WriteCursor(media);
-  WriteBattleFonts();
+  WriteBattleFonts(tools, font, work);
   WriteSounds(media);
   WriteBattle(sources, media, tools);
   WriteWaveMaps(sources, tools);

@@ -88,7 +88,7 @@ enum : int32_t {
   kFight = 700,      // both mecha on the field
   kWon = 850,        // the enemy is down, the player stands
   kPoints = 925,     // the power-up screen's points panel
-  kUnlock = 982,     // the unlock list
+  kUnlock = 970,     // the unlock list
   kBackOnList = 1090,
   kRunEnd = 1100,
 };

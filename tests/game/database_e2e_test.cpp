@@ -33,7 +33,7 @@ std::string InputAt(int32_t frame, const std::string& event) {
 const std::string kFirstPassStaying = tvo_test::FirstPassStaying();
 
 // Frames of the run, by what they show.
-constexpr int32_t kChapterEnd = At(460);
+constexpr int32_t kChapterEnd = At(470);  // between two bursts of the static
 constexpr int32_t kChapterTitle = At(600);
 constexpr int32_t kChoosing = At(765);
 constexpr int32_t kDown = At(760);
@@ -98,7 +98,7 @@ TEST_F(SampleDatabase, StayingLeadsToTheNextChapterAndTheTerminalReadsTheChosenE
       << "the choice wrote the third answer";
 
   const Image end = Frame(kChapterEnd);
-  for (const auto& [x, y] : {std::pair{5, 5}, {320, 240}, {600, 50}}) {
+  for (const auto& [x, y] : {std::pair{5, 5}, {320, 420}, {600, 50}}) {
     EXPECT_TRUE(Grey(end.At(x, y))) << "static at " << x << "," << y;
     EXPECT_LE(end.At(x, y)[1], 152);
   }
