@@ -12,6 +12,7 @@
 #include <string>
 
 #include "game/headless_run.h"
+#include "support/test_support.h"
 #include "host/files.h"
 #include "platform/archive.h"
 
@@ -65,7 +66,7 @@ std::set<std::string> LeftOut() {
 class SampleFiles : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    game_ = ::testing::TempDir() + "sample_files_game";
+    game_ = tvo_test::MakeTempDir("sample-files") + "/game";
     ASSERT_EQ(tvo_test::MakeSampleGame(game_), 0);
   }
   static std::string game_;

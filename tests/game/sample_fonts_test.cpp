@@ -11,6 +11,7 @@
 
 #include "adventure/text/glyph_font.h"
 #include "game/headless_run.h"
+#include "support/test_support.h"
 #include "host/files.h"
 #include "host/text.h"
 #include "lib/engine_texts.h"
@@ -57,7 +58,7 @@ bool Paints(GlyphFont& font, const std::string& sjis) {
 }
 
 TEST(SampleFonts, EveryCharacterOfTheEnginesAndTheScenariosTextsIsInEveryGlyphFont) {
-  const std::string game = ::testing::TempDir() + "sample_fonts_game";
+  const std::string game = tvo_test::MakeTempDir("sample-fonts") + "/game";
   ASSERT_EQ(tvo_test::MakeSampleGame(game), 0);
   host::SetGameFolder(game);
   ArchiveFileSystem fs;

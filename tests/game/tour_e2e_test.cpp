@@ -35,6 +35,7 @@ const std::string kScreens = TVO_SOURCE_DIR "/docs/screens/";
 struct Shot {
   int32_t frame;
   std::string name;
+  tvo_test::Box mask{0, 0, 0, 0};  // left out of the comparison (a date of the clock)
 };
 
 // One run of tvo-headless: the input played and the frames kept.
@@ -57,7 +58,8 @@ struct Route {
 
 // The tour file: `route NAME` starts a route; within it `boot LABEL`,
 // `setting ...`, `new-game` (the title's decide press at the new game's
-// frame), `at FRAME EVENT...` (an input line), `shot FRAME NAME`,
+// frame), `at FRAME EVENT...` (an input line), `shot FRAME NAME [X Y W H]`
+// (with a box left out of the comparison),
 // `frames N` (defaults to the last shot + 1) and `then` (a next run on the
 // same folder), `unlock` (the sample made with its survival and challenge
 // entries open). `#` starts a comment.
@@ -95,7 +97,7 @@ std::vector<Route> ReadTour() {
       r.input += rest + "\n";
     } else if (word == "shot") {
       Shot s;
-      std::istringstream(rest) >> s.frame >> s.name;
+      std::istringstream(rest) >> s.frame >> s.name >> s.mask.x >> s.mask.y >> s.mask.w >> s.mask.h;
       r.shots.push_back(s);
       r.frames = std::max(r.frames, s.frame + 1);
     } else if (word == "frames") {
@@ -197,7 +199,7 @@ TEST_P(Tour, EveryScreenLooksAsItsPicture) {
       }
       // A few pixels may part (a blinking marker caught a frame off); a
       // screen drawn otherwise parts in thousands.
-      const int32_t differ = Mismatches(Load(shown), Load(kScreens + s.name + ".png"), 8);
+      const int32_t differ = Mismatches(Load(shown), Load(kScreens + s.name + ".png"), 8, &s.mask);
       EXPECT_GE(differ, 0) << "sizes differ";
       EXPECT_LE(differ, 64) << shown;
     }
