@@ -932,8 +932,9 @@ std::vector<uint16_t> GlyphBody(GlyphFont& glyphs, const char* text, int32_t siz
 // (the battle font draws its own shadow and outline).
 void WriteBattleFonts(const fs::path& tools, const std::string& font, const fs::path& work) {
   host::CreateDirectory("Dat");
-  for (auto [name, size] :
+  for (const auto& [name, cell] :
        {std::pair{"Dat\\Fnt10x10.fnt", 10}, std::pair{"Dat\\Fnt12x12.fnt", 12}}) {
+    const int32_t size = cell;  // a plain variable: the lambda below takes it
     GlyphFont glyphs;
     RasteriseGlyphs(tools, font, work, size / 2 + 1, size + 2, &glyphs);
     Bytes bits(FontGlyphDataSize(size, size), 0);
