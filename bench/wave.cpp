@@ -1,9 +1,10 @@
 // The survival mode on the sample game (made by tvo-sample into a
 // temporary folder), run by the game's own loop on the headless host.
 //
-// wave_frame: one frame with the most enemies a wave may have. A playback
-// without a kept replay is started at the first wave of five enemies (the
-// pad reading no input), and once the fight is under way each frame is timed:
+// wave_frame: one frame with the most enemies a wave may have. A playback of
+// an empty kept replay (written here first) is started at the first wave of
+// five enemies (the pad reading no input), and once the fight is under way
+// each frame is timed:
 // the logic, the drawing and the present. The frame budget is 34 ms; the
 // target is a frame costing at most a tenth of it (bench/target_line.h).
 //
@@ -28,6 +29,7 @@
 
 #include "battle/battle_script.h"
 #include "battle/meka.h"
+#include "battle/replay.h"
 #include "battle_modes/wave.h"
 #include "game/game.h"
 #include "host/files.h"
@@ -83,6 +85,8 @@ bool Start(const fs::path& dir, int32_t kind) {
   host::CreateDirectory("Save");
   host::CreateDirectory("Replay");
   Wave_Set_Slot(1);
+  // A playback needs a kept replay that reads: an empty one.
+  if (kind == WAVE_REPLAY && (!Replay_Clear() || !Replay_Save(1, 1))) return false;
   Wave_Set_StartWave(FullWave());
   Battle_Goto_Wave(kind);
   for (int32_t i = 0; i < 400 && WaveCtrl.state != WAVE_ST_BATTLE; ++i) Frame();
