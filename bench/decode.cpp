@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "host/files.h"
-#include "platform/byte_io.h"
-#include "platform/huffman.h"
-#include "platform/lzss_stream.h"
-#include "platform/pac_lzss.h"
-#include "platform/pac_writer.h"
-#include "platform/random.h"
+#include "platform/formats/byte_io.h"
+#include "platform/formats/huffman.h"
+#include "platform/formats/lzss_stream.h"
+#include "platform/formats/pac_lzss.h"
+#include "platform/formats/pac_writer.h"
+#include "platform/shell/random.h"
 #include "target_line.h"
 
 namespace {

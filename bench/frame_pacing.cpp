@@ -22,7 +22,7 @@
 #include "game/game.h"
 #include "host/files.h"
 #include "host/host.h"
-#include "platform/app.h"
+#include "platform/shell/app.h"
 #include "target_line.h"
 
 namespace fs = std::filesystem;

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "host/headless/display_control.h"
-#include "platform/display.h"
-#include "platform/raster.h"
+#include "platform/raster/display.h"
+#include "platform/raster/raster.h"
 #include "target_line.h"
 
 namespace {

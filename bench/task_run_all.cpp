@@ -9,8 +9,8 @@
 #include <chrono>
 #include <vector>
 
-#include "platform/display.h"
-#include "platform/raster.h"
+#include "platform/raster/display.h"
+#include "platform/raster/raster.h"
 #include "stage/sprite.h"
 #include "stage/sprite_draw.h"
 #include "stage/task.h"

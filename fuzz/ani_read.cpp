@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "adventure/gfx/ani_set.h"
-#include "platform/file_stream.h"
+#include "platform/formats/file_stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> bytes(data, data + size);

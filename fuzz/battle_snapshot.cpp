@@ -14,7 +14,7 @@
 #include "battle/secnt.h"
 #include "battle/waza.h"
 #include "host/files.h"
-#include "platform/util.h"
+#include "platform/shell/util.h"
 #include "stage/battle_view.h"
 #include "stage/effect.h"
 #include "stage/map.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "battle/bat_voice.h"
-#include "platform/path_sjis.h"
+#include "platform/shell/path_sjis.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   BatVoiceTable table;

@@ -13,10 +13,10 @@
 
 #include "adventure/gfx/dib.h"
 #include "host/files.h"
-#include "platform/bmp_file.h"
-#include "platform/display.h"
-#include "platform/file_stream.h"
-#include "platform/picture_file.h"
+#include "platform/formats/bmp_file.h"
+#include "platform/formats/file_stream.h"
+#include "platform/formats/picture_file.h"
+#include "platform/raster/display.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "screens/equipment_info.h"
+#include "screens/menus/equipment_info.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<EquipmentInfoRecord> records;

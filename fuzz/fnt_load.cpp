@@ -7,7 +7,7 @@
 #include <string>
 
 #include "host/files.h"
-#include "platform/display.h"
+#include "platform/raster/display.h"
 #include "stage/font.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

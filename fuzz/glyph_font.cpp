@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "adventure/text/glyph_font.h"
-#include "platform/display.h"
+#include "platform/raster/display.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ScreenPixelFormat = PixelFormatInfo{{31, 63, 31}, {3, 2, 3}, {0, 5, 11}, 0xF800, 0x07E0, 0x001F};

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "host/files.h"
-#include "platform/display.h"
-#include "platform/picture_file.h"
+#include "platform/formats/picture_file.h"
+#include "platform/raster/display.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = "/tmp/fuzz_grp_" + std::to_string(getpid()) + ".grp";

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/byte_io.h"
-#include "platform/huffman.h"
+#include "platform/formats/byte_io.h"
+#include "platform/formats/huffman.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/files.h"
-#include "platform/lzss_stream.h"
+#include "platform/formats/lzss_stream.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "host/files.h"
-#include "platform/byte_io.h"
-#include "platform/display.h"
-#include "platform/picture_file.h"
-#include "platform/util.h"
+#include "platform/formats/byte_io.h"
+#include "platform/formats/picture_file.h"
+#include "platform/raster/display.h"
+#include "platform/shell/util.h"
 #include "stage/camera.h"
 #include "stage/map.h"
 #include "stage/map_obj.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/byte_io.h"
-#include "platform/pac_lzss.h"
+#include "platform/formats/byte_io.h"
+#include "platform/formats/pac_lzss.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "host/files.h"
-#include "platform/archive.h"
-#include "platform/file_stream.h"
+#include "platform/formats/archive.h"
+#include "platform/formats/file_stream.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "adventure/script/script_engine.h"
 #include "host/files.h"
 #include "host/headless/headless.h"
-#include "platform/archive.h"
+#include "platform/formats/archive.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "host/files.h"
-#include "platform/display.h"
+#include "platform/raster/display.h"
 #include "stage/sprite.h"
 #include "stage/sprite_draw.h"
 

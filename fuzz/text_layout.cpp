@@ -21,7 +21,7 @@
 #include "adventure/text/text_layout.h"
 #include "adventure/text/wait_marker.h"
 #include "host/headless/headless.h"
-#include "platform/display.h"
+#include "platform/raster/display.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "battle_modes/wave.h"
-#include "screens/ranking_screen.h"
+#include "screens/menus/ranking_screen.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto block = std::make_unique<PlayerProgress>();

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/file_stream.h"
-#include "platform/wave_format.h"
-#include "platform/wave_reader.h"
+#include "platform/formats/file_stream.h"
+#include "platform/formats/wave_format.h"
+#include "platform/sound/wave_reader.h"
 
 namespace {
 

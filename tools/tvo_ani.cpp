@@ -16,7 +16,7 @@
 #include "adventure/gfx/ani_set.h"
 #include "host/files.h"
 #include "lib/usage.h"
-#include "platform/file_stream.h"
+#include "platform/formats/file_stream.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "lib/text/dump_build.h"
 #include "lib/text/field_text.h"
-#include "screens/equipment_info.h"
+#include "screens/menus/equipment_info.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "host/headless/display_control.h"
 #include "lib/png_file.h"
 #include "lib/usage.h"
-#include "platform/byte_io.h"
-#include "platform/display.h"
-#include "platform/picture_file.h"
+#include "platform/formats/byte_io.h"
+#include "platform/formats/picture_file.h"
+#include "platform/raster/display.h"
 
 namespace {
 

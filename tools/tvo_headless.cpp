@@ -49,10 +49,10 @@
 #include "host/settings.h"
 #include "host/text.h"
 #include "lib/png_file.h"
-#include "platform/app.h"
-#include "platform/input.h"
-#include "platform/util.h"
-#include "platform/wave_format.h"
+#include "platform/formats/wave_format.h"
+#include "platform/shell/app.h"
+#include "platform/shell/input.h"
+#include "platform/shell/util.h"
 
 namespace {
 

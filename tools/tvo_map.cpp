@@ -16,7 +16,7 @@
 #include "host/files.h"
 #include "host/text.h"
 #include "lib/usage.h"
-#include "platform/byte_io.h"
+#include "platform/formats/byte_io.h"
 #include "stage/map.h"
 
 namespace {

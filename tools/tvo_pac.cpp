@@ -12,8 +12,8 @@
 #include "host/files.h"
 #include "host/text.h"
 #include "lib/usage.h"
-#include "platform/archive.h"
-#include "platform/pac_writer.h"
+#include "platform/formats/archive.h"
+#include "platform/formats/pac_writer.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 // bytes.
 #include "lib/text/dump_build.h"
 #include "lib/text/field_text.h"
-#include "screens/ranking_layout.h"
-#include "screens/ranking_screen.h"
+#include "screens/menus/ranking_layout.h"
+#include "screens/menus/ranking_screen.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "host/files.h"
 #include "lib/text/field_text.h"
 #include "lib/usage.h"
-#include "platform/byte_io.h"
-#include "platform/lzss_stream.h"
+#include "platform/formats/byte_io.h"
+#include "platform/formats/lzss_stream.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 
 #include "host/files.h"
 #include "lib/usage.h"
-#include "platform/byte_io.h"
-#include "platform/lzss_stream.h"
+#include "platform/formats/byte_io.h"
+#include "platform/formats/lzss_stream.h"
 #include "stage/sprite.h"
 
 namespace {

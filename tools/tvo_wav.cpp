@@ -13,11 +13,11 @@
 
 #include "host/files.h"
 #include "lib/usage.h"
-#include "platform/battle_sound.h"
-#include "platform/byte_io.h"
-#include "platform/file_stream.h"
-#include "platform/wave_format.h"
-#include "platform/wave_reader.h"
+#include "platform/formats/byte_io.h"
+#include "platform/formats/file_stream.h"
+#include "platform/formats/wave_format.h"
+#include "platform/sound/battle_sound.h"
+#include "platform/sound/wave_reader.h"
 
 namespace {
 

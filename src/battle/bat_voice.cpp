@@ -6,9 +6,9 @@
 #include "battle/data_file.h"
 #include "battle/meka.h"
 #include "host/audio.h"
-#include "platform/path_sjis.h"
-#include "platform/random.h"
-#include "platform/util.h"
+#include "platform/shell/path_sjis.h"
+#include "platform/shell/random.h"
+#include "platform/shell/util.h"
 #include "stage/task.h"
 
 int32_t BatVoiceVolume = 100;

@@ -6,7 +6,7 @@
 #include "battle/data_file.h"
 #include "battle/meka.h"
 #include "battle/record_list.h"
-#include "platform/util.h"
+#include "platform/shell/util.h"
 #include "stage/se.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "battle/cpu.h"
-#include "platform/field_io.h"
+#include "platform/formats/field_io.h"
 
 template <typename Io, typename R>
 void WalkCpuParam(Io& io, R& p) {

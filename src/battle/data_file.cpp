@@ -1,7 +1,7 @@
 #include "battle/data_file.h"
 
 #include "host/files.h"
-#include "platform/util.h"
+#include "platform/shell/util.h"
 
 DataFileRead ReadDataFile(const std::string& path, std::vector<uint8_t>* out) {
   if (host::ReadWholeFile(path, out)) return DATA_FILE_READ;

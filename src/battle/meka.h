@@ -7,7 +7,7 @@
 
 #include "battle/cpu.h"
 #include "battle/waza.h"
-#include "platform/sound_buffer.h"
+#include "platform/sound/sound_buffer.h"
 
 enum : int32_t { MEKA_SLOT_COUNT = 32 };
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "battle/progress_layout.h"
-#include "platform/util.h"
+#include "platform/shell/util.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "battle/progress.h"
-#include "platform/field_io.h"
+#include "platform/formats/field_io.h"
 
 template <typename Io, typename R>
 void WalkWazaProgress(Io& io, R& w) {

@@ -8,12 +8,12 @@
 #include "battle/meka.h"
 #include "battle/progress_layout.h"
 #include "host/files.h"
-#include "platform/app.h"
-#include "platform/byte_io.h"
-#include "platform/field_io.h"
-#include "platform/input.h"
-#include "platform/lzss_stream.h"
-#include "platform/util.h"
+#include "platform/formats/byte_io.h"
+#include "platform/formats/field_io.h"
+#include "platform/formats/lzss_stream.h"
+#include "platform/shell/app.h"
+#include "platform/shell/input.h"
+#include "platform/shell/util.h"
 
 namespace {
 

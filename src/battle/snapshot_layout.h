@@ -7,7 +7,7 @@
 
 #include "battle/battle_script.h"
 #include "battle/secnt.h"
-#include "platform/field_io.h"
+#include "platform/formats/field_io.h"
 #include "stage/effect.h"
 #include "stage/vec.h"
 

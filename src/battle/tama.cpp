@@ -4,9 +4,9 @@
 
 #include "battle/meka.h"
 #include "battle/record_list.h"
-#include "platform/fixed_math.h"
-#include "platform/random.h"
-#include "platform/util.h"
+#include "platform/shell/fixed_math.h"
+#include "platform/shell/random.h"
+#include "platform/shell/util.h"
 #include "stage/camera.h"
 #include "stage/effect.h"
 #include "stage/map.h"

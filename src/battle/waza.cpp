@@ -10,7 +10,7 @@
 #include "battle/record_list.h"
 #include "battle/tama.h"
 #include "battle/waza_layout.h"
-#include "platform/util.h"
+#include "platform/shell/util.h"
 #include "stage/se.h"
 #include "stage/task.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/byte_io.h"
+#include "platform/formats/byte_io.h"
 #include "stage/effect.h"
 
 struct TaskRecord;

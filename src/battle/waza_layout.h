@@ -4,7 +4,7 @@
 #pragma once
 
 #include "battle/waza.h"
-#include "platform/field_io.h"
+#include "platform/formats/field_io.h"
 
 template <typename Io, typename R>
 void WalkEffectSpec(Io& io, const char* name, R& e) {

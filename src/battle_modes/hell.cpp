@@ -16,7 +16,7 @@
 #include "battle_modes/hell_powerup.h"
 #include "battle_modes/hell_select.h"
 #include "host/files.h"
-#include "platform/byte_io.h"
+#include "platform/formats/byte_io.h"
 #include "stage/cursor.h"
 #include "stage/draw.h"
 #include "stage/map.h"

@@ -1,7 +1,7 @@
 #include "battle_modes/hell_parts.h"
 
 #include "battle/hud.h"
-#include "platform/raster.h"
+#include "platform/raster/raster.h"
 #include "stage/sprite_draw.h"
 #include "stage/task.h"
 

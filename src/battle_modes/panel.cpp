@@ -4,9 +4,9 @@
 #include <cstdlib>
 
 #include "host/input.h"
-#include "platform/app.h"
-#include "platform/display.h"
-#include "platform/raster.h"
+#include "platform/raster/display.h"
+#include "platform/raster/raster.h"
+#include "platform/shell/app.h"
 #include "stage/evr.h"
 #include "stage/sprite.h"
 

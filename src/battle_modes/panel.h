@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "platform/fixed_math.h"
-#include "platform/util.h"
+#include "platform/shell/fixed_math.h"
+#include "platform/shell/util.h"
 #include "stage/sprite_draw.h"
 #include "stage/task.h"
 

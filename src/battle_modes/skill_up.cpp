@@ -8,7 +8,7 @@
 #include "battle/meka.h"
 #include "battle/waza.h"
 #include "battle_modes/skill_up_screen.h"
-#include "platform/app.h"
+#include "platform/shell/app.h"
 #include "stage/se.h"
 #include "stage/task.h"
 

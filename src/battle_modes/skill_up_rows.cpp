@@ -11,10 +11,10 @@
 #include "adventure/scene/dimmer_effect.h"
 #include "adventure/script/script_executor.h"
 #include "adventure/text/glyph_font.h"
-#include "platform/decimal_digits.h"
-#include "platform/display.h"
-#include "platform/sound_buffer.h"
-#include "platform/sound_cache.h"
+#include "platform/raster/display.h"
+#include "platform/shell/decimal_digits.h"
+#include "platform/sound/sound_buffer.h"
+#include "platform/sound/sound_cache.h"
 
 namespace {
 

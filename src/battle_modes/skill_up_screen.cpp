@@ -12,8 +12,8 @@
 #include "adventure/text/line_trace.h"
 #include "battle/battle_script.h"
 #include "battle_modes/wave.h"
-#include "platform/app.h"
-#include "platform/input.h"
+#include "platform/shell/app.h"
+#include "platform/shell/input.h"
 #include "stage/draw.h"
 
 int32_t SkillUpWaveQuit = 0;

@@ -8,7 +8,7 @@
 
 #include "adventure/gfx/screen_object.h"
 #include "battle_modes/skill_up_rows.h"
-#include "platform/util.h"
+#include "platform/shell/util.h"
 
 class LineTrace;
 

@@ -7,7 +7,7 @@
 
 #include "battle/progress_layout.h"
 #include "battle_modes/wave.h"
-#include "platform/field_io.h"
+#include "platform/formats/field_io.h"
 
 template <typename Io, typename R>
 void WalkWaveState(Io& io, R& s) {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/fixed_math.h"
+#include "platform/shell/fixed_math.h"
 #include "stage/debug_view.h"
 
 struct TaskRecord;

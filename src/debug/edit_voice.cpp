@@ -7,9 +7,9 @@
 #include "battle/meka.h"
 #include "debug/edit.h"
 #include "host/files.h"
-#include "platform/battle_sound.h"
-#include "platform/path_sjis.h"
-#include "platform/util.h"
+#include "platform/shell/path_sjis.h"
+#include "platform/shell/util.h"
+#include "platform/sound/battle_sound.h"
 
 BatVoiceTable EditVoiceNames = {};
 

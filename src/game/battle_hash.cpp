@@ -3,7 +3,7 @@
 #include "battle/battle_script.h"
 #include "battle/meka.h"
 #include "battle/waza.h"
-#include "platform/random.h"
+#include "platform/shell/random.h"
 #include "stage/camera.h"
 #include "stage/task.h"
 #include "stage/vec.h"

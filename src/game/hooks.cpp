@@ -21,7 +21,7 @@
 #include "battle_modes/wave.h"
 #include "debug/dbg.h"
 #include "game/game.h"
-#include "platform/app.h"
+#include "platform/shell/app.h"
 #include "screens/screen_commands.h"
 #include "stage/battle_view.h"
 #include "stage/debug_view.h"

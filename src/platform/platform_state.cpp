@@ -2,14 +2,14 @@
 
 #include <cstring>
 
-#include "platform/app.h"
-#include "platform/battle_sound.h"
-#include "platform/display.h"
-#include "platform/fixed_math.h"
-#include "platform/input.h"
-#include "platform/music_stream.h"
-#include "platform/random.h"
-#include "platform/raster.h"
+#include "platform/raster/display.h"
+#include "platform/raster/raster.h"
+#include "platform/shell/app.h"
+#include "platform/shell/fixed_math.h"
+#include "platform/shell/input.h"
+#include "platform/shell/random.h"
+#include "platform/sound/battle_sound.h"
+#include "platform/sound/music_stream.h"
 
 void ResetPlatformState() {
   // What holds host resources is released first, while the host has them.

@@ -1,9 +1,9 @@
 #include "screens/screens_state.h"
 
 #include "battle_modes/battle_modes_state.h"
-#include "screens/diagnosis_screen.h"
-#include "screens/flow_nodes.h"
-#include "screens/scene_gallery.h"
+#include "screens/galleries/scene_gallery.h"
+#include "screens/menus/diagnosis_screen.h"
+#include "screens/menus/flow_nodes.h"
 
 void ResetScreensState() {
   gDiagnosisStats = DiagnosisStats{};

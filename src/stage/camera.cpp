@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/app.h"
-#include "platform/display.h"
-#include "platform/draw_prim.h"
-#include "platform/fixed_math.h"
-#include "platform/raster.h"
+#include "platform/raster/display.h"
+#include "platform/raster/draw_prim.h"
+#include "platform/raster/raster.h"
+#include "platform/shell/app.h"
+#include "platform/shell/fixed_math.h"
 #include "stage/battle_view.h"
 #include "stage/debug_view.h"
 #include "stage/draw.h"

@@ -2,7 +2,7 @@
 
 #include "host/input.h"
 #include "host/window.h"
-#include "platform/util.h"
+#include "platform/shell/util.h"
 #include "stage/sprite.h"
 #include "stage/sprite_draw.h"
 

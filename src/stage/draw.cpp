@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "platform/app.h"
-#include "platform/display.h"
-#include "platform/draw_prim.h"
-#include "platform/random.h"
-#include "platform/raster.h"
+#include "platform/raster/display.h"
+#include "platform/raster/draw_prim.h"
+#include "platform/raster/raster.h"
+#include "platform/shell/app.h"
+#include "platform/shell/random.h"
 #include "stage/battle_view.h"
 #include "stage/camera.h"
 #include "stage/debug_view.h"

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "platform/app.h"
-#include "platform/fixed_math.h"
-#include "platform/random.h"
-#include "platform/raster.h"
-#include "platform/util.h"
+#include "platform/raster/raster.h"
+#include "platform/shell/app.h"
+#include "platform/shell/fixed_math.h"
+#include "platform/shell/random.h"
+#include "platform/shell/util.h"
 #include "stage/battle_view.h"
 #include "stage/camera.h"
 #include "stage/map.h"

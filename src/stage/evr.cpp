@@ -1,7 +1,7 @@
 #include "stage/evr.h"
 
-#include "platform/display.h"
-#include "platform/draw_prim.h"
+#include "platform/raster/display.h"
+#include "platform/raster/draw_prim.h"
 #include "stage/debug_view.h"
 #include "stage/sprite_draw.h"
 #include "stage/task.h"

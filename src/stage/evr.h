@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "platform/input.h"
-#include "platform/util.h"
+#include "platform/shell/input.h"
+#include "platform/shell/util.h"
 
 struct TaskRecord;
 struct DisplaySurface;

@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "host/files.h"
-#include "platform/byte_io.h"
-#include "platform/display.h"
-#include "platform/lzss_stream.h"
-#include "platform/raster.h"
-#include "platform/util.h"
+#include "platform/formats/byte_io.h"
+#include "platform/formats/lzss_stream.h"
+#include "platform/raster/display.h"
+#include "platform/raster/raster.h"
+#include "platform/shell/util.h"
 
 FontSlot FontSlots[FONT_SLOT_COUNT];
 FontState FontCurrent;

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/draw_prim.h"
-#include "platform/raster.h"
-#include "platform/util.h"
+#include "platform/raster/draw_prim.h"
+#include "platform/raster/raster.h"
+#include "platform/shell/util.h"
 #include "stage/battle_view.h"
 #include "stage/camera.h"
 #include "stage/debug_view.h"

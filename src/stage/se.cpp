@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "platform/battle_sound.h"
-#include "platform/random.h"
-#include "platform/util.h"
+#include "platform/shell/random.h"
+#include "platform/shell/util.h"
+#include "platform/sound/battle_sound.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "host/files.h"
-#include "platform/byte_io.h"
-#include "platform/display.h"
-#include "platform/lzss_stream.h"
-#include "platform/path_sjis.h"
-#include "platform/picture_file.h"
+#include "platform/formats/byte_io.h"
+#include "platform/formats/lzss_stream.h"
+#include "platform/formats/picture_file.h"
+#include "platform/raster/display.h"
+#include "platform/shell/path_sjis.h"
 #include "stage/sprite_draw.h"
 
 SurfaceSlot SurfaceTable[SURFACE_SLOT_COUNT];

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/util.h"
+#include "platform/shell/util.h"
 
 struct DisplaySurface;
 struct SurfaceBackup;

@@ -1,9 +1,9 @@
 #include "stage/sprite_draw.h"
 
-#include "platform/display.h"
-#include "platform/draw_prim.h"
-#include "platform/raster.h"
-#include "platform/raster_mask.h"
+#include "platform/raster/display.h"
+#include "platform/raster/draw_prim.h"
+#include "platform/raster/raster.h"
+#include "platform/raster/raster_mask.h"
 #include "stage/battle_view.h"
 #include "stage/debug_view.h"
 #include "stage/effect.h"

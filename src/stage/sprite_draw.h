@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/util.h"
+#include "platform/shell/util.h"
 
 struct DisplaySurface;
 

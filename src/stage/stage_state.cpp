@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/display.h"
 #include "platform/platform_state.h"
+#include "platform/raster/display.h"
 #include "stage/battle_view.h"
 #include "stage/camera.h"
 #include "stage/cursor.h"

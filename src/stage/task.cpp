@@ -5,9 +5,9 @@
 #include <new>
 
 #include "host/message_box.h"
-#include "platform/fixed_math.h"
-#include "platform/random.h"
-#include "platform/raster.h"
+#include "platform/raster/raster.h"
+#include "platform/shell/fixed_math.h"
+#include "platform/shell/random.h"
 #include "stage/battle_view.h"
 #include "stage/se.h"
 #include "stage/sprite.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/util.h"
+#include "platform/shell/util.h"
 
 struct TaskRecord;
 struct TaskMotion;

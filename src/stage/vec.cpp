@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "platform/fixed_math.h"
-#include "platform/util.h"
+#include "platform/shell/fixed_math.h"
+#include "platform/shell/util.h"
 #include "stage/battle_view.h"
 #include "stage/sprite_draw.h"
 #include "stage/task.h"

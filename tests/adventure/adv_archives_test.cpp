@@ -14,9 +14,9 @@
 #include "host/files.h"
 #include "host/headless/drives_control.h"
 #include "host/headless/headless.h"
-#include "platform/archive.h"
-#include "platform/file_stream.h"
-#include "platform/pac_writer.h"
+#include "platform/formats/archive.h"
+#include "platform/formats/file_stream.h"
+#include "platform/formats/pac_writer.h"
 #include "support/test_support.h"
 
 namespace {

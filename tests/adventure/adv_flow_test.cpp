@@ -33,9 +33,9 @@
 #include "adventure/text/text_layout.h"
 #include "host/files.h"
 #include "host/text.h"
-#include "platform/app.h"
-#include "platform/display.h"
-#include "platform/input.h"
+#include "platform/raster/display.h"
+#include "platform/shell/app.h"
+#include "platform/shell/input.h"
 #include "stage/sprite.h"
 
 namespace {

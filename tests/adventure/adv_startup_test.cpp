@@ -22,9 +22,9 @@
 #include "battle/replay.h"
 #include "host/files.h"
 #include "host/headless/headless.h"
-#include "platform/app.h"
-#include "platform/input.h"
-#include "platform/random.h"
+#include "platform/shell/app.h"
+#include "platform/shell/input.h"
+#include "platform/shell/random.h"
 #include "support/test_support.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include "adventure/run/adv_kernel.h"
 #include "host/files.h"
 #include "host/headless/display_control.h"
-#include "platform/archive.h"
-#include "platform/display.h"
+#include "platform/formats/archive.h"
+#include "platform/raster/display.h"
 #include "stage/sprite.h"
 #include "support/test_support.h"
 

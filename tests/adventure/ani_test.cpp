@@ -13,8 +13,8 @@
 #include "adventure/gfx/picture_cache.h"
 #include "adventure/gfx/screen_object.h"
 #include "adventure/text/cell_font.h"
-#include "platform/byte_io.h"
-#include "platform/file_stream.h"
+#include "platform/formats/byte_io.h"
+#include "platform/formats/file_stream.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "host/files.h"
 #include "host/headless/headless.h"
 #include "host/text.h"
-#include "platform/app.h"
+#include "platform/shell/app.h"
 #include "stage/battle_view.h"
 #include "stage/map.h"
 #include "stage/map_fixture.h"

@@ -11,9 +11,9 @@
 #include "adv_surface_fixture.h"
 #include "adventure/gfx/dib.h"
 #include "host/files.h"
-#include "platform/bmp_file.h"
-#include "platform/byte_io.h"
-#include "platform/file_stream.h"
+#include "platform/formats/bmp_file.h"
+#include "platform/formats/byte_io.h"
+#include "platform/formats/file_stream.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include "adventure/text/glyph_font_writer.h"
 #include "host/files.h"
-#include "platform/byte_io.h"
-#include "platform/display.h"
+#include "platform/formats/byte_io.h"
+#include "platform/raster/display.h"
 #include "support/test_support.h"
 
 namespace {

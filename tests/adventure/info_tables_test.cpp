@@ -15,7 +15,7 @@
 #include "adventure/run/adv_archives.h"
 #include "host/files.h"
 #include "host/headless/headless.h"
-#include "platform/archive.h"
+#include "platform/formats/archive.h"
 #include "support/test_support.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "adventure/text/wait_marker.h"
 #include "adventure/text_fixture.h"
 #include "lib/png_file.h"
-#include "platform/app.h"
+#include "platform/shell/app.h"
 
 namespace tvo_test {
 namespace {

@@ -19,7 +19,7 @@
 #include "host/headless/headless.h"
 #include "host/movie_data.h"
 #include "lib/png_file.h"
-#include "platform/archive.h"
+#include "platform/formats/archive.h"
 #include "platform/pac_fixture.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "battle/waza.h"
 #include "host/files.h"
 #include "host/headless/headless.h"
-#include "platform/byte_io.h"
+#include "platform/formats/byte_io.h"
 #include "support/test_support.h"
 
 namespace {

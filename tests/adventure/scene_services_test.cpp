@@ -18,12 +18,12 @@
 #include "host/audio.h"
 #include "host/files.h"
 #include "host/headless/audio_control.h"
-#include "platform/archive.h"
-#include "platform/battle_sound.h"
-#include "platform/display.h"
-#include "platform/music_stream.h"
-#include "platform/ptr_list.h"
-#include "platform/wave_format.h"
+#include "platform/formats/archive.h"
+#include "platform/formats/wave_format.h"
+#include "platform/raster/display.h"
+#include "platform/shell/ptr_list.h"
+#include "platform/sound/battle_sound.h"
+#include "platform/sound/music_stream.h"
 #include "support/test_support.h"
 
 namespace {

@@ -29,12 +29,12 @@
 #include "host/audio.h"
 #include "host/headless/headless.h"
 #include "host/text.h"
-#include "platform/app.h"
-#include "platform/archive.h"
-#include "platform/input.h"
-#include "platform/music_stream.h"
-#include "platform/sound_buffer.h"
-#include "platform/sound_cache.h"
+#include "platform/formats/archive.h"
+#include "platform/shell/app.h"
+#include "platform/shell/input.h"
+#include "platform/sound/music_stream.h"
+#include "platform/sound/sound_buffer.h"
+#include "platform/sound/sound_cache.h"
 
 namespace {
 

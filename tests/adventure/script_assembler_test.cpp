@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "adventure/script/script_engine.h"
-#include "platform/byte_io.h"
-#include "platform/random.h"
+#include "platform/formats/byte_io.h"
+#include "platform/shell/random.h"
 #include "support/test_support.h"
 
 namespace {

@@ -35,12 +35,12 @@
 #include "host/audio.h"
 #include "host/files.h"
 #include "host/headless/headless.h"
-#include "platform/app.h"
-#include "platform/display.h"
-#include "platform/music_stream.h"
-#include "platform/random.h"
-#include "platform/sound_buffer.h"
-#include "platform/sound_cache.h"
+#include "platform/raster/display.h"
+#include "platform/shell/app.h"
+#include "platform/shell/random.h"
+#include "platform/sound/music_stream.h"
+#include "platform/sound/sound_buffer.h"
+#include "platform/sound/sound_cache.h"
 
 namespace {
 

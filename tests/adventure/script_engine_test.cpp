@@ -13,8 +13,8 @@
 #include "adventure/script/script_assembler.h"
 #include "host/files.h"
 #include "host/headless/headless.h"
-#include "platform/archive.h"
-#include "platform/byte_io.h"
+#include "platform/formats/archive.h"
+#include "platform/formats/byte_io.h"
 #include "support/test_support.h"
 
 namespace {

@@ -19,14 +19,14 @@
 #include "host/files.h"
 #include "host/headless/audio_control.h"
 #include "host/headless/headless.h"
-#include "platform/app.h"
-#include "platform/archive.h"
-#include "platform/battle_sound.h"
-#include "platform/music_stream.h"
-#include "platform/ptr_list.h"
-#include "platform/sound_buffer.h"
-#include "platform/sound_cache.h"
-#include "platform/wave_format.h"
+#include "platform/formats/archive.h"
+#include "platform/formats/wave_format.h"
+#include "platform/shell/app.h"
+#include "platform/shell/ptr_list.h"
+#include "platform/sound/battle_sound.h"
+#include "platform/sound/music_stream.h"
+#include "platform/sound/sound_buffer.h"
+#include "platform/sound/sound_cache.h"
 
 namespace tvo_test {
 

@@ -21,8 +21,8 @@
 #include "adventure/scene/tile_dissolve_effect.h"
 #include "adventure/text/line_trace.h"
 #include "adventure/transition_fixture.h"
-#include "platform/input.h"
-#include "platform/random.h"
+#include "platform/shell/input.h"
+#include "platform/shell/random.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "adventure/gfx/image_cell.h"
 #include "adventure/gfx/picture_cache.h"
 #include "adventure/gfx/surface.h"
-#include "platform/random.h"
-#include "platform/raster.h"
-#include "platform/raster_mask.h"
+#include "platform/raster/raster.h"
+#include "platform/raster/raster_mask.h"
+#include "platform/shell/random.h"
 
 namespace {
 

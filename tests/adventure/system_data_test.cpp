@@ -16,9 +16,9 @@
 #include "adventure/records/save_slot.h"
 #include "host/files.h"
 #include "host/headless/headless.h"
-#include "platform/app.h"
-#include "platform/byte_io.h"
-#include "platform/display.h"
+#include "platform/formats/byte_io.h"
+#include "platform/raster/display.h"
+#include "platform/shell/app.h"
 #include "support/test_support.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "adventure/text/glyph_task.h"
 #include "adventure/text/text_layout.h"
 #include "host/text.h"
-#include "platform/ptr_list.h"
+#include "platform/shell/ptr_list.h"
 
 namespace tvo_test {
 

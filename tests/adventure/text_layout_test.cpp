@@ -19,10 +19,10 @@
 #include "host/audio.h"
 #include "host/files.h"
 #include "host/headless/audio_control.h"
-#include "platform/archive.h"
-#include "platform/battle_sound.h"
-#include "platform/sound_buffer.h"
-#include "platform/wave_format.h"
+#include "platform/formats/archive.h"
+#include "platform/formats/wave_format.h"
+#include "platform/sound/battle_sound.h"
+#include "platform/sound/sound_buffer.h"
 
 namespace tvo_test {
 namespace {

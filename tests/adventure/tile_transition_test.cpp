@@ -17,11 +17,11 @@
 #include "adventure/scene/tile_dissolve_effect.h"
 #include "adventure/transition_fixture.h"
 #include "host/audio.h"
-#include "platform/battle_sound.h"
-#include "platform/input.h"
-#include "platform/random.h"
-#include "platform/sound_buffer.h"
-#include "platform/sound_cache.h"
+#include "platform/shell/input.h"
+#include "platform/shell/random.h"
+#include "platform/sound/battle_sound.h"
+#include "platform/sound/sound_buffer.h"
+#include "platform/sound/sound_cache.h"
 
 namespace {
 

@@ -23,9 +23,9 @@
 #include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
 #include "adventure/scene/transition.h"
-#include "platform/app.h"
-#include "platform/input.h"
-#include "platform/wave_format.h"
+#include "platform/formats/wave_format.h"
+#include "platform/shell/app.h"
+#include "platform/shell/input.h"
 
 namespace tvo_test {
 

@@ -25,8 +25,8 @@
 #include "adventure/scene/quake_effect.h"
 #include "adventure/scene/transition.h"
 #include "adventure/transition_fixture.h"
-#include "platform/app.h"
-#include "platform/random.h"
+#include "platform/shell/app.h"
+#include "platform/shell/random.h"
 
 namespace {
 

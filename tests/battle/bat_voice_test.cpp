@@ -16,9 +16,9 @@
 #include "host/audio.h"
 #include "host/files.h"
 #include "host/headless/audio_control.h"
-#include "platform/battle_sound.h"
-#include "platform/random.h"
-#include "platform/wave_format.h"
+#include "platform/formats/wave_format.h"
+#include "platform/shell/random.h"
+#include "platform/sound/battle_sound.h"
 #include "stage/task.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "battle/progress.h"
 #include "battle/secnt.h"
 #include "battle/snapshot_layout.h"
-#include "platform/byte_io.h"
+#include "platform/formats/byte_io.h"
 #include "stage/map.h"
 #include "stage/task.h"
 

@@ -13,7 +13,7 @@
 #include "battle/meka.h"
 #include "host/files.h"
 #include "host/headless/headless.h"
-#include "platform/byte_io.h"
+#include "platform/formats/byte_io.h"
 #include "stage/se.h"
 
 namespace {

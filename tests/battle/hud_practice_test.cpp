@@ -11,7 +11,7 @@
 #include "battle/meka.h"
 #include "battle/progress.h"
 #include "battle/waza.h"
-#include "platform/display.h"
+#include "platform/raster/display.h"
 #include "platform/surface_fixture.h"
 #include "stage/sprite.h"
 #include "stage/task.h"

@@ -10,8 +10,8 @@
 #include "battle/meka.h"
 #include "battle/progress.h"
 #include "battle/waza.h"
-#include "platform/app.h"
-#include "platform/input.h"
+#include "platform/shell/app.h"
+#include "platform/shell/input.h"
 #include "stage/sprite_draw.h"
 #include "stage/task.h"
 

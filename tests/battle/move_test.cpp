@@ -9,7 +9,7 @@
 #include "battle/battle_script.h"
 #include "battle/meka.h"
 #include "battle/waza.h"
-#include "platform/random.h"
+#include "platform/shell/random.h"
 #include "stage/map.h"
 #include "stage/map_fixture.h"
 #include "stage/sprite_draw.h"

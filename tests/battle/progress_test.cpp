@@ -11,7 +11,7 @@
 
 #include "battle/battle_fixture.h"
 #include "battle/waza.h"
-#include "platform/byte_io.h"
+#include "platform/formats/byte_io.h"
 
 namespace {
 

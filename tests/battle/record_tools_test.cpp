@@ -19,8 +19,8 @@
 #include "battle/replay.h"
 #include "battle/waza.h"
 #include "host/files.h"
-#include "platform/byte_io.h"
-#include "platform/lzss_stream.h"
+#include "platform/formats/byte_io.h"
+#include "platform/formats/lzss_stream.h"
 
 namespace {
 

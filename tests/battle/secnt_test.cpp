@@ -7,7 +7,7 @@
 #include "battle/battle_script.h"
 #include "battle/battle_script_fixture.h"
 #include "battle/meka.h"
-#include "platform/random.h"
+#include "platform/shell/random.h"
 #include "stage/map.h"
 #include "stage/task.h"
 #include "stage/vec.h"

@@ -18,7 +18,7 @@
 #include "battle/tama.h"
 #include "host/files.h"
 #include "host/headless/headless.h"
-#include "platform/byte_io.h"
+#include "platform/formats/byte_io.h"
 #include "stage/se.h"
 #include "stage/task.h"
 

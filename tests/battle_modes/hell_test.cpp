@@ -13,8 +13,8 @@
 #include "battle/battle_script_fixture.h"
 #include "host/files.h"
 #include "host/headless/headless.h"
-#include "platform/byte_io.h"
-#include "platform/util.h"
+#include "platform/formats/byte_io.h"
+#include "platform/shell/util.h"
 #include "stage/map.h"
 #include "support/test_support.h"
 

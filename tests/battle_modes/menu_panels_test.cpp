@@ -9,7 +9,7 @@
 #include "battle/meka.h"
 #include "battle/waza.h"
 #include "battle_modes/panel.h"
-#include "platform/app.h"
+#include "platform/shell/app.h"
 #include "stage/evr.h"
 #include "stage/stage_fixture.h"
 

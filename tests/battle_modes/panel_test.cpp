@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "host/headless/input_control.h"
-#include "platform/app.h"
+#include "platform/shell/app.h"
 #include "stage/evr.h"
 #include "stage/stage_fixture.h"
 

@@ -9,8 +9,8 @@
 #include "adventure/gfx/surface.h"
 #include "adventure/script/script_executor.h"
 #include "adventure/script_fixture.h"
-#include "platform/display.h"
-#include "platform/sound_buffer.h"
+#include "platform/raster/display.h"
+#include "platform/sound/sound_buffer.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "adventure/script/script_executor.h"
 #include "adventure/script_fixture.h"
 #include "host/headless/input_control.h"
-#include "platform/input.h"
+#include "platform/shell/input.h"
 
 namespace {
 

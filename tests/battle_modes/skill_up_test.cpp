@@ -13,7 +13,7 @@
 #include "battle/battle_script.h"
 #include "battle/meka.h"
 #include "battle/waza.h"
-#include "platform/app.h"
+#include "platform/shell/app.h"
 #include "stage/task.h"
 
 namespace {

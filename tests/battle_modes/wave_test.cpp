@@ -13,8 +13,8 @@
 #include "battle/replay.h"
 #include "host/files.h"
 #include "host/headless/headless.h"
-#include "platform/byte_io.h"
-#include "platform/input.h"
+#include "platform/formats/byte_io.h"
+#include "platform/shell/input.h"
 #include "stage/map.h"
 #include "support/test_support.h"
 

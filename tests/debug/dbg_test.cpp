@@ -6,9 +6,9 @@
 #include <set>
 
 #include "host/headless/headless.h"
-#include "platform/app.h"
-#include "platform/display.h"
-#include "platform/input.h"
+#include "platform/raster/display.h"
+#include "platform/shell/app.h"
+#include "platform/shell/input.h"
 #include "stage/sprite.h"
 #include "support/test_support.h"
 

@@ -17,7 +17,7 @@
 #include "debug/edit_cpu.h"
 #include "host/dialog.h"
 #include "host/headless/dialog_control.h"
-#include "platform/random.h"
+#include "platform/shell/random.h"
 #include "stage/task.h"
 #include "stage/vec.h"
 

@@ -17,8 +17,8 @@
 #include "host/files.h"
 #include "host/headless/audio_control.h"
 #include "host/headless/dialog_control.h"
-#include "platform/battle_sound.h"
-#include "platform/wave_format.h"
+#include "platform/formats/wave_format.h"
+#include "platform/sound/battle_sound.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "debug/edit.h"
 #include "host/files.h"
 #include "host/headless/audio_control.h"
-#include "platform/battle_sound.h"
-#include "platform/util.h"
-#include "platform/wave_format.h"
+#include "platform/formats/wave_format.h"
+#include "platform/shell/util.h"
+#include "platform/sound/battle_sound.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "adventure/script_fixture.h"
 #include "battle_modes/hell.h"
 #include "game/game.h"
-#include "platform/app.h"
+#include "platform/shell/app.h"
 
 namespace {
 

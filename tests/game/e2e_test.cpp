@@ -58,9 +58,9 @@
 #include "host/headless/headless.h"
 #include "host/text.h"
 #include "lib/png_file.h"
-#include "platform/byte_io.h"
-#include "platform/util.h"
-#include "platform/wave_format.h"
+#include "platform/formats/byte_io.h"
+#include "platform/formats/wave_format.h"
+#include "platform/shell/util.h"
 #include "support/test_support.h"
 
 namespace {

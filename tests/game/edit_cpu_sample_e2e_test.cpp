@@ -21,8 +21,8 @@
 #include "host/dialog.h"
 #include "host/files.h"
 #include "host/headless/dialog_control.h"
-#include "platform/random.h"
-#include "platform/util.h"
+#include "platform/shell/random.h"
+#include "platform/shell/util.h"
 #include "stage/task.h"
 #include "stage/vec.h"
 

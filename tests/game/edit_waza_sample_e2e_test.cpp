@@ -23,7 +23,7 @@
 #include "host/dialog.h"
 #include "host/files.h"
 #include "host/headless/dialog_control.h"
-#include "platform/util.h"
+#include "platform/shell/util.h"
 
 namespace {
 

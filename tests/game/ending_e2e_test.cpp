@@ -17,8 +17,8 @@
 #include "adventure/adv_test_folder.h"
 #include "game/headless_run.h"
 #include "host/files.h"
-#include "platform/byte_io.h"
-#include "platform/wave_format.h"
+#include "platform/formats/byte_io.h"
+#include "platform/formats/wave_format.h"
 #include "support/test_support.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include "host/clock.h"
 #include "host/headless/headless.h"
 #include "host/headless/input_control.h"
-#include "platform/app.h"
-#include "platform/display.h"
-#include "platform/input.h"
+#include "platform/raster/display.h"
+#include "platform/shell/app.h"
+#include "platform/shell/input.h"
 #include "support/test_support.h"
 
 namespace {

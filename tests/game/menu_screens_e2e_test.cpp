@@ -18,7 +18,7 @@
 #include "adventure/records/system_data.h"
 #include "game/headless_run.h"
 #include "host/files.h"
-#include "platform/input.h"
+#include "platform/shell/input.h"
 #include "support/test_support.h"
 
 namespace {

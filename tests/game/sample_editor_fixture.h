@@ -14,7 +14,7 @@
 #include "game/meka_models.h"
 #include "host/files.h"
 #include "host/headless/dialog_control.h"
-#include "platform/util.h"
+#include "platform/shell/util.h"
 
 namespace tvo_test {
 

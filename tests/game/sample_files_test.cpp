@@ -12,9 +12,9 @@
 #include <string>
 
 #include "game/headless_run.h"
-#include "support/test_support.h"
 #include "host/files.h"
-#include "platform/archive.h"
+#include "platform/formats/archive.h"
+#include "support/test_support.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 
 #include "adventure/text/glyph_font.h"
 #include "game/headless_run.h"
-#include "support/test_support.h"
 #include "host/files.h"
 #include "host/text.h"
 #include "lib/engine_texts.h"
-#include "platform/archive.h"
+#include "platform/formats/archive.h"
+#include "support/test_support.h"
 
 namespace {
 

@@ -31,7 +31,7 @@
 #include "adventure/script/script_assembler.h"
 #include "game/headless_run.h"
 #include "lib/png_file.h"
-#include "platform/wave_format.h"
+#include "platform/formats/wave_format.h"
 #include "support/test_support.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "battle/progress.h"
 #include "battle_modes/wave.h"
 #include "game/headless_run.h"
-#include "platform/byte_io.h"
-#include "screens/ranking_screen.h"
+#include "platform/formats/byte_io.h"
+#include "screens/menus/ranking_screen.h"
 #include "support/test_support.h"
 
 namespace {

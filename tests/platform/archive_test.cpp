@@ -1,4 +1,4 @@
-#include "platform/archive.h"
+#include "platform/formats/archive.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,12 +9,12 @@
 
 #include "host/files.h"
 #include "host/headless/headless.h"
-#include "platform/byte_io.h"
+#include "platform/formats/byte_io.h"
+#include "platform/formats/pac_lzss.h"
+#include "platform/formats/pac_writer.h"
 #include "platform/pac_fixture.h"
-#include "platform/pac_lzss.h"
-#include "platform/pac_writer.h"
-#include "platform/path_sjis.h"
-#include "platform/random.h"
+#include "platform/shell/path_sjis.h"
+#include "platform/shell/random.h"
 #include "support/test_support.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Battle-side sound buffers: .snd files packed and raw, the chunk-searching
 // WAV loader and its tolerances, null buffers, stop and play, no device.
-#include "platform/battle_sound.h"
+#include "platform/sound/battle_sound.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "host/audio.h"
 #include "host/files.h"
 #include "host/headless/audio_control.h"
-#include "platform/wave_format.h"
+#include "platform/formats/wave_format.h"
 #include "support/test_support.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include "host/headless/display_control.h"
 #include "host/headless/headless.h"
 #include "lib/png_file.h"
-#include "platform/display.h"
-#include "platform/raster.h"
+#include "platform/raster/display.h"
+#include "platform/raster/raster.h"
 #include "surface_fixture.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/draw_prim.h"
-#include "platform/random.h"
+#include "platform/raster/draw_prim.h"
+#include "platform/shell/random.h"
 #include "surface_fixture.h"
 
 namespace {

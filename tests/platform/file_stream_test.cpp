@@ -1,4 +1,4 @@
-#include "platform/file_stream.h"
+#include "platform/formats/file_stream.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "host/files.h"
-#include "platform/archive.h"
-#include "platform/pac_writer.h"
+#include "platform/formats/archive.h"
+#include "platform/formats/pac_writer.h"
 #include "support/test_support.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "host/headless/headless.h"
-#include "platform/fixed_math.h"
+#include "platform/shell/fixed_math.h"
 #include "support/test_support.h"
 
 namespace {

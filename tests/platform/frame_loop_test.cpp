@@ -7,8 +7,8 @@
 
 #include "host/clock.h"
 #include "host/headless/headless.h"
-#include "platform/app.h"
-#include "platform/display.h"
+#include "platform/raster/display.h"
+#include "platform/shell/app.h"
 #include "support/test_support.h"
 
 namespace {

@@ -16,8 +16,8 @@
 
 #include "host/headless/display_control.h"
 #include "lib/png_file.h"
-#include "platform/display.h"
-#include "platform/picture_file.h"
+#include "platform/formats/picture_file.h"
+#include "platform/raster/display.h"
 #include "support/test_support.h"
 
 namespace {

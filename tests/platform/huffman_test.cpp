@@ -1,4 +1,4 @@
-#include "platform/huffman.h"
+#include "platform/formats/huffman.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/random.h"
+#include "platform/shell/random.h"
 
 namespace {
 

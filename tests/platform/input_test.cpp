@@ -8,7 +8,7 @@
 
 #include "host/headless/input_control.h"
 #include "host/input.h"
-#include "platform/input.h"
+#include "platform/shell/input.h"
 #include "support/test_support.h"
 
 namespace {

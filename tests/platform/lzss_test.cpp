@@ -1,4 +1,4 @@
-#include "platform/lzss_stream.h"
+#include "platform/formats/lzss_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "host/files.h"
-#include "platform/byte_io.h"
-#include "platform/random.h"
+#include "platform/formats/byte_io.h"
+#include "platform/shell/random.h"
 #include "support/test_support.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Streamed music on the headless device: the cursor moves only as the test
 // mixes, and each notification's refill lands before the mix goes on, so
 // the ring's contents at every second are exact.
-#include "platform/music_stream.h"
+#include "platform/sound/music_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 #include "host/files.h"
 #include "host/headless/audio_control.h"
 #include "host/headless/headless.h"
-#include "platform/app.h"
-#include "platform/archive.h"
-#include "platform/battle_sound.h"
-#include "platform/wave_format.h"
+#include "platform/formats/archive.h"
+#include "platform/formats/wave_format.h"
+#include "platform/shell/app.h"
+#include "platform/sound/battle_sound.h"
 #include "support/test_support.h"
 
 namespace {

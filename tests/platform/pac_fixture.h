@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/files.h"
-#include "platform/pac_writer.h"
+#include "platform/formats/pac_writer.h"
 
 namespace tvo_test {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/byte_io.h"
-#include "platform/random.h"
+#include "platform/formats/byte_io.h"
+#include "platform/shell/random.h"
 #include "support/test_support.h"
 
 namespace {

@@ -16,12 +16,12 @@
 
 #include "host/files.h"
 #include "host/headless/display_control.h"
-#include "platform/bmp_file.h"
-#include "platform/byte_io.h"
-#include "platform/display.h"
-#include "platform/lz_expand.h"
-#include "platform/lzss_stream.h"
-#include "platform/picture_file.h"
+#include "platform/formats/bmp_file.h"
+#include "platform/formats/byte_io.h"
+#include "platform/formats/lz_expand.h"
+#include "platform/formats/lzss_stream.h"
+#include "platform/formats/picture_file.h"
+#include "platform/raster/display.h"
 #include "surface_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/ptr_list.h"
+#include "platform/shell/ptr_list.h"
 
 #include <gtest/gtest.h>
 

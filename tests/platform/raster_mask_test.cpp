@@ -5,9 +5,9 @@
 #include <functional>
 #include <vector>
 
-#include "platform/random.h"
-#include "platform/raster.h"
-#include "platform/raster_mask.h"
+#include "platform/raster/raster.h"
+#include "platform/raster/raster_mask.h"
+#include "platform/shell/random.h"
 #include "surface_fixture.h"
 
 namespace {

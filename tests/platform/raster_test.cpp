@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/raster.h"
+#include "platform/raster/raster.h"
 #include "surface_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "host/settings.h"
-#include "platform/registry.h"
+#include "platform/shell/registry.h"
 #include "support/test_support.h"
 
 namespace {

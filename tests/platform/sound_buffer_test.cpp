@@ -10,7 +10,7 @@
 //   sox adpcm_mono.wav -e signed -b 16 adpcm_mono.sox.wav     (sox's own decoding)
 //   sox adpcm_stereo.wav -e signed -b 16 adpcm_stereo.sox.wav
 //   sox src_stereo.wav -e unsigned -b 8 pcm8_stereo.wav
-#include "platform/sound_buffer.h"
+#include "platform/sound/sound_buffer.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +20,13 @@
 #include "host/audio.h"
 #include "host/files.h"
 #include "host/headless/audio_control.h"
-#include "platform/archive.h"
-#include "platform/battle_sound.h"
-#include "platform/byte_io.h"
-#include "platform/file_stream.h"
-#include "platform/sound_cache.h"
-#include "platform/wave_format.h"
-#include "platform/wave_reader.h"
+#include "platform/formats/archive.h"
+#include "platform/formats/byte_io.h"
+#include "platform/formats/file_stream.h"
+#include "platform/formats/wave_format.h"
+#include "platform/sound/battle_sound.h"
+#include "platform/sound/sound_cache.h"
+#include "platform/sound/wave_reader.h"
 #include "support/test_support.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "host/headless/display_control.h"
-#include "platform/display.h"
-#include "platform/raster.h"
+#include "platform/raster/display.h"
+#include "platform/raster/raster.h"
 #include "support/test_support.h"
 
 namespace tvo_test {

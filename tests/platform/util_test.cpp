@@ -4,9 +4,9 @@
 #include <string>
 
 #include "host/headless/headless.h"
-#include "platform/app.h"
-#include "platform/random.h"
-#include "platform/util.h"
+#include "platform/shell/app.h"
+#include "platform/shell/random.h"
+#include "platform/shell/util.h"
 #include "support/test_support.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "host/headless/headless.h"
 #include "host/headless/input_control.h"
-#include "platform/input.h"
+#include "platform/shell/input.h"
 #include "support/test_support.h"
 
 namespace {

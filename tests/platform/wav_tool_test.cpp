@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "host/files.h"
-#include "platform/battle_sound.h"
-#include "platform/wave_format.h"
+#include "platform/formats/wave_format.h"
+#include "platform/sound/battle_sound.h"
 #include "support/test_support.h"
 
 namespace {

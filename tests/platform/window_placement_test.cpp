@@ -3,9 +3,9 @@
 
 #include "host/headless/headless.h"
 #include "host/window.h"
-#include "platform/app.h"
-#include "platform/display.h"
-#include "platform/registry.h"
+#include "platform/raster/display.h"
+#include "platform/shell/app.h"
+#include "platform/shell/registry.h"
 #include "support/test_support.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The backlog screen: its stack of entries built from the backlog records
 // over the held dimmer, the keys' focus walk, voice replay on a decide, and
 // the close that stops the voice.
-#include "screens/backlog_screen.h"
+#include "screens/menus/backlog_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,11 @@
 #include "adventure/run/scene_services.h"
 #include "adventure/scene/dimmer_effect.h"
 #include "adventure/text/text_layout.h"
-#include "platform/app.h"
-#include "platform/input.h"
-#include "platform/ptr_list.h"
+#include "platform/shell/app.h"
+#include "platform/shell/input.h"
+#include "platform/shell/ptr_list.h"
 #include "screens/screen_fixture.h"
-#include "screens/scroll_bar.h"
+#include "screens/widgets/scroll_bar.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 #include "adventure/run/scheduler.h"
 #include "adventure/text/line_trace.h"
 #include "adventure/text/text_layout.h"
-#include "platform/input.h"
-#include "screens/caption_box.h"
-#include "screens/detail_window.h"
-#include "screens/mini_portrait.h"
+#include "platform/shell/input.h"
+#include "screens/database/detail_window.h"
+#include "screens/database/mini_portrait.h"
 #include "screens/screen_fixture.h"
+#include "screens/widgets/caption_box.h"
 
 namespace {
 

@@ -17,11 +17,11 @@
 #include "adventure/run/adv_archives.h"
 #include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
-#include "platform/display.h"
-#include "platform/input.h"
-#include "platform/random.h"
-#include "screens/chapter_end_screen.h"
-#include "screens/chapter_title_screen.h"
+#include "platform/raster/display.h"
+#include "platform/shell/input.h"
+#include "platform/shell/random.h"
+#include "screens/menus/chapter_end_screen.h"
+#include "screens/menus/chapter_title_screen.h"
 #include "screens/screen_fixture.h"
 
 namespace {

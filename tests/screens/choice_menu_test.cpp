@@ -2,7 +2,7 @@
 // subset of the five strings, the focus moves with their wrapping, the mouse,
 // the buttons' staggered exit, hiding and showing for the game menu, and a
 // menu without strings.
-#include "screens/choice_menu.h"
+#include "screens/widgets/choice_menu.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
 #include "adventure/text/text_layout.h"
-#include "platform/input.h"
+#include "platform/shell/input.h"
 #include "screens/screen_fixture.h"
 
 namespace {

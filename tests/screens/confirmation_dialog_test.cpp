@@ -2,7 +2,7 @@
 // input waits until the left button rests, the answer table, the slot
 // cleared at the answer while the box lives 12 more frames, and a second box
 // taking the slot from the first.
-#include "screens/confirmation_dialog.h"
+#include "screens/widgets/confirmation_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "adventure/run/scheduler.h"
 #include "adventure/scene/menu_widget.h"
 #include "adventure/text/text_layout.h"
-#include "platform/input.h"
+#include "platform/shell/input.h"
 #include "screens/screen_fixture.h"
 
 namespace {

@@ -17,14 +17,14 @@
 #include "adventure/script/script_engine.h"
 #include "adventure/text/line_trace.h"
 #include "adventure/text/text_layout.h"
-#include "platform/app.h"
-#include "platform/input.h"
-#include "platform/sound_cache.h"
-#include "screens/database_panels.h"
-#include "screens/database_screen.h"
+#include "platform/shell/app.h"
+#include "platform/shell/input.h"
+#include "platform/sound/sound_cache.h"
+#include "screens/database/database_panels.h"
+#include "screens/database/database_screen.h"
 #include "screens/screen_commands.h"
 #include "screens/screen_fixture.h"
-#include "screens/scroll_bar.h"
+#include "screens/widgets/scroll_bar.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The demo logo of script command 1: the script waits exactly 40 frames;
 // the flash opens over 8 frames from a line, then plays its sound once and
 // fades from 512 by 16; without its sound or picture it runs the same.
-#include "screens/demo_logo.h"
+#include "screens/effects/demo_logo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The diagnosis screen of script command 8: the answer cards' timeline, the
 // table's number pictures, the confirms it waits for and its end after the
 // logout transition.
-#include "screens/diagnosis_screen.h"
+#include "screens/menus/diagnosis_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include "adventure/gfx/surface.h"
 #include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
-#include "platform/decimal_digits.h"
-#include "platform/input.h"
+#include "platform/shell/decimal_digits.h"
+#include "platform/shell/input.h"
 #include "screens/screen_fixture.h"
 
 namespace {

@@ -10,12 +10,12 @@
 #include "adventure/gfx/surface.h"
 #include "adventure/run/scene_services.h"
 #include "adventure/text/line_trace.h"
-#include "platform/random.h"
-#include "screens/ending_picture.h"
-#include "screens/picture_band.h"
-#include "screens/picture_drift.h"
+#include "platform/shell/random.h"
+#include "screens/effects/picture_band.h"
+#include "screens/effects/picture_drift.h"
+#include "screens/galleries/ending_picture.h"
+#include "screens/galleries/staff_roll.h"
 #include "screens/screen_fixture.h"
-#include "screens/staff_roll.h"
 
 namespace {
 

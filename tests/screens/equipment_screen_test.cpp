@@ -2,7 +2,7 @@
 // top panel and the lists, loadout swaps written into the first progress
 // block, the order of a development, the descriptions file and the
 // checkpoint written when the screen closes.
-#include "screens/equipment_screen.h"
+#include "screens/menus/equipment_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +22,14 @@
 #include "adventure/script/script_executor.h"
 #include "battle/progress.h"
 #include "host/files.h"
-#include "platform/app.h"
-#include "platform/input.h"
-#include "screens/confirmation_dialog.h"
-#include "screens/detail_window.h"
-#include "screens/equipment_info.h"
-#include "screens/game_menu.h"
-#include "screens/mini_portrait.h"
+#include "platform/shell/app.h"
+#include "platform/shell/input.h"
+#include "screens/database/detail_window.h"
+#include "screens/database/mini_portrait.h"
+#include "screens/menus/equipment_info.h"
+#include "screens/menus/game_menu.h"
 #include "screens/screen_fixture.h"
+#include "screens/widgets/confirmation_dialog.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "adventure/records/progress.h"
 #include "adventure/records/system_data.h"
 #include "adventure/run/scene_services.h"
-#include "platform/app.h"
-#include "platform/input.h"
-#include "screens/flow_nodes.h"
-#include "screens/flow_screen.h"
+#include "platform/shell/app.h"
+#include "platform/shell/input.h"
+#include "screens/menus/flow_nodes.h"
+#include "screens/menus/flow_screen.h"
 #include "screens/screen_fixture.h"
 
 namespace {

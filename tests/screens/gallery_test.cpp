@@ -15,9 +15,9 @@
 #include "adventure/run/adv_startup.h"
 #include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
-#include "platform/input.h"
-#include "screens/cg_gallery.h"
-#include "screens/scene_gallery.h"
+#include "platform/shell/input.h"
+#include "screens/galleries/cg_gallery.h"
+#include "screens/galleries/scene_gallery.h"
 #include "screens/screen_fixture.h"
 
 namespace {

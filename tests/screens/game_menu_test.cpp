@@ -4,7 +4,7 @@
 // wrap, a confirmation back to the title or to the menu, round trips to the
 // screens it opens, the hand-overs to the flow machine, and the status
 // panel's content for values from files.
-#include "screens/game_menu.h"
+#include "screens/menus/game_menu.h"
 
 #include <gtest/gtest.h>
 
@@ -29,9 +29,9 @@
 #include "battle/progress.h"
 #include "battle_modes/wave.h"
 #include "host/files.h"
-#include "platform/app.h"
-#include "platform/input.h"
-#include "screens/save_menu.h"
+#include "platform/shell/app.h"
+#include "platform/shell/input.h"
+#include "screens/menus/save_menu.h"
 #include "screens/screen_fixture.h"
 
 namespace {

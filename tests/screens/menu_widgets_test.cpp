@@ -12,10 +12,10 @@
 #include "adventure/run/scene_services.h"
 #include "adventure/text/line_trace.h"
 #include "adventure/text/text_layout.h"
-#include "screens/help_balloon.h"
-#include "screens/menu_title_banner.h"
 #include "screens/screen_fixture.h"
-#include "screens/scroll_bar.h"
+#include "screens/widgets/help_balloon.h"
+#include "screens/widgets/menu_title_banner.h"
+#include "screens/widgets/scroll_bar.h"
 
 namespace {
 

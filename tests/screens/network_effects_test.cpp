@@ -10,12 +10,12 @@
 
 #include "adventure/gfx/surface.h"
 #include "adventure/run/scene_services.h"
-#include "platform/random.h"
-#include "screens/digit_rain.h"
-#include "screens/hex4_tiles.h"
+#include "platform/shell/random.h"
+#include "screens/effects/digit_rain.h"
+#include "screens/effects/hex4_tiles.h"
+#include "screens/effects/tiled_scroll_effect.h"
+#include "screens/galleries/staff_roll.h"
 #include "screens/screen_fixture.h"
-#include "screens/staff_roll.h"
-#include "screens/tiled_scroll_effect.h"
 
 namespace {
 

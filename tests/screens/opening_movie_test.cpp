@@ -3,7 +3,7 @@
 // black and the script goes on when the fade is gone; the movie quality
 // picks the second movie when there is one; a movie that cannot be opened
 // is not waited for. The movies are those of tests/host/data.
-#include "screens/opening_movie.h"
+#include "screens/effects/opening_movie.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +21,9 @@
 #include "host/headless/audio_control.h"
 #include "host/movie_data.h"
 #include "lib/png_file.h"
-#include "platform/archive.h"
-#include "platform/display.h"
-#include "platform/input.h"
+#include "platform/formats/archive.h"
+#include "platform/raster/display.h"
+#include "platform/shell/input.h"
 #include "screens/screen_commands.h"
 
 namespace {

@@ -14,10 +14,10 @@
 #include "adventure/scene/menu_widget.h"
 #include "adventure/text/text_layout.h"
 #include "host/headless/input_control.h"
-#include "platform/app.h"
-#include "platform/display.h"
-#include "platform/input.h"
-#include "screens/options_screen.h"
+#include "platform/raster/display.h"
+#include "platform/shell/app.h"
+#include "platform/shell/input.h"
+#include "screens/options/options_screen.h"
 #include "screens/screen_fixture.h"
 
 namespace {

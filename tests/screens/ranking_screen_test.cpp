@@ -1,6 +1,6 @@
 // The ranking: the place rule, the file, the date line, and the screen's
 // timeline from the list's building to the close and the write-back.
-#include "screens/ranking_screen.h"
+#include "screens/menus/ranking_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include "adventure/run/scene_services.h"
 #include "host/files.h"
 #include "host/headless/headless.h"
-#include "platform/byte_io.h"
-#include "platform/input.h"
-#include "platform/util.h"
+#include "platform/formats/byte_io.h"
+#include "platform/shell/input.h"
+#include "platform/shell/util.h"
 #include "screens/screen_fixture.h"
 
 namespace {

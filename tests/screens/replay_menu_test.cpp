@@ -1,6 +1,6 @@
 // The replay menu: its pages and stored choices, keeping the running replay
 // in a slot, and handing a kept replay and its start wave to the wave mode.
-#include "screens/replay_menu.h"
+#include "screens/menus/replay_menu.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +18,10 @@
 #include "battle_modes/wave.h"
 #include "host/files.h"
 #include "host/headless/headless.h"
-#include "platform/input.h"
-#include "platform/util.h"
-#include "screens/confirmation_dialog.h"
+#include "platform/shell/input.h"
+#include "platform/shell/util.h"
 #include "screens/screen_fixture.h"
+#include "screens/widgets/confirmation_dialog.h"
 
 namespace {
 

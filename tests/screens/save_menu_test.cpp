@@ -1,7 +1,7 @@
 // The save and load menu: its pages and rows under the keys and the mouse,
 // the rows' summaries of slot files written by the game's own saver, the
 // detail popup's layout, and the save and load through the confirmation.
-#include "screens/save_menu.h"
+#include "screens/menus/save_menu.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +19,9 @@
 #include "adventure/run/scheduler.h"
 #include "adventure/script/script_commands.h"
 #include "host/files.h"
-#include "platform/input.h"
-#include "screens/confirmation_dialog.h"
+#include "platform/shell/input.h"
 #include "screens/screen_fixture.h"
+#include "screens/widgets/confirmation_dialog.h"
 
 namespace {
 

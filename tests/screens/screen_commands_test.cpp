@@ -17,7 +17,7 @@
 #include "adventure/script/script_executor.h"
 #include "adventure/script_fixture.h"
 #include "host/files.h"
-#include "platform/display.h"
+#include "platform/raster/display.h"
 
 namespace {
 

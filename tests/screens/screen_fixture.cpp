@@ -13,8 +13,8 @@
 #include "adventure/text/glyph_font.h"
 #include "adventure/text/glyph_font_writer.h"
 #include "host/headless/display_control.h"
-#include "platform/app.h"
-#include "platform/display.h"
+#include "platform/raster/display.h"
+#include "platform/shell/app.h"
 #include "screens/screen_commands.h"
 
 namespace tvo_test {

@@ -12,7 +12,7 @@
 
 #include "adventure/gfx/screen_object_manager.h"
 #include "adventure/script_fixture.h"
-#include "platform/sound_buffer.h"
+#include "platform/sound/sound_buffer.h"
 
 class Surface;
 

@@ -14,14 +14,14 @@
 #include "adventure/run/adv_hooks.h"
 #include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
-#include "platform/random.h"
-#include "screens/download_effect.h"
-#include "screens/game_over_banner.h"
-#include "screens/heartbeat_line.h"
-#include "screens/push_start_effect.h"
-#include "screens/rest_time_display.h"
+#include "platform/shell/random.h"
+#include "screens/effects/download_effect.h"
+#include "screens/effects/game_over_banner.h"
+#include "screens/effects/heartbeat_line.h"
+#include "screens/effects/push_start_effect.h"
+#include "screens/effects/rest_time_display.h"
 #include "screens/screen_fixture.h"
-#include "screens/script_sprite.h"
+#include "screens/widgets/script_sprite.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include "adventure/records/system_data.h"
 #include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
-#include "platform/input.h"
-#include "platform/music_stream.h"
-#include "screens/gallery_kit.h"
+#include "platform/shell/input.h"
+#include "platform/sound/music_stream.h"
+#include "screens/galleries/gallery_kit.h"
+#include "screens/galleries/sound_mode_screen.h"
 #include "screens/screen_fixture.h"
-#include "screens/sound_mode_screen.h"
 
 namespace {
 

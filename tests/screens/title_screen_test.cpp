@@ -3,7 +3,7 @@
 // has settled; the closing entries hand their number to the script, the
 // load entries and the options run over a dimmed title and come back to it;
 // the focus wraps and passes over the absent entry; locked entries refuse.
-#include "screens/title_screen.h"
+#include "screens/menus/title_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +18,9 @@
 #include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
 #include "adventure/script/script_executor.h"
-#include "platform/app.h"
-#include "platform/input.h"
-#include "screens/save_menu.h"
+#include "platform/shell/app.h"
+#include "platform/shell/input.h"
+#include "screens/menus/save_menu.h"
 #include "screens/screen_fixture.h"
 
 namespace {

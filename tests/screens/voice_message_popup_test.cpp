@@ -3,7 +3,7 @@
 // frames later and the fold one frame after; the voice volume; the words
 // centred by byte length; the hexagon cut; unknown kinds and a popup reset
 // early never leave the script waiting.
-#include "screens/voice_message_popup.h"
+#include "screens/effects/voice_message_popup.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include "adventure/run/scheduler.h"
 #include "adventure/text/line_trace.h"
 #include "host/audio.h"
-#include "platform/sound_buffer.h"
+#include "platform/sound/sound_buffer.h"
 #include "screens/screen_fixture.h"
 
 namespace {

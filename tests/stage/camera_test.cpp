@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "host/files.h"
-#include "platform/app.h"
-#include "platform/display.h"
-#include "platform/picture_file.h"
-#include "platform/random.h"
-#include "platform/raster.h"
+#include "platform/formats/picture_file.h"
+#include "platform/raster/display.h"
+#include "platform/raster/raster.h"
+#include "platform/shell/app.h"
+#include "platform/shell/random.h"
 #include "stage/battle_view.h"
 #include "stage/draw.h"
 #include "stage/map.h"

@@ -7,8 +7,8 @@
 #include "host/files.h"
 #include "host/headless/cursor_control.h"
 #include "host/headless/input_control.h"
-#include "platform/display.h"
-#include "platform/picture_file.h"
+#include "platform/formats/picture_file.h"
+#include "platform/raster/display.h"
 #include "stage/stage_fixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "host/files.h"
 #include "host/headless/headless.h"
-#include "platform/display.h"
+#include "platform/raster/display.h"
 #include "stage/stage_fixture.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "host/files.h"
 #include "host/headless/headless.h"
-#include "platform/display.h"
-#include "platform/lzss_stream.h"
+#include "platform/formats/lzss_stream.h"
+#include "platform/raster/display.h"
 #include "stage/stage_fixture.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "host/files.h"
-#include "platform/byte_io.h"
-#include "platform/picture_file.h"
-#include "platform/random.h"
+#include "platform/formats/byte_io.h"
+#include "platform/formats/picture_file.h"
+#include "platform/shell/random.h"
 
 namespace map_test {
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "host/files.h"
-#include "platform/byte_io.h"
-#include "platform/display.h"
-#include "platform/picture_file.h"
-#include "platform/raster.h"
+#include "platform/formats/byte_io.h"
+#include "platform/formats/picture_file.h"
+#include "platform/raster/display.h"
+#include "platform/raster/raster.h"
 #include "stage/battle_view.h"
 #include "stage/camera.h"
 #include "stage/debug_view.h"

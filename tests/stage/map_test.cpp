@@ -9,8 +9,8 @@
 
 #include "host/files.h"
 #include "host/headless/headless.h"
-#include "platform/app.h"
-#include "platform/byte_io.h"
+#include "platform/formats/byte_io.h"
+#include "platform/shell/app.h"
 #include "stage/camera.h"
 #include "stage/map_fixture.h"
 #include "stage/map_obj.h"

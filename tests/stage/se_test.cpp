@@ -12,11 +12,11 @@
 #include "host/files.h"
 #include "host/headless/audio_control.h"
 #include "host/headless/headless.h"
-#include "platform/app.h"
-#include "platform/battle_sound.h"
-#include "platform/random.h"
-#include "platform/util.h"
-#include "platform/wave_format.h"
+#include "platform/formats/wave_format.h"
+#include "platform/shell/app.h"
+#include "platform/shell/random.h"
+#include "platform/shell/util.h"
+#include "platform/sound/battle_sound.h"
 #include "support/test_support.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "host/files.h"
-#include "platform/byte_io.h"
-#include "platform/lzss_stream.h"
+#include "platform/formats/byte_io.h"
+#include "platform/formats/lzss_stream.h"
 #include "stage/sprite.h"
 #include "stage/stage_fixture.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/display.h"
-#include "platform/raster.h"
-#include "platform/raster_mask.h"
+#include "platform/raster/display.h"
+#include "platform/raster/raster.h"
+#include "platform/raster/raster_mask.h"
 #include "stage/sprite.h"
 #include "stage/stage_fixture.h"
 #include "stage/task.h"

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "host/files.h"
-#include "platform/byte_io.h"
-#include "platform/display.h"
-#include "platform/lzss_stream.h"
-#include "platform/picture_file.h"
-#include "platform/raster.h"
+#include "platform/formats/byte_io.h"
+#include "platform/formats/lzss_stream.h"
+#include "platform/formats/picture_file.h"
+#include "platform/raster/display.h"
+#include "platform/raster/raster.h"
 #include "stage/sprite_draw.h"
 #include "stage/stage_fixture.h"
 #include "stage/task.h"

@@ -1,10 +1,10 @@
 #include "stage/stage_fixture.h"
 
 #include "host/headless/headless.h"
-#include "platform/app.h"
-#include "platform/byte_io.h"
-#include "platform/random.h"
-#include "platform/util.h"
+#include "platform/formats/byte_io.h"
+#include "platform/shell/app.h"
+#include "platform/shell/random.h"
+#include "platform/shell/util.h"
 
 namespace stage_test {
 

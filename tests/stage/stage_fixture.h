@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/display.h"
-#include "platform/picture_file.h"
+#include "platform/formats/picture_file.h"
+#include "platform/raster/display.h"
 #include "stage/debug_view.h"
 #include "stage/font.h"
 #include "stage/sprite.h"

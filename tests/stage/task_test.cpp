@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "host/headless/headless.h"
-#include "platform/app.h"
-#include "platform/random.h"
-#include "platform/raster.h"
+#include "platform/raster/raster.h"
+#include "platform/shell/app.h"
+#include "platform/shell/random.h"
 #include "stage/sprite.h"
 #include "stage/sprite_draw.h"
 #include "stage/stage_fixture.h"

@@ -1,5 +1,5 @@
 #include "adventure/run/adventure_state.h"
-#include "platform/util.h"
+#include "platform/shell/util.h"
 #include "support/test_support.h"
 
 namespace tvo_test {

@@ -1,5 +1,5 @@
 #include "battle_modes/battle_modes_state.h"
-#include "platform/util.h"
+#include "platform/shell/util.h"
 #include "support/test_support.h"
 
 namespace tvo_test {

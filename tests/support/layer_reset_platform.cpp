@@ -1,5 +1,5 @@
 #include "platform/platform_state.h"
-#include "platform/util.h"
+#include "platform/shell/util.h"
 #include "support/test_support.h"
 
 namespace tvo_test {

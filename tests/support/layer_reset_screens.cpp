@@ -1,4 +1,4 @@
-#include "platform/util.h"
+#include "platform/shell/util.h"
 #include "screens/screens_state.h"
 #include "support/test_support.h"
 

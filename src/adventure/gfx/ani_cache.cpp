@@ -1,8 +1,8 @@
 #include "adventure/gfx/ani_cache.h"
 
 #include "adventure/gfx/picture_cache.h"
-#include "platform/archive.h"
-#include "platform/file_stream.h"
+#include "platform/formats/archive.h"
+#include "platform/formats/file_stream.h"
 
 AniCache* gAniCache = nullptr;
 

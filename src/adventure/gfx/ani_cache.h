@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "adventure/gfx/ani_set.h"
-#include "platform/ptr_list.h"
+#include "platform/shell/ptr_list.h"
 
 class ArchiveFileSystem;
 class PictureCache;

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "adventure/gfx/surface.h"
-#include "platform/byte_io.h"
-#include "platform/file_stream.h"
+#include "platform/formats/byte_io.h"
+#include "platform/formats/file_stream.h"
 
 namespace {
 

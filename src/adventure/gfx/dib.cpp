@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "host/files.h"
-#include "platform/byte_io.h"
-#include "platform/display.h"
-#include "platform/file_stream.h"
+#include "platform/formats/byte_io.h"
+#include "platform/formats/file_stream.h"
+#include "platform/raster/display.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/bmp_file.h"
+#include "platform/formats/bmp_file.h"
 
 class ArchiveFileSystem;
 class FileStream;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/util.h"
+#include "platform/shell/util.h"
 
 class Surface;
 

@@ -1,8 +1,8 @@
 #include "adventure/gfx/movie_surface.h"
 
 #include "host/movie.h"
-#include "platform/archive.h"
-#include "platform/display.h"
+#include "platform/formats/archive.h"
+#include "platform/raster/display.h"
 
 MovieSurface::~MovieSurface() {
   ReleaseAll();

@@ -1,7 +1,7 @@
 #include "adventure/gfx/picture_cache.h"
 
 #include "adventure/gfx/surface.h"
-#include "platform/archive.h"
+#include "platform/formats/archive.h"
 
 PictureCache* gPictureCache = nullptr;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ptr_list.h"
+#include "platform/shell/ptr_list.h"
 
 class ArchiveFileSystem;
 class Surface;

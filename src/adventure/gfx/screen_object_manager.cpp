@@ -5,8 +5,8 @@
 #include "adventure/run/adv_startup.h"
 #include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
-#include "platform/display.h"
-#include "platform/ptr_list.h"
+#include "platform/raster/display.h"
+#include "platform/shell/ptr_list.h"
 #include "stage/draw.h"
 #include "stage/map.h"
 

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "adventure/gfx/dib.h"
-#include "platform/display.h"
-#include "platform/random.h"
-#include "platform/raster.h"
-#include "platform/raster_mask.h"
+#include "platform/raster/display.h"
+#include "platform/raster/raster.h"
+#include "platform/raster/raster_mask.h"
+#include "platform/shell/random.h"
 #include "stage/sprite.h"
 
 Surface* gBackBuffer = nullptr;

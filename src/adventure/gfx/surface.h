@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/util.h"
+#include "platform/shell/util.h"
 
 class ArchiveFileSystem;
 struct DisplaySurface;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "adventure/gfx/surface.h"
-#include "platform/display.h"
-#include "platform/util.h"
+#include "platform/raster/display.h"
+#include "platform/shell/util.h"
 
 namespace {
 

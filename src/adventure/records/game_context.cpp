@@ -14,8 +14,8 @@
 #include "battle/progress.h"
 #include "host/files.h"
 #include "host/text.h"
-#include "platform/byte_io.h"
-#include "platform/field_io.h"
+#include "platform/formats/byte_io.h"
+#include "platform/formats/field_io.h"
 
 GameContext* gGameContext = nullptr;
 

@@ -2,9 +2,9 @@
 
 #include "adventure/run/adv_archives.h"
 #include "host/message_box.h"
-#include "platform/archive.h"
-#include "platform/file_stream.h"
-#include "platform/util.h"
+#include "platform/formats/archive.h"
+#include "platform/formats/file_stream.h"
+#include "platform/shell/util.h"
 
 BgmInfo gBgmInfo[BGM_INFO_COUNT];
 ScriptInfo gScriptInfo[SCRIPT_INFO_COUNT];

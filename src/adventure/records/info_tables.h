@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "adventure/records/record_text.h"
-#include "platform/byte_io.h"
+#include "platform/formats/byte_io.h"
 
 struct BgmInfo {
   char file[64];

@@ -1,6 +1,6 @@
 #include "adventure/records/packed_block.h"
 
-#include "platform/huffman.h"
+#include "platform/formats/huffman.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "host/text.h"
-#include "platform/archive.h"
+#include "platform/formats/archive.h"
 
 namespace {
 

@@ -20,11 +20,11 @@
 #include "adventure/scene/transition.h"
 #include "adventure/script/script_executor.h"
 #include "host/files.h"
-#include "platform/byte_io.h"
-#include "platform/display.h"
-#include "platform/sound_buffer.h"
-#include "platform/sound_cache.h"
-#include "platform/util.h"
+#include "platform/formats/byte_io.h"
+#include "platform/raster/display.h"
+#include "platform/shell/util.h"
+#include "platform/sound/sound_buffer.h"
+#include "platform/sound/sound_cache.h"
 
 SaveSummary gSaveSummaries[USER_SLOTS];
 

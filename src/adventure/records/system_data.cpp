@@ -6,12 +6,12 @@
 
 #include "adventure/records/packed_block.h"
 #include "host/files.h"
-#include "platform/app.h"
-#include "platform/byte_io.h"
-#include "platform/display.h"
-#include "platform/field_io.h"
-#include "platform/input.h"
-#include "platform/util.h"
+#include "platform/formats/byte_io.h"
+#include "platform/formats/field_io.h"
+#include "platform/raster/display.h"
+#include "platform/shell/app.h"
+#include "platform/shell/input.h"
+#include "platform/shell/util.h"
 
 SystemData gSystemData;
 

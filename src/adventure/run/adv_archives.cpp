@@ -3,8 +3,8 @@
 #include "adventure/records/record_text.h"
 #include "host/drives.h"
 #include "host/message_box.h"
-#include "platform/archive.h"
-#include "platform/util.h"
+#include "platform/formats/archive.h"
+#include "platform/shell/util.h"
 
 ArchiveFileSystem* gMainFileSystem = nullptr;
 ArchiveFileSystem* gVoiceFileSystem = nullptr;

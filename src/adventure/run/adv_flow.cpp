@@ -17,9 +17,9 @@
 #include "adventure/script/script_executor.h"
 #include "adventure/text/message_window.h"
 #include "battle/battle_script.h"
-#include "platform/app.h"
-#include "platform/input.h"
-#include "platform/util.h"
+#include "platform/shell/app.h"
+#include "platform/shell/input.h"
+#include "platform/shell/util.h"
 #include "stage/draw.h"
 
 int32_t gFlowState = FLOW_MESSAGE;

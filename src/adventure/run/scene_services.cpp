@@ -18,9 +18,9 @@
 #include "adventure/text/message_window.h"
 #include "adventure/text/text_layout.h"
 #include "host/audio.h"
-#include "platform/display.h"
-#include "platform/music_stream.h"
-#include "platform/ptr_list.h"
+#include "platform/raster/display.h"
+#include "platform/shell/ptr_list.h"
+#include "platform/sound/music_stream.h"
 
 CurrentScreens gCurrentScreens = {};
 MessageWindow* gMessageWindows[MESSAGE_WINDOW_COUNT];

@@ -14,11 +14,11 @@
 #include "battle/progress.h"
 #include "battle/waza.h"
 #include "host/audio.h"
-#include "platform/app.h"
-#include "platform/input.h"
-#include "platform/music_stream.h"
-#include "platform/sound_buffer.h"
-#include "platform/util.h"
+#include "platform/shell/app.h"
+#include "platform/shell/input.h"
+#include "platform/shell/util.h"
+#include "platform/sound/music_stream.h"
+#include "platform/sound/sound_buffer.h"
 
 int32_t WaitKind = WAIT_IDLE;
 int32_t gWaitCounter = 0;

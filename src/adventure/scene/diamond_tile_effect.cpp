@@ -9,7 +9,7 @@
 #include "adventure/run/scene_services.h"
 #include "adventure/scene/pixel_passes.h"
 #include "adventure/scene/transition.h"
-#include "platform/random.h"
+#include "platform/shell/random.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include "adventure/scene/dive_gate.h"
 #include "adventure/scene/pixel_passes.h"
 #include "adventure/scene/transition.h"
-#include "platform/app.h"
-#include "platform/display.h"
-#include "platform/input.h"
-#include "platform/random.h"
-#include "platform/sound_buffer.h"
+#include "platform/raster/display.h"
+#include "platform/shell/app.h"
+#include "platform/shell/input.h"
+#include "platform/shell/random.h"
+#include "platform/sound/sound_buffer.h"
 
 namespace {
 

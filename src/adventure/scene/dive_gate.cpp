@@ -5,7 +5,7 @@
 #include "adventure/run/scene_services.h"
 #include "adventure/scene/transition.h"
 #include "adventure/text/line_trace.h"
-#include "platform/display.h"
+#include "platform/raster/display.h"
 
 namespace {
 

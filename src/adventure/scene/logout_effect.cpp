@@ -5,7 +5,7 @@
 #include "adventure/gfx/surface.h"
 #include "adventure/scene/pixel_passes.h"
 #include "adventure/scene/transition.h"
-#include "platform/random.h"
+#include "platform/shell/random.h"
 
 namespace {
 

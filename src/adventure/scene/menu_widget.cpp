@@ -4,7 +4,7 @@
 #include "adventure/gfx/surface.h"
 #include "adventure/run/adv_archives.h"
 #include "adventure/run/adv_kernel.h"
-#include "platform/display.h"
+#include "platform/raster/display.h"
 
 namespace {}  // namespace
 

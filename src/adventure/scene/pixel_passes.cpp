@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "adventure/gfx/surface.h"
-#include "platform/display.h"
+#include "platform/raster/display.h"
 
 LockedPixels::LockedPixels(Surface* surface) : surface_(surface) {
   if (!surface_ || !surface_->Lock()) {

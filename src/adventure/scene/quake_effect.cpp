@@ -6,7 +6,7 @@
 #include "adventure/gfx/screen_object_manager.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/scene/transition.h"
-#include "platform/random.h"
+#include "platform/shell/random.h"
 
 void QuakeEffect::Init(const ScreenObjectParams* params) {
   layer = SCREEN_LAYER_EFFECT;

@@ -15,8 +15,8 @@
 #include "battle/meka.h"
 #include "battle/mscr.h"
 #include "battle/secnt.h"
-#include "platform/app.h"
-#include "platform/util.h"
+#include "platform/shell/app.h"
+#include "platform/shell/util.h"
 #include "stage/map.h"
 
 namespace {

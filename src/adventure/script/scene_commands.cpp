@@ -17,9 +17,9 @@
 #include "adventure/script/script_executor.h"
 #include "adventure/text/message_window.h"
 #include "adventure/text/text_layout.h"
-#include "platform/sound_buffer.h"
-#include "platform/sound_cache.h"
-#include "platform/util.h"
+#include "platform/shell/util.h"
+#include "platform/sound/sound_buffer.h"
+#include "platform/sound/sound_cache.h"
 #include "stage/map.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <set>
 
 #include "adventure/script/script_engine.h"
-#include "platform/byte_io.h"
-#include "platform/text_literal.h"
+#include "platform/formats/byte_io.h"
+#include "platform/shell/text_literal.h"
 
 namespace {
 

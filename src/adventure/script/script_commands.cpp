@@ -14,9 +14,9 @@
 #include "adventure/script/script_command_groups.h"
 #include "adventure/script/script_engine.h"
 #include "adventure/script/script_executor.h"
-#include "platform/app.h"
-#include "platform/sound_buffer.h"
-#include "platform/util.h"
+#include "platform/shell/app.h"
+#include "platform/shell/util.h"
+#include "platform/sound/sound_buffer.h"
 
 int32_t gChosenSlot = 0;
 

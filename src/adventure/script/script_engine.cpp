@@ -4,10 +4,10 @@
 #include <climits>
 #include <cstring>
 
-#include "platform/archive.h"
-#include "platform/byte_io.h"
-#include "platform/file_stream.h"
-#include "platform/util.h"
+#include "platform/formats/archive.h"
+#include "platform/formats/byte_io.h"
+#include "platform/formats/file_stream.h"
+#include "platform/shell/util.h"
 
 int32_t ScriptGlobals[SCRIPT_GLOBAL_COUNT] = {};
 

@@ -3,7 +3,7 @@
 #include <initializer_list>
 
 #include "adventure/run/adv_startup.h"
-#include "platform/sound_cache.h"
+#include "platform/sound/sound_cache.h"
 
 int32_t gCommandCount = 0;
 int32_t gLastCommand = 0;

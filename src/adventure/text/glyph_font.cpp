@@ -6,10 +6,10 @@
 #include "adventure/run/adv_archives.h"
 #include "host/message_box.h"
 #include "host/text.h"
-#include "platform/byte_io.h"
-#include "platform/display.h"
-#include "platform/file_stream.h"
-#include "platform/util.h"
+#include "platform/formats/byte_io.h"
+#include "platform/formats/file_stream.h"
+#include "platform/raster/display.h"
+#include "platform/shell/util.h"
 
 GlyphFont* gGlyphFont0612 = nullptr;
 GlyphFont* gGlyphFont0816 = nullptr;

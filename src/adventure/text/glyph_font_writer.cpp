@@ -2,7 +2,7 @@
 
 #include "adventure/text/glyph_font.h"
 #include "host/text.h"
-#include "platform/byte_io.h"
+#include "platform/formats/byte_io.h"
 
 namespace {
 

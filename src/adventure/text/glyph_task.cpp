@@ -1,5 +1,5 @@
 #include "adventure/text/glyph_task.h"
-#include "platform/display.h"
+#include "platform/raster/display.h"
 
 #include <cstring>
 

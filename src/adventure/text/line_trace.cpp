@@ -6,7 +6,7 @@
 #include "adventure/gfx/surface.h"
 #include "adventure/run/adv_kernel.h"
 #include "adventure/run/scene_services.h"
-#include "platform/display.h"
+#include "platform/raster/display.h"
 
 LineTrace* NewLineTrace() {
   return new LineTrace();

@@ -1,5 +1,5 @@
 #include "adventure/text/message_window.h"
-#include "platform/display.h"
+#include "platform/raster/display.h"
 
 #include <cstring>
 

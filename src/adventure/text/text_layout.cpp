@@ -15,7 +15,7 @@
 #include "adventure/text/wait_marker.h"
 #include "host/audio.h"
 #include "host/text.h"
-#include "platform/sound_buffer.h"
+#include "platform/sound/sound_buffer.h"
 
 int32_t gHalfWidthToggle = 0;
 

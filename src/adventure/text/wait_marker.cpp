@@ -1,5 +1,5 @@
 #include "adventure/text/wait_marker.h"
-#include "platform/display.h"
+#include "platform/raster/display.h"
 
 #include "adventure/gfx/surface.h"
 #include "adventure/run/adv_kernel.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/text_literal.h"
+#include "platform/shell/text_literal.h"
 
 namespace {
 
