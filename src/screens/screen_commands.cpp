@@ -21,6 +21,7 @@
 #include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
 #include "adventure/script/script_command_groups.h"
+#include "adventure/script/script_command_table.h"
 #include "adventure/script/script_commands.h"
 #include "adventure/script/script_engine.h"
 #include "adventure/script/script_executor.h"
@@ -98,8 +99,9 @@ ScreenObjectParams Words(std::initializer_list<std::pair<int32_t, int32_t>> word
   return p;
 }
 
-// Commands 13 and 209: the story of the slot just chosen in a load menu is
-// brought back for the battle preparation's staged scene.
+// CMD_LOAD_FOR_PREPARE and CMD_LOAD_FOR_STAGED_SCENE: the story of the
+// slot just chosen in a load menu is brought back for the battle
+// preparation's staged scene.
 void LoadForBattlePrep(int32_t command) {
   ShowLoadingNotice();
   const int32_t slot = gChosenSlot;
@@ -116,7 +118,7 @@ void LoadForBattlePrep(int32_t command) {
     return;
   }
   RewriteSaveSlot(slot);
-  if (command == 13) record.summary_counter = gSaveSummaries[slot].counter;
+  if (command == CMD_LOAD_FOR_PREPARE) record.summary_counter = gSaveSummaries[slot].counter;
   GameContext& c = *gGameContext;
   c.FromRecord(record);
   c.mono_filter = c.colour_shift = 0;
@@ -124,12 +126,12 @@ void LoadForBattlePrep(int32_t command) {
   c.fill_mode = 0;
   DRAW_Scene_Set(0);
   BatMenu_Stage_Enter();
-  if (command == 13) {
+  if (command == CMD_LOAD_FOR_PREPARE) {
     Wave_Set_Slot(slot + 1);
     Replay_Clear();
   }
   if (gCurrentScreens.game_menu) {
-    BuildGameMenuButtons(command == 13 ? 3 : 5);
+    BuildGameMenuButtons(command == CMD_LOAD_FOR_PREPARE ? 3 : 5);
     OpenGameMenu();
     WaitKind = WAIT_MESSAGE;
   }
@@ -138,13 +140,13 @@ void LoadForBattlePrep(int32_t command) {
 bool RunTitleCommand(int32_t command, const ScriptCell* args) {
   GameContext& c = *gGameContext;
   switch (command) {
-    case 0:
+    case CMD_OPENING_MOVIE:
       OpenScreen(command, NewOpeningMovie(), nullptr, WAIT_MOVIE);
       return true;
-    case 1:
+    case CMD_DEMO_LOGO:
       OpenScreen(command, NewDemoLogo(), nullptr, WAIT_DEMO_LOGO);
       return true;
-    case 2:
+    case CMD_TITLE_SCREEN:
       BuildGameMenuButtons(0);
       OpenScreen(command, NewTitleScreen(), nullptr, WAIT_TITLE);
       gExecuteAll = 0;
@@ -152,38 +154,38 @@ bool RunTitleCommand(int32_t command, const ScriptCell* args) {
       DRAW_Scene_Show(0);
       c.fill_mode = 0;
       return true;
-    case 3:
+    case CMD_CG_GALLERY:
       OpenScreen(command, NewCgGallery(), nullptr, WAIT_CG_GALLERY);
       return true;
-    case 4:
+    case CMD_SCENE_GALLERY:
       c.mono_filter = c.colour_shift = 0;
       c.shake_amplitude = c.shake_decay = 0;
       c.fill_mode = 0;
       OpenScreen(command, NewSceneGallery(), nullptr, WAIT_SCENE_GALLERY);
       return true;
-    case 7:
+    case CMD_SOUND_MODE_SCREEN:
       OpenScreen(command, NewSoundModeScreen(), nullptr, WAIT_SOUND_MODE);
       return true;
-    case 8:
+    case CMD_DIAGNOSIS_SCREEN:
       OpenScreen(command, NewDiagnosisScreen(), nullptr, WAIT_DIAGNOSIS);
       return true;
-    case 9: {
+    case CMD_RANKING_SCREEN: {
       ScreenObjectParams p = Words({{8, A(args, 0) != 0 ? Wave_Get_Number() + 1 : 0}});
       OpenScreen(command, NewRankingScreen(), &p, WAIT_RANKING);
       return true;
     }
-    case 13:
-    case 209:
+    case CMD_LOAD_FOR_PREPARE:
+    case CMD_LOAD_FOR_STAGED_SCENE:
       LoadForBattlePrep(command);
       return true;
-    case 14:
+    case CMD_OPEN_GAME_MENU:
       if (gCurrentScreens.game_menu) {
         BuildGameMenuButtons(4);
         OpenGameMenu();
         WaitKind = WAIT_MESSAGE;
       }
       return true;
-    case 37: {
+    case CMD_REPLAY_MENU: {
       ScreenObjectParams p = Words({{8, 1}});
       OpenScreen(command, NewReplayMenu(), &p, WAIT_REPLAY_MENU);
       return true;
@@ -194,8 +196,7 @@ bool RunTitleCommand(int32_t command, const ScriptCell* args) {
 }
 
 bool RunDatabaseCommand(int32_t command, const ScriptCell* args, int32_t* result) {
-  if (command < 15 || command > 23) return false;
-  if (command == 15) {
+  if (command == CMD_DATABASE_SCREEN) {
     OpenScreen(command, NewDatabaseScreen(), nullptr, WAIT_DATABASE_OPEN);
     return true;
   }
@@ -203,22 +204,22 @@ bool RunDatabaseCommand(int32_t command, const ScriptCell* args, int32_t* result
   if (!db) return true;
   const int32_t a0 = A(args, 0);
   switch (command) {
-    case 16:
+    case CMD_DATABASE_SET_ENTRIES:
       db->SetEntries(args);
       WaitKind = WAIT_DATABASE_LIST;
       break;
-    case 17:
+    case CMD_DATABASE_OPEN_ENTRY:
       db->OpenEntry(-1);
       WaitKind = WAIT_DATABASE_ENTRY;
       break;
-    case 18:
+    case CMD_DATABASE_CLOSE:
       db->Close();
       WaitKind = WAIT_DATABASE_GONE;
       break;
-    case 19:
+    case CMD_DATABASE_GET_CHOSEN_ENTRY:
       *result = db->GetChosenEntry();
       break;
-    case 20:
+    case CMD_DATABASE_PANEL:
       if (a0 == 5) {
         db->OpenEntry(5);
       } else if (a0 == 6) {
@@ -231,15 +232,15 @@ bool RunDatabaseCommand(int32_t command, const ScriptCell* args, int32_t* result
         db->ShowSidePanel(a0 - 1);
       }
       break;
-    case 21:
+    case CMD_DATABASE_OPEN_SIDE_WINDOW:
       db->OpenSideWindow();
       WaitKind = WAIT_DATABASE_SIDE;
       break;
-    case 22:
+    case CMD_DATABASE_SIDE_WINDOW_RESULT_A:
       db->SideWindowResultA();
       WaitKind = WAIT_DATABASE_RESULT_A;
       break;
-    default:  // 23
+    default:  // CMD_DATABASE_SIDE_WINDOW_RESULT_B
       db->SideWindowResultB();
       WaitKind = WAIT_DATABASE_RESULT_B;
       break;
@@ -260,11 +261,11 @@ bool RunBoxCommand(int32_t command, const ScriptCell* args) {
   auto* detail = static_cast<DetailWindow*>(gCurrentScreens.detail_window);
   ScreenObjectParams p{};
   switch (command) {
-    case 24:
+    case CMD_CONFIRMATION_DIALOG:
       p.SetPointer(17, S(args, 0));
       OpenScreen(command, NewConfirmationDialog(), &p, WAIT_CONFIRM);
       return true;
-    case 25:
+    case CMD_SAVE_MENU:
       if (a0 != 0) {
         // "セーブしますか？"
         p.SetPointer(17, "\x83Z\x81[\x83u\x82\xb5\x82\xdc\x82\xb7\x82\xa9\x81H");
@@ -275,29 +276,29 @@ bool RunBoxCommand(int32_t command, const ScriptCell* args) {
         OpenScreen(command, NewSaveMenu(), &p, WAIT_SAVE_MENU);
       }
       return true;
-    case 30:
+    case CMD_DEVELOPED_WINDOW:
       if (c.pending_development < 0) return true;
       p.words[8] = 1;
       p.SetPointer(17, "");
       if (OpenScreen(command, NewDetailWindow(), &p, WAIT_DEVELOPED)) gWaitCounter = 0;
       return true;
-    case 81:
+    case CMD_DETAIL_WINDOW_OPEN:
       if (detail) return true;
       p.SetPointer(17, "");
       OpenScreen(command, NewDetailWindow(), &p, WAIT_DETAIL_OPEN);
       return true;
-    case 82:
+    case CMD_DETAIL_WINDOW_CLOSE:
       if (!detail) return true;
       detail->Close();
       WaitKind = WAIT_DETAIL_GONE;
       return true;
-    case 93:
+    case CMD_DETAIL_WINDOW_SET_TEXT:
       if (!detail) return true;
       detail->SetText(S(args, 0));
       WaitKind = WAIT_KEY;
       return true;
-    case 88:
-    case 91:
+    case CMD_CHOICE_MENU:
+    case CMD_CHOICE_MENU_STORED:
       // The menu writes the chosen value into this context variable.
       if (!ScriptIndexOk(command, a0, CONTEXT_VARIABLES)) return true;
       p.words[1] = a0;
@@ -306,13 +307,13 @@ bool RunBoxCommand(int32_t command, const ScriptCell* args) {
       }
       OpenScreen(command, NewChoiceMenu(), &p, WAIT_CHOICE);
       return true;
-    case 92:
+    case CMD_CAPTION_BOX:
       p.SetPointer(17, S(args, 0));
       // Nothing else closes the script's caption.
       p.words[8] = 1;
       OpenScreen(command, NewCaptionBox(), &p, WAIT_CAPTION);
       return true;
-    case 131:
+    case CMD_VOICE_MESSAGE_POPUP:
       // The popup sets the run wait itself when it is done.
       p.words[1] = a0;
       OpenScreen(command, NewVoiceMessagePopup(), &p, WAIT_IDLE);
@@ -374,21 +375,22 @@ bool RunEffectCommand(int32_t command, const ScriptCell* args) {
   const int32_t a0 = A(args, 0);
   ScreenObjectParams p{};
   switch (command) {
-    case 68:
-    case 69:
+    case CMD_CHAPTER_TITLE_SCREEN:
+    case CMD_CHAPTER_END_SCREEN:
       p.words[1] = c.chapter_screen_no;
       OpenScreen(command,
-                 command == 68 ? static_cast<ScreenObject*>(NewChapterTitleScreen())
-                               : NewChapterEndScreen(),
+                 command == CMD_CHAPTER_TITLE_SCREEN
+                     ? static_cast<ScreenObject*>(NewChapterTitleScreen())
+                     : NewChapterEndScreen(),
                  &p, WAIT_CHAPTER_SCREEN);
       return true;
-    case 70:
+    case CMD_DOWNLOAD_EFFECT:
       OpenScreen(command, NewDownloadEffect(), nullptr, WAIT_DOWNLOAD);
       return true;
-    case 64:
+    case CMD_HEARTBEAT_LINE:
       RegisterScreen(NewHeartbeatLine(), nullptr);
       return true;
-    case 38:
+    case CMD_CURSOR_AND_CAPTURE:
       if (a0 == 0 || a0 == 1) {
         ShowMouseCursor(a0);
       } else if (a0 == 2) {
@@ -399,13 +401,13 @@ bool RunEffectCommand(int32_t command, const ScriptCell* args) {
         CaptureScreen();
       }
       return true;
-    case 39:
+    case CMD_REST_TIME_DISPLAY:
       if (gCurrentScreens.rest_time || Battle_Rest_Time(a0) == -999) return true;
       // The variable keeps the selector + 1 (0 = none). Only zero or not
       // matters to the selector, so the largest one is kept as it is.
       if (OpenRestTimeDisplay(a0)) c.variables[VAR_REST_TIME] = a0 == INT32_MAX ? a0 : a0 + 1;
       return true;
-    case 40:
+    case CMD_REST_TIME_CLOSE:
       if (!gCurrentScreens.rest_time) return true;
       gCurrentScreens.rest_time->Close();
       gCurrentScreens.rest_time = nullptr;
@@ -417,12 +419,11 @@ bool RunEffectCommand(int32_t command, const ScriptCell* args) {
 }
 
 bool RunSpriteCommand(int32_t command, const ScriptCell* args) {
-  if (command < 121 || command > 128 || command == 123) return false;
   const int32_t id = A(args, 0);
   if (!ScriptIndexOk(command, id, SCRIPT_SPRITE_COUNT)) return true;
   ScreenObject*& entry = gScriptSprites[id];
   auto* sprite = static_cast<ScriptSprite*>(entry);
-  if (command == 121) {
+  if (command == CMD_SCRIPT_SPRITE) {
     if (sprite) return true;
     ScreenObjectParams p = Words({{1, id}, {2, A(args, 3)}, {3, A(args, 4)}, {8, A(args, 2)}});
     p.SetPointer(17, S(args, 1));
@@ -432,22 +433,22 @@ bool RunSpriteCommand(int32_t command, const ScriptCell* args) {
   }
   if (!sprite) return true;
   switch (command) {
-    case 122:
+    case CMD_SPRITE_KILL:
       sprite->Kill();
       entry = nullptr;
       break;
-    case 124:
+    case CMD_SPRITE_START_FADE:
       sprite->StartFade(A(args, 1), A(args, 2), A(args, 3), A(args, 4));
       break;
-    case 125:
+    case CMD_SPRITE_START_MOVE:
       sprite->StartMove(A(args, 1), A(args, 2), A(args, 4));
       break;
-    case 126:
+    case CMD_SPRITE_WAIT_FADE:
       gWaitWindow = id;
       WaitKind = WAIT_SPRITE_FADE;
       break;
-    default:  // 127, 128
-      sprite->visible = command == 127 ? 1 : 0;
+    default:  // CMD_SPRITE_SHOW, CMD_SPRITE_HIDE
+      sprite->visible = command == CMD_SPRITE_SHOW ? 1 : 0;
       break;
   }
   return true;
@@ -505,7 +506,7 @@ void StartEndingEffect(const ScriptCell* args) {
       Made(NewEndingPicture(), &p);
       break;
     case 6:
-      if (!ScriptIndexOk(129, a(2), STAFF_ROLL_COUNT)) break;
+      if (!ScriptIndexOk(CMD_START_ENDING_EFFECT, a(2), STAFF_ROLL_COUNT)) break;
       p = Words({{1, a(3)}, {2, a(4)}, {3, a(5)}, {8, a(6)}});
       StoreStaffRoll(a(2), Made(NewStaffRollCard(), &p));
       break;
@@ -562,7 +563,8 @@ void DriveEndingEffect(const ScriptCell* args) {
       CloseStaffRoll(15);
       break;
     case 6:
-      if (ScriptIndexOk(130, A(args, 1), STAFF_ROLL_COUNT)) CloseStaffRoll(A(args, 1));
+      if (ScriptIndexOk(CMD_DRIVE_ENDING_EFFECT, A(args, 1), STAFF_ROLL_COUNT))
+        CloseStaffRoll(A(args, 1));
       break;
     default:
       break;
@@ -572,20 +574,27 @@ void DriveEndingEffect(const ScriptCell* args) {
 }  // namespace
 
 bool RunScreenCommand(int32_t command, const ScriptCell* args, int32_t* result) {
-  if (RunTitleCommand(command, args) || RunDatabaseCommand(command, args, result) ||
-      RunBoxCommand(command, args) || RunEffectCommand(command, args) ||
-      RunSpriteCommand(command, args)) {
-    return true;
+  switch (ScriptCommandGroupOf(command)) {
+    case SCRIPT_GROUP_TITLE:
+      return RunTitleCommand(command, args);
+    case SCRIPT_GROUP_DATABASE:
+      return RunDatabaseCommand(command, args, result);
+    case SCRIPT_GROUP_BOX:
+      return RunBoxCommand(command, args);
+    case SCRIPT_GROUP_EFFECT:
+      return RunEffectCommand(command, args);
+    case SCRIPT_GROUP_SPRITE:
+      return RunSpriteCommand(command, args);
+    case SCRIPT_GROUP_ENDING:
+      if (command == CMD_START_ENDING_EFFECT) {
+        StartEndingEffect(args);
+      } else {
+        DriveEndingEffect(args);
+      }
+      return true;
+    default:
+      return false;
   }
-  if (command == 129) {
-    StartEndingEffect(args);
-    return true;
-  }
-  if (command == 130) {
-    DriveEndingEffect(args);
-    return true;
-  }
-  return false;
 }
 
 void InstallAdventureScreens() {

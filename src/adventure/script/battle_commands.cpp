@@ -1,15 +1,16 @@
-// Script commands 132-210: the battle's set-up and control, each passing its
+// The script's battle commands: set-up and control, each passing its
 // integer arguments in order to one function of the battle side. The waits
 // they need are set by the battle side itself.
 //
 // Scripts are data: a command that acts on the battle stage while no battle
-// has been set up (command 132) is ignored with a trace, and a fight whose
+// has been set up (CMD_BATTLE_BEGIN) is ignored with a trace, and a fight whose
 // map did not load, or one of whose mecha could not be placed, is not
 // started, so that the script goes on at once and reads no fired event (the
 // branch of a lost fight) instead of waiting for a fight that cannot end.
 #include "adventure/records/save_slot.h"
 #include "adventure/run/adv_hooks.h"
 #include "adventure/script/script_command_groups.h"
+#include "adventure/script/script_command_table.h"
 #include "adventure/script/script_engine.h"
 #include "battle/battle_script.h"
 #include "battle/meka.h"
@@ -28,7 +29,9 @@ int32_t A(const ScriptCell* args, int32_t i) {
 // The commands that act on the stage a battle sets up: the fight's start,
 // effects and emitters, map, camera, mecha, moves, waits and the spawner.
 bool NeedsStage(int32_t command) {
-  return command == 135 || (command >= 142 && command <= 147) || (command >= 152 && command <= 205);
+  return command == CMD_BATTLE_START ||
+         (command >= CMD_BATTLE_EFT_CREATE && command <= CMD_BATTLE_EFT_EMIT_SPREAD) ||
+         (command >= CMD_MAP_SET && command <= CMD_SECNT_SETENM);
 }
 
 // Set when a mecha the script placed since its battle began is missing;
@@ -36,7 +39,7 @@ bool NeedsStage(int32_t command) {
 // by a load later is not refused for it.
 bool g_meka_missing = false;
 
-// Command 167: the mecha, which must then stand in its slot.
+// CMD_MSCR_CHR_SET: the mecha, which must then stand in its slot.
 void PlaceMeka(const ScriptCell* args) {
   const int32_t slot = A(args, 1);
   mSCR_Chr_Set(A(args, 0), slot, A(args, 2), A(args, 3), A(args, 4), A(args, 5), A(args, 6),
@@ -44,7 +47,7 @@ void PlaceMeka(const ScriptCell* args) {
   if (slot < 0 || slot >= MEKA_SLOT_COUNT || !MekaSlots[slot]) g_meka_missing = true;
 }
 
-// Command 135: the checkpoint save, then the fight.
+// CMD_BATTLE_START: the checkpoint save, then the fight.
 void StartFight() {
   const int32_t map = Map_Is_Loaded() ? 1 : 0;
   // The player's mecha and every other one the script placed.
@@ -76,8 +79,7 @@ void StartFight() {
 
 }  // namespace
 
-bool RunBattleCommand(int32_t command, const ScriptCell* args, int32_t* result) {
-  if (command < 132 || command > 210) return false;
+void RunBattleCommand(int32_t command, const ScriptCell* args, int32_t* result) {
   if (NeedsStage(command) && !BattleScript.active) {
     // "コマンド%d: 戦闘が準備されていないので無視しました"
     DebugTrace(
@@ -85,246 +87,243 @@ bool RunBattleCommand(int32_t command, const ScriptCell* args, int32_t* result) 
         "\x90\xed\x93\xac\x82\xaa\x8f\x80\x94\xf5\x82\xb3\x82\xea\x82\xc4\x82\xa2\x82\xc8\x82\xa2"
         "\x82\xcc\x82\xc5\x96\xb3\x8e\x8b\x82\xb5\x82\xdc\x82\xb5\x82\xbd",
         command);
-    return true;
+    return;
   }
   switch (command) {
-    case 132:
+    case CMD_BATTLE_BEGIN:
       g_meka_missing = false;
       Battle_Begin();
-      return true;
-    case 133:
+      return;
+    case CMD_BATTLE_END:
       g_meka_missing = false;
       Battle_End();
-      return true;
-    case 134:
+      return;
+    case CMD_BATTLE_SET_ACTIVE:
       Battle_Set_Active(A(args, 0));
-      return true;
-    case 135:
+      return;
+    case CMD_BATTLE_START:
       StartFight();
-      return true;
-    case 136:
-    case 166:
-      return true;
-    case 137:
+      return;
+    case CMD_BATTLE_GET_DIFFICULTY:
       *result = Battle_Get_Difficulty();
-      return true;
-    case 138:
+      return;
+    case CMD_BATTLE_ENEMY_REVEAL:
       Battle_Enemy_Reveal(A(args, 0));
-      return true;
-    case 139:
+      return;
+    case CMD_BATTLE_GOTO_PREPARE:
       Battle_Goto_Prepare();
-      return true;
-    case 140:
+      return;
+    case CMD_BATTLE_GOTO_SKILLUP:
       Battle_Goto_SkillUp();
-      return true;
-    case 141:
+      return;
+    case CMD_BATTLE_GOTO_WAVE:
       Battle_Goto_Wave(A(args, 0));
-      return true;
-    case 142:
+      return;
+    case CMD_BATTLE_EFT_CREATE:
       Battle_Eft_Create(A(args, 0), A(args, 1), A(args, 2), A(args, 3));
-      return true;
-    case 143:
+      return;
+    case CMD_BATTLE_EFT_EMIT_START:
       Battle_Eft_Emit_Start(A(args, 0), A(args, 1), A(args, 2), A(args, 3));
-      return true;
-    case 144:
+      return;
+    case CMD_BATTLE_EFT_EMIT_STOP:
       Battle_Eft_Emit_Stop(A(args, 0));
-      return true;
-    case 145:
+      return;
+    case CMD_BATTLE_EFT_EMIT_POS:
       Battle_Eft_Emit_Pos(A(args, 0), A(args, 1), A(args, 2), A(args, 3));
-      return true;
-    case 146:
+      return;
+    case CMD_BATTLE_EFT_EMIT_ATTACH:
       Battle_Eft_Emit_Attach(A(args, 0), A(args, 1));
-      return true;
-    case 147:
+      return;
+    case CMD_BATTLE_EFT_EMIT_SPREAD:
       Battle_Eft_Emit_Spread(A(args, 0), A(args, 1));
-      return true;
-    case 148:
+      return;
+    case CMD_BATTLE_TIME_RESET:
       Battle_Time_Reset();
-      return true;
-    case 149:
+      return;
+    case CMD_BATTLE_GET_TIME:
       *result = Battle_Get_Time(A(args, 0));
-      return true;
-    case 150:
+      return;
+    case CMD_BATTLE_GET_KILLS:
       *result = Battle_Get_Kills();
-      return true;
-    case 151:
+      return;
+    case CMD_BATTLE_ITEM_DEVELOP:
       Battle_Item_Develop(A(args, 0));
-      return true;
-    case 152:
+      return;
+    case CMD_MAP_SET:
       ShowLoadingNotice();
       Map_Set(args[0].text, A(args, 1));
-      return true;
-    case 153:
+      return;
+    case CMD_MAP_DEL:
       Map_Del();
-      return true;
-    case 154:
+      return;
+    case CMD_MAP_SCROLL_SET:
       Map_Scroll_Set(A(args, 0), A(args, 1));
-      return true;
-    case 155:
+      return;
+    case CMD_MAP_ZOOM_SET:
       Map_Zoom_Set(A(args, 0), A(args, 1), A(args, 2), A(args, 3));
-      return true;
-    case 156:
+      return;
+    case CMD_MAP_SHAKE:
       Map_Shake(A(args, 0), A(args, 1), A(args, 2));
-      return true;
-    case 157:
+      return;
+    case CMD_MAP_SCROLL_SPEED:
       Map_Scroll_Speed(A(args, 0), A(args, 1), A(args, 2));
-      return true;
-    case 158:
+      return;
+    case CMD_MAP_SCROLL_MARGIN:
       Map_Scroll_Margin(A(args, 0));
-      return true;
-    case 159:
+      return;
+    case CMD_MAP_SCROLL_SEARCH:
       Map_Scroll_Search(A(args, 0), A(args, 1), A(args, 2));
-      return true;
-    case 160:
+      return;
+    case CMD_MAP_SCROLL_POINT:
       Map_Scroll_Point(A(args, 0), A(args, 1));
-      return true;
-    case 161:
+      return;
+    case CMD_MAP_SCROLL_STOP:
       Map_Scroll_Stop();
-      return true;
-    case 162:
+      return;
+    case CMD_MAP_ANIOBJ_PLAY:
       Map_AniObj_Play(A(args, 0), A(args, 1));
-      return true;
-    case 163:
+      return;
+    case CMD_MAP_ANIOBJ_STOP:
       Map_AniObj_Stop(A(args, 0));
-      return true;
-    case 164:
+      return;
+    case CMD_MSCR_MEKA_LOAD:
       mSCR_Meka_Load(A(args, 0), A(args, 1), A(args, 2));
-      return true;
-    case 165:
+      return;
+    case CMD_MSCR_MEKA_DEL:
       mSCR_Meka_Del(A(args, 0), A(args, 1));
-      return true;
-    case 167:
+      return;
+    case CMD_MSCR_CHR_SET:
       PlaceMeka(args);
-      return true;
-    case 168:
+      return;
+    case CMD_MSCR_CHR_DEL:
       mSCR_Chr_Del(A(args, 0));
-      return true;
-    case 169:
+      return;
+    case CMD_MSCR_CHR_POS_SET:
       mSCR_Chr_Pos_Set(A(args, 0), A(args, 1), A(args, 2), A(args, 3));
-      return true;
-    case 170:
+      return;
+    case CMD_MSCR_CHR_DIR_SET:
       mSCR_Chr_Dir_Set(A(args, 0), A(args, 1));
-      return true;
-    case 171:
+      return;
+    case CMD_MSCR_CHR_FACE_SET:
       mSCR_Chr_Face_Set(A(args, 0), A(args, 1));
-      return true;
-    case 172:
+      return;
+    case CMD_MSCR_CHR_SPEED_SET:
       mSCR_Chr_Speed_Set(A(args, 0), A(args, 1), A(args, 2));
-      return true;
-    case 173:
+      return;
+    case CMD_MSCR_CHR_VSPEED_SET:
       mSCR_Chr_Vspeed_Set(A(args, 0), A(args, 1), A(args, 2));
-      return true;
-    case 174:
+      return;
+    case CMD_MSCR_CHR_TARGET_SET:
       mSCR_Chr_Target_Set(A(args, 0), A(args, 1));
-      return true;
-    case 175:
+      return;
+    case CMD_MSCR_CHR_CAMERA_SET:
       mSCR_Chr_Camera_Set(A(args, 0));
-      return true;
-    case 176:
+      return;
+    case CMD_MSCR_CHR_LEVEL_SET:
       mSCR_Chr_Level_Set(A(args, 0), A(args, 1));
-      return true;
-    case 177:
+      return;
+    case CMD_MSCR_CHR_RESET:
       mSCR_Chr_Reset(A(args, 0), A(args, 1));
-      return true;
-    case 178:
+      return;
+    case CMD_MSCR_CHR_HP_GET:
       *result = mSCR_Chr_Hp_Get(A(args, 0));
-      return true;
-    case 179:
+      return;
+    case CMD_BATTLE_GET_KILLS_2:
       *result = Battle_Get_Kills();
-      return true;
-    case 180:
+      return;
+    case CMD_MSCR_WPN_LOAD:
       mSCR_Wpn_Load(A(args, 0), A(args, 1));
-      return true;
-    case 181:
+      return;
+    case CMD_MSCR_WPN_DEL:
       mSCR_Wpn_Del(A(args, 0), A(args, 1));
-      return true;
-    case 182:
+      return;
+    case CMD_MSCR_CHR_SHOW:
       mSCR_Chr_Show(A(args, 0), A(args, 1));
-      return true;
-    case 183:
+      return;
+    case CMD_MSCR_CHR_UNKNOWN_SET:
       mSCR_Chr_Unknown_Set(A(args, 0), A(args, 1));
-      return true;
-    case 184:
+      return;
+    case CMD_MSCR_CHR_FLY_SET:
       mSCR_Chr_Fly_Set(A(args, 0), A(args, 1));
-      return true;
-    case 185:
+      return;
+    case CMD_MSCR_CHR_HP_ADD:
       mSCR_Chr_Hp_Add(A(args, 0), A(args, 1));
-      return true;
-    case 186:
+      return;
+    case CMD_MSCR_CHR_MOV_GOTO:
       mSCR_Chr_Mov_Goto(A(args, 0), A(args, 1), A(args, 2), A(args, 3), A(args, 4));
-      return true;
-    case 187:
+      return;
+    case CMD_MSCR_CHR_MOV_WAIT:
       mSCR_Chr_Mov_Wait(A(args, 0), A(args, 1), A(args, 2));
-      return true;
-    case 188:
+      return;
+    case CMD_MSCR_CHR_MOV_WAZA:
       mSCR_Chr_Mov_Waza(A(args, 0), A(args, 1), A(args, 2));
-      return true;
-    case 189:
+      return;
+    case CMD_MSCR_CHR_MOV_ANIM:
       mSCR_Chr_Mov_Anim(A(args, 0), A(args, 1), A(args, 2), A(args, 3));
-      return true;
-    case 190:
+      return;
+    case CMD_MSCR_CHR_MOV_DESTROY:
       mSCR_Chr_Mov_Destroy(A(args, 0));
-      return true;
-    case 191:
+      return;
+    case CMD_MSCR_CHR_MOV_MOTION8:
       mSCR_Chr_Mov_Motion8(A(args, 0));
-      return true;
-    case 192:
+      return;
+    case CMD_MSCR_CHR_MOV_MOTION9:
       mSCR_Chr_Mov_Motion9(A(args, 0));
-      return true;
-    case 193:
+      return;
+    case CMD_MSCR_CHR_MOV_MOTION10:
       mSCR_Chr_Mov_Motion10(A(args, 0));
-      return true;
-    case 194:
+      return;
+    case CMD_MSCR_CHR_MOV_START:
       mSCR_Chr_Mov_Start();
-      return true;
-    case 195:
+      return;
+    case CMD_BATTLE_WAIT_MOVES:
       Battle_Wait_Moves();
-      return true;
-    case 196:
+      return;
+    case CMD_BATTLE_WAIT_LAND:
       Battle_Wait_Land(A(args, 0));
-      return true;
-    case 197:
+      return;
+    case CMD_BATTLE_WAIT_ZOOM:
       Battle_Wait_Zoom(A(args, 0));
-      return true;
-    case 198:
+      return;
+    case CMD_BATTLE_WAIT_CAMERA:
       Battle_Wait_Camera();
-      return true;
-    case 199:
+      return;
+    case CMD_BATTLE_WAIT_ANIME:
       Battle_Wait_Anime(A(args, 0));
-      return true;
-    case 200:
+      return;
+    case CMD_BATTLE_WAIT_OPEN:
       Battle_Wait_Open(A(args, 0), A(args, 1));
-      return true;
-    case 201:
+      return;
+    case CMD_BATTLE_WAIT_WAZA:
       Battle_Wait_Waza(A(args, 0));
-      return true;
-    case 202:
+      return;
+    case CMD_SECNT_START:
       sECNT_Start(A(args, 0));
-      return true;
-    case 203:
+      return;
+    case CMD_SECNT_DELETE:
       sECNT_Delete();
-      return true;
-    case 204:
+      return;
+    case CMD_SECNT_TIME_RESET:
       sECNT_Time_Reset();
-      return true;
-    case 205:
+      return;
+    case CMD_SECNT_SETENM:
       sECNT_SetEnm(A(args, 0), A(args, 1), A(args, 2), A(args, 3), A(args, 4), A(args, 5),
                    A(args, 6));
-      return true;
-    case 206:
+      return;
+    case CMD_BATTLE_EVENT_CLEAR:
       Battle_Event_Clear();
-      return true;
-    case 207:
+      return;
+    case CMD_BATTLE_EVENT_SET:
       Battle_Event_Set(A(args, 0), A(args, 1), A(args, 2), A(args, 3));
-      return true;
-    case 208:
+      return;
+    case CMD_BATTLE_EVENT_GET:
       *result = Battle_Event_Get();
-      return true;
-    case 210:
+      return;
+    case CMD_HELL_ENTER:
       EnterChallengeMode();
       SetMainMode(MAIN_MODE_HELL);
-      return true;
+      return;
     default:
-      return false;
+      break;
   }
 }

@@ -12,6 +12,7 @@
 #include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
 #include "adventure/script/script_command_groups.h"
+#include "adventure/script/script_command_table.h"
 #include "adventure/script/script_engine.h"
 #include "adventure/script/script_executor.h"
 #include "platform/shell/app.h"
@@ -21,8 +22,6 @@
 int32_t gChosenSlot = 0;
 
 namespace {
-
-constexpr int32_t kLastCommand = 210;
 
 int32_t A(const ScriptCell* args, int32_t i) {
   return args[i].value;
@@ -39,54 +38,54 @@ void RaiseReadPosition(const GameContext& c) {
   if (entry && *entry < c.position) *entry = c.position;
 }
 
-bool RunControlCommand(int32_t command, const ScriptCell* args) {
+void RunControlCommand(int32_t command, const ScriptCell* args) {
   switch (command) {
-    case 5: {
+    case CMD_REPLAY_SCRIPT: {
       BuildGameMenuButtons(2);
       // The number is the script's; one past the highest is still a name.
       char name[32];
       std::snprintf(name, sizeof name, "Replay%02lld.bin", static_cast<long long>(A(args, 0)) + 1);
       LoadScript(name, 0);
-      return true;
+      return;
     }
-    case 6:
+    case CMD_RETURN_TO_TITLE:
       FadeOutBgm(1000);
       RemoveVisual();
       LoadScript("Title.bin", 2);
-      return true;
-    case 10:
+      return;
+    case CMD_TITLE_LABEL_4:
       LoadScript("Title.bin", 4);
-      return true;
-    case 11:
+      return;
+    case CMD_QUIT:
       SetMainMode(MAIN_MODE_QUIT);
       WaitKind = WAIT_IDLE;
-      return true;
-    case 104:
+      return;
+    case CMD_LOAD_SCRIPT:
       LoadScript(S(args, 0), A(args, 1));
-      return true;
-    case 105:
+      return;
+    case CMD_LOAD_LABEL:
       LoadLabel(A(args, 0));
-      return true;
-    case 94:
+      return;
+    case CMD_WAIT_FRAMES:
       gWaitCounter = A(args, 0);
       WaitKind = WAIT_FRAMES;
-      return true;
-    case 95:
+      return;
+    case CMD_WAIT_BGM_POSITION:
       gWaitCounter = A(args, 0);
       WaitKind = WAIT_BGM_POSITION;
-      return true;
-    case 96:
+      return;
+    case CMD_WAIT_MESSAGE:
       WaitKind = WAIT_MESSAGE;
-      return true;
-    case 31:
-    case 99:
-    case 100:
-    case 123:
-    case 136:
-    case 166:
-      return true;
+      return;
+    case CMD_NOTHING_31:
+    case CMD_NOTHING_99:
+    case CMD_NOTHING_100:
+    case CMD_NOTHING_123:
+    case CMD_NOTHING_136:
+    case CMD_NOTHING_166:
+      return;
     default:
-      return false;
+      break;
   }
 }
 
@@ -140,7 +139,7 @@ void ObtainItem(int32_t item) {
   SaveSystemData();
 }
 
-// Command 98 with its three special numbers.
+// CMD_GET_VARIABLE with its three special numbers.
 int32_t ReadVariable(int32_t n) {
   switch (n) {
     case 998:
@@ -153,12 +152,12 @@ int32_t ReadVariable(int32_t n) {
       }
       return 1;
     default:
-      if (!ScriptIndexOk(98, n, CONTEXT_VARIABLES)) return 0;
+      if (!ScriptIndexOk(CMD_GET_VARIABLE, n, CONTEXT_VARIABLES)) return 0;
       return gGameContext->variables[n];
   }
 }
 
-// Commands 102 and 103: the current chapter (scene) is marked left and the
+// CMD_ENTER_CHAPTER and CMD_ENTER_SCENE: the current chapter (scene) is marked left and the
 // new one entered, in the settings block and in the context.
 void EnterChapter(int32_t chapter) {
   GameContext& c = *gGameContext;
@@ -176,60 +175,89 @@ void EnterScene(int32_t scene) {
   MarkSceneReached(scene);
 }
 
-bool RunFlagCommand(int32_t command, const ScriptCell* args, int32_t* result) {
+void RunFlagCommand(int32_t command, const ScriptCell* args, int32_t* result) {
   GameContext& c = *gGameContext;
   const int32_t a0 = A(args, 0);
   switch (command) {
-    case 26:
-    case 27:
-      c.mono_filter = command == 26 ? 1 : 0;
-      return true;
-    case 28:
-    case 29:
-      c.colour_shift = command == 28 ? 1 : 0;
-      return true;
-    case 32:
+    case CMD_MONO_FILTER_ON:
+    case CMD_MONO_FILTER_OFF:
+      c.mono_filter = command == CMD_MONO_FILTER_ON ? 1 : 0;
+      return;
+    case CMD_COLOUR_SHIFT_ON:
+    case CMD_COLOUR_SHIFT_OFF:
+      c.colour_shift = command == CMD_COLOUR_SHIFT_ON ? 1 : 0;
+      return;
+    case CMD_OBTAIN_ITEM:
       if (ScriptIndexOk(command, a0, SD_ITEM_ROOM)) ObtainItem(a0);
-      return true;
-    case 33:
+      return;
+    case CMD_ITEM_HINT:
       if (ScriptIndexOk(command, a0, SD_ITEM_ROOM)) gSystemData.item_hint[a0] = 1;
-      return true;
-    case 34:
+      return;
+    case CMD_ITEM_OBTAINED:
       if (ScriptIndexOk(command, a0, SD_ITEM_ROOM)) *result = gSystemData.item_obtained[a0];
-      return true;
-    case 35:
+      return;
+    case CMD_ITEM_ACTIVE:
       if (ScriptIndexOk(command, a0, SD_ITEM_ROOM)) *result = gSystemData.item_active[a0];
-      return true;
-    case 41:
+      return;
+    case CMD_CLEAR_FLAGS:
       c.ClearFlags();
-      return true;
-    case 97:
+      return;
+    case CMD_SET_VARIABLE:
       if (ScriptIndexOk(command, a0, CONTEXT_VARIABLES)) c.variables[a0] = A(args, 1);
-      return true;
-    case 98:
+      return;
+    case CMD_GET_VARIABLE:
       *result = ReadVariable(a0);
-      return true;
-    case 101:
+      return;
+    case CMD_SCENE_GALLERY_FLAG:
       if (ScriptIndexOk(command, a0, SD_SCENE_GALLERY)) gSystemData.scene_gallery[a0] = 1;
-      return true;
-    case 102:
+      return;
+    case CMD_ENTER_CHAPTER:
       if (ScriptIndexOk(command, a0, CONTEXT_CHAPTERS)) EnterChapter(a0);
-      return true;
-    case 103:
+      return;
+    case CMD_ENTER_SCENE:
       if (ScriptIndexOk(command, a0, CONTEXT_SCENES)) EnterScene(a0);
-      return true;
+      return;
     default:
-      return false;
+      break;
   }
 }
 
 int32_t CarryOut(int32_t command, ScriptCell* args) {
   int32_t result = 0;
-  if (RunControlCommand(command, args)) return 0;
-  if (RunFlagCommand(command, args, &result)) return result;
-  if (RunSceneCommand(command, args, &result)) return result;
-  if (gAdvScreens.run_command && gAdvScreens.run_command(command, args, &result)) return result;
-  if (RunBattleCommand(command, args, &result)) return result;
+  switch (ScriptCommandGroupOf(command)) {
+    case SCRIPT_GROUP_CONTROL:
+      RunControlCommand(command, args);
+      return 0;
+    case SCRIPT_GROUP_FLAGS:
+      RunFlagCommand(command, args, &result);
+      return result;
+    case SCRIPT_GROUP_VISUAL:
+      RunVisualCommand(command, args);
+      return 0;
+    case SCRIPT_GROUP_STAND:
+      RunStandCommand(command, args);
+      return 0;
+    case SCRIPT_GROUP_WINDOW:
+      RunWindowCommand(command, args);
+      return 0;
+    case SCRIPT_GROUP_SOUND:
+      RunSoundCommand(command, args);
+      return 0;
+    case SCRIPT_GROUP_BATTLE:
+      RunBattleCommand(command, args, &result);
+      return result;
+    case SCRIPT_GROUP_TITLE:
+    case SCRIPT_GROUP_DATABASE:
+    case SCRIPT_GROUP_BOX:
+    case SCRIPT_GROUP_EFFECT:
+    case SCRIPT_GROUP_SPRITE:
+    case SCRIPT_GROUP_ENDING:
+      // Without the screens nothing opens and the script runs on.
+      if (gAdvScreens.run_command && gAdvScreens.run_command(command, args, &result)) return result;
+      return 0;
+    case SCRIPT_GROUP_NONE:
+      break;
+  }
   return 0;
 }
 
@@ -247,7 +275,7 @@ bool ScriptIndexOk(int32_t command, int32_t index, int32_t count) {
 
 int32_t ExecuteScriptCommand(int32_t command, ScriptCell* args) {
   // Numbers no command has (undefined opcodes) do nothing, not even count.
-  if (command < 0 || command > kLastCommand || !args || !gGameContext) return 0;
+  if (ScriptCommandGroupOf(command) == SCRIPT_GROUP_NONE || !args || !gGameContext) return 0;
   gLastCommand = command;
   const int32_t count = ++gCommandCount;
   GameContext& c = *gGameContext;
@@ -260,6 +288,6 @@ int32_t ExecuteScriptCommand(int32_t command, ScriptCell* args) {
   // A loaded game is being brought back to its saved position: the load
   // rebuilt the scene, so nothing is carried out again. Only the two
   // reading commands answer; every other result is 0.
-  if (command == 34 || command == 98) return CarryOut(command, args);
+  if (command == CMD_ITEM_OBTAINED || command == CMD_GET_VARIABLE) return CarryOut(command, args);
   return 0;
 }
