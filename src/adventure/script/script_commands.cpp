@@ -228,7 +228,8 @@ int32_t CarryOut(int32_t command, ScriptCell* args) {
   if (RunControlCommand(command, args)) return 0;
   if (RunFlagCommand(command, args, &result)) return result;
   if (RunSceneCommand(command, args, &result)) return result;
-  if (gAdvScreens.run_command && gAdvScreens.run_command(command, args, &result)) return result;
+  if (gAdvScreenHooks.run_command && gAdvScreenHooks.run_command(command, args, &result))
+    return result;
   if (RunBattleCommand(command, args, &result)) return result;
   return 0;
 }
