@@ -75,8 +75,8 @@ void BuildMecha() {
 }
 
 void Setup() {
-  BattleView.state_alloc = WAZA_State_Alloc;
-  BattleView.state_free = WAZA_State_Free;
+  BattleViewHooks.state_alloc = WAZA_State_Alloc;
+  BattleViewHooks.state_free = WAZA_State_Free;
   TASK_Init();
   BuildMap();
   BuildMecha();

@@ -32,10 +32,10 @@ bool Setup() {
   SPR_Init();
   MEKA_Init();
   Map_Init();
-  BattleView.super_count = [] { return int32_t{SuperWazaCount}; };
-  BattleView.state_alloc = WAZA_State_Alloc;
-  BattleView.state_free = WAZA_State_Free;
-  BattleView.meka_task = [](int32_t id) { return MekaSlots[id]; };
+  BattleViewHooks.super_count = Battle_Super_Count;
+  BattleViewHooks.state_alloc = WAZA_State_Alloc;
+  BattleViewHooks.state_free = WAZA_State_Free;
+  BattleViewHooks.meka_task = MEKA_Slot_Task;
   Battle_Reset();
   return true;
 }

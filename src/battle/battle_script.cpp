@@ -455,6 +455,10 @@ void Battle_Kind_Set(int32_t kind) {
                                                                                               : 1;
 }
 
+int32_t Battle_Kind_Is_Script() {
+  return BattleKind == BKIND_SCRIPT ? 1 : 0;
+}
+
 void Battle_World_Init() {
   TAMA_Load(0);
   HIT_Pass_Create();
@@ -670,6 +674,10 @@ int32_t Battle_Rest_Time(int32_t flag) {
     if (e.kind == BEVENT_TIME) return std::max(e.value - BattleFrameCount, 0);
   }
   return -999;
+}
+
+int32_t Battle_Super_Count() {
+  return int32_t{SuperWazaCount};
 }
 
 // ---------------------------------------------------------------------------

@@ -106,6 +106,8 @@ struct BattleScriptHookTable {
 extern BattleScriptHookTable BattleScriptHooks;
 
 void Battle_Kind_Set(int32_t kind);
+// 1 in a battle that the script stages (BKIND_SCRIPT).
+int32_t Battle_Kind_Is_Script();
 void Battle_World_Init();
 void Battle_World_Release();
 void Battle_Fight_Init();
@@ -184,3 +186,4 @@ int32_t Battle_Rest_Time(int32_t flag);
 // Super techniques running; the clock, the actors and the map stand still
 // while it is above 0.
 extern int8_t SuperWazaCount;
+int32_t Battle_Super_Count();

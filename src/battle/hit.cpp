@@ -946,3 +946,7 @@ void HIT_Flash_Set(TaskRecord* task, int32_t pattern) {
       break;
   }
 }
+
+void HIT_Flash_Restore(TaskRecord* task) {
+  HIT_Flash_Set(task, -1);
+}

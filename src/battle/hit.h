@@ -55,6 +55,8 @@ void HIT_Super_Sparks(TaskRecord* mecha);
 // The colour flash of a mecha's sprite: pattern 0-5, or -1 for its normal
 // drawing back.
 void HIT_Flash_Set(TaskRecord* mecha, int32_t pattern);
+// The normal drawing back after a flash.
+void HIT_Flash_Restore(TaskRecord* task);
 // The collision-pass task of a battle (null when it already exists), and
 // its deletion.
 TaskRecord* HIT_Pass_Create();

@@ -459,6 +459,10 @@ int32_t MEKA_Destroy(TaskRecord* task) {
   return 0;
 }
 
+TaskRecord* MEKA_Slot_Task(int32_t id) {
+  return MekaSlots[id];
+}
+
 int32_t MEKA_Enter_Idle(TaskRecord*, int32_t, int32_t) {
   return 0;
 }
@@ -466,6 +470,11 @@ int32_t MEKA_Enter_Idle(TaskRecord*, int32_t, int32_t) {
 int32_t MEKA_Motion_State(TaskRecord* task) {
   const MekaActor* a = MEKA_Actor(task);
   return a ? a->motion : -1;
+}
+
+int32_t MEKA_Keeps_Flash(TaskRecord* mecha) {
+  const int32_t state = MEKA_Motion_State(mecha);
+  return state == 8 || state == 9 ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------

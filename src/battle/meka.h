@@ -131,6 +131,7 @@ extern MekaHookTable MekaHooks;
 
 // The live mecha by id (0 is the player's); empty slots are null.
 extern TaskRecord* MekaSlots[MEKA_SLOT_COUNT];
+TaskRecord* MEKA_Slot_Task(int32_t id);
 
 // A mecha sprite set uses at most 48 images; the 55 basic animations are
 // loaded with the model.
@@ -192,6 +193,9 @@ int32_t MEKA_Destroy(TaskRecord* mecha);
 int32_t MEKA_Enter_Idle(TaskRecord* task, int32_t row, int32_t step);
 // The mecha's motion state, -1 for a task that is no mecha.
 int32_t MEKA_Motion_State(TaskRecord* mecha);
+// 1 when the mecha keeps its hit flash: a vanishing mecha (motion states 8
+// and 9) does.
+int32_t MEKA_Keeps_Flash(TaskRecord* mecha);
 
 // Per-frame control, motion states and facing (rows 0-3 of a mecha).
 int32_t MEKA_Frame_Gate(TaskRecord* mecha, int32_t row);

@@ -510,3 +510,20 @@ int32_t WAZA_Body_Height(TaskRecord* task) {
 void WAZA_Camera_Set(TaskRecord* task, TaskRecord* camera) {
   if (task && task->technique) task->technique->camera = camera;
 }
+int32_t WAZA_Vertical_Speed(TaskRecord* task) {
+  return task->technique ? task->technique->vertical_speed : 0;
+}
+int32_t WAZA_Trail_Step(TaskRecord* task) {
+  const WazaState* w = task->technique;
+  if (!w || !w->technique || w->current_step < 0 ||
+      w->current_step >= static_cast<int32_t>(w->technique->steps.size())) {
+    return 0;
+  }
+  return (w->technique->steps[static_cast<size_t>(w->current_step)].flags & 2) ? 1 : 0;
+}
+void WAZA_Trail_Clear(TaskRecord* bullet) {
+  if (bullet->technique) bullet->technique->trail = nullptr;
+}
+void WAZA_Turn_Face(TaskRecord* task, int32_t degrees) {
+  WAZA_Set_Face_Angle(task, 0, degrees);
+}

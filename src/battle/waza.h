@@ -559,6 +559,16 @@ void WAZA_Flash_Put(TaskRecord* task, int32_t pattern, int32_t counter);
 int32_t WAZA_Anim_In_Stop(TaskRecord* task);
 int32_t WAZA_Body_Height(TaskRecord* task);
 void WAZA_Camera_Set(TaskRecord* task, TaskRecord* camera);
+// The vertical speed (x 256) of the task's technique state, 0 without one.
+int32_t WAZA_Vertical_Speed(TaskRecord* task);
+// 1 while the task's current technique step draws a trail: flag bit 1 of
+// the step asks for the missile trail.
+int32_t WAZA_Trail_Step(TaskRecord* task);
+// The bullet's trail is gone: its technique may start a new one.
+void WAZA_Trail_Clear(TaskRecord* bullet);
+// Turns the task to face the angle (degrees) on motion layer 0: effects turn
+// on their own first layer.
+void WAZA_Turn_Face(TaskRecord* task, int32_t degrees);
 
 // ---------------------------------------------------------------------------
 // Object paths and the motion calculators of technique steps.

@@ -7,6 +7,7 @@
 #include "battle_modes/hell.h"
 #include "battle_modes/hell_powerup.h"
 #include "battle_modes/hell_select.h"
+#include "battle_modes/hell_test_seams.h"
 #include "battle_modes/meka_list.h"
 #include "battle_modes/menu_panels.h"
 #include "battle_modes/panel.h"
@@ -33,6 +34,7 @@ void ResetBattleModesState() {
   HellState = HellStateRecord{};
   HellSave = HellSaveRecord{};
   HellHooks = HellHookTable{};
+  HellTestSeams = HellTestSeamTable{};
   HellPowerUp = HellPowerUpRecord{};
   HellStageSelect = HellStageSelectRecord{};
   ResetAdventureState();

@@ -15,6 +15,7 @@
 #include "battle/waza.h"
 #include "battle_modes/hell_powerup.h"
 #include "battle_modes/hell_select.h"
+#include "battle_modes/hell_test_seams.h"
 #include "host/files.h"
 #include "platform/formats/byte_io.h"
 #include "stage/cursor.h"
@@ -27,6 +28,7 @@ HellCtrlRecord HellCtrl = {};
 HellStateRecord HellState = {};
 HellSaveRecord HellSave = {};
 HellHookTable HellHooks = {};
+HellTestSeamTable HellTestSeams = {};
 
 namespace {
 
@@ -92,13 +94,13 @@ int32_t RunHandlers(Handler handler) {
 }
 
 int32_t SelectStep() {
-  return HellHooks.select_step ? HellHooks.select_step() : Hell_Select_Step();
+  return HellTestSeams.select_step ? HellTestSeams.select_step() : Hell_Select_Step();
 }
 int32_t BattleStep() {
-  return HellHooks.battle_step ? HellHooks.battle_step() : Hell_Battle_Step();
+  return HellTestSeams.battle_step ? HellTestSeams.battle_step() : Hell_Battle_Step();
 }
 int32_t PowerUpStep() {
-  return HellHooks.power_up_step ? HellHooks.power_up_step() : Hell_PowerUp_Step();
+  return HellTestSeams.power_up_step ? HellTestSeams.power_up_step() : Hell_PowerUp_Step();
 }
 
 int32_t TopHandler() {

@@ -121,15 +121,11 @@ const HellSpawn* Hell_Stage_Spawns(int32_t stage, int32_t* count);
 const HellStage* Hell_Stage(int32_t stage);
 
 // What main mode 8 needs of the game around it: the frame's input, the
-// adventure's update and the task pass. The game fills the first three at
-// start-up; the screen steps are seams for tests (null runs the real ones).
+// adventure's update and the task pass. The game fills them at start-up.
 struct HellHookTable {
   void (*update_input)();
   void (*adv_frame_update)();
   void (*frame_tasks)();
-  int32_t (*select_step)();
-  int32_t (*battle_step)();
-  int32_t (*power_up_step)();
 };
 extern HellHookTable HellHooks;
 

@@ -16,6 +16,10 @@
 
 BatMenuPanelState BatMenuPanels{};
 
+int32_t BatMenu_Selected_Waza() {
+  return BatMenuPanels.selected_waza;
+}
+
 namespace {
 
 // The type whose techniques the open list shows.

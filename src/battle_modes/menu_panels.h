@@ -24,6 +24,8 @@ struct BatMenuPanelState {
   uint8_t menu_state;  // the menu's own state byte
 };
 extern BatMenuPanelState BatMenuPanels;
+// The technique the menu chose (-1 none).
+int32_t BatMenu_Selected_Waza();
 
 // States of both panels.
 enum : int32_t {

@@ -405,6 +405,10 @@ void DBG_Print(int32_t surface_slot, int32_t x, int32_t y, const char* format, .
   }
 }
 
+void DBG_Print_Text(int32_t surface_slot, int32_t x, int32_t y, const char* text) {
+  DBG_Print(surface_slot, x, y, "%s", text);
+}
+
 TaskRecord* DBG_Win_Create(int32_t index, int32_t x, int32_t y, int32_t side) {
   if (index < 0 || index >= DBG_WINDOW_COUNT) return nullptr;
   TaskRecord* task = TASK_Create(TASK_CAT_DEBUG_MAIN, TASK_GROUP_SYSTEM, sizeof(DebugWindow));

@@ -46,6 +46,8 @@ void DBG_Release_Sheet();
 // sheet or the surface.
 void DBG_Print(int32_t surface_slot, int32_t x, int32_t y, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
+// The same for a text as it is.
+void DBG_Print_Text(int32_t surface_slot, int32_t x, int32_t y, const char* text);
 
 // The windows: Create builds the task with its surface and item names,
 // Open also gives it its step and keeps it in DebugWindowTasks. Null when

@@ -12,6 +12,7 @@
 #include "battle_modes/wave.h"
 #include "debug/dbg.h"
 #include "debug/edit.h"
+#include "game/frame_test_seams.h"
 #include "game/meka_models.h"
 #include "host/clock.h"
 #include "host/files.h"
@@ -35,7 +36,23 @@
 #include "stage/sprite.h"
 #include "stage/task.h"
 
-FrameHooks gFrameHooks = {};
+FrameTestSeamTable gFrameTestSeams = {};
+
+void CallFrameTasks() {
+  if (gFrameTestSeams.run_frame_tasks) {
+    gFrameTestSeams.run_frame_tasks();
+  } else {
+    RunFrameTasks();
+  }
+}
+
+void CallAdvFrameUpdate() {
+  if (gFrameTestSeams.adv_frame_update) {
+    gFrameTestSeams.adv_frame_update();
+  } else {
+    AdvFrameUpdate();
+  }
+}
 
 namespace {
 
@@ -43,27 +60,11 @@ int32_t RunModeStep(int32_t (*hook)(), int32_t (*step)()) {
   return hook ? hook() : step();
 }
 
-void CallFrameTasks() {
-  if (gFrameHooks.run_frame_tasks) {
-    gFrameHooks.run_frame_tasks();
-  } else {
-    RunFrameTasks();
-  }
-}
-
 void CallBattleWaitPoll() {
-  if (gFrameHooks.battle_wait_poll) {
-    gFrameHooks.battle_wait_poll();
+  if (gFrameTestSeams.battle_wait_poll) {
+    gFrameTestSeams.battle_wait_poll();
   } else {
     Battle_Wait_Poll();
-  }
-}
-
-void CallAdvFrameUpdate() {
-  if (gFrameHooks.adv_frame_update) {
-    gFrameHooks.adv_frame_update();
-  } else {
-    AdvFrameUpdate();
   }
 }
 
@@ -193,13 +194,13 @@ bool StepMainMode() {
       StepSkillUpMode();
       break;
     case MAIN_MODE_WAVE:
-      if (RunModeStep(gFrameHooks.wave_step, Wave_Step) == MODE_STEP_BACK_TO_ADVENTURE) {
+      if (RunModeStep(gFrameTestSeams.wave_step, Wave_Step) == MODE_STEP_BACK_TO_ADVENTURE) {
         Battle_Script_Resume();
         SetMainMode(MAIN_MODE_ADVENTURE);
       }
       break;
     case MAIN_MODE_HELL:
-      if (RunModeStep(gFrameHooks.hell_step, Hell_Step) == MODE_STEP_BACK_TO_ADVENTURE) {
+      if (RunModeStep(gFrameTestSeams.hell_step, Hell_Step) == MODE_STEP_BACK_TO_ADVENTURE) {
         Battle_Script_Resume();
         SetMainMode(MAIN_MODE_ADVENTURE);
       }
@@ -255,7 +256,7 @@ void StepBattleMode() {
   UpdateInput();
   CallAdvFrameUpdate();
   CallFrameTasks();
-  if (RunModeStep(gFrameHooks.battle_clock, Battle_Clock)) {
+  if (RunModeStep(gFrameTestSeams.battle_clock, Battle_Clock)) {
     DRAW_Capture(10);
     FrameSkipRequest = 1;
     Battle_Stop();

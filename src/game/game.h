@@ -33,14 +33,7 @@ void InitSoundSystems();
 void ReleaseSoundSystems();
 void ReleaseAllSurfaces(int32_t no_backup);
 
-// Mode-step hooks for the frame-loop tests: when set, called instead of the
-// named function. Null in the game.
-struct FrameHooks {
-  void (*run_frame_tasks)();
-  void (*battle_wait_poll)();
-  void (*adv_frame_update)();
-  int32_t (*battle_clock)();
-  int32_t (*wave_step)();
-  int32_t (*hell_step)();
-};
-extern FrameHooks gFrameHooks;
+// RunFrameTasks and AdvFrameUpdate, or the frame-loop tests' seams in their
+// place (game/frame_test_seams.h).
+void CallFrameTasks();
+void CallAdvFrameUpdate();

@@ -1,9 +1,9 @@
 #include "game/game_state.h"
 
 #include "debug/debug_state.h"
-#include "game/game.h"
+#include "game/frame_test_seams.h"
 
 void ResetGameState() {
-  gFrameHooks = FrameHooks{};
+  gFrameTestSeams = FrameTestSeamTable{};
   ResetDebugState();
 }

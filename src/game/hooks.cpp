@@ -1,6 +1,13 @@
 // The seams of the layers, filled once at start-up: each lower layer
 // declares what it needs of the ones above in its own words, and only here
-// are the higher layers' functions put into them.
+// are the higher layers' functions put into them. Every entry names a
+// function of the layer that answers; nothing is worked out here.
+//
+// Names: a seam's type is <Concern>HookTable and its one instance
+// <Concern>Hooks, with the g prefix on the adventure's side as its other
+// globals have (gAdvScreenHooks). Seams that only tests fill are
+// <Concern>TestSeamTable / <Concern>TestSeams, each in its own
+// *_test_seams.h, and are never filled here.
 #include "adventure/records/game_context.h"
 #include "adventure/records/save_slot.h"
 #include "adventure/records/system_data.h"
@@ -17,11 +24,13 @@
 #include "battle_modes/bat_menu.h"
 #include "battle_modes/hell.h"
 #include "battle_modes/meka_list.h"
+#include "battle_modes/menu_panels.h"
 #include "battle_modes/preview.h"
 #include "battle_modes/wave.h"
 #include "debug/dbg.h"
 #include "game/game.h"
 #include "platform/shell/app.h"
+#include "screens/effects/opening_movie.h"
 #include "screens/screen_commands.h"
 #include "stage/battle_view.h"
 #include "stage/debug_view.h"
@@ -33,110 +42,67 @@ void InstallGameHooks() {
   AppHooks.mode_step = StepMainMode;
   AppHooks.backup_surfaces = SPR_Surf_Backup_All;
   AppHooks.restore_surfaces = SPR_Surf_Restore_All;
-  AppHooks.activated = [](int32_t active) {
-    if (active) {
-      ResumeBgm();
-    } else {
-      PauseBgm();
-    }
-  };
-  // The display is not switched while the opening movie plays.
-  AppHooks.display_switch_allowed = [] { return gCurrentScreens.movie ? 0 : 1; };
+  AppHooks.activated = BgmWindowActivated;
+  AppHooks.display_switch_allowed = DisplaySwitchAllowed;
 
   DrawHooks.adv_overlay = DrawAdvOverlay;
-  DebugView.switch_get = DBG_Switch_Get;
-  DebugView.switch_color = DBG_Switch_Color;
-  DebugView.draw_links = DBG_Draw_Links;
+  DebugViewHooks.switch_get = DBG_Switch_Get;
+  DebugViewHooks.switch_color = DBG_Switch_Color;
+  DebugViewHooks.draw_links = DBG_Draw_Links;
   VecHooks.mod_speed = Hell_Mod_Speed;
   VecHooks.mod_vertical = Hell_Mod_Vertical;
-  VecHooks.speed_classes_off = [] { return BattleKind == BKIND_SCRIPT ? 1 : 0; };
-  BatVoiceHooks.voices_on = [] { return gSystemData.battle_voices; };
-  HitHooks.difficulty = [] { return gSystemData.difficulty; };
-  BattleView.super_count = [] { return int32_t{SuperWazaCount}; };
-  // A vanishing mecha (motion states 8 and 9) keeps its flash.
-  BattleView.meka_keeps_flash = [](TaskRecord* mecha) {
-    const int32_t state = MEKA_Motion_State(mecha);
-    return state == 8 || state == 9 ? 1 : 0;
-  };
-  BattleView.flash_get = WAZA_Flash_Get;
-  BattleView.flash_put = WAZA_Flash_Put;
-  BattleView.flash_restore = [](TaskRecord* task) { HIT_Flash_Set(task, -1); };
-  BattleView.animates_in_hit_stop = WAZA_Anim_In_Stop;
-  BattleView.body_height = WAZA_Body_Height;
-  BattleView.camera_attach = WAZA_Camera_Set;
-  BattleView.camera_row_enter = MEKA_Enter_Idle;
-  BattleView.state_alloc = WAZA_State_Alloc;
-  BattleView.state_free = WAZA_State_Free;
-  BattleView.anim_ended = WAZA_Anim_Ended;
-  BattleView.step_time = WAZA_Step_Time;
-  BattleView.speed_classes = WAZA_Speed_Classes;
-  BattleView.script_battle = [] { return BattleKind == BKIND_SCRIPT ? 1 : 0; };
-  BattleView.map_see_through = [] { return gSystemData.battle_display ? 1 : 0; };
-  BattleView.vertical_speed = [](TaskRecord* task) {
-    return task->technique ? task->technique->vertical_speed : 0;
-  };
-  // Flag bit 1 of the technique's current step asks for the missile trail.
-  BattleView.trail_step = [](TaskRecord* task) {
-    const WazaState* w = task->technique;
-    if (!w || !w->technique || w->current_step < 0 ||
-        w->current_step >= static_cast<int32_t>(w->technique->steps.size())) {
-      return 0;
-    }
-    return (w->technique->steps[static_cast<size_t>(w->current_step)].flags & 2) ? 1 : 0;
-  };
-  BattleView.trail_clear = [](TaskRecord* bullet) {
-    if (bullet->technique) bullet->technique->trail = nullptr;
-  };
-  // Effects turn on their own first motion layer.
-  BattleView.set_face_angle = [](TaskRecord* task, int32_t angle) {
-    WAZA_Set_Face_Angle(task, 0, angle);
-  };
-  BattleView.meka_task = [](int32_t id) { return MekaSlots[id]; };
-  BattleView.bullet_follow = TAMA_Follow_Refs;
+  VecHooks.speed_classes_off = Battle_Kind_Is_Script;
+  BatVoiceHooks.voices_on = SystemBattleVoices;
+  HitHooks.difficulty = SystemDifficulty;
+  BattleViewHooks.super_count = Battle_Super_Count;
+  BattleViewHooks.meka_keeps_flash = MEKA_Keeps_Flash;
+  BattleViewHooks.flash_get = WAZA_Flash_Get;
+  BattleViewHooks.flash_put = WAZA_Flash_Put;
+  BattleViewHooks.flash_restore = HIT_Flash_Restore;
+  BattleViewHooks.animates_in_hit_stop = WAZA_Anim_In_Stop;
+  BattleViewHooks.body_height = WAZA_Body_Height;
+  BattleViewHooks.camera_attach = WAZA_Camera_Set;
+  BattleViewHooks.camera_row_enter = MEKA_Enter_Idle;
+  BattleViewHooks.state_alloc = WAZA_State_Alloc;
+  BattleViewHooks.state_free = WAZA_State_Free;
+  BattleViewHooks.anim_ended = WAZA_Anim_Ended;
+  BattleViewHooks.step_time = WAZA_Step_Time;
+  BattleViewHooks.speed_classes = WAZA_Speed_Classes;
+  BattleViewHooks.script_battle = Battle_Kind_Is_Script;
+  BattleViewHooks.map_see_through = SystemMapSeeThrough;
+  BattleViewHooks.vertical_speed = WAZA_Vertical_Speed;
+  BattleViewHooks.trail_step = WAZA_Trail_Step;
+  BattleViewHooks.trail_clear = WAZA_Trail_Clear;
+  BattleViewHooks.set_face_angle = WAZA_Turn_Face;
+  BattleViewHooks.meka_task = MEKA_Slot_Task;
+  BattleViewHooks.bullet_follow = TAMA_Follow_Refs;
   BattleScriptHooks.set_wait_kind = SetWaitKind;
-  BattleScriptHooks.difficulty = [] { return gSystemData.difficulty; };
-  BattleScriptHooks.chapter = [] { return gGameContext ? gGameContext->map_chapter : 0; };
+  BattleScriptHooks.difficulty = SystemDifficulty;
+  BattleScriptHooks.chapter = ContextMapChapter;
   BattleScriptHooks.wave_start_kind = Wave_Set_StartKind;
   BattleScriptHooks.guest_claim = Hell_Guest_Claim;
   BattleScriptHooks.guest_release = Hell_Guest_Release;
-  MekaHooks.menu_technique = [] { return BatMenuPanels.selected_waza; };
+  MekaHooks.menu_technique = BatMenu_Selected_Waza;
   MekaHooks.mod_heat = Hell_Mod_Heat;
   MekaHooks.mod_force = Hell_Mod_Force;
 
   InstallAdventureScreens();
-  gAdvModes.stage_enter = BatMenu_Stage_Enter;
-  gAdvModes.stage_leave = BatMenu_Stage_Leave;
-  gAdvModes.practice_open = [] { BatMenu_Practice_Open(); };
-  gAdvModes.practice_close = [] { BatMenu_Practice_Close(); };
+  gAdvModeHooks.stage_enter = BatMenu_Stage_Enter;
+  gAdvModeHooks.stage_leave = BatMenu_Stage_Leave;
+  gAdvModeHooks.practice_open = [] { BatMenu_Practice_Open(); };
+  gAdvModeHooks.practice_close = [] { BatMenu_Practice_Close(); };
   // The mecha list the game menu opened, until the player closes it.
-  gAdvModes.practice_input = BatMenu_MekaPanel_Input;
-  MekaListHooks.debug_print = [](int32_t slot, int32_t x, int32_t y, const char* text) {
-    DBG_Print(slot, x, y, "%s", text);
-  };
-  gAdvModes.wave_number = Wave_Get_Number;
-  gAdvModes.wave_set_slot = Wave_Set_Slot;
-  gAdvModes.hell_enter = Hell_Enter;
+  gAdvModeHooks.practice_input = BatMenu_MekaPanel_Input;
+  MekaListHooks.debug_print = DBG_Print_Text;
+  gAdvModeHooks.wave_number = Wave_Get_Number;
+  gAdvModeHooks.wave_set_slot = Wave_Set_Slot;
+  gAdvModeHooks.hell_enter = Hell_Enter;
   HellHooks.update_input = UpdateInput;
-  HellHooks.adv_frame_update = [] {
-    if (gFrameHooks.adv_frame_update) {
-      gFrameHooks.adv_frame_update();
-    } else {
-      AdvFrameUpdate();
-    }
-  };
-  HellHooks.frame_tasks = [] {
-    if (gFrameHooks.run_frame_tasks) {
-      gFrameHooks.run_frame_tasks();
-    } else {
-      RunFrameTasks();
-    }
-  };
+  HellHooks.adv_frame_update = CallAdvFrameUpdate;
+  HellHooks.frame_tasks = CallFrameTasks;
   // The player's fall ends a wave run: its replay is written and its resume
   // file goes.
   MekaHooks.wave_player_destroyed = Wave_Player_Destroyed;
-  WaveHooks.frame_tasks = HellHooks.frame_tasks;
-  WaveHooks.run_lost = [](int32_t run_slot) {
-    if (gGameContext) gGameContext->summary_counter = 0;
-    if (run_slot >= 1 && run_slot <= USER_SLOTS) gSaveSummaries[run_slot - 1].counter = 0;
-  };
+  WaveHooks.frame_tasks = CallFrameTasks;
+  WaveHooks.run_lost = ForgetWaveRun;
 }

@@ -598,7 +598,7 @@ bool RunScreenCommand(int32_t command, const ScriptCell* args, int32_t* result) 
 }
 
 void InstallAdventureScreens() {
-  AdvScreenTable& t = gAdvScreens;
+  AdvScreenHookTable& t = gAdvScreenHooks;
   t.run_command = RunScreenCommand;
   t.new_game_menu = []() -> ScreenObject* { return NewGameMenu(); };
   t.new_save_menu = []() -> ScreenObject* { return NewSaveMenu(); };

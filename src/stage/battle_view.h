@@ -1,7 +1,7 @@
 // What the stage reads and asks of the battle rules above it: the
 // super-technique freeze, the mecha and technique state of a task, the hit
 // flash, the camera a task shakes, the kind of battle and the see-through
-// option. The battle layer fills BattleView at start-up; without it no super
+// option. The battle layer fills BattleViewHooks at start-up; without it no super
 // technique runs, no flash shows, bodies have no height, nothing keeps a
 // camera, no mecha is found, no technique falls or draws a trail, and map
 // objects are drawn opaque.
@@ -11,7 +11,7 @@
 
 #include "stage/task.h"
 
-struct BattleViewTable {
+struct BattleViewHookTable {
   // Super techniques running; the world stands still while above 0.
   int32_t (*super_count)();
   // 1 when the mecha keeps its hit flash (its vanishing states).
@@ -60,7 +60,7 @@ struct BattleViewTable {
   // 0 when the bullet has none.
   int32_t (*bullet_follow)(TaskRecord* bullet, TaskRecord* refs[2], int32_t* limit);
 };
-extern BattleViewTable BattleView;
+extern BattleViewHookTable BattleViewHooks;
 
 bool SuperWazaRunning();
 bool MekaKeepsFlash(TaskRecord* mecha);

@@ -359,7 +359,8 @@ TaskRecord* CAM_Create(int32_t index, int32_t screen_x, int32_t screen_y, int32_
   if (!camera) return nullptr;
   for (int32_t row = 0; row < 2; ++row) {
     TASK_Exec_Create(camera, row);
-    TASK_Func_Set(camera, row, 0, row == 0 ? TASK_Func_Nop : CAM_Step, BattleView.camera_row_enter);
+    TASK_Func_Set(camera, row, 0, row == 0 ? TASK_Func_Nop : CAM_Step,
+                  BattleViewHooks.camera_row_enter);
     TASK_Func_Change(camera, row, 0);
   }
   return camera;

@@ -1,5 +1,5 @@
 // The debug switches that the stage's drawing shows, and how it asks for
-// them: the debug tools above fill DebugView at start-up. Without them every
+// them: the debug tools above fill DebugViewHooks at start-up. Without them every
 // switch reads off and nothing extra is drawn.
 #pragma once
 
@@ -26,7 +26,7 @@ enum DebugSwitch : int32_t {
   DBG_WINDOW_COUNT = 4,
 };
 
-struct DebugViewTable {
+struct DebugViewHookTable {
   // The switch's state byte, 0 when off.
   int32_t (*switch_get)(int32_t index);
   // The switch's outline colour in the screen's pixel format (low 16 bits).
@@ -34,7 +34,7 @@ struct DebugViewTable {
   // The task link lines, drawn on the finished frame.
   void (*draw_links)(DisplaySurface* target);
 };
-extern DebugViewTable DebugView;
+extern DebugViewHookTable DebugViewHooks;
 
 int32_t DebugSwitchOn(int32_t index);
 uint16_t DebugSwitchColor(int32_t index);

@@ -94,7 +94,7 @@ void DebugOutline(DisplaySurface* target, const Rect& r) {
 // The animation-ended flag of a mecha's or bullet's technique state, which
 // belongs to the battle rules.
 void SetTechniqueAnimationEnded(TaskRecord* owner) {
-  if (BattleView.anim_ended) BattleView.anim_ended(owner);
+  if (BattleViewHooks.anim_ended) BattleViewHooks.anim_ended(owner);
 }
 
 // The owner learns that a non-looping animation has ended.
@@ -110,7 +110,7 @@ void TellAnimationEnded(TaskRecord* owner) {
 // The step time of a mecha with technique-driven animation, or of a bullet,
 // comes from its technique state, as does the loop flag.
 bool TechniqueStepTime(TaskRecord* owner, SpriteInstance* sp, int32_t* time) {
-  return BattleView.step_time && BattleView.step_time(owner, sp->step, time) != 0;
+  return BattleViewHooks.step_time && BattleViewHooks.step_time(owner, sp->step, time) != 0;
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ void ResetStageState() {
   TaskRunMask = 0xFF;
   DrawHooks = DrawHookTable{};
   VecHooks = VecHookTable{};
-  BattleView = BattleViewTable{};
-  DebugView = DebugViewTable{};
+  BattleViewHooks = BattleViewHookTable{};
+  DebugViewHooks = DebugViewHookTable{};
   ResetPlatformState();
 }

@@ -59,10 +59,10 @@ void CountAdd(int8_t category, int32_t delta) {
 
 // The technique state belongs to the battle rules, which make and free it.
 WazaState* AllocTechniqueState() {
-  return BattleView.state_alloc ? BattleView.state_alloc() : nullptr;
+  return BattleViewHooks.state_alloc ? BattleViewHooks.state_alloc() : nullptr;
 }
 void FreeTechniqueState(WazaState* state) {
-  if (BattleView.state_free) BattleView.state_free(state);
+  if (BattleViewHooks.state_free) BattleViewHooks.state_free(state);
 }
 
 }  // namespace

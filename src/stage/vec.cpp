@@ -71,7 +71,7 @@ void StepAngle(MoveComponent* c) {
 // The speed-class bytes of a mecha's running technique step; without a
 // running step every slot uses class 0.
 bool TechniqueSpeedClasses(TaskRecord* task, int32_t* first, int32_t* second) {
-  return BattleView.speed_classes && BattleView.speed_classes(task, first, second) != 0;
+  return BattleViewHooks.speed_classes && BattleViewHooks.speed_classes(task, first, second) != 0;
 }
 
 // A bullet's direction limit and its reference task come from its technique
@@ -84,7 +84,8 @@ struct FollowTarget {
 bool BulletFollowTarget(TaskRecord* bullet, FollowTarget* out) {
   TaskRecord* refs[2] = {nullptr, nullptr};
   int32_t limit = 0;
-  if (!BattleView.bullet_follow || !BattleView.bullet_follow(bullet, refs, &limit)) return false;
+  if (!BattleViewHooks.bullet_follow || !BattleViewHooks.bullet_follow(bullet, refs, &limit))
+    return false;
   auto passes = [](const TaskRecord* t) {
     return t && t->live && (t->category == TASK_CAT_MEKA || t->category == TASK_CAT_TAMA);
   };

@@ -25,6 +25,7 @@
 #include "adventure/run/scheduler.h"
 #include "adventure/scene/dimmer_effect.h"
 #include "adventure/scene/transition.h"
+#include "adventure/scene/transition_test_seams.h"
 #include "adventure/script/script_assembler.h"
 #include "adventure/script/script_commands.h"
 #include "adventure/script/script_executor.h"
@@ -91,11 +92,11 @@ class FlowTest : public tvo_test::ScriptTest {
     AdvKernelCreate();
     gGameContext->Reset();
     gHooks = {};
-    gTransitionHooks = {RecordActive, RecordShown, NoMap};
+    gTransitionTestSeams = {RecordActive, RecordShown, NoMap};
     AddScript("Title.bin", TitleScript());
   }
   void TearDown() override {
-    ResetTransitionHooks();
+    ResetTransitionTestSeams();
     KeyboardState[DIK_ESCAPE] = 0;
     AdvKernelDestroy();
     for (int32_t i = 0; i < SURFACE_SLOT_COUNT; ++i) {

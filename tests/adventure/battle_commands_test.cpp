@@ -77,15 +77,15 @@ class BattleCommandsTest : public tvo_test::ScriptTest {
     // The battle stage as the game wires it.
     ASSERT_EQ(TASK_Init(), 1);
     ASSERT_EQ(SPR_Init(), 1);
-    BattleView = BattleViewTable{};
-    BattleView.super_count = [] { return int32_t{SuperWazaCount}; };
-    BattleView.state_alloc = WAZA_State_Alloc;
-    BattleView.state_free = WAZA_State_Free;
-    BattleView.anim_ended = WAZA_Anim_Ended;
-    BattleView.step_time = WAZA_Step_Time;
-    BattleView.speed_classes = WAZA_Speed_Classes;
-    BattleView.bullet_follow = TAMA_Follow_Refs;
-    BattleView.meka_task = [](int32_t id) { return MekaSlots[id]; };
+    BattleViewHooks = BattleViewHookTable{};
+    BattleViewHooks.super_count = [] { return int32_t{SuperWazaCount}; };
+    BattleViewHooks.state_alloc = WAZA_State_Alloc;
+    BattleViewHooks.state_free = WAZA_State_Free;
+    BattleViewHooks.anim_ended = WAZA_Anim_Ended;
+    BattleViewHooks.step_time = WAZA_Step_Time;
+    BattleViewHooks.speed_classes = WAZA_Speed_Classes;
+    BattleViewHooks.bullet_follow = TAMA_Follow_Refs;
+    BattleViewHooks.meka_task = [](int32_t id) { return MekaSlots[id]; };
     MEKA_Init();
     MEKA_Battle_Data_Clear();
     mode_ = CurMainMode;
@@ -113,7 +113,7 @@ class BattleCommandsTest : public tvo_test::ScriptTest {
     SPR_Release_All();
     TASK_Release();
     stage_test::ClearSurfaceTable();
-    BattleView = BattleViewTable{};
+    BattleViewHooks = BattleViewHookTable{};
     for (int32_t type : {0, 1}) MekaTypeTable[type] = MekaType{};
     ScriptTest::TearDown();
   }

@@ -29,21 +29,21 @@ class FakeDetailWindow : public ScreenObject {
 // Fills the table's operations on an existing game menu and detail window;
 // the rest stays empty (nothing new is made).
 inline void InstallFakeScreens() {
-  gAdvScreens = AdvScreenTable{};
-  gAdvScreens.game_menu_build_buttons = [](ScreenObject* menu, int32_t kind) {
+  gAdvScreenHooks = AdvScreenHookTable{};
+  gAdvScreenHooks.game_menu_build_buttons = [](ScreenObject* menu, int32_t kind) {
     if (auto* m = dynamic_cast<FakeGameMenu*>(menu)) {
       m->kind = kind;
       m->built.push_back(kind);
     }
   };
-  gAdvScreens.game_menu_open = [](ScreenObject* menu) {
+  gAdvScreenHooks.game_menu_open = [](ScreenObject* menu) {
     if (auto* m = dynamic_cast<FakeGameMenu*>(menu)) ++m->opens;
   };
-  gAdvScreens.game_menu_kind = [](const ScreenObject* menu) {
+  gAdvScreenHooks.game_menu_kind = [](const ScreenObject* menu) {
     const auto* m = dynamic_cast<const FakeGameMenu*>(menu);
     return m ? m->kind : 0;
   };
-  gAdvScreens.detail_window_set_text = [](ScreenObject* window, const char* text) {
+  gAdvScreenHooks.detail_window_set_text = [](ScreenObject* window, const char* text) {
     if (auto* w = dynamic_cast<FakeDetailWindow*>(window)) w->text = text ? text : "";
   };
 }

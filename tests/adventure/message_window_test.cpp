@@ -321,7 +321,7 @@ TEST_F(MessageWindowTest, ReadMarkShowsForReadMessagesAndReplays) {
   gCurrentScreens.game_menu = &menu;
   EXPECT_EQ(drawn(), read);
   gCurrentScreens.game_menu = nullptr;
-  gAdvScreens = AdvScreenTable{};
+  gAdvScreenHooks = AdvScreenHookTable{};
 }
 
 TEST_F(MessageWindowTest, FaceCodeShowsTheFaceOrNoiseWhenItCannotBeLoaded) {

@@ -85,8 +85,8 @@ void ScriptTest::SetUp() {
 }
 
 void ScriptTest::TearDown() {
-  gAdvScreens = AdvScreenTable{};
-  gAdvModes = AdvModeTable{};
+  gAdvScreenHooks = AdvScreenHookTable{};
+  gAdvModeHooks = AdvModeHookTable{};
   delete gScriptEngine;
   gScriptEngine = nullptr;
   if (gScreenObjects) gScreenObjects->Teardown();

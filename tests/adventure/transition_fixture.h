@@ -23,6 +23,7 @@
 #include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
 #include "adventure/scene/transition.h"
+#include "adventure/scene/transition_test_seams.h"
 #include "platform/formats/wave_format.h"
 #include "platform/shell/app.h"
 #include "platform/shell/input.h"
@@ -62,7 +63,7 @@ class TransitionTest : public AdvDisplayTest {
   void SetUp() override {
     AdvDisplayTest::SetUp();
     gBattleCalls = BattleCalls{};
-    gTransitionHooks = {RecordActive, RecordScene, RecordedMapLoaded};
+    gTransitionTestSeams = {RecordActive, RecordScene, RecordedMapLoaded};
     ASSERT_EQ(AdvKernelCreate(), 1);
     ClearSceneTables();
     gGameContext = new GameContext();
@@ -81,7 +82,7 @@ class TransitionTest : public AdvDisplayTest {
     delete gMainFileSystem;
     gMainFileSystem = nullptr;
     for (VisualInfo& v : gVisualInfo) v = VisualInfo{};
-    ResetTransitionHooks();
+    ResetTransitionTestSeams();
     AdvDisplayTest::TearDown();
   }
 

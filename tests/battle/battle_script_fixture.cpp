@@ -21,7 +21,7 @@ void BattleScriptTest::SetUp() {
   MEKA_Type_Load(1, 0);
   parks_.clear();
   // The stage finds mecha by slot, as the game's wiring lets it.
-  BattleView.meka_task = [](int32_t id) { return MekaSlots[id]; };
+  BattleViewHooks.meka_task = [](int32_t id) { return MekaSlots[id]; };
   BattleScriptHooks = BattleScriptHookTable{};
   BattleScriptHooks.set_wait_kind = [](int32_t kind) { parks_.push_back(kind); };
   Battle_Reset();

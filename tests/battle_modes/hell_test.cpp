@@ -11,6 +11,7 @@
 
 #include "battle/battle_script.h"
 #include "battle/battle_script_fixture.h"
+#include "battle_modes/hell_test_seams.h"
 #include "host/files.h"
 #include "host/headless/headless.h"
 #include "platform/formats/byte_io.h"
@@ -476,20 +477,20 @@ class HellFlowTest : public tvo_test::HostTest {
     Hell_Init();
     calls_ = {};
     HellHooks = HellHookTable{};
-    HellHooks.select_step = [] {
+    HellTestSeams.select_step = [] {
       ++calls_.select;
       if (calls_.select_stage == kNoChoice) return 0;
       HellCtrl.selected_stage = calls_.select_stage;
       calls_.select_stage = kNoChoice;
       return 2;
     };
-    HellHooks.battle_step = [] {
+    HellTestSeams.battle_step = [] {
       ++calls_.battle;
       if (!calls_.battle_ends) return 0;
       calls_.battle_ends = false;
       return 2;
     };
-    HellHooks.power_up_step = [] {
+    HellTestSeams.power_up_step = [] {
       ++calls_.power_up;
       if (!calls_.power_up_ends) return 0;
       calls_.power_up_ends = false;
@@ -498,6 +499,7 @@ class HellFlowTest : public tvo_test::HostTest {
   }
   void TearDown() override {
     HellHooks = HellHookTable{};
+    HellTestSeams = HellTestSeamTable{};
     HostTest::TearDown();
   }
   static HellSaveRecord OnDisk() {
@@ -657,6 +659,7 @@ class HellMissingMap : public battle_test::BattleScriptTest {
  protected:
   void TearDown() override {
     HellHooks = HellHookTable{};
+    HellTestSeams = HellTestSeamTable{};
     BattleScriptTest::TearDown();
   }
 };
@@ -666,8 +669,9 @@ TEST_F(HellMissingMap, AStageWithoutItsMapIsNoBattle) {
   ASSERT_NE(stage, nullptr);
   ASSERT_FALSE(host::FileExists(std::string("Bmp\\Map\\") + stage->map + ".map"));
   HellHooks = HellHookTable{};
-  HellHooks.select_step = [] { return 0; };
-  HellHooks.battle_step = Hell_Battle_Step;
+  HellTestSeams = HellTestSeamTable{};
+  HellTestSeams.select_step = [] { return 0; };
+  HellTestSeams.battle_step = Hell_Battle_Step;
   HellSave.battle_count = 5;
   HellCtrl.selected_stage = 0;
   HellCtrl.top_state = HELL_TOP_BATTLE;

@@ -5,6 +5,8 @@
 
 #include "adventure/script_fixture.h"
 #include "battle_modes/hell.h"
+#include "battle_modes/hell_test_seams.h"
+#include "game/frame_test_seams.h"
 #include "game/game.h"
 #include "platform/shell/app.h"
 
@@ -17,8 +19,8 @@ class ChallengeEntry : public tvo_test::ScriptTest {
     InstallGameHooks();
   }
   void TearDown() override {
-    gFrameHooks = FrameHooks{};
-    HellHooks.select_step = nullptr;
+    gFrameTestSeams = FrameTestSeamTable{};
+    HellTestSeams.select_step = nullptr;
     ScriptTest::TearDown();
   }
 };
@@ -29,12 +31,12 @@ TEST_F(ChallengeEntry, CommandRestsTheScriptUntilTheStageSelectIsLeft) {
   EXPECT_EQ(HellCtrl.top_state, HELL_TOP_ENTER);
   EXPECT_EQ(Var(100), 0) << "the script ran on past the mode's entry";
 
-  gFrameHooks.run_frame_tasks = [] {};
-  gFrameHooks.adv_frame_update = [] {};
+  gFrameTestSeams.run_frame_tasks = [] {};
+  gFrameTestSeams.adv_frame_update = [] {};
   static int32_t select_frames = 0;
   select_frames = 0;
   // The player leaves on the stage select's third frame.
-  HellHooks.select_step = [] {
+  HellTestSeams.select_step = [] {
     if (++select_frames < 3) return 0;
     HellCtrl.selected_stage = -1;
     return 2;

@@ -9,6 +9,7 @@
 
 #include "adventure/run/scheduler.h"
 #include "battle/replay.h"
+#include "game/frame_test_seams.h"
 #include "game/game.h"
 #include "host/clock.h"
 #include "host/headless/headless.h"
@@ -49,16 +50,16 @@ class FrameLoop : public tvo_test::HostTest {
     g_mode_result = 0;
     g_during_tasks = nullptr;
     gSkipActive = 0;
-    gFrameHooks.run_frame_tasks = LogTasks;
-    gFrameHooks.battle_wait_poll = LogPoll;
-    gFrameHooks.adv_frame_update = LogAdv;
-    gFrameHooks.battle_clock = ModeResult;
-    gFrameHooks.wave_step = ModeResult;
-    gFrameHooks.hell_step = ModeResult;
+    gFrameTestSeams.run_frame_tasks = LogTasks;
+    gFrameTestSeams.battle_wait_poll = LogPoll;
+    gFrameTestSeams.adv_frame_update = LogAdv;
+    gFrameTestSeams.battle_clock = ModeResult;
+    gFrameTestSeams.wave_step = ModeResult;
+    gFrameTestSeams.hell_step = ModeResult;
   }
   void TearDown() override {
     gSkipActive = 0;
-    gFrameHooks = FrameHooks{};
+    gFrameTestSeams = FrameTestSeamTable{};
     HostTest::TearDown();
   }
   // Advances the clock by one period plus one and runs one due frame.

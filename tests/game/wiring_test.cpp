@@ -80,8 +80,8 @@ TEST_F(GameWiring, TheStageSeesTheSuperTechniqueFreeze) {
   EXPECT_EQ(actors, 0);
   EXPECT_EQ(effects, 1);
   // A camera's rows rest on the battle side's idle enter function.
-  EXPECT_NE(BattleView.camera_row_enter, nullptr);
-  EXPECT_EQ(BattleView.camera_row_enter(nullptr, 0, 0), 0);
+  EXPECT_NE(BattleViewHooks.camera_row_enter, nullptr);
+  EXPECT_EQ(BattleViewHooks.camera_row_enter(nullptr, 0, 0), 0);
 }
 
 // Mecha and bullet tasks get their technique state from the battle rules,
@@ -93,10 +93,10 @@ TEST_F(GameWiring, TheStageMakesTechniqueStatesOfTheBattleRules) {
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->current_step, -1);
   EXPECT_EQ(w->technique, nullptr);
-  BattleView.anim_ended(task);
+  BattleViewHooks.anim_ended(task);
   EXPECT_EQ(w->entry_ended, 1);
   int32_t time = -1;
-  EXPECT_EQ(BattleView.step_time(task, 0, &time), 0);  // no technique runs
+  EXPECT_EQ(BattleViewHooks.step_time(task, 0, &time), 0);  // no technique runs
   TASK_Delete(task);
   TASK_Release();
 }

@@ -35,7 +35,7 @@ class CameraTest : public stage_test::StageTest {
     StageTest::SetUp();
     int32_t fullscreen = 0;
     ASSERT_EQ(InitDisplay(640, 480, 16, &fullscreen, 0, 0), 1);
-    BattleView = BattleViewTable{};
+    BattleViewHooks = BattleViewHookTable{};
     FrameCount = 0;
     Map_Init();
     map_test::WriteChipPicture(256, 256);
@@ -47,7 +47,7 @@ class CameraTest : public stage_test::StageTest {
     ASSERT_EQ(Map_Area_Select(0), 1);
   }
   void TearDown() override {
-    BattleView = BattleViewTable{};
+    BattleViewHooks = BattleViewHookTable{};
     Map_Free();
     ReleaseDisplay();
     StageTest::TearDown();
@@ -289,7 +289,7 @@ TEST_F(CameraTest, TheCentreStaysInTheScrollArea) {
 }
 
 TEST_F(CameraTest, FollowModesAimAtTheirObjectsAndFallBackWhenTheyGo) {
-  BattleView.body_height = [](TaskRecord*) { return 40; };
+  BattleViewHooks.body_height = [](TaskRecord*) { return 40; };
   TaskRecord* camera = CAM_Create(0, 0, 0, 640, 480, 0);
   CAM_Warp(camera, 1000, 700);
   CameraState* cs = State(camera);
@@ -379,7 +379,7 @@ TEST_F(CameraTest, HitStopHoldsTheActorsAndLetsEffectsMoveEveryFourthFrame) {
   EXPECT_EQ(counts, (std::vector<int32_t>{0, 0, 0, 1, 0, 0, 2, -1}));
 
   // A super technique stops the actors, not the effects, and counts nothing.
-  BattleView.super_count = [] { return 1; };
+  BattleViewHooks.super_count = [] { return 1; };
   CAM_Hit_Stop(camera, 6, 8);
   int32_t actors = -1, effects = -1;
   CAM_Hit_Stop_Tick(&actors, &effects);
@@ -599,7 +599,7 @@ TEST_F(CameraTest, ReloadingTheMapLeavesNoCameraOfTheOldOne) {
 TEST_F(CameraTest, AttachingMakesTheTaskTheParentAndTellsTheBattleSide) {
   static TaskRecord* told_task = nullptr;
   static TaskRecord* told_camera = nullptr;
-  BattleView.camera_attach = [](TaskRecord* t, TaskRecord* c) {
+  BattleViewHooks.camera_attach = [](TaskRecord* t, TaskRecord* c) {
     told_task = t;
     told_camera = c;
   };

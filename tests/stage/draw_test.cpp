@@ -415,19 +415,19 @@ class TwoCameraTest : public DrawTest {
  protected:
   void SetUp() override {
     DrawTest::SetUp();
-    saved_ = BattleView;
+    saved_ = BattleViewHooks;
     gFake = FakeBattle{};
-    BattleView.super_count = [] { return gFake.super; };
-    BattleView.flash_get = [](TaskRecord*, int32_t* pattern, int32_t* counter) {
+    BattleViewHooks.super_count = [] { return gFake.super; };
+    BattleViewHooks.flash_get = [](TaskRecord*, int32_t* pattern, int32_t* counter) {
       *pattern = gFake.pattern;
       *counter = gFake.counter;
       return int32_t{1};
     };
-    BattleView.flash_put = [](TaskRecord*, int32_t pattern, int32_t counter) {
+    BattleViewHooks.flash_put = [](TaskRecord*, int32_t pattern, int32_t counter) {
       gFake.pattern = pattern;
       gFake.counter = counter;
     };
-    BattleView.flash_restore = [](TaskRecord*) { ++gFake.restored; };
+    BattleViewHooks.flash_restore = [](TaskRecord*) { ++gFake.restored; };
     // Side by side over the top half of the screen; the bottom half is in
     // no camera's view.
     left_ = CAM_Create(0, 0, 0, 320, 240, 0);
@@ -436,11 +436,11 @@ class TwoCameraTest : public DrawTest {
     ASSERT_NE(right_, nullptr);
   }
   void TearDown() override {
-    BattleView = saved_;
+    BattleViewHooks = saved_;
     Map_Free();
     DrawTest::TearDown();
   }
-  BattleViewTable saved_{};
+  BattleViewHookTable saved_{};
   TaskRecord* left_ = nullptr;
   TaskRecord* right_ = nullptr;
 };

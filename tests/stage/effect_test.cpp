@@ -63,7 +63,7 @@ class EffectTest : public stage_test::StageTest {
     StageTest::SetUp();
     int32_t fullscreen = 0;
     ASSERT_EQ(InitDisplay(640, 480, 16, &fullscreen, 0, 0), 1);
-    BattleView = BattleViewTable{};
+    BattleViewHooks = BattleViewHookTable{};
     DebugModeFlag = 0;
     WriteEffectSet();
     Map_Init();
@@ -75,7 +75,7 @@ class EffectTest : public stage_test::StageTest {
     EFT_Emit_Stop(-1);
     EFT_Release();
     Map_Free();
-    BattleView = BattleViewTable{};
+    BattleViewHooks = BattleViewHookTable{};
     DebugModeFlag = 0;
     ReleaseDisplay();
     StageTest::TearDown();
@@ -183,7 +183,7 @@ TEST_F(EffectTest, AnAfterimageFadesBySixAndGoesOnItsFourthUpdate) {
 
 TEST_F(EffectTest, AfterimagesStandStillWhileTheWorldIsStopped) {
   static int32_t supers = 1;
-  BattleView.super_count = [] { return supers; };
+  BattleViewHooks.super_count = [] { return supers; };
   TaskRecord* owner = Owner();
   TaskRecord* still = EFT_Create(owner, EFT_AFTERIMAGE, 100, 100, 0);
   TaskRecord* spark = EFT_Create(nullptr, EFT_SPARK_1, 100, 100, 0);
@@ -382,9 +382,9 @@ TEST_F(EffectMapTest, LandingEffectsFollowTheGroundKind) {
 TEST_F(EffectMapTest, FeetRaiseDustOnTheGroundAndTheBodyInTheAirOutsideScriptBattles) {
   MapOf(0, 2);
   static int32_t script = 0;
-  BattleView.script_battle = [] { return script; };
+  BattleViewHooks.script_battle = [] { return script; };
   static int32_t speed = 5000;
-  BattleView.vertical_speed = [](TaskRecord*) { return speed; };
+  BattleViewHooks.vertical_speed = [](TaskRecord*) { return speed; };
   TaskRecord* mecha = Owner(TASK_CAT_MEKA, 32, 32);
   struct Case {
     int32_t z, script;
@@ -429,7 +429,7 @@ TEST_F(EffectMapTest, FeetRaiseDustOnTheGroundAndTheBodyInTheAirOutsideScriptBat
 TEST_F(EffectMapTest, ALandingIsHeavyByTheTechniquesFallOnTheGround) {
   MapOf(0, 0);
   static int32_t speed = 0;
-  BattleView.vertical_speed = [](TaskRecord*) { return speed; };
+  BattleViewHooks.vertical_speed = [](TaskRecord*) { return speed; };
   TaskRecord* mecha = Owner(TASK_CAT_MEKA, 32, 32);
   struct Case {
     int32_t speed, z;
@@ -447,7 +447,7 @@ TEST_F(EffectMapTest, ALandingIsHeavyByTheTechniquesFallOnTheGround) {
 }
 
 TEST_F(EffectTest, TrailPiecesKeepUpWithTheBulletAtTheirSpacing) {
-  BattleView.trail_step = [](TaskRecord*) { return 1; };
+  BattleViewHooks.trail_step = [](TaskRecord*) { return 1; };
   struct Case {
     int32_t type, spacing;
   } cases[] = {{EFT_TRAIL, 32}, {EFT_TRAIL_2, 16}};
@@ -492,8 +492,8 @@ TEST_F(EffectTest, ALightningSegmentHangsFromTheOneBeforeIt) {
 TEST_F(EffectTest, ATrailFollowsItsBulletWhileTheStepAsksForIt) {
   static int32_t trail_on = 1;
   static TaskRecord* cleared = nullptr;
-  BattleView.trail_step = [](TaskRecord*) { return trail_on; };
-  BattleView.trail_clear = [](TaskRecord* bullet) { cleared = bullet; };
+  BattleViewHooks.trail_step = [](TaskRecord*) { return trail_on; };
+  BattleViewHooks.trail_clear = [](TaskRecord* bullet) { cleared = bullet; };
   TaskRecord* bullet = Owner(TASK_CAT_TAMA, 100, 100);
   TaskRecord* anchor = EFT_Create(bullet, EFT_TRAIL_ANCHOR, 100, 100, 0);
   TaskRecord* trail = EFT_Create(bullet, EFT_TRAIL, 100, 100, 0);
@@ -613,7 +613,7 @@ TEST_F(EmitterTest, AnAttachedEmitterFollowsItsMechaAndSpreadsAroundIt) {
   static TaskRecord* mecha = nullptr;
   mecha = Owner(TASK_CAT_MEKA, 300, 200);
   mecha->motion->z = 10;
-  BattleView.meka_task = [](int32_t id) { return id == 3 ? mecha : nullptr; };
+  BattleViewHooks.meka_task = [](int32_t id) { return id == 3 ? mecha : nullptr; };
   TaskRecord* e = EFT_Emit_Start(1, EFT_HIT_S, EFT_EMIT_ENDLESS, 0);
   EFT_Emit_Attach(1, 3);
   EFT_Emit_Spread(1, 5);

@@ -76,13 +76,13 @@ class MapObjTest : public stage_test::StageTest {
     SPR_Set_Target(&BackBuffer);
     SPR_Set_Offset(0, 0);
     Map_Init();
-    BattleView = BattleViewTable{};
+    BattleViewHooks = BattleViewHookTable{};
   }
   void TearDown() override {
     Map_Obj_Delete_All();
     Map_Free();
     SE_Release_All();
-    BattleView = BattleViewTable{};
+    BattleViewHooks = BattleViewHookTable{};
     ReleaseDisplay();
     StageTest::TearDown();
   }
@@ -356,8 +356,8 @@ TEST_F(MapObjTest, TheRepaintIsDitheredOnlyOutsideScriptBattlesWithTheOptionOnOv
   LoadMap("Bmp\\Obj\\Plain.spr", {{0, 100, 200}});
   TaskRecord* cam = Camera();
   static int32_t script = 0, option = 0;
-  BattleView.script_battle = [] { return script; };
-  BattleView.map_see_through = [] { return option; };
+  BattleViewHooks.script_battle = [] { return script; };
+  BattleViewHooks.map_see_through = [] { return option; };
   struct Case {
     int32_t script, option, category;
     bool dithered;
@@ -407,7 +407,7 @@ TEST_F(MapObjTest, DebugSwitchesOutlineTheRepaintedPieceAndItsWholePart) {
 TEST_F(MapObjTest, NothingIsRepaintedWhileASuperTechniqueRuns) {
   LoadMap("Bmp\\Obj\\Plain.spr", {{0, 100, 200}});
   TaskRecord* cam = Camera();
-  BattleView.super_count = [] { return 1; };
+  BattleViewHooks.super_count = [] { return 1; };
   Actor(TASK_CAT_MEKA, 92, 170);
   DrawScene(cam);
   EXPECT_EQ(CountColour(92, 170, 108, 186, kRed), 256);

@@ -48,11 +48,11 @@ void StageTest::SetUp() {
     g_switches[i] = 0;
     g_switch_colours[i] = 0;
   }
-  DebugView.switch_get = [](int32_t index) { return SwitchOk(index) ? g_switches[index] : 0; };
-  DebugView.switch_color = [](int32_t index) {
+  DebugViewHooks.switch_get = [](int32_t index) { return SwitchOk(index) ? g_switches[index] : 0; };
+  DebugViewHooks.switch_color = [](int32_t index) {
     return SwitchOk(index) ? int32_t{g_switch_colours[index]} : 0;
   };
-  DebugView.draw_links = nullptr;
+  DebugViewHooks.draw_links = nullptr;
   // As at start-up: game paths are made under this test's game folder.
   RememberWorkingDirectory();
   GameSrand(1);
@@ -63,7 +63,7 @@ void StageTest::SetUp() {
 }
 
 void StageTest::TearDown() {
-  DebugView = DebugViewTable{};
+  DebugViewHooks = DebugViewHookTable{};
   TaskRunMask = 0xFF;
   SPR_Release_All();
   TASK_Release();

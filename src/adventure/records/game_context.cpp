@@ -19,6 +19,10 @@
 
 GameContext* gGameContext = nullptr;
 
+int32_t ContextMapChapter() {
+  return gGameContext ? gGameContext->map_chapter : 0;
+}
+
 namespace {
 
 // "？？？"

@@ -150,6 +150,8 @@ class GameContext {
 };
 
 extern GameContext* gGameContext;
+// The scenario map's chapter; 0 without a context.
+int32_t ContextMapChapter();
 
 // The save title: the shown text of the waited window when there is one
 // (the characters laid out, without codes or ruby readings; cut at 33 or 34

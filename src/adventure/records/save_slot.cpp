@@ -28,6 +28,11 @@
 
 SaveSummary gSaveSummaries[USER_SLOTS];
 
+void ForgetWaveRun(int32_t run_slot) {
+  if (gGameContext) gGameContext->summary_counter = 0;
+  if (run_slot >= 1 && run_slot <= USER_SLOTS) gSaveSummaries[run_slot - 1].counter = 0;
+}
+
 namespace {
 
 // "【ダイブポイント】"

@@ -63,6 +63,9 @@ struct SaveSummary {
 };
 static_assert(sizeof(SaveSummary) == 76);
 extern SaveSummary gSaveSummaries[USER_SLOTS];
+// The wave run of run slot 1-100 was lost: neither the live context nor the
+// slot's summary shows a resumable wave any more.
+void ForgetWaveRun(int32_t run_slot);
 
 // Fills every summary from the slot files (record only).
 void LoadSaveSummaries();

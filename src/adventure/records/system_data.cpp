@@ -15,6 +15,16 @@
 
 SystemData gSystemData;
 
+int32_t SystemDifficulty() {
+  return gSystemData.difficulty;
+}
+int32_t SystemBattleVoices() {
+  return gSystemData.battle_voices;
+}
+int32_t SystemMapSeeThrough() {
+  return gSystemData.battle_display ? 1 : 0;
+}
+
 namespace {
 
 constexpr uint16_t kKeyMapDefaults[20] = {0x50, 0x4F, 0x4B, 0x47,   0x48,   0x49,  0x4D,

@@ -105,6 +105,12 @@ static_assert(offsetof(SystemData, special_item) == 688636);
 
 extern SystemData gSystemData;
 
+// The settings the battle reads: the difficulty, the battle-voice switch, and
+// the battle display option as the map see-through switch (0/1).
+int32_t SystemDifficulty();
+int32_t SystemBattleVoices();
+int32_t SystemMapSeeThrough();
+
 // The one range of each speed setting, as the options screen offers it and
 // the text and transitions read it: text 1 slow, 2 normal, 3 fast, 4 at
 // once; transitions 1 slow, 2 normal, 3 fast. Values outside are pulled in

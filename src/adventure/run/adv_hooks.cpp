@@ -3,88 +3,90 @@
 #include "adventure/gfx/screen_object.h"
 #include "adventure/run/scene_services.h"
 
-AdvScreenTable gAdvScreens = {};
-AdvModeTable gAdvModes = {};
+AdvScreenHookTable gAdvScreenHooks = {};
+AdvModeHookTable gAdvModeHooks = {};
 
 void CreateGameMenu() {
-  if (!gAdvScreens.new_game_menu) return;
+  if (!gAdvScreenHooks.new_game_menu) return;
   ScreenObjectParams p{};
   p.words[1] = 0;
-  RegisterScreen(gAdvScreens.new_game_menu(), &p);
+  RegisterScreen(gAdvScreenHooks.new_game_menu(), &p);
 }
 
 void BuildGameMenuButtons(int32_t kind) {
-  if (gCurrentScreens.game_menu && gAdvScreens.game_menu_build_buttons) {
-    gAdvScreens.game_menu_build_buttons(gCurrentScreens.game_menu, kind);
+  if (gCurrentScreens.game_menu && gAdvScreenHooks.game_menu_build_buttons) {
+    gAdvScreenHooks.game_menu_build_buttons(gCurrentScreens.game_menu, kind);
   }
 }
 
 void OpenGameMenu() {
-  if (gCurrentScreens.game_menu && gAdvScreens.game_menu_open) {
-    gAdvScreens.game_menu_open(gCurrentScreens.game_menu);
+  if (gCurrentScreens.game_menu && gAdvScreenHooks.game_menu_open) {
+    gAdvScreenHooks.game_menu_open(gCurrentScreens.game_menu);
   }
 }
 
 int32_t GameMenuKind() {
-  if (!gCurrentScreens.game_menu || !gAdvScreens.game_menu_kind) return 0;
-  return gAdvScreens.game_menu_kind(gCurrentScreens.game_menu);
+  if (!gCurrentScreens.game_menu || !gAdvScreenHooks.game_menu_kind) return 0;
+  return gAdvScreenHooks.game_menu_kind(gCurrentScreens.game_menu);
 }
 
 bool OpenSaveMenu(int32_t saving) {
-  if (!gAdvScreens.new_save_menu) return false;
+  if (!gAdvScreenHooks.new_save_menu) return false;
   ScreenObjectParams p{};
   p.words[8] = saving;
-  return RegisterScreen(gAdvScreens.new_save_menu(), &p);
+  return RegisterScreen(gAdvScreenHooks.new_save_menu(), &p);
 }
 
 bool OpenRestTimeDisplay(int32_t selector) {
-  if (!gAdvScreens.new_rest_time_display) return false;
+  if (!gAdvScreenHooks.new_rest_time_display) return false;
   ScreenObjectParams p{};
   p.words[1] = selector;
-  ScreenObject* display = gAdvScreens.new_rest_time_display();
+  ScreenObject* display = gAdvScreenHooks.new_rest_time_display();
   if (!RegisterScreen(display, &p)) return false;
   gCurrentScreens.rest_time = display;
   return true;
 }
 
 void SetDetailWindowText(const char* text) {
-  if (gCurrentScreens.detail_window && gAdvScreens.detail_window_set_text) {
-    gAdvScreens.detail_window_set_text(gCurrentScreens.detail_window, text);
+  if (gCurrentScreens.detail_window && gAdvScreenHooks.detail_window_set_text) {
+    gAdvScreenHooks.detail_window_set_text(gCurrentScreens.detail_window, text);
   }
 }
 
 int32_t ScriptSpriteFading(ScreenObject* sprite) {
-  return sprite && gAdvScreens.script_sprite_fading ? gAdvScreens.script_sprite_fading(sprite) : 0;
+  return sprite && gAdvScreenHooks.script_sprite_fading
+             ? gAdvScreenHooks.script_sprite_fading(sprite)
+             : 0;
 }
 
 void EnterPrepStage() {
-  if (gAdvModes.stage_enter) gAdvModes.stage_enter();
+  if (gAdvModeHooks.stage_enter) gAdvModeHooks.stage_enter();
 }
 
 void LeavePrepStage() {
-  if (gAdvModes.stage_leave) gAdvModes.stage_leave();
+  if (gAdvModeHooks.stage_leave) gAdvModeHooks.stage_leave();
 }
 
 void OpenPracticeStage() {
-  if (gAdvModes.practice_open) gAdvModes.practice_open();
+  if (gAdvModeHooks.practice_open) gAdvModeHooks.practice_open();
 }
 
 void ClosePracticeStage() {
-  if (gAdvModes.practice_close) gAdvModes.practice_close();
+  if (gAdvModeHooks.practice_close) gAdvModeHooks.practice_close();
 }
 
 int32_t PracticeStageLeft() {
-  return gAdvModes.practice_input ? gAdvModes.practice_input() : 0;
+  return gAdvModeHooks.practice_input ? gAdvModeHooks.practice_input() : 0;
 }
 
 int32_t CurrentWaveNumber() {
-  return gAdvModes.wave_number ? gAdvModes.wave_number() : 0;
+  return gAdvModeHooks.wave_number ? gAdvModeHooks.wave_number() : 0;
 }
 
 void SetWaveSlot(int32_t slot) {
-  if (gAdvModes.wave_set_slot) gAdvModes.wave_set_slot(slot);
+  if (gAdvModeHooks.wave_set_slot) gAdvModeHooks.wave_set_slot(slot);
 }
 
 void EnterChallengeMode() {
-  if (gAdvModes.hell_enter) gAdvModes.hell_enter();
+  if (gAdvModeHooks.hell_enter) gAdvModeHooks.hell_enter();
 }

@@ -11,7 +11,7 @@
 class ScreenObject;
 struct ScriptCell;
 
-struct AdvScreenTable {
+struct AdvScreenHookTable {
   // The script commands that open screens and effects or call into an open
   // one: true when the command is one of theirs (its result in *result).
   bool (*run_command)(int32_t command, const ScriptCell* args, int32_t* result);
@@ -29,9 +29,9 @@ struct AdvScreenTable {
   // 1 while the script sprite's fade runs.
   int32_t (*script_sprite_fading)(ScreenObject* sprite);
 };
-extern AdvScreenTable gAdvScreens;
+extern AdvScreenHookTable gAdvScreenHooks;
 
-struct AdvModeTable {
+struct AdvModeHookTable {
   // The battle preparation's staged scene and its practice stage.
   int32_t (*stage_enter)();
   int32_t (*stage_leave)();
@@ -46,7 +46,7 @@ struct AdvModeTable {
   // Puts the challenge mode in its first state.
   void (*hell_enter)();
 };
-extern AdvModeTable gAdvModes;
+extern AdvModeHookTable gAdvModeHooks;
 
 // The game menu of kind 0, made and registered (nothing without the screen).
 void CreateGameMenu();

@@ -8,7 +8,7 @@
 #include "adventure/run/adv_hooks.h"
 #include "adventure/run/adv_startup.h"
 #include "adventure/run/scheduler.h"
-#include "adventure/scene/transition.h"
+#include "adventure/scene/transition_test_seams.h"
 #include "adventure/script/script_commands.h"
 #include "adventure/script/script_engine.h"
 #include "adventure/script/script_executor.h"
@@ -22,9 +22,9 @@ void ResetAdventureState() {
   gWaitCounter = gWaitWindow = gWaitStandSlot = gConfirmAnswer = 0;
   gSkipToggle = gSkipHeld = gSkipActive = gSkipAllowed = gClickConsumed = 0;
   gFlowState = FLOW_MESSAGE;
-  gAdvScreens = AdvScreenTable{};
-  gAdvModes = AdvModeTable{};
-  ResetTransitionHooks();
+  gAdvScreenHooks = AdvScreenHookTable{};
+  gAdvModeHooks = AdvModeHookTable{};
+  ResetTransitionTestSeams();
   std::fill(std::begin(ScriptGlobals), std::end(ScriptGlobals), 0);
   gChosenSlot = 0;
   gCommandCount = gLastCommand = gExecuteAll = 0;

@@ -381,6 +381,14 @@ void ResumeBgm() {
   if (gBgmStream) gBgmStream->Resume();
 }
 
+void BgmWindowActivated(int32_t active) {
+  if (active) {
+    ResumeBgm();
+  } else {
+    PauseBgm();
+  }
+}
+
 void ShowVisual(int32_t visual) {
   RemoveVisual();
   ScreenObjectParams p = Words({{1, visual}});

@@ -122,6 +122,9 @@ void StopBgm();
 void FadeOutBgm(int32_t duration_ms);
 void PauseBgm();
 void ResumeBgm();
+// The window was activated (1: the music resumes) or deactivated (0: it
+// pauses).
+void BgmWindowActivated(int32_t active);
 
 void ShowVisual(int32_t visual);
 int32_t RemoveVisual();

@@ -10,6 +10,7 @@
 #include "adventure/run/adv_startup.h"
 #include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
+#include "adventure/scene/transition_test_seams.h"
 #include "battle/battle_script.h"
 #include "platform/raster/display.h"
 #include "platform/shell/app.h"
@@ -21,14 +22,15 @@
 
 namespace {
 
-constexpr TransitionHooks kGameHooks = {Battle_Set_Active, DRAW_Scene_Show, Map_Is_Loaded};
+constexpr TransitionTestSeamTable kGameEntries = {Battle_Set_Active, DRAW_Scene_Show,
+                                                  Map_Is_Loaded};
 
 }  // namespace
 
-TransitionHooks gTransitionHooks = kGameHooks;
+TransitionTestSeamTable gTransitionTestSeams = kGameEntries;
 
-void ResetTransitionHooks() {
-  gTransitionHooks = kGameHooks;
+void ResetTransitionTestSeams() {
+  gTransitionTestSeams = kGameEntries;
 }
 
 Surface* CaptureBackBuffer() {
@@ -64,13 +66,13 @@ void FillScreenBlack() {
 }
 
 void FreezeBattleScene() {
-  gTransitionHooks.set_battle_active(0);
-  gTransitionHooks.show_scene(0);
+  gTransitionTestSeams.set_battle_active(0);
+  gTransitionTestSeams.show_scene(0);
 }
 
 void ShowBattleScene() {
-  gTransitionHooks.set_battle_active(1);
-  gTransitionHooks.show_scene(1);
+  gTransitionTestSeams.set_battle_active(1);
+  gTransitionTestSeams.show_scene(1);
 }
 
 void ResumeBattleScene() {
@@ -79,7 +81,7 @@ void ResumeBattleScene() {
 }
 
 int32_t BattleMapLoaded() {
-  return gTransitionHooks.map_loaded() ? 1 : 0;
+  return gTransitionTestSeams.map_loaded() ? 1 : 0;
 }
 
 bool TransitionSkipRequested() {

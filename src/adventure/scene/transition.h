@@ -16,17 +16,6 @@ class Surface;
 constexpr int32_t TRANSITION_WIDTH = 640;
 constexpr int32_t TRANSITION_HEIGHT = 480;
 
-// The battle side's entry points the transitions call. The defaults are the
-// game's own; tests swap in recorders.
-struct TransitionHooks {
-  int32_t (*set_battle_active)(int32_t flag);
-  void (*show_scene)(int32_t flag);
-  int32_t (*map_loaded)();
-};
-extern TransitionHooks gTransitionHooks;
-// Back to the game's own entry points.
-void ResetTransitionHooks();
-
 // A new 640 x 480 unkeyed surface holding a copy of the back buffer; null
 // when no surface can be made.
 Surface* CaptureBackBuffer();

@@ -253,7 +253,8 @@ int32_t CarryOut(int32_t command, ScriptCell* args) {
     case SCRIPT_GROUP_SPRITE:
     case SCRIPT_GROUP_ENDING:
       // Without the screens nothing opens and the script runs on.
-      if (gAdvScreens.run_command && gAdvScreens.run_command(command, args, &result)) return result;
+      if (gAdvScreenHooks.run_command && gAdvScreenHooks.run_command(command, args, &result))
+        return result;
       return 0;
     case SCRIPT_GROUP_NONE:
       break;

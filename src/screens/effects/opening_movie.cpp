@@ -80,3 +80,7 @@ OpeningMovie* NewOpeningMovie() {
   delete opening;
   return nullptr;
 }
+
+int32_t DisplaySwitchAllowed() {
+  return gCurrentScreens.movie ? 0 : 1;
+}

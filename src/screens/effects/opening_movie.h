@@ -33,3 +33,6 @@ class OpeningMovie : public ScreenObject {
 // made, and the caller then neither registers it nor waits for it. A movie
 // that cannot be opened (missing, packed, damaged) makes none.
 OpeningMovie* NewOpeningMovie();
+
+// 1 when the display may be switched: not while the movie slot is held.
+int32_t DisplaySwitchAllowed();
