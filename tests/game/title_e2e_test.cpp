@@ -35,6 +35,8 @@ constexpr Box kWindowBox = {20, 290, 600, 180};
 // The click-wait marker inside the window box; it blinks on the run's own
 // frame count.
 constexpr Box kMarker = {236, 86, 40, 36};
+// So does the click-wait arrow at the window's lower right corner.
+constexpr Box kWaitArrow = {560, 150, 24, 26};
 // Where the game menu's buttons rest when it is open.
 constexpr Box kMenuStrip = {400, 204, 180, 224};
 
@@ -42,6 +44,17 @@ double MeanLevel(const Image& a) {
   double sum = 0;
   for (size_t i = 0; i < a.rgba.size(); i += 4) sum += a.rgba[i] + a.rgba[i + 1] + a.rgba[i + 2];
   return a.rgba.empty() ? 0 : sum / (a.rgba.size() / 4 * 3);
+}
+
+// The window box with the click-wait arrow blacked out.
+Image WithoutWaitArrow(Image window) {
+  for (int32_t y = kWaitArrow.y; y < kWaitArrow.y + kWaitArrow.h && y < window.h; ++y) {
+    for (int32_t x = kWaitArrow.x; x < kWaitArrow.x + kWaitArrow.w && x < window.w; ++x) {
+      uint8_t* p = &window.rgba[(static_cast<size_t>(y) * window.w + x) * 4];
+      p[0] = p[1] = p[2] = 0;
+    }
+  }
+  return window;
 }
 
 // The run's frames, by what they show.
@@ -90,9 +103,11 @@ TEST(SampleTitle, NewGameSaveBackToTitleAndLoadResumes) {
     EXPECT_EQ(Mismatches(Crop(shown, kTitleLogo), Crop(title, kTitleLogo), 8), 0);
   }
 
-  const Image message = Load(kSource + "/tests/adventure/data/e2e_first_message.png");
+  const Image message =
+      WithoutWaitArrow(Load(kSource + "/tests/adventure/data/e2e_first_message.png"));
   const Image first = Load(path(kFirstMessage));
-  EXPECT_EQ(Mismatches(Crop(first, kWindowBox), message, 8, &kMarker), 0) << "the new game's scene";
+  EXPECT_EQ(Mismatches(WithoutWaitArrow(Crop(first, kWindowBox)), message, 8, &kMarker), 0)
+      << "the new game's scene";
 
   const Image menu = Load(path(kMenuOpen));
   EXPECT_GT(Mismatches(Crop(menu, kMenuStrip), Crop(first, kMenuStrip), 8), 5000)
@@ -101,7 +116,8 @@ TEST(SampleTitle, NewGameSaveBackToTitleAndLoadResumes) {
   std::vector<uint8_t> saved;
   EXPECT_TRUE(host::ReadWholeFile(game + "/Save/Save001.dat", &saved)) << "the first slot";
 
-  EXPECT_EQ(Mismatches(Crop(Load(path(kResumed)), kWindowBox), message, 8, &kMarker), 0)
+  EXPECT_EQ(
+      Mismatches(WithoutWaitArrow(Crop(Load(path(kResumed)), kWindowBox)), message, 8, &kMarker), 0)
       << "the load resumes at the message saved on";
 }
 
