@@ -729,8 +729,8 @@ convert -size 320x64 xc:black \
   -draw 'rectangle 0,28 15,31' -draw 'rectangle 304,28 319,31' \
   -fill '#0c4020' -draw 'rectangle 40,36 279,59' -fill '#1dff48' \
   -draw 'polygon 24,48 36,38 36,58' -draw 'polygon 295,48 283,38 283,58' \
-  -font "$jfont" -pointsize 20 -draw "text 116,56 'D I V E'" \
-  -fill '#80ffa0' -draw 'rectangle 40,36 279,37' -draw 'rectangle 40,58 279,59' \
+  -fill '#f0fff0' -font "$jfont" -pointsize 20 -draw "text 116,56 'D I V E'" \
+  -fill '#1dff48' -draw 'rectangle 40,36 279,37' -draw 'rectangle 40,58 279,59' \
   -strip PNG24:dive_gate.png
 
 # The ending's pictures: "ending2.png" ("ENDING2_01.ANI", 640 x 640): for
