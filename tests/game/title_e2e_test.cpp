@@ -35,8 +35,6 @@ constexpr Box kWindowBox = {20, 290, 600, 180};
 // The click-wait marker inside the window box; it blinks on the run's own
 // frame count.
 constexpr Box kMarker = {236, 86, 40, 36};
-// So does the click-wait arrow at the window's lower right corner.
-constexpr Box kWaitArrow = {560, 150, 24, 26};
 // Where the game menu's buttons rest when it is open.
 constexpr Box kMenuStrip = {400, 204, 180, 224};
 
@@ -46,15 +44,10 @@ double MeanLevel(const Image& a) {
   return a.rgba.empty() ? 0 : sum / (a.rgba.size() / 4 * 3);
 }
 
-// The window box with the click-wait arrow blacked out.
-Image WithoutWaitArrow(Image window) {
-  for (int32_t y = kWaitArrow.y; y < kWaitArrow.y + kWaitArrow.h && y < window.h; ++y) {
-    for (int32_t x = kWaitArrow.x; x < kWaitArrow.x + kWaitArrow.w && x < window.w; ++x) {
-      uint8_t* p = &window.rgba[(static_cast<size_t>(y) * window.w + x) * 4];
-      p[0] = p[1] = p[2] = 0;
-    }
-  }
-  return window;
+// The window box with the click-wait arrow, which bounces on the run's own
+// frame count too, blacked out.
+Image WithoutWaitArrow(const Image& window) {
+  return tvo_test::WithoutBox(window, tvo_test::kWaitArrow);
 }
 
 // The run's frames, by what they show.
