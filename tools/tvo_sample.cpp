@@ -6,8 +6,9 @@
 // The folder gets the seventeen archives as .pac files (pictures as BMP
 // members made from the PNG sources, the .ani layouts of the message window,
 // the standing figure, the choice buttons, the detail window, the staff roll,
-// the galleries, the sound mode and the equipment screen (whose
-// descriptions tvo-equipinfo builds), the gallery thumbnails, the music
+// the galleries, the sound mode, the equipment screen (whose descriptions
+// tvo-equipinfo builds), the story's markers and transitions and the
+// diagnosis screen, the gallery thumbnails, the music
 // and voices, the opening movie, "Title.bin" assembled from title.asm, the
 // ten information tables and four glyph fonts) and the loose battle-side
 // files: the two battle fonts, the cursor and effect sprite sets, every sound
