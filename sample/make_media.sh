@@ -653,3 +653,299 @@ for k in $(seq 0 5); do
          -fill '#f0f0f0' -draw "rectangle 64,$y 79,$((y + 15))" -fill '#808080' -draw "rectangle 80,$y 95,$((y + 15))")
 done
 convert -size 96x384 xc:black "${args[@]}" -strip PNG24:voicemessage.png
+
+# The story's marker, notice and transition pictures, laid out by tvo-sample:
+# "cursor_marks.png" (320 x 56, keyed): five frames each of the voice marker
+# (24 x 24, a speaker sending out its waves), the click-wait marker (16 x 16,
+# a bouncing arrow) and the skip marker (64 x 16, "SKIP" and running arrows),
+# one 64-pixel column a frame.
+args=()
+for i in 0 1 2 3 4; do
+  x=$((64 * i))
+  args+=(-fill '#60d0a8' -draw "rectangle $((x + 2)),8 $((x + 6)),15" -draw "polygon $((x + 6)),8 $((x + 12)),3 $((x + 12)),20 $((x + 6)),15")
+  for w in $(seq 1 $((i < 4 ? i : 3))); do
+    args+=(-fill none -stroke '#a0f0d0' -strokewidth 2 -draw "arc $((x + 10 - 4 * w)),$((11 - 4 * w)) $((x + 14 + 4 * w)),$((11 + 4 * w)) -50,50" -stroke none)
+  done
+  dy=$(case $i in 0) echo 0 ;; 1) echo 1 ;; 2) echo 3 ;; 3) echo 1 ;; 4) echo 0 ;; esac)
+  args+=(-fill '#f0f0f0' -draw "polygon $((x + 2)),$((26 + dy)) $((x + 13)),$((26 + dy)) $((x + 7)),$((34 + dy))"
+         -fill '#38b385' -draw "rectangle $((x + 2)),$((36 + dy)) $((x + 13)),$((37 + dy))")
+  args+=(-fill '#f0f060' -draw "text $((x + 2)),53 'SKIP'"
+         -fill "$([ $((i % 2)) -eq 0 ] && echo '#f0a030' || echo '#f0f060')"
+         -draw "polygon $((x + 40 + i)),42 $((x + 46 + i)),48 $((x + 40 + i)),54"
+         -draw "polygon $((x + 48 + i)),42 $((x + 54 + i)),48 $((x + 48 + i)),54")
+done
+convert -size 320x56 xc:black -font "$jfont" -pointsize 12 "${args[@]}" -strip PNG24:cursor_marks.png
+
+# "loading.png" ("Loading.bmp", 168 x 28): the notice the game adds at the
+# lower right while a save loads.
+convert -size 168x28 xc:black -fill '#184838' -draw 'rectangle 0,0 167,27' \
+  -fill '#38b385' -draw 'rectangle 0,0 167,1' -draw 'rectangle 0,26 167,27' \
+  -fill '#c0f0e0' -font "$jfont" -pointsize 14 -draw "text 10,19 'NOW LOADING'" \
+  -fill '#60d0a8' -draw 'rectangle 126,11 131,16' -draw 'rectangle 136,11 141,16' -draw 'rectangle 146,11 151,16' \
+  -strip PNG24:loading.png
+
+# "sparks.png" ("01.ani", 24 x 16): the log-out's two sparks, a four-pointed
+# star (16 x 16) and a small one (8 x 8), added over the whitened screen.
+convert -size 24x16 xc:black \
+  -fill '#806040' -draw 'polygon 8,0 10,6 16,8 10,10 8,16 6,10 0,8 6,6' \
+  -fill '#fff0c0' -draw 'polygon 8,3 9,7 13,8 9,9 8,13 7,9 3,8 7,7' \
+  -fill '#a08060' -draw 'polygon 20,0 21,3 24,4 21,5 20,8 19,5 16,4 19,3' \
+  -fill '#fff8e0' -draw 'point 20,4' -strip PNG24:sparks.png
+
+# "hex.png" ("Hex.ani", 20 x 12): a hexadecimal digit pair of the digit
+# rain, added.
+convert -size 20x12 xc:black -fill '#40e080' -font "$jfont" -pointsize 12 -draw "text 1,10 'F3'" \
+  -strip PNG24:hex.png
+
+# "binary.png" ("0101.ani", 384 x 16): for each of the twelve directions of
+# a burst a "0" and a "1" (16 x 16), turned along it.
+args=()
+for t in $(seq 0 11); do
+  for b in 0 1; do
+    args+=('(' -size 16x16 xc:black -annotate "$((30 * t))x$((30 * t))+0+0" "$b" ')')
+  done
+done
+convert -fill '#60f0a0' -font "$jfont" -pointsize 14 -gravity center "${args[@]}" +append \
+  -strip PNG24:binary.png
+
+# "hex4.png" ("Hex4.bmp", 30 x 26): a flat-topped hexagon of the tiled
+# picture's honeycomb, flashed over it additively.
+convert -size 30x26 xc:black -fill '#103820' -stroke '#40c080' \
+  -draw 'polygon 7,0 22,0 29,13 22,25 7,25 0,13' -stroke none -fill '#206040' \
+  -draw 'polygon 9,3 20,3 25,13 20,22 9,22 4,13' -strip PNG24:hex4.png
+
+# The dive: "dive_streak.png" ("Dive3.ani", 32 x 6), a streak added into the
+# tunnel's texture; "dive_hole.png" ("Dive2.bmp", 64 x 64), the dark far end
+# subtracted at the tunnel's centre; "dive_gate.png" ("Dive.ani", 320 x 64,
+# keyed): the gate's frame (animation 1, cell 0) and its "DIVE" mark between
+# the two lines (cell 1, 320 x 32).
+convert -size 32x6 xc:black -fill '#104020' -draw 'rectangle 0,2 31,3' \
+  -fill '#30a060' -draw 'rectangle 12,1 31,4' -fill '#a0f0c0' -draw 'rectangle 24,2 31,3' \
+  -strip PNG24:dive_streak.png
+convert -size 64x64 radial-gradient:'#f0f0f0-black' -strip PNG24:dive_hole.png
+convert -size 320x64 xc:black \
+  -fill none -stroke '#1dff48' -draw 'rectangle 1,1 318,30' -stroke none \
+  -fill '#1dff48' -draw 'rectangle 0,0 15,3' -draw 'rectangle 304,0 319,3' \
+  -draw 'rectangle 0,28 15,31' -draw 'rectangle 304,28 319,31' \
+  -fill '#0c4020' -draw 'rectangle 40,36 279,59' -fill '#1dff48' \
+  -draw 'polygon 24,48 36,38 36,58' -draw 'polygon 295,48 283,38 283,58' \
+  -fill '#f0fff0' -font "$jfont" -pointsize 20 -draw "text 116,56 'D I V E'" \
+  -fill '#1dff48' -draw 'rectangle 40,36 279,37' -draw 'rectangle 40,58 279,59' \
+  -strip PNG24:dive_gate.png
+
+# The ending's pictures: "ending2.png" ("ENDING2_01.ANI", 640 x 640): for
+# each of the four kinds (rows) the four pictures it cycles through
+# (columns, 160 x 160 each, drawn to tile): the school at dusk, the sky at
+# noon, the town at night and the field at dawn; each kind in its own tint.
+scene() {
+  case $1 in
+    0) convert -size 160x160 gradient:'#f0a060-#503868' -posterize 10 \
+         -fill '#2b2238' -draw 'rectangle 0,112 159,159' -fill '#3c3050' -draw 'rectangle 20,60 139,112' \
+         -fill '#ffd8a0' -draw 'rectangle 32,72 56,92' -draw 'rectangle 68,72 92,92' -draw 'rectangle 104,72 128,92' \
+         -fill '#3c3050' -draw 'rectangle 72,36 88,60' -fill '#f0e0c0' -draw 'circle 80,46 80,41' "$2" ;;
+    1) convert -size 160x160 gradient:'#2050a0-#a0d0f0' -posterize 10 \
+         -fill '#f8f8ff' -draw 'ellipse 40,50 30,12 0,360' -draw 'ellipse 120,90 34,14 0,360' \
+         -draw 'ellipse 200,50 30,12 0,360' -fill '#4a8a50' -draw 'rectangle 0,140 159,159' "$2" ;;
+    2) convert -size 160x160 xc:'#101830' -fill '#f0f0c0' -draw 'point 20,14' -draw 'point 70,30' \
+         -draw 'point 130,18' -draw 'point 100,50' -draw 'point 40,44' \
+         -fill '#202840' -draw 'rectangle 0,80 40,159' -draw 'rectangle 50,60 100,159' -draw 'rectangle 110,96 159,159' \
+         -fill '#f0d060' -draw 'rectangle 10,90 16,96' -draw 'rectangle 26,110 32,116' -draw 'rectangle 60,70 66,76' \
+         -draw 'rectangle 80,100 86,106' -draw 'rectangle 120,106 126,112' -draw 'rectangle 140,130 146,136' "$2" ;;
+    3) convert -size 160x160 gradient:'#f0d0e0-#80a0d0' -posterize 10 \
+         -fill '#fff0c0' -draw 'circle 80,118 80,96' -fill '#3a7040' -draw 'rectangle 0,118 159,159' \
+         -fill '#4a8a50' -draw 'polygon 0,130 40,122 80,132 120,122 160,130 160,159 0,159' "$2" ;;
+  esac
+}
+hues=(100 70 130 100)
+sats=(100 100 100 40)
+rows=()
+for k in 0 1 2 3; do
+  for p in 0 1 2 3; do
+    scene "$p" "ending_tmp$p.png"
+    convert "ending_tmp$p.png" -modulate "100,${sats[$k]},${hues[$k]}" "ending_tmp$p.png"
+  done
+  convert ending_tmp0.png ending_tmp1.png ending_tmp2.png ending_tmp3.png +append "ending_row$k.png"
+  rows+=("ending_row$k.png")
+done
+convert "${rows[@]}" -append -strip PNG24:ending2.png
+rm -f ending_tmp*.png ending_row*.png
+
+# "staffroll2.png" ("Staffroll2.ani", 240 x 160, keyed): four caption cards
+# (240 x 40 each) of the credits.
+args=()
+captions=('企画・原作' 'シナリオ' '音楽・効果音' 'プログラム')
+for i in 0 1 2 3; do
+  y=$((40 * i))
+  args+=(-fill '#183828' -draw "rectangle 0,$y 239,$((y + 39))" -fill '#80ff80'
+         -draw "rectangle 0,$y 239,$((y + 1))" -draw "rectangle 0,$((y + 38)) 239,$((y + 39))"
+         -draw "rectangle 0,$y 5,$((y + 39))" -fill '#e0ffe0' -draw "text 20,$((y + 28)) '${captions[$i]}'")
+done
+convert -size 240x160 xc:black -font "$jfont" -pointsize 20 "${args[@]}" -strip PNG24:staffroll2.png
+
+# The diagnosis screen, laid out by tvo-sample, all keyed:
+# "shindan1.png" ("Shindan1.ani", 1280 x 720): the 69 answer cards
+# (320 x 40, four to a row): the opening card, the answers' heading, the
+# seven questions' answers (7, 7, 11, 9, 7, 9 and 16 of them) and the
+# closing card; "shindan2.png" ("Shindan2.ani", 1120 x 504): the same as
+# the list's labels (280 x 28).
+counts=(7 7 11 9 7 9 16)
+texts=('診断を開始します' 'あなたの回答')
+for q in 0 1 2 3 4 5 6; do
+  for a in $(seq 1 "${counts[$q]}"); do texts+=("Q$((q + 1))  回答 $a"); done
+done
+texts+=('診断を終了します')
+cards=() labels=()
+for c in $(seq 0 68); do
+  x=$((c % 4 * 320)) y=$((c / 4 * 40))
+  cards+=(-fill '#102c24' -draw "rectangle $((x + 2)),$((y + 2)) $((x + 317)),$((y + 37))"
+          -fill '#38b385' -draw "rectangle $((x + 2)),$((y + 2)) $((x + 317)),$((y + 3))"
+          -draw "rectangle $((x + 2)),$((y + 36)) $((x + 317)),$((y + 37))"
+          -draw "rectangle $((x + 2)),$((y + 2)) $((x + 9)),$((y + 37))"
+          -fill '#c0f0e0' -draw "text $((x + 24)),$((y + 28)) '${texts[$c]}'")
+  x=$((c % 4 * 280)) y=$((c / 4 * 28))
+  labels+=(-fill '#0c2820' -draw "rectangle $((x + 2)),$((y + 2)) $((x + 277)),$((y + 25))"
+           -fill '#38b385' -draw "rectangle $((x + 2)),$((y + 24)) $((x + 277)),$((y + 25))"
+           -fill '#60d0a8' -draw "rectangle $((x + 2)),$((y + 2)) $((x + 5)),$((y + 25))"
+           -fill '#a0e8d0' -draw "text $((x + 16)),$((y + 20)) '${texts[$c]}'")
+done
+convert -size 1280x720 xc:black -font "$jfont" -pointsize 18 "${cards[@]}" -strip PNG24:shindan1.png
+convert -size 1120x504 xc:black -font "$jfont" -pointsize 14 "${labels[@]}" -strip PNG24:shindan2.png
+# "shindan3.png" ("Shindan3.ani", 640 x 464): the table's upper frame half
+# (608 x 160 at the top) and lower half (608 x 120 below it), the eleven row
+# headings (150 x 20, four to a row from y 280), the heading's and the
+# value's plates (170 x 18 and 200 x 18 at y 340), the digits 0-9 (20 x 20
+# at y 360) and the six units (48 x 20 from x 200), the total bar (560 x 20
+# at y 380) and the six rank marks S to E (96 x 64 at y 400).
+headings=('プレイ時間' '戦闘回数' '勝率' '撃破数' '被弾回数' '回避回数' '必殺技' 'ダイブ回数' '救出数' '備考' '総合評価')
+units=('回' '％' '機' '人' '点' '分')
+ranks=(S A B C D E)
+args=(-fill none -stroke '#38b385' -strokewidth 2
+      -draw 'line 1,12 1,159' -draw 'line 606,12 606,159' -draw 'line 1,12 606,12'
+      -draw 'line 1,160 1,266' -draw 'line 606,160 606,266' -draw 'line 1,266 606,266' -stroke none
+      -fill '#38b385' -draw 'rectangle 0,0 200,22' -fill '#60d0a8' -draw 'rectangle 560,8 607,16'
+      -draw 'rectangle 0,262 48,270' -draw 'rectangle 560,262 607,270'
+      -fill '#0c2820' -draw 'text 12,18 "DIAGNOSIS"' -pointsize 14)
+for r in $(seq 0 10); do
+  x=$((r % 4 * 150)) y=$((280 + r / 4 * 20))
+  args+=(-fill '#c0f0e0' -gravity northeast -annotate "+$((640 - x - 146))+$((y + 2))" "${headings[$r]}" +gravity)
+done
+args+=(-fill '#1c4a3c' -draw 'rectangle 0,341 169,356' -fill '#38b385' -draw 'rectangle 0,355 169,357'
+       -fill '#1c4a3c' -draw 'rectangle 170,341 369,356' -fill '#38b385' -draw 'rectangle 170,355 369,357'
+       -pointsize 18)
+for d in $(seq 0 9); do args+=(-fill '#f0f0c0' -draw "text $((20 * d + 4)),378 '$d'"); done
+args+=(-pointsize 14)
+for u in $(seq 0 5); do args+=(-fill '#a0e8d0' -draw "text $((200 + 48 * u + 4)),376 '${units[$u]}'"); done
+args+=(-fill '#1c4a3c' -draw 'rectangle 0,382 559,397' -fill '#38b385' -draw 'rectangle 0,380 559,381'
+       -draw 'rectangle 0,398 559,399' -fill '#c0f0e0' -draw "text 16,395 'TOTAL'" -pointsize 48)
+for m in $(seq 0 5); do
+  x=$((96 * m))
+  args+=(-fill '#402810' -draw "circle $((x + 48)),432 $((x + 48)),402" -fill '#f0c040'
+         -draw "text $((x + 34)),450 '${ranks[$m]}'")
+done
+convert -size 640x464 xc:black -font "$jfont" -pointsize 16 "${args[@]}" -strip PNG24:shindan3.png
+# "shindan_chara.png" ("ShindanChara.ani", 220 x 400): the portrait that
+# zooms into place, the standing figure under a lighter wash.
+convert st_mina.png -modulate 110,90,100 -strip PNG24:shindan_chara.png
+
+# The challenge mode's pictures, all keyed, their pieces where tvo-sample's
+# menu set and the screens take them:
+# "hell_menuimg.png" ("Bmp\Hell\MenuImg.grp", 640 x 600): the six
+# portraits (96 x 144 from the top left), the scroll track (24 x 350 at
+# x 600), the description panel (440 x 110 at y 144), the clear and new
+# marks, the header (150 x 32), the rank signs D to SSS (64 x 40 at y 254),
+# the back button, the two arrows and the sparkle, the two fixed pictures
+# (an emblem 140 x 140 at y 294 and a caption 80 x 10), the gauge panel
+# (96 x 72), the power-up page's labels A and B and the unlock label, and
+# the seven enemy panel frames by class (176 x 40 from y 434, four and
+# three in two columns).
+args=()
+hair=('#402018' '#202020' '#a06020' '#303870' '#702030' '#c0a070')
+suit=('#283c78' '#7a2030' '#2f6a3a' '#604080' '#806020' '#305c70')
+for p in 0 1 2 3 4 5; do
+  x=$((96 * p))
+  args+=(-fill "${suit[$p]}" -draw "polygon $((x + 8)),143 $((x + 88)),143 $((x + 76)),96 $((x + 20)),96"
+         -fill '#f0f0f0' -draw "polygon $((x + 38)),96 $((x + 58)),96 $((x + 48)),116"
+         -fill '#f4d0b8' -draw "rectangle $((x + 42)),80 $((x + 54)),98" -draw "ellipse $((x + 48)),58 22,27 0,360"
+         -fill "${hair[$p]}" -draw "ellipse $((x + 48)),44 26,18 180,360" -draw "rectangle $((x + 22)),44 $((x + 28)),$((p % 2 ? 70 : 90))"
+         -draw "rectangle $((x + 68)),44 $((x + 74)),$((p % 2 ? 70 : 90))"
+         -fill '#202040' -draw "ellipse $((x + 40)),60 3,4 0,360" -draw "ellipse $((x + 56)),60 3,4 0,360")
+done
+args+=(-fill '#301010' -draw 'rectangle 600,0 623,349' -fill '#a03030' -draw 'rectangle 600,0 601,349' -draw 'rectangle 622,0 623,349')
+for k in $(seq 0 34); do args+=(-fill '#602020' -draw "rectangle 604,$((10 * k + 4)) 619,$((10 * k + 5))"); done
+args+=(-fill '#200c0c' -draw 'rectangle 0,144 439,253' -fill '#c04040' -draw 'rectangle 0,144 439,145' -draw 'rectangle 0,252 439,253'
+       -draw 'rectangle 0,144 3,253' -draw 'rectangle 436,144 439,253' -fill '#c04040' -draw 'rectangle 8,150 120,166'
+       -fill '#ffe0c0' -pointsize 12 -draw "text 14,163 'STAGE DATA'"
+       -fill '#f0c040' -draw 'rectangle 440,144 487,167' -fill '#402000' -pointsize 13 -draw "text 443,161 'CLEAR'"
+       -fill '#40c0f0' -draw 'rectangle 488,144 519,159' -fill '#002030' -pointsize 12 -draw "text 492,156 'NEW'"
+       -fill '#501818' -draw 'rectangle 440,200 589,231' -fill '#f04040' -draw 'rectangle 440,228 589,231'
+       -fill '#fff0e0' -pointsize 18 -draw "text 448,223 'CHALLENGE'")
+signs=(D C B A S SS)
+for r in 0 1 2 3 4 5; do
+  x=$((64 * r))
+  args+=(-fill '#402810' -draw "rectangle $((x + 2)),256 $((x + 61)),291" -fill '#f0c040' -draw "rectangle $((x + 2)),256 $((x + 61)),257"
+         -pointsize 9 -draw "text $((x + 6)),267 'RANK'" -pointsize 22 -draw "text $((x + 24 - 6 * (${#signs[$r]} - 1))),289 '${signs[$r]}'")
+done
+args+=(-fill '#501818' -draw 'rectangle 384,254 439,281' -fill '#f04040' -draw 'rectangle 384,254 387,281'
+       -fill '#fff0e0' -pointsize 13 -draw "text 394,273 'BACK'"
+       -fill '#f06040' -draw 'polygon 440,273 460,255 479,273' -draw 'polygon 480,255 519,255 500,273'
+       -fill '#fff0a0' -draw 'polygon 532,254 535,263 543,266 535,269 532,277 529,269 521,266 529,263'
+       -fill none -stroke '#602020' -strokewidth 3 -draw 'circle 70,364 70,298' -draw 'circle 70,364 70,324'
+       -draw 'line 70,294 70,433' -draw 'line 0,364 139,364' -stroke none
+       -fill '#c04040' -pointsize 9 -draw "text 141,303 'CHALLENGE MODE'"
+       -fill '#200c0c' -draw 'rectangle 140,304 235,375' -fill '#c04040' -draw 'rectangle 140,304 235,305' -draw 'rectangle 140,374 235,375'
+       -pointsize 10 -draw "text 146,318 'POWER'"
+       -fill '#501818' -draw 'rectangle 240,294 539,325' -fill '#fff0e0' -pointsize 20 -draw "text 250,318 'POWER UP'"
+       -fill '#501818' -draw 'rectangle 240,326 439,357' -fill '#fff0e0' -draw "text 250,350 'POINTS'"
+       -fill '#603010' -draw 'rectangle 240,358 559,389' -fill '#fff0a0' -draw "text 250,382 'NEW STAGE UNLOCKED'")
+classes=('#707880' '#3060c0' '#c03030' '#30a050' '#c0a030' '#9040c0' '#c06020')
+for c in 0 1 2 3 4 5 6; do
+  x=$((c / 4 * 180)) y=$((434 + c % 4 * 40))
+  args+=(-fill '#180c0c' -draw "rectangle $x,$y $((x + 175)),$((y + 39))" -fill "${classes[$c]}"
+         -draw "rectangle $x,$y $((x + 175)),$((y + 2))" -draw "rectangle $x,$((y + 37)) $((x + 175)),$((y + 39))"
+         -draw "rectangle $x,$y $((x + 5)),$((y + 39))" -draw "rectangle $((x + 96)),$((y + 19)) $((x + 104)),$((y + 21))")
+done
+convert -size 640x600 xc:black -font "$jfont" "${args[@]}" -strip PNG24:hell_menuimg.png
+
+# "hell_menumsg.png" ("Bmp\Hell\MenuMsg.grp", 276 x 888): the stripe piece
+# (12 x 12 at the top left), the locked stage's strip (276 x 24 at y 24)
+# and the 35 stages' name strips below it.
+places=(荒野 市街 港湾 雪原 砂漠 峡谷 基地)
+kinds=(遭遇戦 防衛戦 追撃戦 包囲戦 殲滅戦)
+args=(-fill '#c04040' -draw 'polygon 0,0 6,0 0,6' -draw 'polygon 12,0 12,6 6,12 0,12'
+      -fill '#281010' -draw 'rectangle 0,24 275,47' -fill '#503030' -draw 'rectangle 0,46 275,47'
+      -fill '#806060' -draw "text 12,42 '－－－ 未開放 －－－'")
+for s in $(seq 0 34); do
+  y=$((48 + 24 * s))
+  args+=(-fill '#3a1414' -draw "rectangle 0,$y 275,$((y + 23))" -fill '#c04040' -draw "rectangle 0,$((y + 22)) 275,$((y + 23))"
+         -fill '#fff0e0' -draw "text 12,$((y + 18)) '${places[$((s % 7))]}の${kinds[$((s / 7))]}'")
+done
+convert -size 276x888 xc:black -font "$jfont" -pointsize 16 "${args[@]}" -strip PNG24:hell_menumsg.png
+
+# "hell_num.png" ("Bmp\Hell\Num.grp", 272 x 76): the small digits (12 x 17
+# at the top), the large digits (20 x 36 at y 20) with the "%" and "PT"
+# pieces after them, the stage number plate (36 x 20 at y 56) and the row
+# digits (12 x 20) after it.
+args=()
+for d in $(seq 0 9); do
+  args+=(-pointsize 15 -fill '#f0f0f0' -draw "text $((12 * d + 2)),15 '$d'"
+         -pointsize 34 -fill '#f0c040' -draw "text $((20 * d + 1)),52 '$d'"
+         -pointsize 18 -fill '#fff0e0' -draw "text $((36 + 12 * d + 1)),73 '$d'")
+done
+args+=(-pointsize 20 -fill '#f0c040' -draw "text 201,50 '%'" -pointsize 22 -draw "text 224,50 'PT'"
+       -fill '#c04040' -draw 'rectangle 0,57 35,75' -fill '#fff0e0' -pointsize 12 -draw "text 4,71 'No.'")
+convert -size 272x76 xc:black -font "$jfont" "${args[@]}" -strip PNG24:hell_num.png
+
+# "hell_bg.png" ("Bmp\Hell\hell_Bg.grp", 640 x 480): the mode's backdrop, a
+# dark red field under a grid and a faint target.
+convert -size 640x480 gradient:'#401018-#100408' -fill none -stroke '#501820' \
+  -draw "$(for x in $(seq 0 32 639); do echo "line $x,0 $x,479 "; done)" \
+  -draw "$(for y in $(seq 0 32 479); do echo "line 0,$y 639,$y "; done)" \
+  -stroke '#602028' -strokewidth 3 -draw 'circle 480,240 480,60' -draw 'circle 480,240 480,140' \
+  -draw 'line 480,40 480,440' -draw 'line 280,240 639,240' -stroke none \
+  -strip PNG24:hell_bg.png
+
+# "hell_menu01.png" ("Bmp\Hell\hell_Menu01.grp", 200 x 400): the scroll
+# thumb's top cap, middle piece and bottom cap (24 wide at (140, 352)).
+convert -size 200x400 xc:black -fill '#f06040' -draw 'rectangle 141,352 162,355' \
+  -fill '#a03020' -draw 'rectangle 141,356 162,371' -fill '#f08060' -draw 'rectangle 146,356 157,371' \
+  -fill '#f06040' -draw 'rectangle 141,372 162,375' -strip PNG24:hell_menu01.png

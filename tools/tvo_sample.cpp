@@ -6,8 +6,9 @@
 // The folder gets the seventeen archives as .pac files (pictures as BMP
 // members made from the PNG sources, the .ani layouts of the message window,
 // the standing figure, the choice buttons, the detail window, the staff roll,
-// the galleries, the sound mode and the equipment screen (whose
-// descriptions tvo-equipinfo builds), the gallery thumbnails, the music
+// the galleries, the sound mode, the equipment screen (whose descriptions
+// tvo-equipinfo builds), the story's markers and transitions and the
+// diagnosis screen, the gallery thumbnails, the music
 // and voices, the opening movie, "Title.bin" assembled from title.asm, the
 // ten information tables and four glyph fonts) and the loose battle-side
 // files: the two battle fonts, the cursor and effect sprite sets, every sound
@@ -529,6 +530,80 @@ void AddEffectScreens(Add add, const fs::path& media) {
   }
 }
 
+// The story's markers (voice, click wait, skip: five frames each), the
+// loading notice, the log-out's sparks, the digit rains' digits, the
+// honeycomb's highlight, the dive's streak, far end and gate, the ending's
+// tiled pictures and caption cards, and the diagnosis screen's cards,
+// labels, table pieces and portrait, over the pictures make_media.sh draws.
+template <typename Add>
+void AddStoryPictures(Add add, const fs::path& media) {
+  const auto picture = [&](const char* stem, const std::string& member) {
+    add("Bmp_adv", member, PngToBmp(media / (std::string(stem) + ".png")));
+  };
+  picture("cursor_marks", "cursor_marks.bmp");
+  std::vector<std::vector<AniCellRecord>> marks(3);
+  for (int32_t i = 0; i < 5; ++i) {
+    marks[0].push_back({64 * i, 0, 28, 24, 0, 0, 0});
+    marks[1].push_back({64 * i, 24, 16, 16, 0, 0, 0});
+    marks[2].push_back({64 * i, 40, 64, 16, 0, 0, 0});
+  }
+  add("Bmp_adv", "Cursor.ani", Layouts("cursor_marks.bmp", marks));
+  picture("loading", "Loading.bmp");
+  picture("sparks", "sparks.bmp");
+  add("Bmp_adv", "01.ani", Layout("sparks.bmp", {{0, 0, 16, 16, 8, 8, 0}, {16, 0, 8, 8, 4, 4, 0}}));
+  picture("hex", "hex.bmp");
+  add("Bmp_adv", "Hex.ani", Layout("hex.bmp", {{0, 0, 20, 12, 0, 0, 0}}));
+  // A "0" and a "1" for each of the burst's twelve directions.
+  picture("binary", "binary.bmp");
+  add("Bmp_adv", "0101.ani", StripLayout("binary.bmp", {24}, 16, 16, 8, 8));
+  picture("hex4", "Hex4.bmp");
+  picture("dive_streak", "dive_streak.bmp");
+  add("Bmp_adv", "Dive3.ani", Layout("dive_streak.bmp", {{0, 0, 32, 6, 0, 0, 0}}));
+  picture("dive_hole", "Dive2.bmp");
+  picture("dive_gate", "dive_gate.bmp");
+  const AniCellRecord gate_frame = {0, 0, 320, 32, 160, 16, 0};
+  add("Bmp_adv", "Dive.ani",
+      Layouts("dive_gate.bmp", {{gate_frame}, {gate_frame, {0, 32, 320, 32, 160, 16, 0}}}));
+  // Four kinds (animations) of four pictures each, tiled every 160 pixels.
+  picture("ending2", "ending2.bmp");
+  std::vector<std::vector<AniCellRecord>> endings(4);
+  for (int32_t k = 0; k < 4; ++k) {
+    for (int32_t p = 0; p < 4; ++p) endings[k].push_back({160 * p, 160 * k, 160, 160, 0, 0, 0});
+  }
+  add("Bmp_adv", "ENDING2_01.ANI", Layouts("ending2.bmp", endings));
+  picture("staffroll2", "staffroll2.bmp");
+  std::vector<AniCellRecord> captions;
+  for (int32_t i = 0; i < 4; ++i) captions.push_back({0, 40 * i, 240, 40, 120, 20, 0});
+  add("Bmp_adv", "Staffroll2.ani", Layout("staffroll2.bmp", captions));
+  // The answer cards and the list's labels: the same 69 cells, centred.
+  picture("shindan1", "shindan1.bmp");
+  picture("shindan2", "shindan2.bmp");
+  std::vector<AniCellRecord> cards, labels;
+  for (int32_t c = 0; c < 69; ++c) {
+    cards.push_back({320 * (c % 4), 40 * (c / 4), 320, 40, 160, 20, 0});
+    labels.push_back({280 * (c % 4), 28 * (c / 4), 280, 28, 140, 14, 0});
+  }
+  add("Bmp_adv", "Shindan1.ani", Layout("shindan1.bmp", cards));
+  add("Bmp_adv", "Shindan2.ani", Layout("shindan2.bmp", labels));
+  // The table: 0 the frame's halves; 1 the headings, which end at their hot
+  // spot; 2 the heading's and the value's plates; 3 the digits and 4 the
+  // units, centred on the point the value's picture gives; 5 the total bar,
+  // kept left of the rank mark; 6 the rank marks S to E.
+  picture("shindan3", "shindan3.bmp");
+  std::vector<std::vector<AniCellRecord>> table(7);
+  table[0] = {{0, 0, 608, 160, 0, 0, 0}, {0, 160, 608, 120, 0, 0, 0}};
+  for (int32_t r = 0; r < 11; ++r)
+    table[1].push_back({150 * (r % 4), 280 + 20 * (r / 4), 150, 20, 150, 0, 0});
+  table[2] = {{0, 340, 170, 18, 0, 0, 0}, {170, 340, 200, 18, 0, 0, 0}};
+  for (int32_t d = 0; d < 10; ++d) table[3].push_back({20 * d, 360, 20, 20, 10, 10, 0});
+  for (int32_t u = 0; u < 6; ++u) table[4].push_back({200 + 48 * u, 360, 48, 20, 24, 10, 0});
+  table[5] = {{0, 380, 380, 20, 280, 10, 0}};
+  for (int32_t m = 0; m < 6; ++m) table[6].push_back({96 * m, 400, 96, 64, 48, 32, 0});
+  add("Bmp_adv", "Shindan3.ani", Layouts("shindan3.bmp", table));
+  picture("shindan_chara", "shindan_chara.bmp");
+  add("Bmp_adv", "ShindanChara.ani", Layout("shindan_chara.bmp", {{0, 0, 220, 400, 110, 0, 0}}));
+}
+
 void WriteGamePath(const std::string& game_path, const Bytes& bytes) {
   if (!host::WriteFileAtomic(game_path, bytes.data(), bytes.size()))
     Fail("cannot write " + game_path);
@@ -1024,23 +1099,57 @@ void WriteSounds(const fs::path& media) {
 }
 
 // The challenge mode's screens and its stage 10 (the one the sample plays):
-// the menu pictures as solid colours, the menu set (sequence s shows a
-// 40 x 24 part of its picture, the scroll track 24 x 350, the portraits
-// standing on their point), the 16-dot font the descriptions use, the
-// descriptions of "challenge/stageNN.txt", and the stage's map: the sample field with the spawn
-// points of "battle/challenge.txt" (the first is the player's).
+// the menu pictures make_media.sh draws, the menu set (each sequence one
+// piece of "MenuImg", the portraits standing on their point), the 16-dot
+// font the descriptions use, the descriptions of "challenge/stageNN.txt",
+// and the stage's map: the sample field with the spawn points of
+// "battle/challenge.txt" (the first is the player's).
 constexpr int32_t kChallengeStage = 10;
 
-GrpImage SolidGrp(int32_t w, int32_t h, uint32_t rgb) {
-  GrpImage grp;
-  grp.bpp = 16;
-  grp.width = w;
-  grp.height = h;
-  const uint16_t v = static_cast<uint16_t>((((rgb >> 16) & 0xff) >> 3) << 11 |
-                                           (((rgb >> 8) & 0xff) >> 2) << 5 | ((rgb & 0xff) >> 3));
-  RecordWriter out(&grp.data);
-  for (int32_t i = 0; i < w * h; ++i) out.U16(v);
-  return grp;
+// Where each sequence 0-33 of the menu set lies in "hell_menuimg.png": the
+// portraits, the description panel, the scroll track, the clear and new
+// marks, the header, the rank signs, the back button, the arrows, the two
+// fixed pictures, the enemy panel frames, and the power-up page's gauge
+// panel, sparkle, labels and unlock label.
+Rect ChallengeMenuPiece(int32_t s) {
+  if (s <= 5) return {96 * s, 0, 96 * s + 96, 144};
+  if (s >= 11 && s <= 16) return {64 * (s - 11), 254, 64 * (s - 11) + 64, 294};
+  if (s >= 22 && s <= 28) {
+    const int32_t x = (s - 22) / 4 * 180, y = 434 + (s - 22) % 4 * 40;
+    return {x, y, x + 176, y + 40};
+  }
+  switch (s) {
+    case 6:
+      return {0, 144, 440, 254};
+    case 7:
+      return {600, 0, 624, 350};
+    case 8:
+      return {440, 144, 488, 168};
+    case 9:
+      return {488, 144, 520, 160};
+    case 10:
+      return {440, 200, 590, 232};
+    case 17:
+      return {384, 254, 440, 282};
+    case 18:
+      return {440, 254, 480, 274};
+    case 19:
+      return {480, 254, 520, 274};
+    case 20:
+      return {0, 294, 140, 434};
+    case 21:
+      return {140, 294, 220, 304};
+    case 29:
+      return {140, 304, 236, 376};
+    case 30:
+      return {520, 254, 544, 278};
+    case 31:
+      return {240, 294, 540, 326};
+    case 32:
+      return {240, 326, 440, 358};
+    default:
+      return {240, 358, 560, 390};  // 33, the unlock label
+  }
 }
 
 SprFile ChallengeMenuSet() {
@@ -1048,10 +1157,10 @@ SprFile ChallengeMenuSet() {
   spr.images.push_back("MenuImg");
   for (int32_t s = 0; s <= 33; ++s) {
     SpriteFrame frame{};
-    const Rect dst = s == 7   ? Rect{0, 0, 24, 350}
-                     : s <= 5 ? Rect{-20, -60, 20, 0}
-                              : Rect{0, 0, 40, 24};
-    frame.parts.push_back({0, dst, Rect{0, 0, dst.right - dst.left, dst.bottom - dst.top}, 0});
+    const Rect src = ChallengeMenuPiece(s);
+    const int32_t w = src.right - src.left, h = src.bottom - src.top;
+    const Rect dst = s <= 5 ? Rect{-w / 2, -h, w - w / 2, 0} : Rect{0, 0, w, h};
+    frame.parts.push_back({0, dst, src, 0});
     spr.frames.push_back(frame);
     spr.sequences[static_cast<size_t>(s)].push_back({static_cast<uint16_t>(s), 0, {}});
   }
@@ -1061,21 +1170,16 @@ SprFile ChallengeMenuSet() {
 void WriteChallenge(const fs::path& sources, const fs::path& work, const fs::path& tools) {
   host::CreateDirectory("Bmp");
   host::CreateDirectory("Bmp\\Hell");
-  struct Picture {
-    const char* path;
-    int32_t w, h;
-    uint32_t rgb;
+  const std::pair<const char*, const char*> pictures[] = {
+      {"hell_menuimg.png", "Bmp\\Hell\\MenuImg.grp"},  // every piece of the menu set
+      {"hell_menumsg.png", "Bmp\\Hell\\MenuMsg.grp"},  // the stripe and the name strips
+      {"hell_num.png", "Bmp\\Hell\\Num.grp"},          // plates and digits
+      {"hell_bg.png", "Bmp\\Hell\\hell_Bg.grp"},
+      {"hell_menu01.png", "Bmp\\Hell\\hell_Menu01.grp"},  // the scroll thumb's pieces
   };
-  const Picture pictures[] = {
-      {"Bmp\\Hell\\MenuImg.grp", 40, 350, 0xF8FC00},   // every sprite of the menu set
-      {"Bmp\\Hell\\MenuMsg.grp", 276, 900, 0xF80000},  // name strips
-      {"Bmp\\Hell\\Num.grp", 272, 76, 0x00FC00},       // plates and digits
-      {"Bmp\\Hell\\hell_Bg.grp", 640, 480, 0x0000F8},  // the background
-      {"Bmp\\Hell\\hell_Menu01.grp", 200, 400, 0xF8FC00},
-  };
-  for (const Picture& p : pictures) {
-    GrpImage grp = SolidGrp(p.w, p.h, p.rgb);
-    WriteGrpFile(p.path, &grp);
+  for (const auto& [png, path] : pictures) {
+    GrpImage grp = PngToGrp(sources / "media" / png);
+    WriteGrpFile(path, &grp);
   }
   if (!SprFileWrite("Bmp\\Hell\\Menu.spr", ChallengeMenuSet()))
     Fail("cannot write Bmp\\Hell\\Menu.spr");
@@ -1266,6 +1370,7 @@ int main(int argc, char** argv) {
   AddSkillUpScreen(add);
   AddRankingScreen(add, media);
   AddEffectScreens(add, media);
+  AddStoryPictures(add, media);
   add("Bmp_adv", "title_menu.bmp", PngToBmp(media / "title_menu.png"));
   add("Bmp_adv", "TITLE_MENU.ani", TitleMenuLayout());
   add("Bmp_adv", "title_logo.bmp", PngToBmp(media / "title_logo.png"));

@@ -5,12 +5,13 @@
 // chosen with the keys, its three enemies are knocked out under scripted
 // input, the power-up screen pours the points into the one gauge still
 // open and lists the two stages the battle unlocked, and the progress file
-// read back with tvo-hell holds the battle and the unlocks. The sample's
-// challenge pictures are solid colours, so each screen is checked on its
-// captured frame by the colours at the places its elements sit; a second
-// run of the same input gives the same frames.
+// read back with tvo-hell holds the battle and the unlocks. Each screen is
+// checked on its captured frame by the colours the sample's challenge
+// pictures have at the places its elements sit; a second run of the same
+// input gives the same frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -41,10 +42,13 @@ const std::string kBin = TVO_BINARY_DIR;
 struct Colour {
   int r, g, b;
 };
-constexpr Colour kMessage = {248, 0, 0};  // name strips
-constexpr Colour kNumbers = {0, 252, 0};  // plates and digits
-constexpr Colour kMenu = {248, 252, 0};   // the menu set's sprites
-constexpr Colour kBack = {0, 0, 248};     // the background
+constexpr Colour kStrip = {56, 20, 16};          // a name strip's ground, right of its name
+constexpr Colour kPlate = {192, 64, 64};         // the stage number plate
+constexpr Colour kBackdrop = {24, 4, 0};         // the backdrop as the mode's darkening leaves it
+constexpr Colour kLargeDigits = {240, 192, 64};  // the large digits and their "PT"
+// The suits of the six portraits.
+constexpr Colour kSuits[] = {{40, 60, 120}, {120, 32, 48}, {40, 104, 56},
+                             {96, 64, 128}, {128, 96, 32}, {48, 92, 112}};
 
 bool Shows(const Image& image, int32_t x, int32_t y, Colour c) {
   if (image.rgba.empty() || x < 0 || y < 0 || x >= image.w || y >= image.h) return false;
@@ -159,29 +163,33 @@ TEST_F(ChallengeFromTitle, AStageIsChosenWonPoweredUpAndItsUnlocksSaved) {
                                        kPoints, kUnlock,    kBackOnList};
   Play("run", frames);
 
-  // The stage list: row 1's name strip and number plate over the background.
+  // The stage list: row 1's name strip and number plate over the backdrop.
   const Image select = At("run", kSelect);
-  EXPECT_TRUE(Shows(select, 76 + 76 + 100, 60 + 12, kMessage)) << "row 1's name strip";
-  EXPECT_TRUE(Shows(select, 76 + 10, 60 + 14, kNumbers)) << "row 1's number plate";
-  EXPECT_TRUE(Shows(select, 600, 300, kBack));
-  EXPECT_TRUE(Shows(At("run", kHighlight), 560, 470, kMenu)) << "the stage's portrait";
+  EXPECT_TRUE(Shows(select, 76 + 76 + 200, 60 + 12, kStrip)) << "row 1's name strip";
+  EXPECT_TRUE(Shows(select, 76 + 32, 60 + 6, kPlate)) << "row 1's number plate";
+  EXPECT_TRUE(Shows(select, 600, 300, kBackdrop));
+  const Image highlight = At("run", kHighlight);
+  EXPECT_TRUE(std::any_of(std::begin(kSuits), std::end(kSuits), [&](Colour c) {
+    return Shows(highlight, 560, 470, c);
+  })) << "the stage's portrait";
 
   // The field with both mecha, then with the player alone.
   const Image fight = At("run", kFight), won = At("run", kWon);
-  EXPECT_FALSE(Shows(fight, 600, 300, kBack)) << "the field is drawn, not the menu";
+  EXPECT_FALSE(Shows(fight, 600, 300, kBackdrop)) << "the field is drawn, not the menu";
   EXPECT_GT(CountColour(fight, kPlayerBody), 50);
   EXPECT_GT(CountColour(fight, kEnemyBody), 50);
   EXPECT_GT(CountColour(won, kPlayerBody), 50);
   EXPECT_EQ(CountColour(won, kEnemyBody), 0) << "the enemy is still on the field";
 
   // The power-up screen's points, then the unlock list: two rows, no third.
-  EXPECT_TRUE(Shows(At("run", kPoints), 540 + 50, 28 + 18, kNumbers)) << "the points panel";
+  EXPECT_GT(CountColour(tvo_test::Crop(At("run", kPoints), {540, 28, 100, 36}), kLargeDigits), 20)
+      << "the points panel";
   const Image unlock = At("run", kUnlock);
-  EXPECT_TRUE(Shows(unlock, 160 + 76 + 100, 200 + 12, kMessage)) << "the first unlock row";
-  EXPECT_TRUE(Shows(unlock, 160 + 76 + 100, 248 + 12, kMessage)) << "the second unlock row";
-  EXPECT_FALSE(Shows(unlock, 160 + 76 + 100, 296 + 12, kMessage)) << "a third row";
+  EXPECT_TRUE(Shows(unlock, 160 + 76 + 200, 200 + 12, kStrip)) << "the first unlock row";
+  EXPECT_TRUE(Shows(unlock, 160 + 76 + 200, 248 + 12, kStrip)) << "the second unlock row";
+  EXPECT_FALSE(Shows(unlock, 160 + 76 + 200, 296 + 12, kStrip)) << "a third row";
   const Image back = At("run", kBackOnList);
-  EXPECT_TRUE(Shows(back, 600, 300, kBack) && Shows(back, 76 + 76 + 100, 60 + 36, kMessage))
+  EXPECT_TRUE(Shows(back, 600, 300, kBackdrop) && Shows(back, 76 + 76 + 200, 96 + 12, kStrip))
       << "the stage list is back";
 
   // The progress file as tvo-hell reads it: the battle counted, the stage

@@ -7,9 +7,10 @@
 // plate and ruby, the music plays, skip mode fast-forwards the scene's start.
 //
 // tests/adventure/data/e2e_first_message.png is the message window region
-// (600 x 180 at 20, 290) of the scene's frame 150, made (when the scene
-// began at the run's frame 92) by
-//   tvo-sample OUT && tvo-headless --game OUT --frames 243 --capture 242:f.png
+// (600 x 180 at 20, 290) of the scene's frame 150, made (the new game
+// chosen at the run's frame 200, the scene beginning at 215) by
+//   echo '200 key Z' > new_game.txt && tvo-sample OUT &&
+//   tvo-headless --game OUT --frames 366 --input new_game.txt --capture 365:f.png
 //   convert f.png -crop 600x180+20+290 +repage e2e_first_message.png
 // and checked by eye; remake it that way when the window's drawing changes.
 // data/e2e_choice_menu.png is the choice menu's region (280 x 144 at 180,

@@ -75,6 +75,22 @@ inline bool Inside(int32_t x, int32_t y, const Box* mask) {
   return mask && x >= mask->x && x < mask->x + mask->w && y >= mask->y && y < mask->y + mask->h;
 }
 
+// The click-wait arrow at the message window's lower right corner, in the
+// coordinates of the window box (600 x 180 at 20, 290) the end-to-end tests
+// crop; it fades in and bounces on the run's own frame count.
+constexpr Box kWaitArrow = {560, 150, 24, 26};
+
+// The picture with `box` (in its own coordinates) blacked out.
+inline Image WithoutBox(Image image, const Box& box) {
+  for (int32_t y = std::max(box.y, 0); y < box.y + box.h && y < image.h; ++y) {
+    for (int32_t x = std::max(box.x, 0); x < box.x + box.w && x < image.w; ++x) {
+      uint8_t* p = &image.rgba[(static_cast<size_t>(y) * image.w + x) * 4];
+      p[0] = p[1] = p[2] = 0;
+    }
+  }
+  return image;
+}
+
 // Pixels of two same-sized pictures whose channels differ by more than
 // `tolerance`; pixels inside `mask` (in the pictures' own coordinates) are
 // left out.

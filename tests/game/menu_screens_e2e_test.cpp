@@ -57,12 +57,16 @@ std::vector<int32_t> Span(int32_t first, int32_t last) {
   return out;
 }
 
+// The message window of a frame, the click-wait arrow at its corner (which
+// fades in and bounces once the text is typed) left out.
+Image Window(const Image& frame) {
+  return tvo_test::WithoutBox(Crop(frame, kWindowBox), tvo_test::kWaitArrow);
+}
+
 // Frames from `start` until the message window no longer changes up to
 // `last` (the blinking marker left out): how long the message typed.
 int32_t TypingFrames(const std::string& dir, int32_t start, int32_t last) {
-  auto window = [&](int32_t f) {
-    return Crop(Load(dir + "/" + std::to_string(f) + ".png"), kWindowBox);
-  };
+  auto window = [&](int32_t f) { return Window(Load(dir + "/" + std::to_string(f) + ".png")); };
   const Image full = window(last);
   int32_t done = last;
   while (done > start && Mismatches(window(done - 1), full, 8, &kMarker) == 0) --done;
@@ -120,9 +124,9 @@ TEST_F(MenuScreensRun, TheOptionsSpeedUpTheNextMessageAndItsCapturedKeyAdvancesI
   EXPECT_GT(after, 0) << "X, button A's key now, clicked on to the second message";
   EXPECT_LT(after, before);
   EXPECT_NEAR(after, before / 2, 3) << "the fast speed types twice as fast";
-  EXPECT_EQ(Mismatches(Crop(Frame(click + kTyped), kWindowBox),
-                       Crop(Frame(plain_click + kTyped), kWindowBox), 8, &kMarker),
-            0)
+  EXPECT_EQ(
+      Mismatches(Window(Frame(click + kTyped)), Window(Frame(plain_click + kTyped)), 8, &kMarker),
+      0)
       << "the same second message";
 
   host::SetGameFolder(game_dir_);
@@ -193,11 +197,11 @@ TEST_F(MenuScreensRun, AMiddleClickAndTheCKeyHideAndShowTheMessageWindow) {
     f += 2 * kSettle + 10;
   }
   Run(f, captures, input);
-  const Image shown = Crop(Frame(kHide - 1), kWindowBox);
+  const Image shown = Window(Frame(kHide - 1));
   for (size_t i = 0; i < std::size(toggles); ++i) {
     SCOPED_TRACE(toggles[i].hide);
-    const Image hidden = Crop(Frame(captures[1 + 2 * i]), kWindowBox);
-    const Image again = Crop(Frame(captures[2 + 2 * i]), kWindowBox);
+    const Image hidden = Window(Frame(captures[1 + 2 * i]));
+    const Image again = Window(Frame(captures[2 + 2 * i]));
     EXPECT_GT(Mismatches(hidden, shown, 8, &kMarker), kWindowBox.w * kWindowBox.h / 4)
         << "the window is gone " << dir_;
     EXPECT_EQ(Mismatches(again, shown, 8, &kMarker), 0) << "and back with its message " << dir_;

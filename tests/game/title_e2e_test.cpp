@@ -44,6 +44,12 @@ double MeanLevel(const Image& a) {
   return a.rgba.empty() ? 0 : sum / (a.rgba.size() / 4 * 3);
 }
 
+// The window box with the click-wait arrow, which bounces on the run's own
+// frame count too, blacked out.
+Image WithoutWaitArrow(const Image& window) {
+  return tvo_test::WithoutBox(window, tvo_test::kWaitArrow);
+}
+
 // The run's frames, by what they show.
 enum : int32_t {
   kMovieMiddle = 46,
@@ -90,9 +96,11 @@ TEST(SampleTitle, NewGameSaveBackToTitleAndLoadResumes) {
     EXPECT_EQ(Mismatches(Crop(shown, kTitleLogo), Crop(title, kTitleLogo), 8), 0);
   }
 
-  const Image message = Load(kSource + "/tests/adventure/data/e2e_first_message.png");
+  const Image message =
+      WithoutWaitArrow(Load(kSource + "/tests/adventure/data/e2e_first_message.png"));
   const Image first = Load(path(kFirstMessage));
-  EXPECT_EQ(Mismatches(Crop(first, kWindowBox), message, 8, &kMarker), 0) << "the new game's scene";
+  EXPECT_EQ(Mismatches(WithoutWaitArrow(Crop(first, kWindowBox)), message, 8, &kMarker), 0)
+      << "the new game's scene";
 
   const Image menu = Load(path(kMenuOpen));
   EXPECT_GT(Mismatches(Crop(menu, kMenuStrip), Crop(first, kMenuStrip), 8), 5000)
@@ -101,7 +109,8 @@ TEST(SampleTitle, NewGameSaveBackToTitleAndLoadResumes) {
   std::vector<uint8_t> saved;
   EXPECT_TRUE(host::ReadWholeFile(game + "/Save/Save001.dat", &saved)) << "the first slot";
 
-  EXPECT_EQ(Mismatches(Crop(Load(path(kResumed)), kWindowBox), message, 8, &kMarker), 0)
+  EXPECT_EQ(
+      Mismatches(WithoutWaitArrow(Crop(Load(path(kResumed)), kWindowBox)), message, 8, &kMarker), 0)
       << "the load resumes at the message saved on";
 }
 

@@ -55,6 +55,8 @@ constexpr int32_t Frame(int32_t update) {
 constexpr Box kCentre = {280, 210, 80, 60};
 // The mouse pointer waits in the bottom right corner, out of the way.
 constexpr Box kPointer = {624, 464, 16, 16};
+// The skip marker fades in at the top left while Ctrl is held.
+constexpr Box kSkipMarker = {0, 0, 68, 20};
 
 using Picture = std::vector<uint16_t>;  // 640 x 480, 565
 
@@ -91,8 +93,9 @@ int32_t Differences(const Picture& a, const Picture& b) {
   for (int32_t y = 0; y < kH; ++y) {
     for (int32_t x = 0; x < kW; ++x) {
       const bool pointer = x >= kPointer.x && y >= kPointer.y;
+      const bool marker = x < kSkipMarker.x + kSkipMarker.w && y < kSkipMarker.y + kSkipMarker.h;
       const size_t i = static_cast<size_t>(y) * kW + x;
-      n += !pointer && a[i] != b[i];
+      n += !pointer && !marker && a[i] != b[i];
     }
   }
   return n;
