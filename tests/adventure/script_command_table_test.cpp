@@ -93,10 +93,10 @@ class ScriptCommandDispatchTest : public tvo_test::ScriptTest {
     ScriptTest::SetUp();
     g_asked.clear();
     g_claims = true;
-    gAdvScreens.run_command = RecordScreenCommand;
+    gAdvScreenHooks.run_command = RecordScreenCommand;
   }
   void TearDown() override {
-    gAdvScreens.run_command = nullptr;
+    gAdvScreenHooks.run_command = nullptr;
     ScriptTest::TearDown();
   }
   int32_t Execute(int32_t command) { return ExecuteScriptCommand(command, cells_.data()); }
@@ -133,7 +133,7 @@ TEST_F(ScriptCommandDispatchTest, AScreensCommandRefusedOrWithoutScreensAnswersZ
   g_claims = false;
   EXPECT_EQ(Execute(19), 0);
   EXPECT_EQ(g_asked, std::vector<int32_t>{19});
-  gAdvScreens.run_command = nullptr;
+  gAdvScreenHooks.run_command = nullptr;
   EXPECT_EQ(Execute(209), 0);
 }
 
