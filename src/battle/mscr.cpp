@@ -5,7 +5,10 @@
 
 #include "battle/battle_script.h"
 #include "battle/meka.h"
+#include "battle/meka_control.h"
 #include "battle/progress.h"
+#include "battle/waza_motion.h"
+#include "battle/waza_step.h"
 #include "platform/shell/fixed_math.h"
 #include "platform/shell/util.h"
 #include "stage/camera.h"

@@ -10,6 +10,7 @@
 #include "battle/data_file.h"
 #include "battle/hud.h"
 #include "battle/meka.h"
+#include "battle/meka_control.h"
 #include "battle/mscr.h"
 #include "battle/secnt.h"
 #include "battle/waza.h"

@@ -16,6 +16,7 @@
 #include "battle/data_file.h"
 #include "battle/hud.h"
 #include "battle/meka.h"
+#include "battle/meka_control.h"
 #include "battle/mscr.h"
 #include "battle/replay.h"
 #include "battle_modes/skill_up.h"
