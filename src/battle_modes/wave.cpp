@@ -42,7 +42,6 @@ WaveStateRecord WaveState = {};
 WavePoolRecord WavePool[WAVE_ENEMY_SLOTS] = {};
 int32_t WaveBudget = 0;
 int32_t WaveMapChanged = 0;
-uint32_t WaveSeed = 0;
 WaveHookTable WaveHooks = {};
 
 const int32_t WaveKindList[WAVE_KIND_COUNT] = {
@@ -80,6 +79,8 @@ const WaveOffset WaveFormation[WAVE_ENEMY_SLOTS][WAVE_ENEMY_SLOTS] = {
 const int32_t WaveMusicBounds[8] = {15, 39, 54, 81, 105, 126, 153, 168};
 
 namespace {
+
+uint32_t WaveSeed = 0;
 
 constexpr int32_t kWaveMusicTracks[9] = {20, 10, 22, 12, 11, 24, 23, 18, 28};
 // The waves at which the enemy limit rises and the pool of slot 1-4 opens.
@@ -440,6 +441,10 @@ int32_t Wave_Cost(int32_t row) {
   if (!RowInPlay(row)) return 0;
   const int32_t type = WaveCtrl.kinds[row];
   return type >= 0 && type < MEKA_TYPE_COUNT ? MekaTypeTable[type].strength : 0;
+}
+
+void Wave_Seed_Clear() {
+  WaveSeed = 0;
 }
 
 void Wave_Pool_Reset() {
