@@ -1237,17 +1237,23 @@ int32_t MEKA_Frame_Gate(TaskRecord* task, int32_t) {
 }
 
 namespace {
-// Steps 2, 4 and 5 of the pad controller, which the passive controller
-// shares: 0, or TASK_KILL when the mecha exploded.
-int32_t TrackAndMove(TaskRecord* task, int32_t heading) {
-  MekaActor* a = MEKA_Actor(task);
+// The target taken, then the running technique stepped or, without one, the
+// target followed: false when that left the mecha dead.
+bool TargetAndTechnique(TaskRecord* task, const MekaActor* a) {
   MEKA_Target_Update(task);
   if (a->technique_running) {
     WAZA_Tick(task);
   } else {
     MEKA_Target_Track(task);
   }
-  if (!task->live) return TASK_KILL;
+  return task->live;
+}
+
+// Steps 2, 4 and 5 of the pad controller, which the passive controller
+// shares: 0, or TASK_KILL when the mecha exploded.
+int32_t TrackAndMove(TaskRecord* task, int32_t heading) {
+  MekaActor* a = MEKA_Actor(task);
+  if (!TargetAndTechnique(task, a)) return TASK_KILL;
   MEKA_Dash_Check(task);
   if (MEKA_Pad_Motion(task, heading) == TASK_KILL) return TASK_KILL;
   MEKA_Chain_Tick(task);
@@ -1319,13 +1325,7 @@ int32_t MEKA_Cpu_Control(TaskRecord* task, int32_t) {
   MekaActor* a = MEKA_Actor(task);
   if (!a) return task ? task->live_next : -1;
   if (MEKA_Destroy_Count(task)) return TASK_KILL;
-  MEKA_Target_Update(task);
-  if (a->technique_running) {
-    WAZA_Tick(task);
-  } else {
-    MEKA_Target_Track(task);
-  }
-  if (!task->live) return TASK_KILL;
+  if (!TargetAndTechnique(task, a)) return TASK_KILL;
   MEKA_Landing(task);
   if (MotionTransitions(task, -1, false) == TASK_KILL) return TASK_KILL;
   MEKA_Chain_Tick(task);

@@ -269,13 +269,7 @@ bool Wave_Setup() {
     mSCR_Chr_Pos_Set(0, px - 15, py, 600);
   }
   Wave_Enemy_Place(px, py);
-  mSCR_Chr_Show(0, 0);
-  MEKA_Motion_Change(MekaSlots[0], 8);
-  mSCR_Chr_Camera_Set(0);
-  mSCR_Chr_Speed_Set(0, 8, 48);
-  mSCR_Chr_Dir_Set(0, 90);
-  mSCR_Chr_Face_Set(0, 6);
-  mSCR_Chr_Vspeed_Set(0, 3, 0);
+  mSCR_Player_Entry();
   for (int32_t slot = 1; slot <= WaveCtrl.enemies_chosen; ++slot) {
     mSCR_Chr_Show(slot, 0);
     MEKA_Motion_Change(MekaSlots[slot], 8);
