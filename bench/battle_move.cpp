@@ -13,6 +13,7 @@
 #include "battle/meka.h"
 #include "battle/move.h"
 #include "battle/waza.h"
+#include "battle/waza_step.h"
 #include "stage/battle_view.h"
 #include "stage/map.h"
 #include "stage/task.h"

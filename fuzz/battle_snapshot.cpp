@@ -13,6 +13,7 @@
 #include "battle/meka.h"
 #include "battle/secnt.h"
 #include "battle/waza.h"
+#include "battle/waza_step.h"
 #include "host/files.h"
 #include "platform/shell/util.h"
 #include "stage/battle_view.h"

@@ -7,6 +7,7 @@
 
 #include "battle/hit.h"
 #include "battle/hud.h"
+#include "battle/meka_control.h"
 #include "battle/mscr.h"
 #include "battle/progress.h"
 #include "battle/secnt.h"

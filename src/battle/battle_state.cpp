@@ -6,6 +6,7 @@
 #include "battle/bat_voice.h"
 #include "battle/battle_script.h"
 #include "battle/cpu.h"
+#include "battle/cpu_ai.h"
 #include "battle/hit.h"
 #include "battle/hud.h"
 #include "battle/meka.h"

@@ -8,10 +8,12 @@
 #include "battle/battle_script.h"
 #include "battle/hud.h"
 #include "battle/meka.h"
+#include "battle/meka_control.h"
 #include "battle/move.h"
 #include "battle/progress.h"
 #include "battle/tama.h"
 #include "battle/waza.h"
+#include "battle/waza_step.h"
 #include "platform/raster/raster.h"
 #include "platform/shell/fixed_math.h"
 #include "platform/shell/random.h"
@@ -852,53 +854,6 @@ int32_t HIT_Apply(TaskRecord* a, TaskRecord* t, int32_t x, int32_t y, int32_t z)
   }
   if (IsMeka(t)) Battle_Event_Check(BEVENT_HP, t->technique->mecha_id, 1);
   return result;
-}
-
-// ---------------------------------------------------------------------------
-// Looping technique sounds
-
-void WAZA_Se_Start(TaskRecord* task, int32_t se, int32_t loop) {
-  WazaState* w = task ? task->technique : nullptr;
-  if (!w || se < 0) return;
-  if (loop == 0) {
-    SE_Play(se, 0);
-    return;
-  }
-  for (int16_t& slot : w->loop_sounds) {
-    if (slot >= 0) continue;
-    slot = static_cast<int16_t>(se);
-    SE_Play(se, 1);
-    return;
-  }
-  // "ERROR !!! 技効果音ループ指定しすぎ"
-  DebugTrace(
-      "ERROR !!! \x8b\x5a\x8c\xf8\x89\xca\x89\xb9\x83\x8b\x81\x5b\x83\x76\x8e\x77\x92\xe8"
-      "\x82\xb5\x82\xb7\x82\xac");
-}
-
-void WAZA_Se_Stop(TaskRecord* task, int32_t se) {
-  WazaState* w = task ? task->technique : nullptr;
-  if (!w || se < 0) return;
-  for (int16_t& slot : w->loop_sounds) {
-    if (slot != se) continue;
-    SE_Stop(se, 1);
-    slot = -1;
-    return;
-  }
-  // "警告：使われていない技効果音を停止しようとした"
-  DebugTrace(
-      "\x8c\x78\x8d\x90\x81\x46\x8e\x67\x82\xed\x82\xea\x82\xc4\x82\xa2\x82\xc8\x82\xa2"
-      "\x8b\x5a\x8c\xf8\x89\xca\x89\xb9\x82\xf0\x92\xe2\x8e\x7e\x82\xb5\x82\xe6\x82\xa4"
-      "\x82\xc6\x82\xb5\x82\xbd");
-}
-
-void WAZA_Se_Stop_All(TaskRecord* task) {
-  WazaState* w = task ? task->technique : nullptr;
-  if (!w) return;
-  for (int16_t& slot : w->loop_sounds) {
-    if (slot >= 0) SE_Stop(slot, 1);
-    slot = -1;
-  }
 }
 
 void HIT_Flash_Set(TaskRecord* task, int32_t pattern) {

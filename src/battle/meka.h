@@ -146,7 +146,6 @@ constexpr int32_t MEKA_WAZA_ALL = -1;
 constexpr int32_t MEKA_ANIMS_ALL = -2;
 
 void MEKA_Init();
-void MEKA_Dist_Update();
 // The actor of the live mecha in slot `id`, or null when the slot is empty
 // or the id lies outside 0-31.
 MekaActor* MEKA_Live_Actor(int32_t id);
@@ -197,96 +196,15 @@ int32_t MEKA_Motion_State(TaskRecord* mecha);
 // and 9) does.
 int32_t MEKA_Keeps_Flash(TaskRecord* mecha);
 
-// Per-frame control, motion states and facing (rows 0-3 of a mecha).
-int32_t MEKA_Frame_Gate(TaskRecord* mecha, int32_t row);
-int32_t MekaPadControl(TaskRecord* mecha, int32_t row);
-int32_t MEKA_Passive_Control(TaskRecord* mecha, int32_t row);
-int32_t MEKA_Pad_Fixed_Control(TaskRecord* mecha, int32_t row);
-int32_t MEKA_Cpu_Control(TaskRecord* mecha, int32_t row);
-int32_t MEKA_Motion_Step(TaskRecord* mecha, int32_t row);
-int32_t MEKA_Motion_Enter(TaskRecord* mecha, int32_t row, int32_t step);
-int32_t MEKA_Facing_Step(TaskRecord* mecha, int32_t row);
-// Sprite animation of a mecha: ignored while a technique runs unless
-// `lock` is set.
-void MEKA_Anim_Set(int32_t lock, TaskRecord* mecha, int32_t animation, int32_t restart,
-                   int32_t loop);
-// The pending animation requested, in the air one of its own.
-void MEKA_Anim_Request_Air(TaskRecord* mecha);
-// The heat a technique charges.
-int32_t MEKA_Heat_Cost(TaskRecord* mecha, int32_t technique);
-// The motion state of a mecha changed (row 2 to the state's step); the
-// step result.
-int32_t MEKA_Motion_Change(TaskRecord* mecha, int32_t state);
 // What the AI reads of a mecha's control and hits: its hit-reaction value
 // (0 none), whether its heat gauge is held, whether super techniques are
 // locked for it.
 int32_t MEKA_Hit_Reaction(TaskRecord* mecha);
 int32_t MEKA_Heat_Hold(TaskRecord* mecha);
 int32_t MEKA_Super_Lock(TaskRecord* mecha);
-// The mecha's camera frames it and its target again.
-void MEKA_Cam_Follow_Reset(TaskRecord* mecha);
 // Adds to the force gauge (at most 10000): 1 when it just became full.
 int32_t MEKA_Force_Add(TaskRecord* mecha, int32_t amount);
 // After a hit: a super technique's finishing blow arms the target's
 // destruction. 2 for a model of classification 1, 1 when the countdown was
 // armed, else 0.
 int32_t MEKA_Finish_Check(TaskRecord* attacker, TaskRecord* target);
-
-// Pad direction bits (held word & 0xF) to a heading in degrees and to a
-// facing index (0 down, then clockwise by 45 degrees); -1 for none or a
-// contradictory combination.
-int32_t MEKA_Pad_Heading(uint16_t held);
-int32_t MEKA_Pad_Facing(uint16_t held);
-// The animation stored to return to; requested, it also starts unless a
-// technique, a stagger or a landing roll holds the mecha.
-void MEKA_Anim_Pending_Set(TaskRecord* mecha, int32_t animation, int32_t restart, int32_t loop);
-void MEKA_Anim_Request(TaskRecord* mecha, int32_t animation, int32_t restart, int32_t loop);
-// Heat: 0 in range, 1 at zero, 2 at the maximum of 130, -1 refused (a
-// fall while a chain lasts).
-int32_t MEKA_Heat_Add(TaskRecord* mecha, int32_t amount);
-// One frame of a chain's end countdown, and the end itself.
-void MEKA_Chain_Tick(TaskRecord* mecha);
-void MEKA_Chain_End(TaskRecord* mecha);
-// The pad's technique choice: 1 started or queued, 0 nothing asked, -1
-// asked but refused.
-int32_t MEKA_Waza_Select(TaskRecord* mecha, int32_t queue);
-// A slot's use in the chain and the fight, booked on the progress record.
-void MEKA_Waza_Count(TaskRecord* mecha, int32_t slot, int32_t technique);
-// The lock-on move and the double-tap dash from the pad: 1 when one began.
-int32_t MEKA_Dash_Check(TaskRecord* mecha);
-// Targets: the nearest mecha of another team taken as the target (unless
-// a chain lasts), followed, and let go of by every mecha when it leaves.
-void MEKA_Target_Update(TaskRecord* mecha);
-void MEKA_Target_Track(TaskRecord* mecha);
-void MEKA_Target_Lost(int32_t id);
-// Where the heading points seen from the facing: 0 ahead, 1 and 2 the two
-// sides, 3 behind.
-int32_t MEKA_Relative_Dir(TaskRecord* mecha);
-// The facing index step 1-5 of row 3 gives, -1 to keep the facing.
-int32_t MEKA_Facing_Index(TaskRecord* mecha, int32_t step);
-// amount x percent / 100 added to the pending HP restore of every living
-// mecha of the other teams.
-void MEKA_Hp_Reward(TaskRecord* mecha, int32_t amount, int32_t percent);
-// Destruction: a countdown armed by a finishing blow, counted by the
-// controllers (1 when it ran out and the mecha exploded), and the
-// explosion with its rewards and the fight's end countdown.
-void MEKA_Destroy_Arm(TaskRecord* mecha, int32_t frames);
-int32_t MEKA_Destroy_Count(TaskRecord* mecha);
-void MekaDestroyed(TaskRecord* mecha, int32_t finishing);
-// The landing from a fall, and the stagger and landing roll that hold a
-// mecha (1 while they do).
-void MEKA_Landing(TaskRecord* mecha);
-int32_t MEKA_Stagger_Step(TaskRecord* mecha);
-int32_t MEKA_Bounce_Step(TaskRecord* mecha);
-// The motion-state transitions of a frame, with the heading asked for
-// (x 256, -1 none): TASK_KILL when the mecha exploded, else 0.
-int32_t MEKA_Pad_Motion(TaskRecord* mecha, int32_t heading);
-// The pad's technique level: 0-2 fixed; any other value steps 0 -> 1 ->
-// 2 -> automatic -> 0.
-void MEKA_Set_Waza_Level(TaskRecord* mecha, int32_t level);
-// The ten puffs of ground smoke of a take-off, within 8 pixels of the
-// mecha's point.
-void MEKA_Ground_Smoke(TaskRecord* mecha);
-// Script battles: a flying mecha running no technique holds its flight
-// height. 1 when it steered (the motion state then does nothing more).
-int32_t MEKA_Hover(TaskRecord* mecha);

@@ -8,14 +8,18 @@
 #include "battle/bat_voice.h"
 #include "battle/battle_script.h"
 #include "battle/cpu.h"
+#include "battle/cpu_ai.h"
 #include "battle/hit.h"
 #include "battle/hud.h"
 #include "battle/meka.h"
+#include "battle/meka_control.h"
 #include "battle/move.h"
 #include "battle/mscr.h"
 #include "battle/progress.h"
 #include "battle/secnt.h"
 #include "battle/waza.h"
+#include "battle/waza_motion.h"
+#include "battle/waza_step.h"
 #include "platform/raster/raster.h"
 #include "platform/shell/app.h"
 #include "platform/shell/fixed_math.h"
@@ -1233,17 +1237,23 @@ int32_t MEKA_Frame_Gate(TaskRecord* task, int32_t) {
 }
 
 namespace {
-// Steps 2, 4 and 5 of the pad controller, which the passive controller
-// shares: 0, or TASK_KILL when the mecha exploded.
-int32_t TrackAndMove(TaskRecord* task, int32_t heading) {
-  MekaActor* a = MEKA_Actor(task);
+// The target taken, then the running technique stepped or, without one, the
+// target followed: false when that left the mecha dead.
+bool TargetAndTechnique(TaskRecord* task, const MekaActor* a) {
   MEKA_Target_Update(task);
   if (a->technique_running) {
     WAZA_Tick(task);
   } else {
     MEKA_Target_Track(task);
   }
-  if (!task->live) return TASK_KILL;
+  return task->live;
+}
+
+// Steps 2, 4 and 5 of the pad controller, which the passive controller
+// shares: 0, or TASK_KILL when the mecha exploded.
+int32_t TrackAndMove(TaskRecord* task, int32_t heading) {
+  MekaActor* a = MEKA_Actor(task);
+  if (!TargetAndTechnique(task, a)) return TASK_KILL;
   MEKA_Dash_Check(task);
   if (MEKA_Pad_Motion(task, heading) == TASK_KILL) return TASK_KILL;
   MEKA_Chain_Tick(task);
@@ -1315,13 +1325,7 @@ int32_t MEKA_Cpu_Control(TaskRecord* task, int32_t) {
   MekaActor* a = MEKA_Actor(task);
   if (!a) return task ? task->live_next : -1;
   if (MEKA_Destroy_Count(task)) return TASK_KILL;
-  MEKA_Target_Update(task);
-  if (a->technique_running) {
-    WAZA_Tick(task);
-  } else {
-    MEKA_Target_Track(task);
-  }
-  if (!task->live) return TASK_KILL;
+  if (!TargetAndTechnique(task, a)) return TASK_KILL;
   MEKA_Landing(task);
   if (MotionTransitions(task, -1, false) == TASK_KILL) return TASK_KILL;
   MEKA_Chain_Tick(task);

@@ -5,7 +5,10 @@
 
 #include "battle/battle_script.h"
 #include "battle/meka.h"
+#include "battle/meka_control.h"
 #include "battle/progress.h"
+#include "battle/waza_motion.h"
+#include "battle/waza_step.h"
 #include "platform/shell/fixed_math.h"
 #include "platform/shell/util.h"
 #include "stage/camera.h"
@@ -690,4 +693,14 @@ int32_t mSCR_Chr_Ctrl_Script(TaskRecord* m, int32_t) {
     MEKA_Cam_Follow_Reset(m);
   }
   return m->live_next;
+}
+
+void mSCR_Player_Entry() {
+  mSCR_Chr_Show(0, 0);
+  MEKA_Motion_Change(MekaSlots[0], 8);
+  mSCR_Chr_Camera_Set(0);
+  mSCR_Chr_Speed_Set(0, 8, 48);
+  mSCR_Chr_Dir_Set(0, 90);
+  mSCR_Chr_Face_Set(0, 6);
+  mSCR_Chr_Vspeed_Set(0, 3, 0);
 }

@@ -57,6 +57,10 @@ int32_t mSCR_Chr_Show(int32_t slot, int32_t flag);
 int32_t mSCR_Chr_Unknown_Set(int32_t slot, int32_t flag);
 int32_t mSCR_Chr_Fly_Set(int32_t slot, int32_t value);
 int32_t mSCR_Chr_Hp_Add(int32_t slot, int32_t percent);
+// How the challenge modes bring the player's mecha (slot 0) into a fight:
+// shown, in motion state 8 under the camera, speed 8 at rate 48, heading
+// 90, facing 6, vertical speed 3.
+void mSCR_Player_Entry();
 void mSCR_Chr_Ctrl_On();
 void mSCR_Chr_Ctrl_Off();
 // The team count of the mecha's team lowered: 1, or 0 when it is in no slot.

@@ -4,6 +4,8 @@
 
 #include "battle/meka.h"
 #include "battle/record_list.h"
+#include "battle/waza_motion.h"
+#include "battle/waza_step.h"
 #include "platform/shell/fixed_math.h"
 #include "platform/shell/random.h"
 #include "platform/shell/util.h"

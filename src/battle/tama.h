@@ -96,3 +96,5 @@ int32_t TAMA_Follow_Refs(TaskRecord* bullet, TaskRecord* refs[2], int32_t* limit
 // The facing of lasers and wavy lasers at step start.
 void TAMA_Laser_Calc(TaskRecord* bullet);
 void TAMA_Wave_Calc(TaskRecord* bullet);
+// The wave of a wavy laser, each frame.
+void WAZA_Wave_Step(TaskRecord* bullet);

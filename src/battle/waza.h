@@ -36,6 +36,10 @@ constexpr int32_t WAZA_NAME_SIZE = 40;
 // In-memory sizes of the original record and step (with their pointer), as
 // the load and release traces count them.
 constexpr int32_t WAZA_RECORD_TRACE_SIZE = 112;
+// Motion layer that techniques drive.
+constexpr int32_t WAZA_LAYER = 3;
+// A range minimum that keeps the value as it is.
+constexpr int16_t WAZA_KEEP = -32768;
 
 // Technique groups and types.
 enum : uint8_t { WAZA_GROUP_NORMAL = 0, WAZA_GROUP_SUPER = 1, WAZA_GROUP_EVASION = 2 };
@@ -553,7 +557,6 @@ const char* WAZA_Name(int32_t type, int32_t technique);
 // (pattern, negative none, and counter; 1, or 0 without a technique state),
 // whether its animation runs through a hit-stop, its body height, and the
 // camera its hits shake.
-struct TaskRecord;
 int32_t WAZA_Flash_Get(TaskRecord* task, int32_t* pattern, int32_t* counter);
 void WAZA_Flash_Put(TaskRecord* task, int32_t pattern, int32_t counter);
 int32_t WAZA_Anim_In_Stop(TaskRecord* task);
@@ -569,94 +572,3 @@ void WAZA_Trail_Clear(TaskRecord* bullet);
 // Turns the task to face the angle (degrees) on motion layer 0: effects turn
 // on their own first layer.
 void WAZA_Turn_Face(TaskRecord* task, int32_t degrees);
-
-// ---------------------------------------------------------------------------
-// Object paths and the motion calculators of technique steps.
-
-// Motion layer that techniques drive.
-constexpr int32_t WAZA_LAYER = 3;
-// A range minimum that keeps the value as it is.
-constexpr int16_t WAZA_KEEP = -32768;
-
-// The state the technique engine keeps for a new mecha or bullet: no
-// technique, markers and sound slots free.
-void WAZA_State_Init(WazaState* state);
-
-// Walks the path's two codes into the target record: 0 for code 15 (the
-// record left as it is), else 1.
-int32_t WAZA_Path_Resolve(TaskRecord* task, const WazaPath* path, WazaTarget* target);
-// Moves the record's point onto a sprite box of its object (`box`, or the
-// path's selector when negative). 0 when the record has no live object.
-int32_t WAZA_Path_Box(TaskRecord* task, const WazaPath* path, WazaTarget* target, int32_t box);
-// The box a selector chooses (-1 none), also kept in the record.
-int32_t WAZA_Box_Select(const WazaPath* selector, WazaTarget* state);
-
-// Step start, layer 3, in this order.
-void WAZA_Calc_Speed(TaskRecord* task, const WazaStep* step);
-void WAZA_Calc_Jump(TaskRecord* task, const WazaStep* step);
-void WAZA_Calc_Heading(TaskRecord* task, const WazaStep* step);
-void WAZA_Calc_Facing(TaskRecord* task, const WazaStep* step);
-// Each frame while a technique runs.
-void WAZA_Track_Heading(TaskRecord* task, const WazaStep* step);
-void WAZA_Turn_Brake(TaskRecord* task, const WazaStep* step);
-void WAZA_Track_Facing(TaskRecord* task, const WazaStep* step);
-void WAZA_Scale_Calc(TaskRecord* task, const WazaStepEntry* entry);
-void WAZA_Scale_Step(TaskRecord* task);
-void WAZA_Land_Shake(TaskRecord* task, const WazaStep* step);
-void WAZA_Afterimage(TaskRecord* task, const WazaStep* step);
-// The wave of a wavy laser, each frame.
-void WAZA_Wave_Step(TaskRecord* bullet);
-// The height of every mecha and bullet each frame: vertical speed, fall
-// limit, floor, landing and bounce.
-void WAZA_Vertical_Step(TaskRecord* task);
-// Setters of a motion layer (angles in degrees).
-void WAZA_Set_Heading(TaskRecord* task, int32_t layer, int32_t degrees);
-void WAZA_Set_Face_Angle(TaskRecord* task, int32_t layer, int32_t degrees);
-void WAZA_Set_Vertical(TaskRecord* task, int32_t layer, int32_t speed, int32_t value);
-void WAZA_Set_Speed(TaskRecord* task, int32_t layer, int32_t start, int32_t target, int32_t step);
-// (speed / 256) squared with its sign, the division rounding down.
-int32_t WAZA_Fall_Pixels(int32_t vertical_speed);
-
-// ---------------------------------------------------------------------------
-// The step engine.
-
-// Draw-mode index of an entry (0-14) to its DrawMode word; 0 outside.
-int32_t WAZA_Draw_Mode(int32_t index);
-// The running step of a task's technique, or null.
-const WazaStep* WAZA_Current_Step(const TaskRecord* task);
-
-// 1 when the technique runs after its first step; 0 when it ended at once
-// or the index is not one of the model's techniques.
-int32_t WAZA_Start(TaskRecord* mecha, int32_t technique);
-void WAZA_Stop(TaskRecord* mecha);
-void WAZA_End(TaskRecord* task);
-// 1 when a step runs, 0 when the technique is over. Slot -1: the next one.
-int32_t WAZA_Slot_Start(TaskRecord* task, int32_t slot);
-// -99 while the entry runs, else the slot to go to.
-int32_t WAZA_Entry_Start(TaskRecord* task, int32_t entry);
-int32_t WAZA_Entry_Timing(TaskRecord* task);
-int32_t WAZA_Entry_Check(TaskRecord* task);
-int32_t WAZA_Step_Next(TaskRecord* task);
-int32_t WAZA_Branch_Check(TaskRecord* task);
-// 1 when the technique ended this frame.
-int32_t WAZA_Tick(TaskRecord* task);
-void WAZA_Super_Begin(TaskRecord* mecha);
-void WAZA_Body_Init(TaskRecord* task);
-// Equips (loads) or unequips the resources of a technique, or of every
-// technique of the model for a negative index.
-void WAZA_Res_Load(int32_t type, int32_t technique);
-void WAZA_Res_Free(int32_t type, int32_t technique);
-
-// Looping technique sounds of an object.
-void WAZA_Se_Start(TaskRecord* task, int32_t se, int32_t loop);
-void WAZA_Se_Stop(TaskRecord* task, int32_t se);
-void WAZA_Se_Stop_All(TaskRecord* task);
-
-// What the stage asks of technique states: a new and a freed state, the
-// end of an entry's animation, the step time of a technique-driven
-// animation, and the speed classes of the running step.
-WazaState* WAZA_State_Alloc();
-void WAZA_State_Free(WazaState* state);
-void WAZA_Anim_Ended(TaskRecord* task);
-int32_t WAZA_Step_Time(TaskRecord* task, int32_t step, int32_t* time);
-int32_t WAZA_Speed_Classes(TaskRecord* task, int32_t* first, int32_t* second);

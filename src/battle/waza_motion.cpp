@@ -7,6 +7,8 @@
 #include "battle/meka.h"
 #include "battle/tama.h"
 #include "battle/waza.h"
+#include "battle/waza_motion.h"
+#include "battle/waza_step.h"
 #include "platform/shell/fixed_math.h"
 #include "platform/shell/random.h"
 #include "platform/shell/util.h"

@@ -28,7 +28,7 @@ void ResetBattleModesState() {
   WaveState = WaveStateRecord{};
   std::fill(std::begin(WavePool), std::end(WavePool), WavePoolRecord{});
   WaveBudget = WaveMapChanged = 0;
-  WaveSeed = 0;
+  Wave_Seed_Clear();
   WaveHooks = WaveHookTable{};
   HellCtrl = HellCtrlRecord{};
   HellState = HellStateRecord{};

@@ -337,13 +337,7 @@ void Hell_Battle_Start() {
 bool Hell_Battle_Prepare() {
   Battle_Stat_Reset();
   if (!Hell_Stage_Set(HellCtrl.selected_stage)) return false;
-  mSCR_Chr_Show(0, 0);
-  MEKA_Motion_Change(MekaSlots[0], 8);
-  mSCR_Chr_Camera_Set(0);
-  mSCR_Chr_Speed_Set(0, 8, 48);
-  mSCR_Chr_Dir_Set(0, 90);
-  mSCR_Chr_Face_Set(0, 6);
-  mSCR_Chr_Vspeed_Set(0, 3, 0);
+  mSCR_Player_Entry();
   Map_Zoom_Set(512, 256, 6, 16);
   Map_Scroll_Search(0, -1, 0);
   Map_Scroll_Set(-999, -999);

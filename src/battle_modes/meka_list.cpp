@@ -9,6 +9,7 @@
 #include "battle/meka.h"
 #include "battle/progress.h"
 #include "battle_modes/bat_menu.h"
+#include "battle_modes/list_panel.h"
 #include "battle_modes/menu_panels.h"
 #include "battle_modes/panel.h"
 #include "platform/raster/display.h"
@@ -29,7 +30,6 @@ namespace {
 
 enum : int32_t { SE_MENU_OPEN = 0, SE_MENU_CLOSE = 1, SE_MENU_SEL = 2 };
 
-constexpr int32_t kLastType = MEKA_LIST_TYPES - 1;
 constexpr int32_t kRowPitch = 60;
 constexpr int32_t kPartWidth = 184;
 constexpr int32_t kPartHeight = 56;
@@ -129,10 +129,6 @@ void SetFont(uint16_t top, uint16_t bottom, uint16_t edge) {
   FONT_Set_Color(top, bottom, edge);
 }
 
-int32_t Entry(const MenuPanelData* p, int32_t row) {
-  return row >= 0 && row < PANEL_ROW_COUNT ? p->rows[row].entry : -1;
-}
-
 // ---- List rows ----
 
 void PaintName(TaskRecord* panel, int32_t row) {
@@ -221,59 +217,18 @@ void DrawBackground(int32_t instance) {
   SetClip(saved);
 }
 
-void UpdateArrows(TaskRecord* panel) {
-  const MenuPanelData* p = Panel_Data(panel);
-  if (!p) return;
-  Panel_SetArrow(panel, 0, Entry(p, p->first) != 0);
-  Panel_SetArrow(panel, 1, Entry(p, p->last) < kLastType);
-}
+constexpr ListPanel kMekaList{&BatMenuState.meka_scroll, PaintRow};
 
 void ScrollForward(TaskRecord* panel) {
-  MenuPanelData* p = Panel_Data(panel);
-  if (!p || p->spare < 0 || Entry(p, p->last) >= kLastType) return;
-  const int32_t old_first = Entry(p, p->first);
-  ++BatMenuState.meka_scroll;
-  Panel_ScrollRing(panel);
-  PanelRow& last = p->rows[p->last];
-  last.entry = Entry(p, last.prev) + 1;
-  PaintRow(panel, p->last);
-  p->rows[p->spare].entry = last.entry + 1;
-  if (BatMenu_CursorRow(panel) != p->bottom_sentinel) BatMenu_CursorTo(panel, p->last);
-  Panel_SetThumb(panel, BatMenuState.meka_scroll);
-  if (last.entry >= kLastType) Panel_SetArrow(panel, 1, 0);
-  if (old_first == 0) Panel_SetArrow(panel, 0, 1);
-  SE_Play(SE_MENU_SEL, 0);
+  BatMenu_ListScrollForward(panel, kMekaList);
 }
 
 void ScrollBack(TaskRecord* panel) {
-  MenuPanelData* p = Panel_Data(panel);
-  if (!p || p->spare < 0 || Entry(p, p->first) <= 0) return;
-  const int32_t old_last = Entry(p, p->last);
-  --BatMenuState.meka_scroll;
-  Panel_ScrollRingBack(panel);
-  PanelRow& first = p->rows[p->first];
-  first.entry = Entry(p, first.next) - 1;
-  PaintRow(panel, p->first);
-  if (BatMenu_CursorRow(panel) != p->top_sentinel) BatMenu_CursorTo(panel, p->first);
-  Panel_SetThumb(panel, BatMenuState.meka_scroll);
-  if (first.entry == 0) Panel_SetArrow(panel, 0, 0);
-  if (old_last == kLastType) Panel_SetArrow(panel, 1, 1);
-  SE_Play(SE_MENU_SEL, 0);
+  BatMenu_ListScrollBack(panel, kMekaList);
 }
 
 void ApplyThumb(TaskRecord* panel) {
-  MenuPanelData* p = Panel_Data(panel);
-  if (!p) return;
-  const int32_t position = std::clamp(Panel_ThumbPosition(panel), 0, p->total - p->visible);
-  BatMenuState.meka_scroll = position;
-  int32_t entry = position;
-  for (int32_t r = p->first, guard = 0; r >= 0 && r < PANEL_ROW_COUNT && guard < PANEL_ROW_COUNT;
-       r = p->rows[r].next, ++guard) {
-    p->rows[r].entry = entry++;
-    PaintRow(panel, r);
-    if (r == p->spare) break;
-  }
-  UpdateArrows(panel);
+  BatMenu_ListApplyThumb(panel, kMekaList);
 }
 
 void ShowPage(TaskRecord* panel);
@@ -281,7 +236,7 @@ void ShowPage(TaskRecord* panel);
 void Choose(TaskRecord* panel, int32_t row) {
   MenuPanelData* p = Panel_Data(panel);
   if (!p || row < 0 || row == p->top_sentinel || row == p->bottom_sentinel) return;
-  const int32_t t = Entry(p, row);
+  const int32_t t = BatMenu_ListEntry(p, row);
   if (!Met(t)) return;
   BatMenuPanels.selected_type = t;
   ShowPage(panel);
@@ -552,14 +507,7 @@ void CloseList(TaskRecord* panel) {
 // The thumb moved by its own height (up for -1) and applied; false when it
 // already stood at that end of the track.
 bool PageThumb(TaskRecord* panel, int32_t dir) {
-  MenuPanelData* p = Panel_Data(panel);
-  PanelScrollBar* bar = p ? Bar(p) : nullptr;
-  if (!bar) return false;
-  const int32_t lowest = bar->track_top + bar->track_height - bar->thumb_height;
-  if ((dir < 0 && bar->thumb_top <= bar->track_top) || (dir > 0 && bar->thumb_top >= lowest)) {
-    return false;
-  }
-  bar->thumb_top = std::clamp(bar->thumb_top + dir * bar->thumb_height, bar->track_top, lowest);
+  if (!BatMenu_ListThumbPage(panel, dir)) return false;
   ApplyThumb(panel);
   return true;
 }
@@ -693,7 +641,7 @@ TaskRecord* BatMenu_List_Create(int32_t slot, int32_t start_x, int32_t target_le
   BatMenu_WidgetAnchors(p->left_border, ANCHOR_PANEL_LEFT, -8, ANCHOR_PANEL_TOP, -12);
   p->right_border = Panel_CreateBorderLine(1, 2, &border, panel, priority + 1);
   BatMenu_WidgetAnchors(p->right_border, ANCHOR_PANEL_RIGHT, 0, ANCHOR_PANEL_TOP, -12);
-  UpdateArrows(panel);
+  BatMenu_ListArrows(panel);
 
   TASK_Func_Set(panel, 0, 0, OpenStep, nullptr);
   TASK_Func_Set(panel, 0, 1, OpenStep, nullptr);

@@ -4,6 +4,7 @@
 
 #include "battle/meka.h"
 #include "battle/waza.h"
+#include "battle_modes/list_panel.h"
 #include "battle_modes/panel.h"
 #include "platform/raster/display.h"
 #include "platform/raster/raster.h"
@@ -232,16 +233,7 @@ int32_t WazaBottomPressed(int32_t, TaskRecord* panel) {
   return 0;
 }
 
-int32_t PanelEntry(const MenuPanelData* p, int32_t row) {
-  return row >= 0 && row < PANEL_ROW_COUNT ? p->rows[row].entry : -1;
-}
-
-void UpdateWazaArrows(TaskRecord* panel) {
-  MenuPanelData* p = Panel_Data(panel);
-  if (!p) return;
-  Panel_SetArrow(panel, 0, PanelEntry(p, p->first) != 0);
-  Panel_SetArrow(panel, 1, PanelEntry(p, p->last) < p->total - 1);
-}
+constexpr ListPanel kWazaList{&BatMenuPanels.waza_scroll, PaintWazaRow};
 
 int32_t EaseEdges(TaskRecord* panel, int32_t left_target, int32_t right_target) {
   MenuPanelData* p = Panel_Data(panel);
@@ -468,7 +460,7 @@ TaskRecord* BatMenu_CreateWazaPanel(int32_t type, int32_t start_x, int32_t targe
   AddWidgetAnchors(p->left_border, ANCHOR_PANEL_LEFT, -8, ANCHOR_PANEL_TOP, -12);
   p->right_border = Panel_CreateBorderLine(1, 2, &border, panel, priority + 2);
   AddWidgetAnchors(p->right_border, ANCHOR_PANEL_RIGHT, 0, ANCHOR_PANEL_TOP, -12);
-  UpdateWazaArrows(panel);
+  BatMenu_ListArrows(panel);
 
   TASK_Func_Set(panel, 0, 0, WazaOpenStep, nullptr);
   TASK_Func_Set(panel, 0, 1, TASK_Func_Nop, nullptr);
@@ -477,54 +469,15 @@ TaskRecord* BatMenu_CreateWazaPanel(int32_t type, int32_t start_x, int32_t targe
 }
 
 void BatMenu_WazaScrollForward(TaskRecord* panel) {
-  MenuPanelData* p = Panel_Data(panel);
-  if (!p || p->spare < 0) return;
-  const int32_t old_first = PanelEntry(p, p->first);
-  if (PanelEntry(p, p->last) >= p->total - 1) return;
-  ++BatMenuPanels.waza_scroll;
-  Panel_ScrollRing(panel);
-  PanelRow& last = p->rows[p->last];
-  last.entry = PanelEntry(p, last.prev) + 1;
-  PaintWazaRow(panel, p->last);
-  // The spare carries the entry after the window, ready for the next scroll.
-  p->rows[p->spare].entry = last.entry + 1;
-  if (BatMenu_CursorRow(panel) != p->bottom_sentinel) BatMenu_CursorTo(panel, p->last);
-  Panel_SetThumb(panel, BatMenuPanels.waza_scroll);
-  if (last.entry >= p->total - 1) Panel_SetArrow(panel, 1, 0);
-  if (old_first == 0) Panel_SetArrow(panel, 0, 1);
-  SE_Play(SE_MENU_SEL, 0);
+  BatMenu_ListScrollForward(panel, kWazaList);
 }
 
 void BatMenu_WazaScrollBack(TaskRecord* panel) {
-  MenuPanelData* p = Panel_Data(panel);
-  if (!p || p->spare < 0) return;
-  const int32_t old_last = PanelEntry(p, p->last);
-  if (PanelEntry(p, p->first) <= 0) return;
-  --BatMenuPanels.waza_scroll;
-  Panel_ScrollRingBack(panel);
-  PanelRow& first = p->rows[p->first];
-  first.entry = PanelEntry(p, first.next) - 1;
-  PaintWazaRow(panel, p->first);
-  if (BatMenu_CursorRow(panel) != p->top_sentinel) BatMenu_CursorTo(panel, p->first);
-  Panel_SetThumb(panel, BatMenuPanels.waza_scroll);
-  if (first.entry == 0) Panel_SetArrow(panel, 0, 0);
-  if (old_last == p->total - 1) Panel_SetArrow(panel, 1, 1);
-  SE_Play(SE_MENU_SEL, 0);
+  BatMenu_ListScrollBack(panel, kWazaList);
 }
 
 void BatMenu_WazaApplyThumb(TaskRecord* panel) {
-  MenuPanelData* p = Panel_Data(panel);
-  if (!p) return;
-  const int32_t position = std::clamp(Panel_ThumbPosition(panel), 0, p->total - p->visible);
-  BatMenuPanels.waza_scroll = position;
-  int32_t entry = position;
-  for (int32_t r = p->first; r >= 0 && r < PANEL_ROW_COUNT && r != p->bottom_sentinel;
-       r = p->rows[r].next) {
-    p->rows[r].entry = entry++;
-    PaintWazaRow(panel, r);
-    if (r == p->spare) break;
-  }
-  UpdateWazaArrows(panel);
+  BatMenu_ListApplyThumb(panel, kWazaList);
 }
 
 namespace {
@@ -544,12 +497,10 @@ int32_t WazaOpen() {
   return 0;
 }
 
-// The thumb moved by its own height (up when `dir` is -1) and applied.
+// The thumb moved by its own height (up when `dir` is -1) and applied,
+// also when it already stood at that end.
 void PageThumb(TaskRecord* panel, int32_t dir) {
-  MenuPanelData* p = Panel_Data(panel);
-  auto* bar = Panel_Widget<PanelScrollBar>(p->scroll_bar);
-  const int32_t lowest = bar->track_top + bar->track_height - bar->thumb_height;
-  bar->thumb_top = std::clamp(bar->thumb_top + dir * bar->thumb_height, bar->track_top, lowest);
+  BatMenu_ListThumbPage(panel, dir);
   BatMenu_WazaApplyThumb(panel);
 }
 
@@ -671,7 +622,7 @@ int32_t CommandActive() {
   } else if ((GamePad.pressed & PAD_BUTTON1) || (MouseButtonState & MOUSE_LEFT_PRESSED)) {
     const int32_t row = BatMenu_CursorRow(panel);
     BatMenuPanels.last_command = row;
-    BatMenuPanels.menu_state = BatMenu_CommandMenuState(PanelEntry(p, row));
+    BatMenuPanels.menu_state = BatMenu_CommandMenuState(BatMenu_ListEntry(p, row));
   }
   return 0;
 }

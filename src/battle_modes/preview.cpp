@@ -6,6 +6,7 @@
 #include "battle/mscr.h"
 #include "battle/progress.h"
 #include "battle/waza.h"
+#include "battle/waza_step.h"
 #include "battle_modes/bat_menu.h"
 #include "stage/camera.h"
 #include "stage/map.h"

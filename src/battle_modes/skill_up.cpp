@@ -7,6 +7,7 @@
 #include "battle/battle_script.h"
 #include "battle/meka.h"
 #include "battle/waza.h"
+#include "battle/waza_step.h"
 #include "battle_modes/skill_up_screen.h"
 #include "platform/shell/app.h"
 #include "stage/se.h"

@@ -16,6 +16,7 @@
 #include "battle/data_file.h"
 #include "battle/hud.h"
 #include "battle/meka.h"
+#include "battle/meka_control.h"
 #include "battle/mscr.h"
 #include "battle/replay.h"
 #include "battle_modes/skill_up.h"
@@ -41,7 +42,6 @@ WaveStateRecord WaveState = {};
 WavePoolRecord WavePool[WAVE_ENEMY_SLOTS] = {};
 int32_t WaveBudget = 0;
 int32_t WaveMapChanged = 0;
-uint32_t WaveSeed = 0;
 WaveHookTable WaveHooks = {};
 
 const int32_t WaveKindList[WAVE_KIND_COUNT] = {
@@ -79,6 +79,8 @@ const WaveOffset WaveFormation[WAVE_ENEMY_SLOTS][WAVE_ENEMY_SLOTS] = {
 const int32_t WaveMusicBounds[8] = {15, 39, 54, 81, 105, 126, 153, 168};
 
 namespace {
+
+uint32_t WaveSeed = 0;
 
 constexpr int32_t kWaveMusicTracks[9] = {20, 10, 22, 12, 11, 24, 23, 18, 28};
 // The waves at which the enemy limit rises and the pool of slot 1-4 opens.
@@ -267,13 +269,7 @@ bool Wave_Setup() {
     mSCR_Chr_Pos_Set(0, px - 15, py, 600);
   }
   Wave_Enemy_Place(px, py);
-  mSCR_Chr_Show(0, 0);
-  MEKA_Motion_Change(MekaSlots[0], 8);
-  mSCR_Chr_Camera_Set(0);
-  mSCR_Chr_Speed_Set(0, 8, 48);
-  mSCR_Chr_Dir_Set(0, 90);
-  mSCR_Chr_Face_Set(0, 6);
-  mSCR_Chr_Vspeed_Set(0, 3, 0);
+  mSCR_Player_Entry();
   for (int32_t slot = 1; slot <= WaveCtrl.enemies_chosen; ++slot) {
     mSCR_Chr_Show(slot, 0);
     MEKA_Motion_Change(MekaSlots[slot], 8);
@@ -439,6 +435,10 @@ int32_t Wave_Cost(int32_t row) {
   if (!RowInPlay(row)) return 0;
   const int32_t type = WaveCtrl.kinds[row];
   return type >= 0 && type < MEKA_TYPE_COUNT ? MekaTypeTable[type].strength : 0;
+}
+
+void Wave_Seed_Clear() {
+  WaveSeed = 0;
 }
 
 void Wave_Pool_Reset() {

@@ -72,7 +72,6 @@ extern WaveStateRecord WaveState;
 extern WavePoolRecord WavePool[WAVE_ENEMY_SLOTS];
 extern int32_t WaveBudget;
 extern int32_t WaveMapChanged;  // 1: the wave just made is the last on its map
-extern uint32_t WaveSeed;
 
 extern const int32_t WaveKindList[WAVE_KIND_COUNT];
 extern const char* const WaveMapList[WAVE_MAP_COUNT];
@@ -103,6 +102,9 @@ void Wave_Reopen_Delete(int32_t slot);
 void Wave_Replay_Finish();
 // The battle rules' call when the player's mecha is destroyed in a wave.
 void Wave_Player_Destroyed();
+
+// The seed of the run's waves back to 0.
+void Wave_Seed_Clear();
 
 // Purchase state, public for the tests and the benchmark.
 void Wave_Pool_Reset();

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "battle/cpu.h"
+#include "battle/cpu_ai.h"
 #include "battle/meka.h"
+#include "battle/meka_control.h"
 #include "battle/replay.h"
 #include "platform/raster/display.h"
 #include "platform/raster/draw_prim.h"

@@ -37,7 +37,8 @@ void ResetDebugState() {
   Edit_Init();
   EditSpriteSet = -1;
   ListChooserMode = ListChooserSelection = 0;
-  EditStepIndex = EditLoopIndex = EditEntryIndex = 0;
+  EditStepIndex = EditLoopIndex = 0;
+  Edit_Entry_Index_Clear();
   EditCpu = nullptr;
   EditCpuMove = EditCpuCombo = EditCpuAttack = EditCpuCounter = -1;
   EditWazaIndex = EditTamaIndex = 0;

@@ -9,6 +9,7 @@
 #include "battle/cpu.h"
 #include "battle/meka.h"
 #include "battle/tama.h"
+#include "battle/waza_step.h"
 #include "debug/edit_form.h"
 #include "host/files.h"
 #include "host/text.h"

@@ -38,10 +38,8 @@ extern int32_t EditWazaIndex;
 extern int32_t EditTamaIndex;
 extern int32_t EditStepIndex;
 extern int32_t EditLoopIndex;
-extern int32_t EditEntryIndex;
 extern int32_t RememberedTama;  // -1 none
 extern int32_t RememberedStep;  // -1 none
-extern WazaRecord WazaClipboard;
 extern bool WazaClipboardFull;
 
 // Dialog ids.
@@ -157,6 +155,8 @@ void Edit_FillSlotList(host::DialogHandle dialog, WazaRecord* record, int32_t se
 void Edit_FillLoopList(host::DialogHandle dialog, WazaRecord* record, int32_t selection);
 void Edit_FillEntryList(host::DialogHandle dialog, WazaRecord* record, int32_t selection);
 void Edit_ShowLoop(host::DialogHandle dialog, int32_t loop);
+// The algorithm editor's entry selection back to the first.
+void Edit_Entry_Index_Clear();
 // Row texts.
 std::string Edit_SlotRow(const WazaRecord& record, int32_t slot);
 std::string Edit_StepRow(const WazaRecord& record, int32_t step);

@@ -10,10 +10,11 @@
 
 int32_t EditStepIndex = 0;
 int32_t EditLoopIndex = 0;
-int32_t EditEntryIndex = 0;
 int32_t RememberedStep = -1;
 
 namespace {
+
+int32_t EditEntryIndex = 0;
 
 enum : int32_t {
   kSlotList = 1102,
@@ -134,6 +135,10 @@ int32_t FirstFreeBefore(int32_t row, auto used) {
 }
 
 }  // namespace
+
+void Edit_Entry_Index_Clear() {
+  EditEntryIndex = 0;
+}
 
 std::string Edit_SlotRow(const WazaRecord& record, int32_t slot) {
   std::string markers;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "battle/cpu_ai.h"
 #include "battle/meka.h"
 #include "battle/waza.h"
 #include "debug/edit.h"

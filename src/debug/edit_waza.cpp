@@ -14,10 +14,11 @@
 int32_t EditWazaIndex = 0;
 int32_t EditTamaIndex = 0;
 int32_t RememberedTama = -1;
-WazaRecord WazaClipboard;
 bool WazaClipboardFull = false;
 
 namespace {
+
+WazaRecord WazaClipboard;
 
 // The index in the edited table of the record EditRecords shows.
 int32_t g_record_index = -1;

@@ -4,6 +4,7 @@
 #include "adventure/run/scheduler.h"
 #include "battle/battle_script.h"
 #include "battle/meka.h"
+#include "battle/meka_control.h"
 #include "battle/progress.h"
 #include "battle/replay.h"
 #include "battle_modes/bat_menu.h"

@@ -21,6 +21,8 @@
 #include "battle/meka.h"
 #include "battle/tama.h"
 #include "battle/waza.h"
+#include "battle/waza_motion.h"
+#include "battle/waza_step.h"
 #include "battle_modes/bat_menu.h"
 #include "battle_modes/hell.h"
 #include "battle_modes/meka_list.h"

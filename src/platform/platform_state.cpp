@@ -27,7 +27,7 @@ void ResetPlatformState() {
   ScreenPixelFormat = {{31, 63, 31}, {3, 2, 3}, {0, 5, 11}, 0xF800, 0x07E0, 0x001F};
   std::memset(BlendTable, 0, sizeof BlendTable);
   std::memset(StretchStepTable, 0, sizeof StretchStepTable);
-  FixedPointShift = 16;
+  SetFixedPointShift(16);
   ResetAppState();
   GameSrand(1);
 }

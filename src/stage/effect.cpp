@@ -21,9 +21,10 @@
 
 int32_t EffectSpriteSet = -1;
 int32_t EffectCount = 0;
-TaskRecord* EmitterTable[EFT_EMITTER_COUNT];
 
 namespace {
+
+TaskRecord* EmitterTable[EFT_EMITTER_COUNT];
 
 // The task link an effect follows: the anchor of a trail piece, the
 // segment a lightning segment hangs from. Links 1-4 are the sibling lists
@@ -681,6 +682,10 @@ void ForEachAnimPart(int32_t animation, F&& f) {
 
 // ---------------------------------------------------------------------------
 // Start-up and images
+
+void EFT_Emitter_Table_Clear() {
+  std::fill(std::begin(EmitterTable), std::end(EmitterTable), nullptr);
+}
 
 int32_t EFT_Init() {
   EffectCount = 0;

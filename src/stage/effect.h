@@ -101,7 +101,6 @@ static_assert(sizeof(EffectEmitter) == 40);
 
 extern int32_t EffectSpriteSet;
 extern int32_t EffectCount;
-extern TaskRecord* EmitterTable[EFT_EMITTER_COUNT];
 
 // An effect named by technique and bullet data: 6 bytes in their files, of
 // which the layout names five (int16 type, a byte, the count code, the
@@ -118,6 +117,8 @@ static_assert(sizeof(EffectSpec) == 6);
 
 int32_t EFT_Init();
 void EFT_Release();
+// Every emitter slot empty (the tasks themselves are left alone).
+void EFT_Emitter_Table_Clear();
 // The image names of the .spr at the path, as paths of ".grp" pictures in
 // its folder. 0 for a missing file, a wrong signature or a bad body.
 int32_t EFT_Image_List_Read(const char* path);

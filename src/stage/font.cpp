@@ -1,5 +1,6 @@
 #include "stage/font.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 
@@ -12,9 +13,10 @@
 
 FontSlot FontSlots[FONT_SLOT_COUNT];
 FontState FontCurrent;
-DigitFont DigitFonts[DIGIT_FONT_COUNT];
 
 namespace {
+
+DigitFont DigitFonts[DIGIT_FONT_COUNT];
 
 bool SlotOk(int32_t slot) {
   return slot >= 0 && slot < FONT_SLOT_COUNT;
@@ -201,6 +203,10 @@ int32_t Pow10(int32_t n) {
 int32_t FONT_Init() {
   FONT_Reset();
   return 1;
+}
+
+void FONT_Digit_Clear() {
+  std::fill(std::begin(DigitFonts), std::end(DigitFonts), DigitFont{});
 }
 
 void FONT_Reset() {

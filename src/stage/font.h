@@ -61,10 +61,11 @@ struct FontState {
 
 extern FontSlot FontSlots[FONT_SLOT_COUNT];
 extern FontState FontCurrent;
-extern DigitFont DigitFonts[DIGIT_FONT_COUNT];
 
 int32_t FONT_Init();
 void FONT_Reset();
+// Every digit font back to unset.
+void FONT_Digit_Clear();
 int32_t FONT_Free(int32_t slot);
 int32_t FONT_Load(int32_t slot, const char* path);
 int32_t FONT_Set(int32_t slot, int32_t style, int32_t size);

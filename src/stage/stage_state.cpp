@@ -25,7 +25,7 @@ void ResetStageState() {
   TASK_Release();
   ScrCamera = nullptr;
   CAM_Table_Clear();
-  std::fill(std::begin(EmitterTable), std::end(EmitterTable), nullptr);
+  EFT_Emitter_Table_Clear();
   EffectCount = 0;
   EFT_Release();
   Map_Free();
@@ -40,7 +40,7 @@ void ResetStageState() {
     slot = SurfaceSlot{};
   }
   FONT_Reset();
-  std::fill(std::begin(DigitFonts), std::end(DigitFonts), DigitFont{});
+  FONT_Digit_Clear();
   SE_Release_All();
   EVR_Init();
   MouseCursorTaskNo = -1;

@@ -20,6 +20,7 @@
 #include "battle/mscr.h"
 #include "battle/tama.h"
 #include "battle/waza.h"
+#include "battle/waza_step.h"
 #include "host/files.h"
 #include "host/headless/headless.h"
 #include "host/text.h"

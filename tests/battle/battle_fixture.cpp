@@ -8,6 +8,8 @@
 #include "battle/meka.h"
 #include "battle/progress.h"
 #include "battle/tama.h"
+#include "battle/waza_motion.h"
+#include "battle/waza_step.h"
 #include "host/files.h"
 #include "host/headless/headless.h"
 #include "platform/formats/byte_io.h"

@@ -11,9 +11,12 @@
 
 #include "battle/battle_fixture.h"
 #include "battle/cpu.h"
+#include "battle/cpu_ai.h"
 #include "battle/meka.h"
+#include "battle/meka_control.h"
 #include "battle/tama.h"
 #include "battle/waza.h"
+#include "battle/waza_step.h"
 #include "host/files.h"
 #include "platform/shell/fixed_math.h"
 #include "platform/shell/random.h"

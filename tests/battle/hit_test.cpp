@@ -10,6 +10,7 @@
 #include "battle/battle_script.h"
 #include "battle/meka.h"
 #include "battle/waza.h"
+#include "battle/waza_step.h"
 #include "platform/raster/raster.h"
 #include "platform/shell/random.h"
 #include "stage/camera.h"

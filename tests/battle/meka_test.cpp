@@ -7,6 +7,7 @@
 #include "battle/battle_fixture.h"
 #include "battle/battle_script.h"
 #include "battle/cpu.h"
+#include "battle/meka_control.h"
 #include "battle/progress.h"
 #include "host/headless/headless.h"
 #include "stage/sprite_draw.h"

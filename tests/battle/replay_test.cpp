@@ -16,6 +16,7 @@
 
 #include "battle/battle_fixture.h"
 #include "battle/cpu.h"
+#include "battle/cpu_ai.h"
 #include "battle/meka.h"
 #include "battle/progress.h"
 #include "battle/replay.h"

@@ -1,4 +1,5 @@
 #include "battle/secnt.h"
+#include "battle/meka_control.h"
 
 #include <gtest/gtest.h>
 

@@ -12,6 +12,7 @@
 #include "battle/meka.h"
 #include "battle/tama.h"
 #include "battle/waza.h"
+#include "battle/waza_step.h"
 #include "host/audio.h"
 #include "host/files.h"
 #include "platform/formats/wave_format.h"

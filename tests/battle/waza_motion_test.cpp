@@ -6,6 +6,7 @@
 #include "battle/battle_fixture.h"
 #include "battle/meka.h"
 #include "battle/waza.h"
+#include "battle/waza_motion.h"
 #include "host/files.h"
 #include "platform/shell/fixed_math.h"
 #include "platform/shell/random.h"

@@ -6,6 +6,7 @@
 #include "battle/battle_script.h"
 #include "battle/meka.h"
 #include "battle/waza.h"
+#include "battle/waza_step.h"
 #include "host/headless/headless.h"
 #include "platform/raster/raster.h"
 #include "platform/shell/random.h"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "battle/battle_script_fixture.h"
+#include "battle/cpu_ai.h"
 #include "battle/meka.h"
 #include "battle/replay.h"
 #include "debug/dbg.h"

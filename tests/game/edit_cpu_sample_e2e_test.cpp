@@ -11,6 +11,7 @@
 
 #include "battle/battle_fixture.h"
 #include "battle/cpu.h"
+#include "battle/cpu_ai.h"
 #include "battle/meka.h"
 #include "battle/waza.h"
 #include "debug/edit.h"

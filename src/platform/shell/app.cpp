@@ -16,7 +16,6 @@
 #include "platform/sound/battle_sound.h"
 
 int32_t CurMainMode = MAIN_MODE_START;
-int32_t PrevMainMode = MAIN_MODE_START;
 
 const int32_t FramePeriodTable[4] = {66, 50, 33, 16};
 int32_t FramePeriodMs = 33;
@@ -43,6 +42,8 @@ uint32_t MouseButtonState = 0;
 AppHookTable AppHooks = {};
 
 namespace {
+
+int32_t PrevMainMode = MAIN_MODE_START;
 
 constexpr char kTitle[] = "TARVO VEKKE ORBE";
 constexpr char kDataKey[] = "Data";

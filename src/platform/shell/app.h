@@ -21,7 +21,6 @@ enum MainMode : int32_t {
 };
 
 extern int32_t CurMainMode;
-extern int32_t PrevMainMode;
 
 extern const int32_t FramePeriodTable[4];
 extern int32_t FramePeriodMs;

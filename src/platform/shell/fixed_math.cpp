@@ -17,9 +17,9 @@ const uint16_t SinTable[91] = {
     64103, 64331, 64540, 64729, 64898, 65047, 65176, 65286, 65376, 65446, 65496, 65526, 65535,
 };
 
-int32_t FixedPointShift = 16;
-
 namespace {
+
+int32_t FixedPointShift = 16;
 
 // a modulo m into 0..m-1 for any a, without overflow.
 int32_t Wrap(int64_t a, int32_t m) {

@@ -7,7 +7,6 @@
 
 // Quarter-wave sine: entry i = 65536 x sin(i degrees), truncated, capped at 65535.
 extern const uint16_t SinTable[91];
-extern int32_t FixedPointShift;
 
 struct IntervalTimer {
   int32_t active;
@@ -15,6 +14,7 @@ struct IntervalTimer {
   uint32_t start_ms;
 };
 
+// The shift of the fixed-point scale (16 at start), kept to 0-30.
 void SetFixedPointShift(int32_t shift);
 
 // Any angle in degrees brought into 0..359.
@@ -27,7 +27,7 @@ inline int32_t Wrap360(int64_t degrees) {
 int32_t SinDeg(int32_t degrees);
 int32_t CosDeg(int32_t degrees);
 // Minus the sine and the cosine at the fixed-point scale; the quarter points
-// give exactly +-(1 << FixedPointShift).
+// give exactly +-(1 << the fixed-point shift).
 int32_t NegSinFixed(int32_t degrees);
 int32_t CosFixed(int32_t degrees);
 
