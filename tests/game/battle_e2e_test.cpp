@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "game/headless_run.h"
+#include "game/sample_run_fixture.h"
 #include "host/files.h"
 #include "lib/png_file.h"
 #include "support/test_support.h"
@@ -28,12 +29,7 @@ using tvo_test::Crop;
 using tvo_test::Image;
 using tvo_test::Load;
 using tvo_test::Mismatches;
-using tvo_test::Quote;
 using tvo_test::ReadText;
-using tvo_test::Shell;
-
-const std::string kBin = TVO_BINARY_DIR;
-const std::string kSource = TVO_SOURCE_DIR;
 
 // The message window of the scene and of the fight's outcome.
 constexpr Box kWindowBox = {40, 340, 560, 120};
@@ -88,14 +84,8 @@ int32_t EnemyPixels(const Image& image) {
   return CountColour(image, {0, 0, 640, 480}, 0xb0, 0x30, 0x30);
 }
 
-class SampleBattle : public ::testing::Test {
+class SampleBattle : public tvo_test::SampleRunTest {
  protected:
-  void SetUp() override {
-    dir_ = tvo_test::MakeTempDir("sample-battle");
-    game_ = dir_ + "/game";
-    ASSERT_EQ(tvo_test::MakeSampleGame(game_), 0);
-  }
-
   // The title script, started at `label` instead of its opening.
   void StartAt(int32_t label) { ASSERT_EQ(tvo_test::BootAtLabel(game_, dir_, label), 0); }
 
@@ -103,26 +93,12 @@ class SampleBattle : public ::testing::Test {
   // each captured frame F in NAME-F.png.
   void Play(const std::string& name, int32_t frames, const std::string& input,
             const std::vector<int32_t>& captures = {}) {
-    std::filesystem::remove_all(game_ + "/Save");
-    std::ofstream(dir_ + "/" + name + ".txt") << input;
-    std::string command = Quote(kBin + "/tvo-headless") + " --game " + Quote(game_) + " --frames " +
-                          std::to_string(frames) + " --input " + Quote(dir_ + "/" + name + ".txt") +
-                          " --battle-hash " + Quote(dir_ + "/" + name + ".hash") + " --trace " +
-                          Quote(dir_ + "/" + name + ".trace");
-    for (int32_t f : captures) {
-      command += " --capture " + std::to_string(f) + ":" + Quote(Frame(name, f));
-    }
-    ASSERT_EQ(Shell(command), 0) << ReadText(dir_ + "/" + name + ".trace");
-  }
-  std::string Frame(const std::string& name, int32_t f) const {
-    return dir_ + "/" + name + "-" + std::to_string(f) + ".png";
+    ASSERT_TRUE(Plays(BattleRun(name, frames, input, captures)));
   }
   std::vector<HashLine> Hashes(const std::string& name) const {
     return ReadHashes(dir_ + "/" + name + ".hash");
   }
   bool CheckpointSaved() const { return host::FileExists(game_ + "/Save/Save999.dat"); }
-
-  std::string dir_, game_;
 };
 
 TEST_F(SampleBattle, TheSameInputGivesTheSameFightInEveryFrame) {
@@ -138,7 +114,7 @@ TEST_F(SampleBattle, TheSameInputGivesTheSameFightInEveryFrame) {
   EXPECT_EQ(first, Hashes("second"));
   for (int32_t f : checkpoints) {
     SCOPED_TRACE(f);
-    const Image a = Load(Frame("first", f)), b = Load(Frame("second", f));
+    const Image a = Shown("first", f), b = Shown("second", f);
     ASSERT_FALSE(a.rgba.empty());
     EXPECT_EQ(Mismatches(a, b, 0), 0);
   }
@@ -179,7 +155,7 @@ TEST_F(SampleBattle, TheCheckpointIsSavedAsTheFightStartsAndTheOutcomeShowsItsMe
   EXPECT_EQ(Hashes("win"), strikes);
   int32_t player = 0, enemy = 0;
   for (int32_t f : looks) {
-    const Image fight = Load(Frame("win", f));
+    const Image fight = Shown("win", f);
     player = std::max(player, PlayerPixels(fight));
     enemy = std::max(enemy, EnemyPixels(fight));
   }
@@ -194,9 +170,9 @@ TEST_F(SampleBattle, TheCheckpointIsSavedAsTheFightStartsAndTheOutcomeShowsItsMe
   EXPECT_LT(idle.back().frame, 2900) << "the player is knocked out";
   const int32_t lost = idle.back().frame + 40;
   Play("lose", lost + 1, RoomClicks(), {lost});
-  const Image won_message = Crop(Load(Frame("win", won)), kWindowBox);
-  const Image lost_message = Crop(Load(Frame("lose", lost)), kWindowBox);
-  const Image room_message = Crop(Load(Frame("win", 58)), kWindowBox);
+  const Image won_message = Crop(Shown("win", won), kWindowBox);
+  const Image lost_message = Crop(Shown("lose", lost), kWindowBox);
+  const Image room_message = Crop(Shown("win", 58), kWindowBox);
   ASSERT_FALSE(won_message.rgba.empty());
   ASSERT_FALSE(lost_message.rgba.empty());
   EXPECT_GT(Mismatches(won_message, lost_message, 8), 50);
@@ -210,7 +186,7 @@ TEST_F(SampleBattle, ARealWindowShowsTheFightAsTheHeadlessRunDrawsIt) {
   // Straight into the fight: no message waits for a click.
   StartAt(14);
   Play("headless", 60, "", {50});
-  const Image headless = Load(Frame("headless", 50));
+  const Image headless = Shown("headless", 50);
   ASSERT_FALSE(headless.rgba.empty());
   ASSERT_GT(PlayerPixels(headless), 200);
 

@@ -23,6 +23,7 @@
 #include "battle_modes/hell_select.h"
 #include "game/game.h"
 #include "game/headless_run.h"
+#include "game/sample_run_fixture.h"
 #include "host/files.h"
 #include "host/headless/display_control.h"
 #include "host/headless/headless.h"
@@ -84,7 +85,9 @@ SprFile MenuSet() {
   return f;
 }
 
-class ChallengeEndToEnd : public tvo_test::HostTest {
+// The sample game made from sources changed for the test, played in this
+// process.
+class ChallengeEndToEnd : public tvo_test::HostTest, public tvo_test::SampleRun {
  protected:
   void SetUp() override {
     HostTest::SetUp();
@@ -104,7 +107,7 @@ class ChallengeEndToEnd : public tvo_test::HostTest {
     ASSERT_NE(start, std::string::npos);
     field.insert(start, "spawn 0 300 400\nspawn 1 1000 400\n");
     std::ofstream(sources + "/battle/field.txt") << field;
-    ASSERT_EQ(tvo_test::MakeSampleGame(game_dir_, sources), 0);
+    ASSERT_TRUE(MakeSampleRun(game_dir_, sources));
     host::SetGameFolder(game_dir_);
     ASSERT_TRUE(host::CreateDirectory("Bmp\\Hell"));
     ASSERT_TRUE(host::CreateDirectory("Save"));

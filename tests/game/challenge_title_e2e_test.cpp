@@ -24,13 +24,13 @@
 #include "adventure/records/save_slot.h"
 #include "adventure/records/system_data.h"
 #include "game/headless_run.h"
+#include "game/sample_run_fixture.h"
 #include "host/files.h"
 #include "support/test_support.h"
 
 namespace {
 
 using tvo_test::Image;
-using tvo_test::Load;
 using tvo_test::Mismatches;
 using tvo_test::Quote;
 using tvo_test::ReadText;
@@ -97,12 +97,10 @@ enum : int32_t {
   kRunEnd = 1100,
 };
 
-class ChallengeFromTitle : public ::testing::Test {
+class ChallengeFromTitle : public tvo_test::SampleRunTest {
  protected:
   void SetUp() override {
-    dir_ = tvo_test::MakeTempDir("challenge-title");
-    game_ = dir_ + "/game";
-    ASSERT_EQ(tvo_test::MakeSampleGame(game_), 0);
+    ASSERT_NO_FATAL_FAILURE(SampleRunTest::SetUp());
     // The title offers the challenge entry only with the extra content's
     // marker file present, and enables it once item 27 is owned.
     std::filesystem::copy_file(game_ + "/Bmp/Meka/Raider.grp",
@@ -140,22 +138,8 @@ class ChallengeFromTitle : public ::testing::Test {
   }
 
   void Play(const std::string& name, const std::vector<int32_t>& captures) {
-    std::ofstream(dir_ + "/" + name + ".txt") << Input();
-    std::string command = Quote(kBin + "/tvo-headless") + " --game " + Quote(game_) + " --frames " +
-                          std::to_string(kRunEnd + 1) + " --input " +
-                          Quote(dir_ + "/" + name + ".txt") + " --trace " +
-                          Quote(dir_ + "/" + name + ".trace");
-    for (int32_t f : captures) {
-      command += " --capture " + std::to_string(f) + ":" + Quote(Frame(name, f));
-    }
-    ASSERT_EQ(Shell(command), 0) << ReadText(dir_ + "/" + name + ".trace");
+    ASSERT_TRUE(Plays(tvo_test::HeadlessRun(kRunEnd + 1, Input(), captures).Named(name)));
   }
-  std::string Frame(const std::string& name, int32_t f) const {
-    return dir_ + "/" + name + "-" + std::to_string(f) + ".png";
-  }
-  Image At(const std::string& name, int32_t f) const { return Load(Frame(name, f)); }
-
-  std::string dir_, game_;
 };
 
 TEST_F(ChallengeFromTitle, AStageIsChosenWonPoweredUpAndItsUnlocksSaved) {
@@ -164,17 +148,17 @@ TEST_F(ChallengeFromTitle, AStageIsChosenWonPoweredUpAndItsUnlocksSaved) {
   Play("run", frames);
 
   // The stage list: row 1's name strip and number plate over the backdrop.
-  const Image select = At("run", kSelect);
+  const Image select = Shown("run", kSelect);
   EXPECT_TRUE(Shows(select, 76 + 76 + 200, 60 + 12, kStrip)) << "row 1's name strip";
   EXPECT_TRUE(Shows(select, 76 + 32, 60 + 6, kPlate)) << "row 1's number plate";
   EXPECT_TRUE(Shows(select, 600, 300, kBackdrop));
-  const Image highlight = At("run", kHighlight);
+  const Image highlight = Shown("run", kHighlight);
   EXPECT_TRUE(std::any_of(std::begin(kSuits), std::end(kSuits), [&](Colour c) {
     return Shows(highlight, 560, 470, c);
   })) << "the stage's portrait";
 
   // The field with both mecha, then with the player alone.
-  const Image fight = At("run", kFight), won = At("run", kWon);
+  const Image fight = Shown("run", kFight), won = Shown("run", kWon);
   EXPECT_FALSE(Shows(fight, 600, 300, kBackdrop)) << "the field is drawn, not the menu";
   EXPECT_GT(CountColour(fight, kPlayerBody), 50);
   EXPECT_GT(CountColour(fight, kEnemyBody), 50);
@@ -182,13 +166,14 @@ TEST_F(ChallengeFromTitle, AStageIsChosenWonPoweredUpAndItsUnlocksSaved) {
   EXPECT_EQ(CountColour(won, kEnemyBody), 0) << "the enemy is still on the field";
 
   // The power-up screen's points, then the unlock list: two rows, no third.
-  EXPECT_GT(CountColour(tvo_test::Crop(At("run", kPoints), {540, 28, 100, 36}), kLargeDigits), 20)
+  EXPECT_GT(CountColour(tvo_test::Crop(Shown("run", kPoints), {540, 28, 100, 36}), kLargeDigits),
+            20)
       << "the points panel";
-  const Image unlock = At("run", kUnlock);
+  const Image unlock = Shown("run", kUnlock);
   EXPECT_TRUE(Shows(unlock, 160 + 76 + 200, 200 + 12, kStrip)) << "the first unlock row";
   EXPECT_TRUE(Shows(unlock, 160 + 76 + 200, 248 + 12, kStrip)) << "the second unlock row";
   EXPECT_FALSE(Shows(unlock, 160 + 76 + 200, 296 + 12, kStrip)) << "a third row";
-  const Image back = At("run", kBackOnList);
+  const Image back = Shown("run", kBackOnList);
   EXPECT_TRUE(Shows(back, 600, 300, kBackdrop) && Shows(back, 76 + 76 + 200, 96 + 12, kStrip))
       << "the stage list is back";
 
@@ -216,7 +201,7 @@ TEST_F(ChallengeFromTitle, AStageIsChosenWonPoweredUpAndItsUnlocksSaved) {
   Play("again", frames);
   for (int32_t f : frames) {
     SCOPED_TRACE(f);
-    EXPECT_EQ(Mismatches(At("run", f), At("again", f), 0), 0);
+    EXPECT_EQ(Mismatches(Shown("run", f), Shown("again", f), 0), 0);
   }
 }
 

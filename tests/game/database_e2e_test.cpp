@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game/headless_run.h"
+#include "game/sample_run_fixture.h"
 #include "support/test_support.h"
 
 namespace {
@@ -73,52 +74,43 @@ int32_t GreenAboveWindow(const Image& im) {
   return n;
 }
 
-class SampleDatabase : public tvo_test::HostTest {
+class SampleDatabase : public tvo_test::SampleRunTest {
  protected:
-  void SetUp() override {
-    HostTest::SetUp();
-    dir_ = tvo_test::MakeTempDir("database");
-    ASSERT_EQ(tvo_test::MakeSampleGame(game_dir_), 0);
-  }
   void Run(int32_t frames, const std::vector<int32_t>& captures, const std::string& input) {
-    ASSERT_EQ(tvo_test::RunHeadless(game_dir_, dir_, frames, captures,
-                                    tvo_test::WithNewGame(kFirstPassStaying + input)),
-              0)
-        << tvo_test::ReadText(dir_ + "/trace.txt");
+    ASSERT_TRUE(Plays(
+        tvo_test::HeadlessRun(frames, tvo_test::WithNewGame(kFirstPassStaying + input), captures)
+            .WithSound()));
   }
-  Image Frame(int32_t f) const { return Load(dir_ + "/" + std::to_string(f) + ".png"); }
-  std::string dir_;
 };
 
 TEST_F(SampleDatabase, StayingLeadsToTheNextChapterAndTheTerminalReadsTheChosenEntry) {
   const int32_t before = At(400);  // the third message, in the first chapter
   Run(kClosed + 1, {before, kChapterEnd, kChapterTitle, kChoosing, kNotice, kReading, kClosed},
       InputAt(kDown, "key 0x50") + InputAt(kDecide, "key Z") + InputAt(kPageDone, "key Z"));
-  EXPECT_NE(tvo_test::ReadText(dir_ + "/trace.txt").find("変数100に2"), std::string::npos)
-      << "the choice wrote the third answer";
+  EXPECT_NE(Trace().find("変数100に2"), std::string::npos) << "the choice wrote the third answer";
 
-  const Image end = Frame(kChapterEnd);
+  const Image end = Shown(kChapterEnd);
   for (const auto& [x, y] : {std::pair{5, 5}, {320, 420}, {600, 50}}) {
     EXPECT_TRUE(Grey(end.At(x, y))) << "static at " << x << "," << y;
     EXPECT_LE(end.At(x, y)[1], 152);
   }
-  EXPECT_EQ(GreenAboveWindow(Frame(before)), 0);
-  EXPECT_GT(GreenAboveWindow(Frame(kChapterTitle)), 1000) << "the chapter title's letters";
+  EXPECT_EQ(GreenAboveWindow(Shown(before)), 0);
+  EXPECT_GT(GreenAboveWindow(Shown(kChapterTitle)), 1000) << "the chapter title's letters";
 
-  EXPECT_TRUE(White(Frame(kChoosing).At(kPlateX, kPlateY))) << "the list's top plate";
-  EXPECT_FALSE(White(Frame(before).At(kPlateX, kPlateY)));
-  EXPECT_TRUE(White(Frame(kNotice).At(kNoticeX, kNoticeY))) << "the entry is loading";
-  EXPECT_TRUE(Lavender(Frame(kReading).At(kFaceX, kFaceY))) << "the second entry's face";
+  EXPECT_TRUE(White(Shown(kChoosing).At(kPlateX, kPlateY))) << "the list's top plate";
+  EXPECT_FALSE(White(Shown(before).At(kPlateX, kPlateY)));
+  EXPECT_TRUE(White(Shown(kNotice).At(kNoticeX, kNoticeY))) << "the entry is loading";
+  EXPECT_TRUE(Lavender(Shown(kReading).At(kFaceX, kFaceY))) << "the second entry's face";
 
-  const Image closed = Frame(kClosed);
+  const Image closed = Shown(kClosed);
   EXPECT_FALSE(White(closed.At(kPlateX, kPlateY))) << "the terminal has closed";
   EXPECT_FALSE(Lavender(closed.At(kFaceX, kFaceY)));
 }
 
 TEST_F(SampleDatabase, TheFirstEntrysPageShowsNoFace) {
   Run(kReading + 1, {kNotice, kReading}, InputAt(kDecide, "key Z"));
-  EXPECT_TRUE(White(Frame(kNotice).At(kNoticeX, kNoticeY))) << "the entry is loading";
-  const Image page = Frame(kReading);
+  EXPECT_TRUE(White(Shown(kNotice).At(kNoticeX, kNoticeY))) << "the entry is loading";
+  const Image page = Shown(kReading);
   EXPECT_TRUE(White(page.At(kPlateX, kPlateY))) << "the terminal is still open";
   EXPECT_FALSE(Lavender(page.At(kFaceX, kFaceY)));
 }

@@ -20,6 +20,7 @@
 
 #include "battle/waza.h"
 #include "game/headless_run.h"
+#include "game/sample_run_fixture.h"
 #include "support/test_support.h"
 
 namespace {
@@ -29,7 +30,6 @@ using tvo_test::Crop;
 using tvo_test::Image;
 using tvo_test::Load;
 using tvo_test::Mismatches;
-using tvo_test::Quote;
 using tvo_test::ReadText;
 
 const std::string kSource = TVO_SOURCE_DIR;
@@ -61,27 +61,17 @@ std::string WithoutSizes(const std::string& line) {
   return line.substr(0, open) + " " + line.substr(no, end - no);
 }
 
-class SampleDebugMode : public tvo_test::HostTest {
+class SampleDebugMode : public tvo_test::SampleRunTest {
  protected:
-  void SetUp() override {
-    HostTest::SetUp();
-    dir_ = tvo_test::MakeTempDir("debug-editors");
-    ASSERT_EQ(tvo_test::MakeSampleGame(game_dir_), 0);
-  }
   // The run's exit status; its trace and standard error are kept.
   int Run(int32_t frames, const std::string& input, const std::vector<int32_t>& captures) {
-    std::ofstream(dir_ + "/input.txt") << input;
-    std::string command = Quote(TVO_BINARY_DIR "/tvo-headless") + " --game " + Quote(game_dir_) +
-                          " --frames " + std::to_string(frames) + " --input " +
-                          Quote(dir_ + "/input.txt") + " --trace " + Quote(dir_ + "/trace.txt");
-    for (int32_t f : captures) command += " --capture " + std::to_string(f) + ":" + Quote(Path(f));
-    return tvo_test::Shell(command + " 2>" + Quote(dir_ + "/err.txt"));
+    return Headless(tvo_test::HeadlessRun(frames, input, captures).KeepingErrors());
   }
-  std::string Path(int32_t f) const { return dir_ + "/" + std::to_string(f) + ".png"; }
+  std::string Errors() const { return ReadText(Path("run.err")); }
   // The trace's lines that start with one of `heads`, in order.
   std::vector<std::string> Lines(const std::vector<std::string>& heads) const {
     std::vector<std::string> out;
-    std::istringstream in(ReadText(dir_ + "/trace.txt"));
+    std::istringstream in(Trace());
     for (std::string line; std::getline(in, line);) {
       for (const std::string& head : heads) {
         if (line.rfind(head, 0) == 0) out.push_back(WithoutSizes(line));
@@ -89,7 +79,6 @@ class SampleDebugMode : public tvo_test::HostTest {
     }
     return out;
   }
-  std::string dir_;
 };
 
 // The title menu is up from frame 199 on.
@@ -99,12 +88,12 @@ TEST_F(SampleDebugMode, OnlyOnceTypedInDoTheOverlayAndTheEditorKeysAnswer) {
   const std::string input =
       "205 key 1\n207 key F9\n209 key F10\n"
       "220 type velquorbint\n230 key 1\n";
-  ASSERT_EQ(Run(241, input, {204, 215, 240}), 0) << ReadText(dir_ + "/err.txt");
+  ASSERT_EQ(Run(241, input, {204, 215, 240}), 0) << Errors();
   EXPECT_TRUE(Lines({"dialog:"}).empty()) << "no editor opens outside debug mode";
 
-  const Image before = Load(Path(204));
-  EXPECT_EQ(Mismatches(before, Load(Path(215)), 0), 0) << "key 1 shows nothing yet";
-  const Image shown = Load(Path(240));
+  const Image before = Shown(204);
+  EXPECT_EQ(Mismatches(before, Shown(215), 0), 0) << "key 1 shows nothing yet";
+  const Image shown = Shown(240);
   EXPECT_GT(Mismatches(Crop(before, kInfoWindow), Crop(shown, kInfoWindow), 8), 1000)
       << "the info window's names and values";
   EXPECT_GT(GreyLetters(Crop(shown, kInfoWindow)), GreyLetters(Crop(before, kInfoWindow)) + 500);
@@ -116,9 +105,7 @@ TEST_F(SampleDebugMode, OnlyOnceTypedInDoTheOverlayAndTheEditorKeysAnswer) {
 TEST_F(SampleDebugMode, AClickOnADialogThatIsNotOpenEndsTheRun) {
   // F9 outside debug mode opens no mecha list to close.
   EXPECT_EQ(Run(240, "207 key F9\n220 dialog 137 close\n", {}), 1);
-  EXPECT_NE(ReadText(dir_ + "/err.txt").find("frame 220: dialog 137 is not open"),
-            std::string::npos)
-      << ReadText(dir_ + "/err.txt");
+  EXPECT_NE(Errors().find("frame 220: dialog 137 is not open"), std::string::npos) << Errors();
 }
 
 TEST_F(SampleDebugMode, EachEditorOpensInTheRunningGameAndClosesAgain) {
@@ -142,7 +129,7 @@ TEST_F(SampleDebugMode, EachEditorOpensInTheRunningGameAndClosesAgain) {
       "300 dialog 166 close\n"
       "310 key F10\n"
       "330 dialog 118 close\n";
-  ASSERT_EQ(Run(340, input, {339}), 0) << ReadText(dir_ + "/err.txt");
+  ASSERT_EQ(Run(340, input, {339}), 0) << Errors();
   const std::vector<std::string> expected = {
       "dialog: open 137 メカ一覧",
       "trace: 技DATA LOAD No. 0:VANGUARD",
@@ -178,7 +165,7 @@ TEST_F(SampleDebugMode, EachEditorOpensInTheRunningGameAndClosesAgain) {
   EXPECT_EQ(Lines({"dialog:", "trace: 技DATA"}), expected);
 
   // The title menu stayed up underneath all along.
-  const Image shown = Load(Path(339));
+  const Image shown = Shown(339);
   const Image title = Load(kSource + "/tests/game/data/e2e_title_window.png");
   EXPECT_EQ(Mismatches(Crop(shown, kTitleEntries), Crop(title, kTitleEntries), 8), 0);
   EXPECT_EQ(Mismatches(Crop(shown, kTitleLogo), Crop(title, kTitleLogo), 8), 0);
@@ -218,7 +205,7 @@ TEST_F(SampleDebugMode, DialogsOpenedAndConfirmedSaveOnlyWhatWasTyped) {
       "280 dialog 138 click 1043\n281 dialog 182 click 1041\n281 dialog 180 click 1040\n"
       "281 dialog 181 click 1\n281 dialog 180 click 1\n"
       "282 dialog 138 click 1040\n";
-  ASSERT_EQ(Run(300, input, {}), 0) << ReadText(dir_ + "/err.txt");
+  ASSERT_EQ(Run(300, input, {}), 0) << Errors();
   for (const char* line :
        {"dialog: modal 107 ", "dialog: modal 173 ", "dialog: modal 164 ", "dialog: modal 174 ",
         "dialog: modal 177 ", "dialog: modal 115 ", "dialog: modal 172 ", "dialog: modal 181 "}) {

@@ -55,6 +55,7 @@
 #include "adventure/run/scheduler.h"
 #include "adventure/script/script_assembler.h"
 #include "game/headless_run.h"
+#include "game/sample_run_fixture.h"
 #include "host/files.h"
 #include "host/headless/headless.h"
 #include "host/text.h"
@@ -134,29 +135,15 @@ double MeanLevel(const Image& a) {
   return a.rgba.empty() ? 0 : sum / (a.rgba.size() / 4 * 3);
 }
 
-class SampleScene : public ::testing::Test {
+class SampleScene : public tvo_test::SampleRunTest {
  protected:
-  void SetUp() override {
-    dir_ = tvo_test::MakeTempDir("sample-scene");
-    game_ = dir_ + "/game";
-    ASSERT_EQ(tvo_test::MakeSampleGame(game_), 0);
-  }
-
-  // Runs the scene headless for `frames`, capturing the listed frames into
-  // the test folder (frame F as F.png), with the input lines given.
+  // Runs the scene headless for `frames`, capturing the listed frames, with
+  // the input lines given.
   void Play(int32_t frames, const std::vector<int32_t>& captures,
             const std::string& input = std::string()) {
-    std::string command = Quote(kBin + "/tvo-headless") + " --game " + Quote(game_) + " --frames " +
-                          std::to_string(frames) + " --audio " + Quote(dir_ + "/run.wav") +
-                          " --trace " + Quote(dir_ + "/trace.txt");
-    std::ofstream(dir_ + "/input.txt") << tvo_test::WithNewGame(input);
-    command += " --input " + Quote(dir_ + "/input.txt");
-    for (int32_t f : captures) {
-      command += " --capture " + std::to_string(f) + ":" + Quote(Frame(f));
-    }
-    ASSERT_EQ(Shell(command), 0) << ReadText(dir_ + "/trace.txt");
+    ASSERT_TRUE(
+        Plays(tvo_test::HeadlessRun(frames, tvo_test::WithNewGame(input), captures).WithSound()));
   }
-  std::string Frame(int32_t f) const { return dir_ + "/" + std::to_string(f) + ".png"; }
 
   // The figure over the room as the scene composes it.
   Image FigureOverRoom() const {
@@ -171,8 +158,6 @@ class SampleScene : public ::testing::Test {
     }
     return As565(out);
   }
-
-  std::string dir_, game_;
 };
 
 TEST_F(SampleScene, TheOpeningMoviePlaysWithItsSoundBeforeTheScene) {
@@ -180,7 +165,7 @@ TEST_F(SampleScene, TheOpeningMoviePlaysWithItsSoundBeforeTheScene) {
   // Frame 40 of the run shows frame 32 of the movie stretched over the
   // screen, each of its 320 x 240 pixels over 2 x 2; the cursor is drawn
   // over its corner.
-  const Image shown = Load(Frame(40));
+  const Image shown = Shown(40);
   const Image movie = Load(kSource + "/tests/game/data/e2e_opening_f32.png");
   ASSERT_EQ(movie.w, 320);
   ASSERT_EQ(movie.h, 240);
@@ -204,11 +189,9 @@ TEST_F(SampleScene, TheOpeningMoviePlaysWithItsSoundBeforeTheScene) {
   }
   EXPECT_EQ(off, 0);
 
-  std::vector<uint8_t> file;
-  ASSERT_TRUE(host::ReadWholeFile(dir_ + "/run.wav", &file));
   WaveFormat format;
   std::vector<uint8_t> data;
-  ASSERT_TRUE(ReadWavChunks(file, &format, &data));
+  ASSERT_TRUE(RunSound(&format, &data));
   const size_t rate = format.samples_per_sec;
   ASSERT_GT(data.size() / 4, rate * 2);
   double sum = 0;
@@ -223,25 +206,25 @@ TEST_F(SampleScene, AClickFadesTheOpeningMovieOutAndTheTitleComesSooner) {
   // The title menu in a run without a click; after a click at frame 20 and
   // the fade, the demo logo and the title come that much sooner.
   Play(kNewGameFrame, {kNewGameFrame - 1});
-  const Image title = Load(Frame(kNewGameFrame - 1));
+  const Image title = Shown(kNewGameFrame - 1);
   Play(kNewGameFrame - 60, {kNewGameFrame - 61}, "20 click left\n");
-  EXPECT_LT(Mismatches(Load(Frame(kNewGameFrame - 61)), title, 8, &kCursorBox), 200)
+  EXPECT_LT(Mismatches(Shown(kNewGameFrame - 61), title, 8, &kCursorBox), 200)
       << "the title menu, 60 frames sooner";
   Play(kNewGameFrame - 60, {kNewGameFrame - 61});
-  EXPECT_GT(Mismatches(Load(Frame(kNewGameFrame - 61)), title, 8, &kCursorBox), 1000)
+  EXPECT_GT(Mismatches(Shown(kNewGameFrame - 61), title, 8, &kCursorBox), 1000)
       << "without the click it is not up yet";
 }
 
 TEST_F(SampleScene, TheRoomFadesInAndTheFigureAndTheTypedMessageAppear) {
   Play(At(151), {At(8), At(150)});
   const Image room = As565(Load(kMedia + "bg_room.png"));
-  const Image early = Load(Frame(At(8)));
+  const Image early = Shown(At(8));
   const double lit = MeanLevel(Crop(room, kRoomBox));
   const double fading = MeanLevel(Crop(early, kRoomBox));
   EXPECT_GT(fading, lit * 0.2) << "half way through the fade the room shows";
   EXPECT_LT(fading, lit * 0.8) << "but not yet at full light";
 
-  const Image shown = Load(Frame(At(150)));
+  const Image shown = Shown(At(150));
   EXPECT_EQ(Mismatches(Crop(shown, kRoomBox), Crop(room, kRoomBox), 8), 0);
   // The figure's soft edge-alpha outline blends with the room.
   const int32_t figure_off =
@@ -251,17 +234,14 @@ TEST_F(SampleScene, TheRoomFadesInAndTheFigureAndTheTypedMessageAppear) {
   const Image expected = Load(kSource + "/tests/adventure/data/e2e_first_message.png");
   EXPECT_EQ(Mismatches(Crop(shown, kWindowBox), expected, 8), 0)
       << "the framed window, its name plate, the ruby and both lines of text";
-  EXPECT_EQ(ReadText(dir_ + "/trace.txt").find("box: "), std::string::npos)
-      << "no message box was shown";
+  EXPECT_EQ(Trace().find("box: "), std::string::npos) << "no message box was shown";
 }
 
 TEST_F(SampleScene, TheMusicPlaysFromTheScenesFirstSecondOn) {
   Play(At(180), {});
-  std::vector<uint8_t> file;
-  ASSERT_TRUE(host::ReadWholeFile(dir_ + "/run.wav", &file));
   WaveFormat format;
   std::vector<uint8_t> data;
-  ASSERT_TRUE(ReadWavChunks(file, &format, &data));
+  ASSERT_TRUE(RunSound(&format, &data));
   ASSERT_EQ(format.channels, 2);
   ASSERT_EQ(format.bits_per_sample, 16);
   const size_t rate = format.samples_per_sec;
@@ -289,7 +269,7 @@ TEST_F(SampleScene, SkipHeldFastForwardsTheScenesStart) {
   const Image room = Crop(As565(Load(kMedia + "bg_room.png")), kRoomBox);
   const Image figure = Crop(FigureOverRoom(), kFigureBox);
   auto shown = [&](int32_t f) {
-    const Image frame = Load(Frame(f));
+    const Image frame = Shown(f);
     const int32_t figure_off = Mismatches(Crop(frame, kFigureBox), figure, 8);
     return Mismatches(Crop(frame, kRoomBox), room, 8) == 0 && figure_off >= 0 &&
            figure_off < kFigureBox.w * kFigureBox.h / 20;
@@ -313,14 +293,14 @@ TEST_F(SampleScene, AClickGoesOnToTheSecondMessageAndTheSkyCrossFadesIn) {
   for (int32_t f = At(206 + later); f <= At(290 + later); f += 2) captures.push_back(f);
   Play(At(291 + later), captures, InputAt(100, "mouse 2 476") + kFirstPass);
   const Image first = Load(kSource + "/tests/adventure/data/e2e_first_message.png");
-  EXPECT_EQ(Mismatches(Crop(Load(Frame(At(150))), kWindowBox), first, 8), 0);
-  EXPECT_GT(Mismatches(Crop(Load(Frame(At(190))), kWindowBox), first, 8), 1000)
+  EXPECT_EQ(Mismatches(Crop(Shown(At(150)), kWindowBox), first, 8), 0);
+  EXPECT_GT(Mismatches(Crop(Shown(At(190)), kWindowBox), first, 8), 1000)
       << "the second message replaced the first";
   const Image room = Crop(As565(Load(kMedia + "bg_room.png")), kRoomBox);
   const Image sky = Crop(As565(Load(kMedia + "bg_sky.png")), kRoomBox);
   bool blending = false, sky_shown = false;
   for (size_t i = 2; i < captures.size(); ++i) {
-    const Image r = Crop(Load(Frame(captures[i])), kRoomBox);
+    const Image r = Crop(Shown(captures[i]), kRoomBox);
     const bool is_room = Mismatches(r, room, 8) == 0;
     const bool is_sky = Mismatches(r, sky, 8) == 0;
     if (!is_room && !is_sky && !sky_shown) blending = true;
@@ -341,7 +321,7 @@ TEST_F(SampleScene, SkipHeldRunsTheReadSceneToTheSky) {
   auto sky_shown = [&] {
     bool shown = false;
     for (int32_t f : captures) {
-      shown = shown || Mismatches(Crop(Load(Frame(f)), kRoomBox), sky, 8) == 0;
+      shown = shown || Mismatches(Crop(Shown(f), kRoomBox), sky, 8) == 0;
     }
     return shown;
   };
@@ -354,14 +334,14 @@ TEST_F(SampleScene, SkipHeldRunsTheReadSceneToTheSky) {
 TEST_F(SampleScene, TheChoiceOfThreeTakesTheClickedBranchWithItsCaptionAndNotice) {
   Play(At(330), {At(243), At(282), At(315)}, kFirstPass);
   const Image expected = Load(kSource + "/tests/game/data/e2e_choice_menu.png");
-  EXPECT_EQ(Mismatches(Crop(Load(Frame(At(243))), kChoiceBox), expected, 8), 0)
+  EXPECT_EQ(Mismatches(Crop(Shown(At(243)), kChoiceBox), expected, 8), 0)
       << "the three buttons, the first one focused";
-  const std::string trace = ReadText(dir_ + "/trace.txt");
+  const std::string trace = Trace();
   EXPECT_NE(trace.find("選択肢: 変数100に1を書きました"), std::string::npos) << trace;
 
   // The second branch's caption, 26 bytes, spans x 193 to 446 of the grid
   // field; the other two would end at 238 or 184 on the left.
-  const Image caption = Load(Frame(At(282)));
+  const Image caption = Shown(At(282));
   auto field = [&](int32_t x, int32_t y) {
     const uint8_t* p = caption.At(x, y);
     return p[0] < 16 && p[1] >= 56 && p[1] <= 72 && p[2] < 16;
@@ -374,7 +354,7 @@ TEST_F(SampleScene, TheChoiceOfThreeTakesTheClickedBranchWithItsCaptionAndNotice
 
   // The notice, its box moved left (no companion chosen), its one-line
   // text of 18 bytes centred: from x 239 on, in the row at y 384.
-  const Image notice = Load(Frame(At(315)));
+  const Image notice = Shown(At(315));
   const uint8_t* box = notice.At(90, 340);
   EXPECT_TRUE(box[0] < 16 && box[1] >= 56 && box[1] <= 72 && box[2] < 16);
   auto bright = [&](int32_t x0, int32_t x1) {
@@ -391,16 +371,15 @@ TEST_F(SampleScene, TheChoiceOfThreeTakesTheClickedBranchWithItsCaptionAndNotice
 
 // The sample played in this process, so that a save can be made while its
 // first message is shown.
-class SampleSave : public tvo_test::HostTest {
+class SampleSave : public tvo_test::SampleRunTest {
  protected:
   void TearDown() override {
     AdvShutdown();
-    HostTest::TearDown();
+    SampleRunTest::TearDown();
   }
 };
 
 TEST_F(SampleSave, ASaveAtTheFirstMessageIsTitledWithTheTextShownThere) {
-  ASSERT_EQ(tvo_test::MakeSampleGame(game_dir_), 0);
   ASSERT_EQ(AdvStartup(), 1);
   // Main mode 0 starts the script; each frame is updated and drawn as the
   // game loop does.
@@ -585,7 +564,7 @@ TEST_F(SampleScene, ARealWindowShowsTheSameTitleMenuAsTheHeadlessRun) {
       << "the test needs Xvfb and ImageMagick's import (scripts/deps.sh installs them)";
   // The title menu has settled well before the new game is chosen.
   Play(kNewGameFrame, {kNewGameFrame - 1});
-  const Image headless = Load(Frame(kNewGameFrame - 1));
+  const Image headless = Shown(kNewGameFrame - 1);
   ASSERT_FALSE(headless.rgba.empty());
 
   VirtualDisplay display;

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,23 +38,16 @@ class EditWazaSampleTest : public tvo_test::SampleEditorTest {
   // run by tvo-headless from the game folder as it stands: debug mode typed
   // in at the start, the room's message clicked through, then strikes.
   std::vector<std::string> SampleBattleSteps(const std::string& name) {
-    const std::string game = game_dir_ + "/sample";
-    const std::string work = game_dir_ + "/" + name;
+    const std::string work = Path(name);
     std::filesystem::create_directories(work);
-    EXPECT_EQ(tvo_test::BootAtLabel(game, work, 13), 0);
+    EXPECT_EQ(tvo_test::BootAtLabel(game_, work, 13), 0);
     std::string input =
         "20 type velquorbint\n30 mouse 320 240\n60 click left\n90 click left\n"
         "120 click left\n150 keydown 0x4D\n158 keyup 0x4D\n";
     for (int32_t f = 165; f < 400; f += 12) input += std::to_string(f) + " key Z\n";
-    std::ofstream(work + "/input.txt") << input;
-    const std::string trace = work + "/trace.txt";
-    EXPECT_EQ(tvo_test::Shell(tvo_test::Quote(TVO_BINARY_DIR "/tvo-headless") + " --game " +
-                              tvo_test::Quote(game) + " --frames 420 --input " +
-                              tvo_test::Quote(work + "/input.txt") + " --trace " +
-                              tvo_test::Quote(trace)),
-              0);
+    EXPECT_TRUE(Plays(tvo_test::HeadlessRun(420, input).Named(name)));
     std::vector<std::string> steps;
-    std::ifstream in(trace);
+    std::istringstream in(Trace(name));
     for (std::string line; std::getline(in, line);) {
       const std::string head = "trace: WAZA STEP: kind 0 type 0 ";
       if (line.rfind(head, 0) == 0) steps.push_back(line.substr(7));

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "game/headless_run.h"
+#include "game/sample_run_fixture.h"
 #include "lib/png_file.h"
 #include "support/test_support.h"
 
@@ -52,12 +53,10 @@ size_t Colours(const Image& image) {
   return seen.size();
 }
 
-class EditWindowXvfb : public ::testing::Test {
+class EditWindowXvfb : public tvo_test::SampleRunTest {
  protected:
   void SetUp() override {
-    dir_ = tvo_test::MakeTempDir("edit-window");
-    game_ = dir_ + "/game";
-    ASSERT_EQ(tvo_test::MakeSampleGame(game_), 0);
+    ASSERT_NO_FATAL_FAILURE(SampleRunTest::SetUp());
     ASSERT_EQ(tvo_test::BootAtLabel(game_, dir_, 14), 0);
   }
   // xdotool on the virtual display; its output.
@@ -113,7 +112,6 @@ class EditWindowXvfb : public ::testing::Test {
     })) << "F9 opened no editor window";
     X("windowmove --sync " + editor_ + " " + std::to_string(kEditorX) + " 0");
   }
-  std::string dir_, game_;
   std::string window_, editor_;
   tvo_test::VirtualDisplay display_;
 };

@@ -16,6 +16,7 @@
 
 #include "adventure/adv_test_folder.h"
 #include "game/headless_run.h"
+#include "game/sample_run_fixture.h"
 #include "host/files.h"
 #include "platform/formats/byte_io.h"
 #include "platform/formats/wave_format.h"
@@ -78,22 +79,15 @@ constexpr int32_t kGrid = At(Later(1183)), kViewerRoom = At(Later(1228)),
                   kViewerSky = At(Later(1253)), kTrackChosen = At(Later(1370)),
                   kReplay = At(Later(1628));
 
-class SampleEnding : public ::testing::Test {
+class SampleEnding : public tvo_test::SampleRunTest {
  protected:
   void SetUp() override {
-    dir_ = tvo_test::MakeTempDir("sample-ending");
-    game_ = dir_ + "/game";
-    ASSERT_EQ(tvo_test::MakeSampleGame(game_), 0);
-    ASSERT_EQ(tvo_test::RunHeadless(
-                  game_, dir_, kReplay + 1,
-                  {kEnding1, kEnding2, kEnding3, kGrid, kViewerRoom, kViewerSky, kReplay},
-                  tvo_test::WithNewGame(kTwoPasses + kExtras)),
-              0)
-        << tvo_test::ReadText(dir_ + "/trace.txt");
+    ASSERT_NO_FATAL_FAILURE(SampleRunTest::SetUp());
+    ASSERT_TRUE(Plays(tvo_test::HeadlessRun(
+                          kReplay + 1, tvo_test::WithNewGame(kTwoPasses + kExtras),
+                          {kEnding1, kEnding2, kEnding3, kGrid, kViewerRoom, kViewerSky, kReplay})
+                          .WithSound()));
   }
-  Image Frame(int32_t f) const { return Load(dir_ + "/" + std::to_string(f) + ".png"); }
-
-  std::string dir_, game_;
 };
 
 // The band's travel in a frame: the shift of the band picture whose columns
@@ -147,7 +141,7 @@ TEST_F(SampleEnding, TheStaffRollRisesOverTheBandAndStopsOnItsRows) {
   const Image band = As565(Load(kMedia + "band.png"));
   const Image lines = Load(kMedia + "staffroll1.png");
   const Image story = Crop(lines, {0, 0, 200, 24}), music = Crop(lines, {200, 0, 200, 24});
-  const Image first = Frame(kEnding1), second = Frame(kEnding2), third = Frame(kEnding3);
+  const Image first = Shown(kEnding1), second = Shown(kEnding2), third = Shown(kEnding3);
 
   // The band moves one pixel a frame through its picture.
   const int32_t shift1 = BandShift(first, band), shift2 = BandShift(second, band);
@@ -176,7 +170,7 @@ TEST_F(SampleEnding, TheStaffRollRisesOverTheBandAndStopsOnItsRows) {
 TEST_F(SampleEnding, TheGalleriesShowWhatWasSeenAndTheSoundModePlaysTheTrack) {
   // The grid: the first entry (the room and the sky, both seen) shows one
   // of its thumbnails under the focus, the second (never shown) is locked.
-  const Image grid = Frame(kGrid);
+  const Image grid = Shown(kGrid);
   const Image tile0 = WithoutGreen(Crop(grid, {33, 50, 128, 96}));
   const int32_t room_thumb =
       Mismatches(tile0, WithoutGreen(As565(Load(kMedia + "thum_000.png"))), 8);
@@ -188,16 +182,14 @@ TEST_F(SampleEnding, TheGalleriesShowWhatWasSeenAndTheSoundModePlaysTheTrack) {
 
   // The viewer: the room full screen, then the sky.
   const Box pointer = {97, 98, 16, 16};
-  EXPECT_LT(Mismatches(Frame(kViewerRoom), As565(Load(kMedia + "bg_room.png")), 8, &pointer), 50);
-  EXPECT_LT(Mismatches(Frame(kViewerSky), As565(Load(kMedia + "bg_sky.png")), 8, &pointer), 50);
+  EXPECT_LT(Mismatches(Shown(kViewerRoom), As565(Load(kMedia + "bg_room.png")), 8, &pointer), 50);
+  EXPECT_LT(Mismatches(Shown(kViewerSky), As565(Load(kMedia + "bg_sky.png")), 8, &pointer), 50);
 
   // The sound mode: the mixed sound after the choice is the track from its
   // start (the ending stopped the music), at some small delay.
-  std::vector<uint8_t> file;
-  ASSERT_TRUE(host::ReadWholeFile(dir_ + "/run.wav", &file));
   WaveFormat format;
   std::vector<uint8_t> data;
-  ASSERT_TRUE(ReadWavChunks(file, &format, &data));
+  ASSERT_TRUE(RunSound(&format, &data));
   ASSERT_EQ(format.channels, 2);
   const size_t rate = format.samples_per_sec;
   std::vector<uint8_t> track_file;
@@ -236,9 +228,9 @@ TEST_F(SampleEnding, TheGalleriesShowWhatWasSeenAndTheSoundModePlaysTheTrack) {
   // The scene gallery's first scene plays again: the room is back.
   const Box room = {440, 10, 160, 280};
   EXPECT_EQ(
-      Mismatches(Crop(Frame(kReplay), room), Crop(As565(Load(kMedia + "bg_room.png")), room), 8),
+      Mismatches(Crop(Shown(kReplay), room), Crop(As565(Load(kMedia + "bg_room.png")), room), 8),
       0);
-  EXPECT_EQ(tvo_test::ReadText(dir_ + "/trace.txt").find("box: "), std::string::npos);
+  EXPECT_EQ(Trace().find("box: "), std::string::npos);
 }
 
 }  // namespace

@@ -13,28 +13,21 @@
 // changes on purpose.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "adventure/records/save_slot.h"
 #include "battle/progress.h"
 #include "game/headless_run.h"
+#include "game/sample_run_fixture.h"
 #include "host/files.h"
 #include "support/test_support.h"
 
 namespace {
 
-using tvo_test::Load;
 using tvo_test::Mismatches;
-using tvo_test::Quote;
-using tvo_test::ReadText;
-using tvo_test::Shell;
-
-const std::string kBin = TVO_BINARY_DIR;
-const std::string kSource = TVO_SOURCE_DIR;
 
 // Keys: decide, cancel, and the pad's up, down and right.
 constexpr const char* kUp = "0x48";
@@ -73,31 +66,21 @@ const std::string kInput = Key(kOpen, "Z") + Key(kList, "Z") + Key(230, kRight) 
 constexpr int32_t kShown = 190, kSwapped = 290, kAsking = 395, kOrdered = 430, kBack = 600,
                   kFight = 700;
 
-class SampleEquipment : public ::testing::Test {
+class SampleEquipment : public tvo_test::SampleRunTest {
  protected:
   void SetUp() override {
-    dir_ = tvo_test::MakeTempDir("sample-equipment");
-    game_ = dir_ + "/game";
-    ASSERT_EQ(tvo_test::MakeSampleGame(game_), 0);
+    ASSERT_NO_FATAL_FAILURE(SampleRunTest::SetUp());
     ASSERT_EQ(tvo_test::BootAtLabel(game_, dir_, 17), 0);
   }
 
   void Play(int32_t frames, const std::string& input, const std::vector<int32_t>& captures) {
-    std::filesystem::remove_all(game_ + "/Save");
-    std::ofstream(dir_ + "/input.txt") << input;
-    std::string command = Quote(kBin + "/tvo-headless") + " --game " + Quote(game_) + " --frames " +
-                          std::to_string(frames) + " --input " + Quote(dir_ + "/input.txt") +
-                          " --battle-hash " + Quote(dir_ + "/hash.txt") + " --trace " +
-                          Quote(dir_ + "/trace.txt");
-    for (int32_t f : captures) command += " --capture " + std::to_string(f) + ":" + Quote(Frame(f));
-    ASSERT_EQ(Shell(command), 0) << ReadText(dir_ + "/trace.txt");
+    ASSERT_TRUE(Plays(BattleRun("run", frames, input, captures)));
   }
-  std::string Frame(int32_t f) const { return dir_ + "/" + std::to_string(f) + ".png"; }
 
   // The trace lines that give a fight's loadout.
   std::vector<std::string> LoadoutLines() const {
     std::vector<std::string> lines;
-    std::ifstream in(dir_ + "/trace.txt");
+    std::istringstream in(Trace());
     for (std::string line; std::getline(in, line);) {
       if (line.find("装備技") != std::string::npos) lines.push_back(line);
     }
@@ -105,7 +88,7 @@ class SampleEquipment : public ::testing::Test {
   }
 
   int32_t FirstBattleFrame() const {
-    std::ifstream in(dir_ + "/hash.txt");
+    std::ifstream in(Path("run.hash"));
     int32_t frame = -1;
     std::string hash;
     return in >> frame >> hash ? frame : -1;
@@ -115,22 +98,6 @@ class SampleEquipment : public ::testing::Test {
   bool ReadSlot(int32_t slot, SaveSlotBlocks* blocks, PlayerProgress* progress) const {
     return tvo_test::ReadSaveSlotProgress(game_, slot, blocks, progress);
   }
-
-  // The frame against data/NAME.png (or written there when
-  // TVO_WRITE_EXPECTED names a folder), within a small tolerance.
-  void ExpectFrame(int32_t f, const std::string& name) {
-    SCOPED_TRACE(name);
-    const std::string file = name + ".png";
-    if (const char* out = std::getenv("TVO_WRITE_EXPECTED")) {
-      std::filesystem::copy_file(Frame(f), std::string(out) + "/" + file,
-                                 std::filesystem::copy_options::overwrite_existing);
-      return;
-    }
-    EXPECT_EQ(Mismatches(Load(Frame(f)), Load(kSource + "/tests/game/data/" + file), 8), 0)
-        << "pixels of frame " << f << " that differ";
-  }
-
-  std::string dir_, game_;
 };
 
 void ExpectLoadout(const WazaLoadout& set, int16_t slot0, int16_t slot1) {
@@ -145,14 +112,14 @@ TEST_F(SampleEquipment, TheLoadoutAndTheOrderLeftOnTheScreenGoIntoTheCheckpoints
   ExpectFrame(kSwapped, "equipment_slots_traded");
   ExpectFrame(kAsking, "equipment_development_question");
   ExpectFrame(kOrdered, "equipment_part_ordered");
-  EXPECT_GT(Mismatches(Load(Frame(kBack)), Load(Frame(kShown)), 8), 10000)
+  EXPECT_GT(Mismatches(Shown(kBack), Shown(kShown), 8), 10000)
       << "the screen has gone and the menu is back";
 
   // The dive starts the fight with the traded slots.
   EXPECT_GT(FirstBattleFrame(), kDive);
   EXPECT_LT(FirstBattleFrame(), kFight);
   const std::vector<std::string> lines = LoadoutLines();
-  ASSERT_EQ(lines.size(), 1u) << ReadText(dir_ + "/trace.txt");
+  ASSERT_EQ(lines.size(), 1u) << Trace();
   EXPECT_NE(lines[0].find("No. 0］3 0 12 69 99 168 6 78 51 96 102 135 192"), std::string::npos)
       << lines[0];
 
@@ -184,7 +151,7 @@ TEST_F(SampleEquipment, LeavingTheScreenUntouchedKeepsTheStartLoadout) {
   const std::string input = Key(kOpen, "Z") + Key(kList, "X") + Key(340, kUp) + Key(355, "Z");
   Play(480, input, {});
   const std::vector<std::string> lines = LoadoutLines();
-  ASSERT_EQ(lines.size(), 1u) << ReadText(dir_ + "/trace.txt");
+  ASSERT_EQ(lines.size(), 1u) << Trace();
   EXPECT_NE(lines[0].find("No. 0］0 3 12 69 99 168 6 78 51 96 102 135 192"), std::string::npos)
       << lines[0];
   SaveSlotBlocks blocks;

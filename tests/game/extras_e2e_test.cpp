@@ -13,6 +13,7 @@
 
 #include "adventure/records/system_data.h"
 #include "game/headless_run.h"
+#include "game/sample_run_fixture.h"
 #include "host/files.h"
 #include "platform/formats/byte_io.h"
 #include "platform/formats/wave_format.h"
@@ -70,33 +71,27 @@ Image WithoutGreen(Image in) {
   return in;
 }
 
-class SampleExtras : public ::testing::Test {
+class SampleExtras : public tvo_test::SampleRunTest {
  protected:
   void SetUp() override {
-    dir_ = tvo_test::MakeTempDir("sample-extras");
-    game_ = dir_ + "/game";
-    ASSERT_EQ(tvo_test::MakeSampleGame(game_), 0);
+    ASSERT_NO_FATAL_FAILURE(SampleRunTest::SetUp());
     tvo_test::WriteSettings(game_, [](SystemData* sd) {
       sd->cg_seen[0][0] = 1;        // the room
       sd->scene_records[0][2] = 1;  // scene node 0 finished
       sd->bgm_heard[0] = 1;
     });
   }
-  Image Frame(int32_t f) const { return Load(dir_ + "/" + std::to_string(f) + ".png"); }
-
-  std::string dir_, game_;
 };
 
 TEST_F(SampleExtras, TheTitleOpensTheGalleriesAndTheSoundMode) {
-  ASSERT_EQ(tvo_test::RunHeadless(game_, dir_, kReplay + 1,
-                                  {kGrid, kViewer, kTitleAfterPictures, kTitleAfterSound, kReplay},
-                                  kInput),
-            0)
-      << tvo_test::ReadText(dir_ + "/trace.txt");
+  ASSERT_TRUE(
+      Plays(tvo_test::HeadlessRun(kReplay + 1, kInput,
+                                  {kGrid, kViewer, kTitleAfterPictures, kTitleAfterSound, kReplay})
+                .WithSound()));
 
   // The grid: the first entry shows the room's thumbnail under the focus,
   // the second (never seen) is locked; the viewer shows the room.
-  const Image grid = Frame(kGrid);
+  const Image grid = Shown(kGrid);
   // The pointer, still where it chose the title's entry.
   const Box entry_pointer = {kEntryX - kFirstTile.x, kPicturesY - kFirstTile.y, 16, 16};
   EXPECT_EQ(Mismatches(WithoutGreen(Crop(grid, kFirstTile)),
@@ -105,26 +100,24 @@ TEST_F(SampleExtras, TheTitleOpensTheGalleriesAndTheSoundMode) {
   EXPECT_EQ(Mismatches(Crop(grid, {181, 50, 128, 96}), As565(Load(kMedia + "thum_nodata.png")), 8),
             0);
   const Box tile_pointer = {97, 98, 16, 16};
-  EXPECT_LT(Mismatches(Frame(kViewer), As565(Load(kMedia + "bg_room.png")), 8, &tile_pointer), 50);
+  EXPECT_LT(Mismatches(Shown(kViewer), As565(Load(kMedia + "bg_room.png")), 8, &tile_pointer), 50);
 
   // Each extra goes back to the title menu.
   const Image title = Load(TVO_SOURCE_DIR "/tests/game/data/e2e_title_window.png");
   const Box entries = {0, 16, 200, 280};
   const Box track_pointer = {100, 45 - entries.y, 16, 16};
   const Box gallery_pointer = {97, 98 - entries.y, 16, 16};
-  EXPECT_EQ(Mismatches(Crop(Frame(kTitleAfterPictures), entries), Crop(title, entries), 8,
+  EXPECT_EQ(Mismatches(Crop(Shown(kTitleAfterPictures), entries), Crop(title, entries), 8,
                        &gallery_pointer),
             0);
   EXPECT_EQ(
-      Mismatches(Crop(Frame(kTitleAfterSound), entries), Crop(title, entries), 8, &track_pointer),
+      Mismatches(Crop(Shown(kTitleAfterSound), entries), Crop(title, entries), 8, &track_pointer),
       0);
 
   // The sound mode: silence before the track is chosen, the track after.
-  std::vector<uint8_t> file;
-  ASSERT_TRUE(host::ReadWholeFile(dir_ + "/run.wav", &file));
   WaveFormat format;
   std::vector<uint8_t> data;
-  ASSERT_TRUE(ReadWavChunks(file, &format, &data));
+  ASSERT_TRUE(RunSound(&format, &data));
   ASSERT_EQ(format.channels, 2);
   const size_t rate = format.samples_per_sec;
   auto level = [&](size_t from_ms, size_t to_ms) {
@@ -144,7 +137,7 @@ TEST_F(SampleExtras, TheTitleOpensTheGalleriesAndTheSoundMode) {
   // The scene gallery's first scene plays again: the room is back.
   const Box room = {440, 10, 160, 280};
   EXPECT_EQ(
-      Mismatches(Crop(Frame(kReplay), room), Crop(As565(Load(kMedia + "bg_room.png")), room), 8),
+      Mismatches(Crop(Shown(kReplay), room), Crop(As565(Load(kMedia + "bg_room.png")), room), 8),
       0);
 }
 

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "game/headless_run.h"
+#include "game/sample_run_fixture.h"
 #include "lib/png_file.h"
 #include "support/test_support.h"
 
@@ -41,19 +42,18 @@ int32_t Lit(const Image& image) {
   return n;
 }
 
-TEST(FullScreenXvfb, TheFirstStartShowsTheWholeTitleLetterboxedWithoutAWindowManager) {
+class FullScreenXvfb : public tvo_test::SampleRunTest {};
+
+TEST_F(FullScreenXvfb, TheFirstStartShowsTheWholeTitleLetterboxedWithoutAWindowManager) {
   ASSERT_TRUE(tvo_test::Installed("Xvfb") && tvo_test::Installed("import"))
       << "the test needs Xvfb and ImageMagick's import (scripts/deps.sh installs them)";
-  const std::string dir = tvo_test::MakeTempDir("fullscreen-xvfb");
-  const std::string game = dir + "/game";
-  ASSERT_EQ(tvo_test::MakeSampleGame(game), 0);
-  const std::string config = dir + "/config";
+  const std::string config = dir_ + "/config";
   std::filesystem::create_directories(config);
   tvo_test::VirtualDisplay display;
   ASSERT_TRUE(display.Start("1280x720x24")) << "Xvfb did not start";
-  const pid_t pid = tvo_test::StartGameProcess(game, config, dir + "/tvo.err", display.Name());
+  const pid_t pid = tvo_test::StartGameProcess(game_, config, dir_ + "/tvo.err", display.Name());
   ASSERT_GT(pid, 0);
-  const std::string shot = dir + "/fullscreen.png";
+  const std::string shot = dir_ + "/fullscreen.png";
   Image screen;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < deadline) {
@@ -69,7 +69,7 @@ TEST(FullScreenXvfb, TheFirstStartShowsTheWholeTitleLetterboxedWithoutAWindowMan
   ASSERT_EQ(screen.h, 720);
   EXPECT_GT(Lit(Crop(screen, kLogo)), 2000)
       << "no logo where the scaled title has it; see " << shot << "\n"
-      << ReadText(dir + "/tvo.err");
+      << ReadText(dir_ + "/tvo.err");
   EXPECT_GT(Lit(Crop(screen, kFirstEntry)), 1000) << shot;
   EXPECT_EQ(Lit(Crop(screen, kLeftBar)), 0) << shot;
   EXPECT_EQ(Lit(Crop(screen, kRightBar)), 0) << shot;

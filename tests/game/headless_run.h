@@ -1,8 +1,9 @@
-// What the end-to-end tests need around a headless run: the shell that runs
-// the tools, the sample game folder and its settings, and pictures read from
-// the PNG frames
-// tvo-headless writes, cut and compared channel by channel with a
-// tolerance and a masked box.
+// What the end-to-end tests need around a run of the game: the shell that
+// runs the tools, the sample game folder and its settings, the input of the
+// sample's first steps, the real game under a virtual X display, and
+// pictures read from the PNG frames tvo-headless writes, cut and compared
+// channel by channel with a tolerance and a masked box. The fixture that
+// puts them together is in sample_run_fixture.h.
 #pragma once
 
 #include <fcntl.h>
@@ -155,26 +156,6 @@ inline void WriteSettings(const std::string& game, Edit edit) {
 // well, so that Ctrl held skips whatever the scenario shows.
 inline void AllowSkippingUnreadText(const std::string& game) {
   WriteSettings(game, [](SystemData* sd) { sd->skip_read_only = 0; });
-}
-
-// Runs tvo-headless on the game folder for `frames`, with the input lines
-// given (written to DIR/input.txt), the mixed sound in DIR/run.wav, the trace
-// in DIR/trace.txt and each listed frame F captured as DIR/F.png; the tool's
-// exit status.
-inline int RunHeadless(const std::string& game, const std::string& dir, int32_t frames,
-                       const std::vector<int32_t>& captures, const std::string& input) {
-  std::string command = Quote(TVO_BINARY_DIR "/tvo-headless") + " --game " + Quote(game) +
-                        " --frames " + std::to_string(frames) + " --audio " +
-                        Quote(dir + "/run.wav") + " --trace " + Quote(dir + "/trace.txt");
-  if (!input.empty()) {
-    std::ofstream(dir + "/input.txt") << input;
-    command += " --input " + Quote(dir + "/input.txt");
-  }
-  for (int32_t f : captures) {
-    command +=
-        " --capture " + std::to_string(f) + ":" + Quote(dir + "/" + std::to_string(f) + ".png");
-  }
-  return Shell(command);
 }
 
 // The sample game's start: the opening movie, the demo logo and the title

@@ -17,6 +17,7 @@
 
 #include "adventure/records/system_data.h"
 #include "game/headless_run.h"
+#include "game/sample_run_fixture.h"
 #include "host/files.h"
 #include "platform/shell/input.h"
 #include "support/test_support.h"
@@ -63,31 +64,22 @@ Image Window(const Image& frame) {
   return tvo_test::WithoutBox(Crop(frame, kWindowBox), tvo_test::kWaitArrow);
 }
 
-// Frames from `start` until the message window no longer changes up to
-// `last` (the blinking marker left out): how long the message typed.
-int32_t TypingFrames(const std::string& dir, int32_t start, int32_t last) {
-  auto window = [&](int32_t f) { return Window(Load(dir + "/" + std::to_string(f) + ".png")); };
-  const Image full = window(last);
-  int32_t done = last;
-  while (done > start && Mismatches(window(done - 1), full, 8, &kMarker) == 0) --done;
-
-  return done - start;
-}
-
-class MenuScreensRun : public tvo_test::HostTest {
+class MenuScreensRun : public tvo_test::SampleRunTest {
  protected:
-  void SetUp() override {
-    HostTest::SetUp();
-    dir_ = tvo_test::MakeTempDir("menu-screens");
-    ASSERT_EQ(tvo_test::MakeSampleGame(game_dir_), 0);
-  }
   void Run(int32_t frames, const std::vector<int32_t>& captures, const std::string& input) {
-    ASSERT_EQ(
-        tvo_test::RunHeadless(game_dir_, dir_, frames, captures, tvo_test::WithNewGame(input)), 0)
-        << tvo_test::ReadText(dir_ + "/trace.txt");
+    ASSERT_TRUE(
+        Plays(tvo_test::HeadlessRun(frames, tvo_test::WithNewGame(input), captures).WithSound()));
   }
-  Image Frame(int32_t f) const { return Load(dir_ + "/" + std::to_string(f) + ".png"); }
-  std::string dir_;
+  // Frames from `start` until the message window no longer changes up to
+  // `last` (the blinking marker left out): how long the message typed.
+  int32_t TypingFrames(int32_t start, int32_t last) const {
+    auto window = [&](int32_t f) { return Window(Shown(f)); };
+    const Image full = window(last);
+    int32_t done = last;
+    while (done > start && Mismatches(window(done - 1), full, 8, &kMarker) == 0) --done;
+
+    return done - start;
+  }
 };
 
 // After the game menu is up: the options entry (five down), the page, and
@@ -101,7 +93,7 @@ TEST_F(MenuScreensRun, TheOptionsSpeedUpTheNextMessageAndItsCapturedKeyAdvancesI
   // types at the normal speed.
   const int32_t plain_click = kScene + 300;
   Run(plain_click + kTyped + 1, Span(plain_click, plain_click + kTyped), At(plain_click, "key Z"));
-  const int32_t before = TypingFrames(dir_, plain_click, plain_click + kTyped);
+  const int32_t before = TypingFrames(plain_click, plain_click + kTyped);
 
   std::string input = At(kRightClick, "click right");
   int32_t f = Downs(&input, kMenuUp, 5);
@@ -118,14 +110,14 @@ TEST_F(MenuScreensRun, TheOptionsSpeedUpTheNextMessageAndItsCapturedKeyAdvancesI
   const int32_t click = f + 100;
   input += At(click, "key X");
   Run(click + kTyped + 1, Span(click, click + kTyped), input);
-  const int32_t after = TypingFrames(dir_, click, click + kTyped);
+  const int32_t after = TypingFrames(click, click + kTyped);
 
   EXPECT_GT(before, 8);
   EXPECT_GT(after, 0) << "X, button A's key now, clicked on to the second message";
   EXPECT_LT(after, before);
   EXPECT_NEAR(after, before / 2, 3) << "the fast speed types twice as fast";
   EXPECT_EQ(
-      Mismatches(Window(Frame(click + kTyped)), Window(Frame(plain_click + kTyped)), 8, &kMarker),
+      Mismatches(Window(Shown(click + kTyped)), Window(Shown(plain_click + kTyped)), 8, &kMarker),
       0)
       << "the same second message";
 
@@ -156,8 +148,8 @@ TEST_F(MenuScreensRun, TheScenarioMapMarksTheCurrentChapterAndZoomsIntoItsScenes
   input += At(map_entry, "key Z");
   input += At(kMapZoom, "key Z");
   Run(kMapScenes + 1, {kMapChapters, kMapScenes}, input);
-  EXPECT_EQ(Mismatches(Frame(kMapChapters), Load(kData + "e2e_map_chapters.png"), 8), 0) << dir_;
-  EXPECT_EQ(Mismatches(Frame(kMapScenes), Load(kData + "e2e_map_scenes.png"), 8), 0) << dir_;
+  EXPECT_EQ(Mismatches(Shown(kMapChapters), Load(kData + "e2e_map_chapters.png"), 8), 0) << dir_;
+  EXPECT_EQ(Mismatches(Shown(kMapScenes), Load(kData + "e2e_map_scenes.png"), 8), 0) << dir_;
 }
 
 // The first message clicked on, then the game menu's log (third entry
@@ -173,7 +165,7 @@ TEST_F(MenuScreensRun, TheBacklogFromTheGameMenuShowsTheMessagesReadSoFar) {
   const int32_t log_entry = Downs(&input, kBacklogMenuUp, 2);
   input += At(log_entry, "key Z");
   Run(kBacklogShown + 1, {kBacklogShown}, input);
-  EXPECT_EQ(Mismatches(Frame(kBacklogShown), Load(kData + "e2e_backlog.png"), 8), 0) << dir_;
+  EXPECT_EQ(Mismatches(Shown(kBacklogShown), Load(kData + "e2e_backlog.png"), 8), 0) << dir_;
 }
 
 // With the middle button at its default (window off), a middle click on
@@ -197,11 +189,11 @@ TEST_F(MenuScreensRun, AMiddleClickAndTheCKeyHideAndShowTheMessageWindow) {
     f += 2 * kSettle + 10;
   }
   Run(f, captures, input);
-  const Image shown = Window(Frame(kHide - 1));
+  const Image shown = Window(Shown(kHide - 1));
   for (size_t i = 0; i < std::size(toggles); ++i) {
     SCOPED_TRACE(toggles[i].hide);
-    const Image hidden = Window(Frame(captures[1 + 2 * i]));
-    const Image again = Window(Frame(captures[2 + 2 * i]));
+    const Image hidden = Window(Shown(captures[1 + 2 * i]));
+    const Image again = Window(Shown(captures[2 + 2 * i]));
     EXPECT_GT(Mismatches(hidden, shown, 8, &kMarker), kWindowBox.w * kWindowBox.h / 4)
         << "the window is gone " << dir_;
     EXPECT_EQ(Mismatches(again, shown, 8, &kMarker), 0) << "and back with its message " << dir_;

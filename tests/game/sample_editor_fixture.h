@@ -12,19 +12,19 @@
 #include "debug/edit_cpu.h"
 #include "game/headless_run.h"
 #include "game/meka_models.h"
+#include "game/sample_run_fixture.h"
 #include "host/files.h"
 #include "host/headless/dialog_control.h"
 #include "platform/shell/util.h"
 
 namespace tvo_test {
 
-class SampleEditorTest : public battle_test::MekaWorldTest {
+class SampleEditorTest : public battle_test::MekaWorldTest, public SampleRun {
  protected:
   void SetUp() override {
     MekaWorldTest::SetUp();
-    const std::string game = game_dir_ + "/sample";
-    ASSERT_EQ(MakeSampleGame(game), 0);
-    host::SetGameFolder(game);
+    ASSERT_TRUE(MakeSampleRun(game_dir_ + "/sample"));
+    host::SetGameFolder(game_);
     RememberWorkingDirectory();
     InstallMekaModels();
     host::headless::ResetDialogs();

@@ -28,6 +28,7 @@
 #include "adventure/script/script_commands.h"
 #include "adventure/text/text_layout.h"
 #include "game/headless_run.h"
+#include "game/sample_run_fixture.h"
 #include "host/headless/headless.h"
 #include "host/text.h"
 #include "platform/raster/display.h"
@@ -51,12 +52,12 @@ constexpr int32_t kSlot = 2;  // the row labelled 03 on page 0
 // The opening movie, the demo logo and the title before the new game.
 using tvo_test::kScene;
 
-class SampleSavePoint : public tvo_test::HostTest {
+class SampleSavePoint : public tvo_test::SampleRunTest {
  protected:
   void TearDown() override {
     AdvShutdown();
     ReleaseDisplay();
-    HostTest::TearDown();
+    SampleRunTest::TearDown();
   }
 
   // One adventure frame as the game loop runs it, with this frame's pad
@@ -102,7 +103,6 @@ class SampleSavePoint : public tvo_test::HostTest {
 };
 
 TEST_F(SampleSavePoint, TheScriptsMenuSavesAndTheBacklogThenShowsTheEarlierMessages) {
-  ASSERT_EQ(tvo_test::MakeSampleGame(game_dir_), 0);
   StartAdventure();
   WaitKind = WAIT_RUN;
   // A decide press every other frame reads the scene on up to its save
@@ -148,7 +148,6 @@ TEST_F(SampleSavePoint, TheScriptsMenuSavesAndTheBacklogThenShowsTheEarlierMessa
 }
 
 TEST_F(SampleSavePoint, TheHeadlessRunSavesIntoRow03AndAFreshStartResumesThere) {
-  ASSERT_EQ(tvo_test::MakeSampleGame(game_dir_), 0);
   // The first pass's clicks (two messages, the second choice, its caption
   // and notice), then in the save menu two rows down, decide, yes on the
   // box, and cancel once the saved row is back.
@@ -167,18 +166,10 @@ TEST_F(SampleSavePoint, TheHeadlessRunSavesIntoRow03AndAFreshStartResumesThere) 
   at(388, "key Z");
   at(410, "key Z");
   at(440, "key X");
-  const std::string dir = tvo_test::MakeTempDir("save-point-run");
-  std::ofstream(dir + "/input.txt") << tvo_test::WithNewGame(input);
-  const std::string command =
-      tvo_test::Quote(std::string(TVO_BINARY_DIR) + "/tvo-headless") + " --game " +
-      tvo_test::Quote(game_dir_) + " --frames " + std::to_string(kScene + 445) + " --input " +
-      tvo_test::Quote(dir + "/input.txt") + " --trace " + tvo_test::Quote(dir + "/trace.txt") +
-      " --capture " + std::to_string(kScene + 430) + ":" + tvo_test::Quote(dir + "/menu.png");
-  ASSERT_EQ(tvo_test::Shell(command), 0) << tvo_test::ReadText(dir + "/trace.txt");
-  const tvo_test::Image row =
-      tvo_test::Crop(tvo_test::Load(dir + "/menu.png"), tvo_test::Box{32, 124, 438, 40});
-  const tvo_test::Image expected =
-      tvo_test::Load(std::string(TVO_SOURCE_DIR) + "/tests/game/data/e2e_save_row.png");
+  ASSERT_TRUE(
+      Plays(tvo_test::HeadlessRun(kScene + 445, tvo_test::WithNewGame(input), {kScene + 430})));
+  const tvo_test::Image row = tvo_test::Crop(Shown(kScene + 430), tvo_test::Box{32, 124, 438, 40});
+  const tvo_test::Image expected = tvo_test::Load(tvo_test::kExpectedPictures + "e2e_save_row.png");
   EXPECT_EQ(tvo_test::Mismatches(row, expected, 8), 0)
       << "the row labelled 03 shows the chapter and the save's title";
 

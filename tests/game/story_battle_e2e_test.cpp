@@ -16,8 +16,6 @@
 // changes on purpose.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -26,20 +24,14 @@
 #include "battle/progress.h"
 #include "battle/progress_layout.h"
 #include "game/headless_run.h"
+#include "game/sample_run_fixture.h"
 #include "host/files.h"
 #include "support/test_support.h"
 
 namespace {
 
 using tvo_test::Image;
-using tvo_test::Load;
 using tvo_test::Mismatches;
-using tvo_test::Quote;
-using tvo_test::ReadText;
-using tvo_test::Shell;
-
-const std::string kBin = TVO_BINARY_DIR;
-const std::string kSource = TVO_SOURCE_DIR;
 
 // The player walks right up to the enemy and strikes every 12 frames until
 // frame `until`.
@@ -54,31 +46,16 @@ struct HashLine {
   std::string hash;
 };
 
-class SampleStoryBattle : public ::testing::Test {
+class SampleStoryBattle : public tvo_test::SampleRunTest {
  protected:
-  void SetUp() override {
-    dir_ = tvo_test::MakeTempDir("sample-story-battle");
-    game_ = dir_ + "/game";
-    ASSERT_EQ(tvo_test::MakeSampleGame(game_), 0);
-  }
-
   void Play(const std::string& name, int32_t frames, const std::string& input,
             const std::vector<int32_t>& captures = {}) {
-    std::filesystem::remove_all(game_ + "/Save");
-    std::ofstream(dir_ + "/" + name + ".txt") << input;
-    std::string command = Quote(kBin + "/tvo-headless") + " --game " + Quote(game_) + " --frames " +
-                          std::to_string(frames) + " --input " + Quote(dir_ + "/" + name + ".txt") +
-                          " --battle-hash " + Quote(dir_ + "/" + name + ".hash") + " --trace " +
-                          Quote(dir_ + "/" + name + ".trace");
-    for (int32_t f : captures) command += " --capture " + std::to_string(f) + ":" + Quote(Frame(f));
-    ASSERT_EQ(Shell(command), 0) << ReadText(dir_ + "/" + name + ".trace");
+    ASSERT_TRUE(Plays(BattleRun(name, frames, input, captures)));
     hashes_.clear();
-    std::ifstream in(dir_ + "/" + name + ".hash");
+    std::ifstream in(Path(name + ".hash"));
     HashLine line;
     while (in >> line.frame >> line.hash) hashes_.push_back(line);
   }
-  std::string Frame(int32_t f) const { return dir_ + "/" + std::to_string(f) + ".png"; }
-
   // The first and last battle frames of the first fight, and the first of
   // the next one (-1 when it did not start).
   void Fights(int32_t* start, int32_t* end, int32_t* next) const {
@@ -101,22 +78,6 @@ class SampleStoryBattle : public ::testing::Test {
     return progress.waza[0];
   }
 
-  // The frame against data/NAME.png (or written there when
-  // TVO_WRITE_EXPECTED names a folder), within a small tolerance.
-  void ExpectFrame(int32_t f, const std::string& name) {
-    SCOPED_TRACE(name);
-    const std::string file = name + ".png";
-    if (const char* out = std::getenv("TVO_WRITE_EXPECTED")) {
-      std::filesystem::copy_file(Frame(f), std::string(out) + "/" + file,
-                                 std::filesystem::copy_options::overwrite_existing);
-      return;
-    }
-    const Image shown = Load(Frame(f));
-    const Image expected = Load(kSource + "/tests/game/data/" + file);
-    EXPECT_EQ(Mismatches(shown, expected, 8), 0) << "pixels of frame " << f << " that differ";
-  }
-
-  std::string dir_, game_;
   std::vector<HashLine> hashes_;
 };
 
@@ -146,9 +107,9 @@ TEST_F(SampleStoryBattle, AWonFightIsSettledOnTheScreenAndTheNextCheckpointHolds
   // The screen's parts slide in, then stand still until the confirm.
   ExpectFrame(end + 12, "skill_up_building");
   ExpectFrame(end + 60, "skill_up_built");
-  EXPECT_EQ(Mismatches(Load(Frame(end + 60)), Load(Frame(closing - 1)), 0), 0)
+  EXPECT_EQ(Mismatches(Shown(end + 60), Shown(closing - 1), 0), 0)
       << "nothing moves while the screen waits";
-  EXPECT_GT(Mismatches(Load(Frame(closing - 1)), Load(Frame(closing + 40)), 8), 1000)
+  EXPECT_GT(Mismatches(Shown(closing - 1), Shown(closing + 40), 8), 1000)
       << "the screen has gone after the confirm";
 
   // The fight's strikes brought 20 or 21 points (their uses' experience and
@@ -187,7 +148,7 @@ TEST_F(SampleStoryBattle, TheBattleIsEnteredThroughThePreparationMenu) {
   ExpectFrame(190, "prepare_practice");
   ExpectFrame(230, "prepare_after_practice");
   ExpectFrame(350, "prepare_meka_list");
-  EXPECT_EQ(Mismatches(Load(Frame(50)), Load(Frame(415)), 0), 0)
+  EXPECT_EQ(Mismatches(Shown(50), Shown(415), 0), 0)
       << "the command list is back as it first opened";
 
   // The start command hands back to the script, which sets up the fight of
@@ -212,9 +173,9 @@ TEST_F(SampleStoryBattle, TheBattleIsEnteredThroughThePreparationMenu) {
   // once, in the window at the bottom.
   Play("won", end + 41, strikes(end + 1), {end, end + 40});
   const tvo_test::Box window = {40, 340, 560, 120};
-  EXPECT_GT(Mismatches(tvo_test::Crop(Load(Frame(end)), window),
-                       tvo_test::Crop(Load(Frame(end + 40)), window), 8),
-            50)
+  EXPECT_GT(
+      Mismatches(tvo_test::Crop(Shown(end), window), tvo_test::Crop(Shown(end + 40), window), 8),
+      50)
       << "the message window after the fight";
 }
 

@@ -18,6 +18,7 @@
 #include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
 #include "game/headless_run.h"
+#include "game/sample_run_fixture.h"
 #include "host/headless/headless.h"
 #include "platform/raster/display.h"
 #include "platform/shell/app.h"
@@ -36,11 +37,10 @@ namespace {
 constexpr int32_t kStoryLabel = 20;
 constexpr int32_t kChosenVariable = 103;
 
-class SampleStoryScreens : public tvo_test::HostTest {
+class SampleStoryScreens : public tvo_test::SampleRunTest {
  protected:
   void SetUp() override {
-    HostTest::SetUp();
-    ASSERT_EQ(tvo_test::MakeSampleGame(game_dir_), 0);
+    ASSERT_NO_FATAL_FAILURE(SampleRunTest::SetUp());
     int32_t fullscreen = 0;
     ASSERT_EQ(InitDisplay(640, 480, 16, &fullscreen, 0, 0), 1);
     ASSERT_EQ(AdvStartup(), 1);
@@ -49,7 +49,7 @@ class SampleStoryScreens : public tvo_test::HostTest {
   void TearDown() override {
     AdvShutdown();
     ReleaseDisplay();
-    HostTest::TearDown();
+    SampleRunTest::TearDown();
   }
   // One adventure frame as the game loop runs it, with this frame's pad
   // words.

@@ -12,8 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "game/headless_run.h"
@@ -21,26 +19,15 @@
 
 namespace {
 
-using tvo_test::Load;
 using tvo_test::Mismatches;
 
 class SurvivalMenu : public tvo_test::SurvivalRunTest {
  protected:
-  SurvivalMenu() : SurvivalRunTest("survival-menu-e2e") {}
-
   // Frame f of the run NAME against data/EXPECTED.png (or written there
   // when TVO_WRITE_EXPECTED names a folder), within a small tolerance.
   void ExpectFrame(const std::string& name, int32_t f, const std::string& expected) {
     SCOPED_TRACE(expected);
-    const std::string frame = Path(name + "-" + std::to_string(f) + ".png");
-    const std::string file = expected + ".png";
-    if (const char* out = std::getenv("TVO_WRITE_EXPECTED")) {
-      std::filesystem::copy_file(frame, std::string(out) + "/" + file,
-                                 std::filesystem::copy_options::overwrite_existing);
-      return;
-    }
-    EXPECT_EQ(Mismatches(Load(frame), Load(TVO_SOURCE_DIR "/tests/game/data/" + file), 8), 0)
-        << "pixels of " << frame << " that differ";
+    tvo_test::ExpectPicture(FramePath(name, f), expected + ".png");
   }
 };
 
@@ -62,8 +49,7 @@ TEST_F(SurvivalMenu, TheMenuBackFromTheReplayMenuLeavesNoTrails) {
   for (int32_t i = 0; i < 5; ++i) input += std::to_string(400 + 5 * i) + " key 0x50\n";
   input += "430 key Z\n" + std::to_string(kReplaysClosed) + " key X\n";
   ASSERT_EQ(Play("replays", kBackShown + 1, input, {kReplaysClosed - 1, kBackShown}), 0);
-  EXPECT_GT(Mismatches(Load(Path("replays-" + std::to_string(kReplaysClosed - 1) + ".png")),
-                       Load(Path("replays-" + std::to_string(kBackShown) + ".png")), 8),
+  EXPECT_GT(Mismatches(Shown("replays", kReplaysClosed - 1), Shown("replays", kBackShown), 8),
             10000)
       << "the replay menu was open";
   ExpectFrame("replays", kBackShown, "survival_menu_after_replays");

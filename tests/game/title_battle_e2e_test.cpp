@@ -9,7 +9,6 @@
 // the title menu once more.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "battle/progress.h"
 #include "battle/progress_layout.h"
 #include "game/headless_run.h"
+#include "game/sample_run_fixture.h"
 #include "host/files.h"
 #include "support/test_support.h"
 
@@ -29,8 +29,6 @@ using tvo_test::Image;
 using tvo_test::kScene;
 using tvo_test::Load;
 using tvo_test::Mismatches;
-using tvo_test::Quote;
-using tvo_test::ReadText;
 
 const std::string kSource = TVO_SOURCE_DIR;
 
@@ -85,38 +83,24 @@ constexpr Box kWindow = {40, 340, 560, 120};
 // The skill-up screen's rows, above the fight's field.
 constexpr Box kSkillUpRows = {0, 0, 640, 150};
 
-class SampleTitleBattle : public tvo_test::HostTest {
+class SampleTitleBattle : public tvo_test::SampleRunTest {
  protected:
-  void SetUp() override {
-    HostTest::SetUp();
-    dir_ = tvo_test::MakeTempDir("title-battle");
-    ASSERT_EQ(tvo_test::MakeSampleGame(game_dir_), 0);
-  }
   void Play(const std::string& name, int32_t frames, const std::string& input,
             const std::vector<int32_t>& captures = {}) {
-    std::filesystem::remove_all(game_dir_ + "/Save");
-    const std::string all =
-        tvo_test::WithNewGame(tvo_test::FirstPassStaying() + kTerminal + kSortie + input);
-    std::ofstream(dir_ + "/" + name + ".txt") << all;
-    std::string command = Quote(TVO_BINARY_DIR "/tvo-headless") + " --game " + Quote(game_dir_) +
-                          " --frames " + std::to_string(frames) + " --input " +
-                          Quote(dir_ + "/" + name + ".txt") + " --battle-hash " +
-                          Quote(dir_ + "/" + name + ".hash") + " --trace " +
-                          Quote(dir_ + "/" + name + ".trace");
-    for (int32_t f : captures) command += " --capture " + std::to_string(f) + ":" + Quote(Path(f));
-    ASSERT_EQ(tvo_test::Shell(command), 0) << ReadText(dir_ + "/" + name + ".trace");
+    ASSERT_TRUE(Plays(
+        BattleRun(name, frames,
+                  tvo_test::WithNewGame(tvo_test::FirstPassStaying() + kTerminal + kSortie + input),
+                  captures)));
     fights_.clear();
-    std::ifstream in(dir_ + "/" + name + ".hash");
+    std::ifstream in(Path(name + ".hash"));
     int32_t frame = 0;
     std::string hash;
     while (in >> frame >> hash) {
       if (fights_.empty() || frame != fights_.back().end + 1) fights_.push_back({frame, frame});
       fights_.back().end = frame;
     }
-    trace_ = ReadText(dir_ + "/" + name + ".trace");
+    trace_ = Trace();
   }
-  std::string Path(int32_t f) const { return dir_ + "/" + std::to_string(f) + ".png"; }
-  Image Frame(int32_t f) const { return Load(Path(f)); }
   // The frame against tests/game/data/NAME.png, made by the story battle
   // test from the fights it boots into.
   // Only `box` is compared: the skill-up screen stands over the last frame
@@ -124,14 +108,14 @@ class SampleTitleBattle : public tvo_test::HostTest {
   // between the two ways into it.
   void ExpectLike(int32_t f, const std::string& name, Box box = {0, 0, 640, 480}) const {
     const Image expected = Load(kSource + "/tests/game/data/" + name + ".png");
-    EXPECT_EQ(Mismatches(Crop(Frame(f), box), Crop(expected, box), 8), 0)
+    EXPECT_EQ(Mismatches(Crop(Shown(f), box), Crop(expected, box), 8), 0)
         << name << " at frame " << f;
   }
   // Technique group 0's record in the progress block of the checkpoint.
   WazaProgress CheckpointStrike() const {
     SaveSlotBlocks blocks;
     PlayerProgress progress{};
-    EXPECT_TRUE(tvo_test::ReadSaveSlotProgress(game_dir_, SLOT_BEFORE_FIGHT, &blocks, &progress));
+    EXPECT_TRUE(tvo_test::ReadSaveSlotProgress(game_, SLOT_BEFORE_FIGHT, &blocks, &progress));
     return progress.waza[0];
   }
   size_t Count(const std::string& line) const {
@@ -141,7 +125,7 @@ class SampleTitleBattle : public tvo_test::HostTest {
     return n;
   }
 
-  std::string dir_, trace_;
+  std::string trace_;
   std::vector<Fight> fights_;
 };
 
@@ -183,20 +167,20 @@ TEST_F(SampleTitleBattle, TheSortieIsPreparedFoughtSettledAndEndsOnTheTitle) {
   EXPECT_LT(trace_.find(target), trace_.find(player));
 
   // The alarm's message types into the empty window the terminal left.
-  EXPECT_GT(Mismatches(Crop(Frame(kTerminalClosed), kWindow), Crop(Frame(kAlarm), kWindow), 8),
+  EXPECT_GT(Mismatches(Crop(Shown(kTerminalClosed), kWindow), Crop(Shown(kAlarm), kWindow), 8),
             200);
   // The menu, the screen building and built: as the story battle test has
   // them from the labels it boots.
   ExpectLike(kMenuUp, "prepare_commands");
   ExpectLike(end + 12, "skill_up_building", kSkillUpRows);
   ExpectLike(end + 60, "skill_up_built", kSkillUpRows);
-  EXPECT_GT(Mismatches(Crop(Frame(end + 60), kWindow), Crop(Frame(message), kWindow), 8), 1000)
+  EXPECT_GT(Mismatches(Crop(Shown(end + 60), kWindow), Crop(Shown(message), kWindow), 8), 1000)
       << "the win's message after the screen";
-  EXPECT_GT(Mismatches(Crop(Frame(last_message), kWindow), Crop(Frame(title), kWindow), 8), 1000)
+  EXPECT_GT(Mismatches(Crop(Shown(last_message), kWindow), Crop(Shown(title), kWindow), 8), 1000)
       << "the last message";
 
   const Image menu = Load(kSource + "/tests/game/data/e2e_title_window.png");
-  const Image shown = Frame(title);
+  const Image shown = Shown(title);
   EXPECT_EQ(Mismatches(Crop(shown, kTitleEntries), Crop(menu, kTitleEntries), 8), 0)
       << "the title menu again";
   EXPECT_EQ(Mismatches(Crop(shown, kTitleLogo), Crop(menu, kTitleLogo), 8), 0);

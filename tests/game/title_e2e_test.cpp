@@ -9,11 +9,11 @@
 // (tests/adventure/data/e2e_first_message.png).
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "game/headless_run.h"
+#include "game/sample_run_fixture.h"
 #include "host/files.h"
 #include "support/test_support.h"
 
@@ -26,7 +26,6 @@ using tvo_test::kNewGameFrame;
 using tvo_test::kScene;
 using tvo_test::Load;
 using tvo_test::Mismatches;
-using tvo_test::Quote;
 
 const std::string kSource = TVO_SOURCE_DIR;
 constexpr Box kTitleEntries = {0, 16, 200, 280};
@@ -61,10 +60,9 @@ enum : int32_t {
   kResumed = 900,
 };
 
-TEST(SampleTitle, NewGameSaveBackToTitleAndLoadResumes) {
-  const std::string dir = tvo_test::MakeTempDir("sample-title");
-  const std::string game = dir + "/game";
-  ASSERT_EQ(tvo_test::MakeSampleGame(game), 0);
+class SampleTitle : public tvo_test::SampleRunTest {};
+
+TEST_F(SampleTitle, NewGameSaveBackToTitleAndLoadResumes) {
   // The game menu's save is its fifth command (the map is not owned); the
   // save menu's first row takes the save, and its box answers yes. Then
   // "back to title" two commands further down, yes, and on the title "load"
@@ -76,15 +74,10 @@ TEST(SampleTitle, NewGameSaveBackToTitleAndLoadResumes) {
                             "470 key Z\n500 key Z\n540 key X\n"
                             "585 key 0x50\n590 key 0x50\n600 key Z\n630 key Z\n"
                             "730 key 0x50\n735 key Z\n780 key Z\n810 key Z\n");
-  std::ofstream(dir + "/input.txt") << input;
-  std::string command = Quote(TVO_BINARY_DIR "/tvo-headless") + " --game " + Quote(game) +
-                        " --frames " + std::to_string(kResumed + 1) + " --input " +
-                        Quote(dir + "/input.txt") + " --trace " + Quote(dir + "/trace.txt");
   const std::vector<int32_t> frames = {kMovieMiddle, kTitleUp,    kFirstMessage,
                                        kMenuOpen,    kTitleAgain, kResumed};
-  auto path = [&](int32_t f) { return dir + "/" + std::to_string(f) + ".png"; };
-  for (int32_t f : frames) command += " --capture " + std::to_string(f) + ":" + Quote(path(f));
-  ASSERT_EQ(tvo_test::Shell(command), 0) << tvo_test::ReadText(dir + "/trace.txt");
+  ASSERT_TRUE(Plays(tvo_test::HeadlessRun(kResumed + 1, input, frames)));
+  auto path = [&](int32_t f) { return FramePath(f); };
 
   EXPECT_GT(MeanLevel(Load(path(kMovieMiddle))), 20.0) << "the movie plays";
 
@@ -107,7 +100,7 @@ TEST(SampleTitle, NewGameSaveBackToTitleAndLoadResumes) {
       << "the game menu's buttons over the scene";
 
   std::vector<uint8_t> saved;
-  EXPECT_TRUE(host::ReadWholeFile(game + "/Save/Save001.dat", &saved)) << "the first slot";
+  EXPECT_TRUE(host::ReadWholeFile(game_ + "/Save/Save001.dat", &saved)) << "the first slot";
 
   EXPECT_EQ(
       Mismatches(WithoutWaitArrow(Crop(Load(path(kResumed)), kWindowBox)), message, 8, &kMarker), 0)

@@ -20,6 +20,7 @@
 
 #include "adventure/records/system_data.h"
 #include "game/headless_run.h"
+#include "game/sample_run_fixture.h"
 #include "support/test_support.h"
 
 namespace {
@@ -152,51 +153,40 @@ void PrintTo(const Route& r, std::ostream* os) {
   *os << r.name;
 }
 
-class Tour : public tvo_test::HostTest, public ::testing::WithParamInterface<Route> {};
+class Tour : public tvo_test::SampleRunTest, public ::testing::WithParamInterface<Route> {};
 
 TEST_P(Tour, EveryScreenLooksAsItsPicture) {
   const Route& route = GetParam();
-  const std::string dir = tvo_test::MakeTempDir("tour-" + route.name);
-  const std::string game = dir + "/game";
-  ASSERT_EQ(tvo_test::MakeSampleGame(game), 0);
   if (route.unlock) {
     ASSERT_EQ(tvo_test::Shell(Quote(TVO_BINARY_DIR "/tvo-sample") + " --unlock --sources " +
-                              Quote(TVO_SOURCE_DIR "/sample") + " " + Quote(game) + " >/dev/null"),
+                              Quote(TVO_SOURCE_DIR "/sample") + " " + Quote(game_) + " >/dev/null"),
               0);
   }
   if (!route.settings.empty()) {
-    tvo_test::WriteSettings(game, [&](SystemData* sd) {
+    tvo_test::WriteSettings(game_, [&](SystemData* sd) {
       for (const std::string& s : route.settings) ApplySetting(s, sd);
     });
   }
   if (route.boot_label >= 0) {
-    ASSERT_EQ(tvo_test::BootAtLabel(game, dir, route.boot_label), 0);
+    ASSERT_EQ(tvo_test::BootAtLabel(game_, dir_, route.boot_label), 0);
   }
 
-  const char* write = std::getenv("TVO_WRITE_EXPECTED");
   for (size_t i = 0; i < route.runs.size(); ++i) {
     SCOPED_TRACE("run " + std::to_string(i));
     const TourRun& run = route.runs[i];
-    const std::string out = dir + "/run" + std::to_string(i);
-    ASSERT_EQ(tvo_test::Shell("mkdir -p " + Quote(out)), 0);
     std::vector<int32_t> frames;
     for (const Shot& s : run.shots) frames.push_back(s.frame);
-    ASSERT_EQ(tvo_test::RunHeadless(game, out, run.frames, frames, run.input), 0)
-        << tvo_test::ReadText(out + "/trace.txt");
+    ASSERT_TRUE(Plays(tvo_test::HeadlessRun(run.frames, run.input, frames)
+                          .Named("run" + std::to_string(i))
+                          .WithSound()));
 
     std::string missing;
-    EXPECT_FALSE(TellsOfSomethingMissing(tvo_test::ReadText(out + "/trace.txt"), &missing))
-        << missing;
+    EXPECT_FALSE(TellsOfSomethingMissing(Trace(), &missing)) << missing;
 
     for (const Shot& s : run.shots) {
       SCOPED_TRACE(s.name);
-      const std::string shown = out + "/" + std::to_string(s.frame) + ".png";
-      if (write) {
-        ASSERT_EQ(tvo_test::Shell("cp " + Quote(shown) + " " +
-                                  Quote(std::string(write) + "/" + s.name + ".png")),
-                  0);
-        continue;
-      }
+      const std::string shown = FramePath(s.frame);
+      if (tvo_test::WriteExpected(shown, s.name + ".png")) continue;
       // A few pixels may part (a blinking marker caught a frame off); a
       // screen drawn otherwise parts in thousands.
       const int32_t differ = Mismatches(Load(shown), Load(kScreens + s.name + ".png"), 8, &s.mask);

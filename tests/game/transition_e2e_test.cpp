@@ -19,8 +19,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,6 +28,7 @@
 #include "adventure/gfx/dib.h"
 #include "adventure/script/script_assembler.h"
 #include "game/headless_run.h"
+#include "game/sample_run_fixture.h"
 #include "lib/png_file.h"
 #include "platform/formats/wave_format.h"
 #include "support/test_support.h"
@@ -37,11 +36,7 @@
 namespace {
 
 using tvo_test::Box;
-using tvo_test::Quote;
-using tvo_test::ReadText;
-using tvo_test::Shell;
 
-const std::string kBin = TVO_BINARY_DIR;
 const std::string kSource = TVO_SOURCE_DIR;
 
 constexpr int32_t kW = 640, kH = 480;
@@ -168,12 +163,10 @@ std::vector<uint8_t> Tone(int32_t ms) {
   return BuildPcmWav(Pcm16Format(1, 22050), samples.data(), samples.size() * 2);
 }
 
-class TransitionsPlayed : public ::testing::Test {
+class TransitionsPlayed : public tvo_test::SampleRunTest {
  protected:
   void SetUp() override {
-    dir_ = tvo_test::MakeTempDir("transitions");
-    game_ = dir_ + "/game";
-    ASSERT_EQ(tvo_test::MakeSampleGame(game_), 0);
+    ASSERT_NO_FATAL_FAILURE(SampleRunTest::SetUp());
     // A folder "Update" in place of the empty archive: its members win.
     ASSERT_EQ(std::remove((game_ + "/Update.pac").c_str()), 0);
     ::mkdir((game_ + "/Update").c_str(), 0755);
@@ -234,19 +227,11 @@ class TransitionsPlayed : public ::testing::Test {
   void Play(int32_t frames, const std::vector<int32_t>& captures, int32_t skip_from = -1) {
     std::string input = "0 mouse 639 479\n";
     if (skip_from >= 0) input += std::to_string(skip_from) + " keydown LCONTROL\n";
-    std::ofstream(dir_ + "/input.txt") << input;
-    std::string command = Quote(kBin + "/tvo-headless") + " --game " + Quote(game_) + " --frames " +
-                          std::to_string(frames) + " --input " + Quote(dir_ + "/input.txt") +
-                          " --trace " + Quote(dir_ + "/trace.txt");
-    for (int32_t f : captures) {
-      command += " --capture " + std::to_string(f) + ":" + Quote(Path(f));
-    }
-    ASSERT_EQ(Shell(command), 0) << ReadText(dir_ + "/trace.txt");
-    EXPECT_EQ(ReadText(dir_ + "/trace.txt").find("box: "), std::string::npos);
+    ASSERT_TRUE(Plays(tvo_test::HeadlessRun(frames, input, captures)));
+    EXPECT_EQ(Trace().find("box: "), std::string::npos);
     shown_.clear();
-    for (int32_t f : captures) shown_[f] = Read565(Path(f));
+    for (int32_t f : captures) shown_[f] = Read565(FramePath(f));
   }
-  std::string Path(int32_t frame) const { return dir_ + "/" + std::to_string(frame) + ".png"; }
   const Picture& Shown(int32_t frame) { return shown_[frame]; }
 
   // The centre of a frame against data/transition_NAME.png, or written
@@ -255,15 +240,14 @@ class TransitionsPlayed : public ::testing::Test {
     SCOPED_TRACE(name);
     const Picture centre = Cut(Shown(frame), kCentre);
     const std::string file = "transition_" + name + ".png";
-    if (const char* out = std::getenv("TVO_WRITE_EXPECTED")) {
+    if (const char* out = tvo_test::ExpectedPicturesOut()) {
       ASSERT_TRUE(WritePng16(std::string(out) + "/" + file, centre.data(), kCentre.w, kCentre.h,
                              kCentre.w * 2, true));
-      std::filesystem::copy_file(Path(frame), std::string(out) + "/whole_" + file,
-                                 std::filesystem::copy_options::overwrite_existing);
+      tvo_test::WriteExpected(FramePath(frame), "whole_" + file);
       return;
     }
     int32_t w = 0, h = 0;
-    const Picture expected = Read565(kSource + "/tests/game/data/" + file, &w, &h);
+    const Picture expected = Read565(tvo_test::kExpectedPictures + file, &w, &h);
     ASSERT_EQ(w, kCentre.w);
     ASSERT_EQ(h, kCentre.h);
     int32_t off = 0;
@@ -271,7 +255,6 @@ class TransitionsPlayed : public ::testing::Test {
     EXPECT_EQ(off, 0) << "pixels of frame " << frame << " that differ";
   }
 
-  std::string dir_, game_;
   Picture room_;
   const Picture black_ = Picture(static_cast<size_t>(kW) * kH, 0);
   std::map<int32_t, Picture> shown_;

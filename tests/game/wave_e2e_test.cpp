@@ -20,10 +20,7 @@ namespace {
 using tvo_test::HashRuns;
 using tvo_test::ReadText;
 
-class WaveEndToEnd : public tvo_test::SurvivalRunTest {
- protected:
-  WaveEndToEnd() : SurvivalRunTest("wave-e2e") {}
-};
+class WaveEndToEnd : public tvo_test::SurvivalRunTest {};
 
 // The title's survival entry, the load menu's first row and its yes, then
 // the survival menu's first entry (start a run): the run's first wave is
@@ -52,8 +49,8 @@ int32_t CountColour(const tvo_test::Image& image, int r, int g, int b) {
 }
 
 TEST_F(WaveEndToEnd, TheTitlesSurvivalEntryStartsARunWhoseWavesRepeatFrameForFrame) {
-  ASSERT_EQ(Play("first", kFrames, RunInput(), {kWaveUp + 60}), 0) << ReadText(Path("first.trace"));
-  ASSERT_EQ(Play("second", kFrames, RunInput()), 0) << ReadText(Path("second.trace"));
+  ASSERT_EQ(Play("first", kFrames, RunInput(), {kWaveUp + 60}), 0) << Trace("first");
+  ASSERT_EQ(Play("second", kFrames, RunInput()), 0) << Trace("second");
 
   // Wave 0 from kWaveUp, in the survival mode with its first map and the
   // enemy it bought for wave 0, won before the run ends: the skill-up
@@ -63,10 +60,9 @@ TEST_F(WaveEndToEnd, TheTitlesSurvivalEntryStartsARunWhoseWavesRepeatFrameForFra
   EXPECT_EQ(first[0].front().frame, kWaveUp);
   EXPECT_GT(first[1].front().frame, first[0].back().frame + 1) << "the skill-up screen";
   EXPECT_EQ(first[1].back().frame, kFrames - 1);
-  const std::string trace = ReadText(Path("first.trace"));
+  const std::string trace = Trace("first");
   EXPECT_NE(trace.find("RAIDER-10"), std::string::npos) << trace;
-  const tvo_test::Image shown =
-      tvo_test::Load(Path("first-" + std::to_string(kWaveUp + 60) + ".png"));
+  const tvo_test::Image shown = Shown("first", kWaveUp + 60);
   EXPECT_GT(CountColour(shown, 0x30, 0x60, 0xc0), 50) << "the player's mecha";
   EXPECT_GT(CountColour(shown, 0xb0, 0x30, 0x30), 50) << "the enemy";
 

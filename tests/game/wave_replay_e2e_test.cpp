@@ -67,8 +67,6 @@ struct RankingEntry {
 
 class WaveReplayEndToEnd : public tvo_test::SurvivalRunTest {
  protected:
-  WaveReplayEndToEnd() : SurvivalRunTest("wave-replay-e2e") {}
-
   // The ranking file made by the tool from its text form.
   void SeedRanking(const std::vector<RankingEntry>& entries) {
     std::string text;
@@ -165,8 +163,7 @@ TEST_F(WaveReplayEndToEnd, AKeptRunPlaysBackFrameForFrameAndItsResultTakesItsPla
   };
   SeedRanking(seeded);
 
-  ASSERT_EQ(Play("record", kRecordFrames, RecordInput(), {kRankingShown}), 0)
-      << ReadText(Path("record.trace"));
+  ASSERT_EQ(Play("record", kRecordFrames, RecordInput(), {kRankingShown}), 0) << Trace("record");
   const auto recorded = HashRuns(Path("record.hash"));
   // Waves 0 and 1 fought and won, then the two frames in which the mode
   // comes back from the skill-up screen and ends the run.
@@ -189,8 +186,7 @@ TEST_F(WaveReplayEndToEnd, AKeptRunPlaysBackFrameForFrameAndItsResultTakesItsPla
 
   // On the screen, once the new row has settled: the scores best first,
   // the new one in its place.
-  const tvo_test::Image shown =
-      tvo_test::Load(Path("record-" + std::to_string(kRankingShown) + ".png"));
+  const tvo_test::Image shown = Shown("record", kRankingShown);
   const tvo_test::Image cells = tvo_test::Load(TVO_SOURCE_DIR "/sample/media/ranking.png");
   const int32_t shown_scores[] = {9, 7, 5, 3, 2, 1, 1};
   for (int32_t row = 0; row < 7; ++row) {
@@ -210,13 +206,14 @@ TEST_F(WaveReplayEndToEnd, AKeptRunPlaysBackFrameForFrameAndItsResultTakesItsPla
   // wave and from the second, chosen on the stage selector.
   const std::string copy = dir_ + "/game-copy";
   ASSERT_EQ(Shell("cp -R " + Quote(game_) + " " + Quote(copy)), 0);
-  const std::string first_command = Command("first", game_, kFirstFrames, PlaybackInput(0));
-  const std::string later_command = Command("later", copy, kLaterFrames, PlaybackInput(1));
+  const std::string first_command = Command(Survival("first", kFirstFrames, PlaybackInput(0)));
+  const std::string later_command =
+      Command(Survival("later", kLaterFrames, PlaybackInput(1), {}, copy));
   ASSERT_EQ(Shell("(" + first_command + "; echo $? > " + Quote(Path("first.status")) + ") & (" +
                   later_command + "; echo $? > " + Quote(Path("later.status")) + ") & wait"),
             0);
-  ASSERT_EQ(ReadText(Path("first.status")), "0\n") << ReadText(Path("first.trace"));
-  ASSERT_EQ(ReadText(Path("later.status")), "0\n") << ReadText(Path("later.trace"));
+  ASSERT_EQ(ReadText(Path("first.status")), "0\n") << Trace("first");
+  ASSERT_EQ(ReadText(Path("later.status")), "0\n") << Trace("later");
 
   // From the first wave: both waves again, each frame as recorded. A wave
   // is aligned on its own frames, counted from the first frame the mode
