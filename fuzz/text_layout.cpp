@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/records/system_data.h"
 #include "adventure/run/adv_kernel.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
 #include "adventure/text/glyph_font.h"
 #include "adventure/text/glyph_font_writer.h"

@@ -2,11 +2,11 @@
 
 #include "adventure/gfx/ani_cache.h"
 #include "adventure/gfx/ani_set.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/records/game_context.h"
 #include "adventure/records/save_slot.h"
 #include "adventure/run/adv_archives.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/script/script_commands.h"
 #include "adventure/script/script_executor.h"
 #include "adventure/text/line_trace.h"

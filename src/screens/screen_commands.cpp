@@ -16,9 +16,9 @@
 #include "adventure/records/system_data.h"
 #include "screens/screen_commands.h"
 
-#include "adventure/run/adv_hooks.h"
+#include "adventure/base/adv_hooks.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
 #include "adventure/script/script_command_groups.h"
 #include "adventure/script/script_commands.h"

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "adventure/adv_test_folder.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/records/game_context.h"
 #include "adventure/records/info_tables.h"
 #include "adventure/records/save_slot.h"
@@ -16,7 +17,6 @@
 #include "adventure/run/adv_archives.h"
 #include "adventure/run/adv_flow.h"
 #include "adventure/run/adv_kernel.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
 #include "adventure/text/glyph_font.h"
 #include "battle/replay.h"

@@ -1,7 +1,7 @@
 // Scene services: effect speed scaling, music through the music stream on
 // the headless device, the backlog, script loading, the seen flags, digit
 // splitting, stand slots and the background rule of the layer drawing.
-#include "adventure/run/scene_services.h"
+#include "adventure/gfx/screen_slots.h"
 
 #include <gtest/gtest.h>
 

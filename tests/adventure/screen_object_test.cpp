@@ -10,8 +10,8 @@
 #include "adv_surface_fixture.h"
 #include "adventure/gfx/screen_object.h"
 #include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
-#include "adventure/run/scene_services.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 
 #include "adventure/fake_screens.h"
 #include "adventure/gfx/dib.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/records/game_context.h"
 #include "adventure/records/info_tables.h"
 #include "adventure/records/save_slot.h"
@@ -23,7 +24,6 @@
 #include "adventure/run/adv_archives.h"
 #include "adventure/run/adv_flow.h"
 #include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
 #include "adventure/scene/stand_image.h"
 #include "adventure/script/game_script_engine.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/records/game_context.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/scene/abort_effect.h"
 #include "adventure/scene/dive_effect.h"
 #include "adventure/scene/dive_gate.h"

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/records/game_context.h"
 #include "adventure/run/adv_archives.h"
 #include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/scene/diamond_tile_effect.h"
 #include "adventure/scene/tile_dissolve_effect.h"
 #include "adventure/transition_fixture.h"

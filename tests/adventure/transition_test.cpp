@@ -11,12 +11,12 @@
 
 #include "adventure/gfx/picture_cache.h"
 #include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/records/game_context.h"
 #include "adventure/records/info_tables.h"
 #include "adventure/run/adv_archives.h"
 #include "adventure/run/adv_kernel.h"
 #include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
 #include "adventure/scene/background_layer.h"
 #include "adventure/scene/cross_fade_effect.h"

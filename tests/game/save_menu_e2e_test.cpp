@@ -18,11 +18,11 @@
 #include <fstream>
 #include <string>
 
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/records/game_context.h"
 #include "adventure/records/save_slot.h"
 #include "adventure/run/adv_flow.h"
 #include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
 #include "adventure/scene/dimmer_effect.h"
 #include "adventure/script/script_commands.h"

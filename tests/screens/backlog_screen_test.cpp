@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/records/system_data.h"
 #include "adventure/run/adv_archives.h"
 #include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/scene/dimmer_effect.h"
 #include "adventure/text/text_layout.h"
 #include "platform/shell/app.h"

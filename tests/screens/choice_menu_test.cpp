@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/records/game_context.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
 #include "adventure/text/text_layout.h"
 #include "platform/shell/input.h"

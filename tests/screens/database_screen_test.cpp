@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/records/info_tables.h"
 #include "adventure/run/adv_archives.h"
 #include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
 #include "adventure/script/script_engine.h"
 #include "adventure/text/line_trace.h"

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "adventure/run/scene_services.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/run/scheduler.h"
 #include "host/headless/audio_control.h"
 #include "screens/screen_fixture.h"

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
 #include "platform/shell/decimal_digits.h"
 #include "platform/shell/input.h"

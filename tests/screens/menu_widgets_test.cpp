@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/records/system_data.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/text/line_trace.h"
 #include "adventure/text/text_layout.h"
 #include "screens/screen_fixture.h"

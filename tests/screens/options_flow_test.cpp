@@ -8,8 +8,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/records/system_data.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
 #include "adventure/scene/menu_widget.h"
 #include "adventure/text/text_layout.h"

@@ -8,10 +8,10 @@
 #include <functional>
 #include <vector>
 
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/records/system_data.h"
 #include "adventure/run/adv_flow.h"
 #include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
 #include "adventure/script/script_commands.h"
 #include "battle/replay.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "adventure/base/adv_hooks.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/records/game_context.h"
-#include "adventure/run/adv_hooks.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
 #include "platform/shell/random.h"
 #include "screens/effects/download_effect.h"

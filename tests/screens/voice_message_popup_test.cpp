@@ -10,9 +10,9 @@
 #include <cstring>
 #include <vector>
 
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/records/system_data.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
 #include "adventure/text/line_trace.h"
 #include "host/audio.h"

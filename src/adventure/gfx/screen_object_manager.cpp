@@ -1,9 +1,9 @@
 #include "adventure/gfx/screen_object_manager.h"
 
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/records/game_context.h"
 #include "adventure/run/adv_kernel.h"
 #include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
 #include "platform/raster/display.h"
 #include "platform/shell/ptr_list.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/records/record_text.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
 #include "adventure/script/script_executor.h"
 #include "adventure/text/message_window.h"

@@ -6,6 +6,7 @@
 
 #include "adventure/gfx/picture_cache.h"
 #include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/records/packed_block.h"
 #include "adventure/records/record_text.h"
@@ -14,7 +15,6 @@
 #include "adventure/run/adv_flow.h"
 #include "adventure/run/adv_kernel.h"
 #include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
 #include "adventure/scene/stand_image.h"
 #include "adventure/scene/transition.h"

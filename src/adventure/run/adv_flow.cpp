@@ -2,14 +2,14 @@
 
 #include <cstdint>
 
+#include "adventure/base/adv_hooks.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/records/game_context.h"
 #include "adventure/records/save_slot.h"
 #include "adventure/run/adv_archives.h"
-#include "adventure/run/adv_hooks.h"
 #include "adventure/run/adv_kernel.h"
 #include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
 #include "adventure/scene/transition.h"
 #include "adventure/script/game_script_engine.h"

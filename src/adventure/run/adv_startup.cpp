@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "adventure/base/adv_hooks.h"
 #include "adventure/gfx/ani_cache.h"
 #include "adventure/gfx/ani_set.h"
 #include "adventure/gfx/picture_cache.h"
 #include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/records/game_context.h"
 #include "adventure/records/info_tables.h"
@@ -16,9 +18,7 @@
 #include "adventure/records/system_data.h"
 #include "adventure/run/adv_archives.h"
 #include "adventure/run/adv_flow.h"
-#include "adventure/run/adv_hooks.h"
 #include "adventure/run/adv_kernel.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
 #include "adventure/scene/transition.h"
 #include "adventure/script/game_script_engine.h"

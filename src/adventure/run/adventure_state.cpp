@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "adventure/base/adv_hooks.h"
 #include "adventure/records/save_slot.h"
 #include "adventure/records/system_data.h"
 #include "adventure/run/adv_flow.h"
-#include "adventure/run/adv_hooks.h"
 #include "adventure/run/adv_startup.h"
 #include "adventure/run/scheduler.h"
 #include "adventure/scene/transition.h"

@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
+#include "adventure/base/adv_hooks.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/records/game_context.h"
 #include "adventure/records/system_data.h"
 #include "adventure/run/adv_flow.h"
-#include "adventure/run/adv_hooks.h"
 #include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/script/game_script_engine.h"
 #include "adventure/script/script_executor.h"
 #include "adventure/text/message_window.h"

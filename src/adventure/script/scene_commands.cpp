@@ -1,6 +1,7 @@
 // Script commands of the scene: background visuals and transitions, stand
 // images, message windows and their texts, script sounds and music.
 #include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/records/game_context.h"
 #include "adventure/records/info_tables.h"
 #include "adventure/records/record_text.h"
@@ -8,7 +9,6 @@
 #include "adventure/run/adv_archives.h"
 #include "adventure/run/adv_flow.h"
 #include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
 #include "adventure/scene/stand_image.h"
 #include "adventure/scene/transition_effect.h"

@@ -2,14 +2,14 @@
 
 #include <cstdio>
 
+#include "adventure/base/adv_hooks.h"
 #include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/records/game_context.h"
 #include "adventure/records/info_tables.h"
 #include "adventure/records/progress.h"
 #include "adventure/records/system_data.h"
-#include "adventure/run/adv_hooks.h"
 #include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
 #include "adventure/script/script_command_groups.h"
 #include "adventure/script/script_engine.h"

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "adventure/gfx/picture_cache.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/run/adv_archives.h"
 #include "adventure/run/adv_kernel.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
 
 namespace {

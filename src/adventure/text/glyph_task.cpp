@@ -3,9 +3,9 @@
 
 #include <cstring>
 
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/run/adv_kernel.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
 #include "adventure/scene/stand_image.h"
 #include "adventure/text/face_icon.h"

@@ -3,14 +3,14 @@
 
 #include <cstring>
 
+#include "adventure/base/adv_hooks.h"
 #include "adventure/gfx/ani_cache.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/records/game_context.h"
 #include "adventure/records/system_data.h"
 #include "adventure/run/adv_archives.h"
-#include "adventure/run/adv_hooks.h"
 #include "adventure/run/adv_kernel.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
 #include "adventure/text/face_icon.h"
 #include "adventure/text/glyph_font.h"

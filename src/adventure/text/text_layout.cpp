@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/records/system_data.h"
 #include "adventure/run/adv_archives.h"
 #include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
 #include "adventure/text/glyph_font.h"
 #include "adventure/text/glyph_task.h"

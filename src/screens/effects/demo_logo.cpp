@@ -2,10 +2,10 @@
 
 #include "adventure/gfx/ani_cache.h"
 #include "adventure/gfx/ani_set.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/run/adv_archives.h"
 #include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
 #include "platform/sound/sound_buffer.h"
 #include "platform/sound/sound_cache.h"
 #include "screens/effects/heartbeat_line.h"

@@ -1,10 +1,10 @@
 #include "screens/effects/opening_movie.h"
 
 #include "adventure/gfx/movie_surface.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/records/system_data.h"
 #include "adventure/run/adv_archives.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
 #include "adventure/scene/fade_effect.h"
 #include "platform/formats/file_stream.h"

@@ -2,9 +2,9 @@
 
 #include "adventure/gfx/ani_cache.h"
 #include "adventure/gfx/ani_set.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/run/adv_archives.h"
-#include "adventure/run/scene_services.h"
 
 PushStartEffect* NewPushStartEffect() {
   return new PushStartEffect();

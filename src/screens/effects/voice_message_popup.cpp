@@ -4,11 +4,11 @@
 
 #include "adventure/gfx/ani_cache.h"
 #include "adventure/gfx/ani_set.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/records/system_data.h"
 #include "adventure/run/adv_archives.h"
 #include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
 #include "adventure/text/glyph_font.h"
 #include "adventure/text/line_trace.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "adventure/gfx/ani_cache.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/records/game_context.h"
 #include "adventure/records/info_tables.h"
@@ -14,7 +15,6 @@
 #include "adventure/run/adv_flow.h"
 #include "adventure/run/adv_kernel.h"
 #include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
 #include "adventure/script/script_commands.h"
 #include "adventure/script/script_executor.h"

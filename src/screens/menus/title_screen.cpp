@@ -2,18 +2,18 @@
 
 #include <cstdlib>
 
+#include "adventure/base/adv_hooks.h"
 #include "adventure/gfx/ani_cache.h"
 #include "adventure/gfx/ani_set.h"
 #include "adventure/gfx/image_cell.h"
 #include "adventure/gfx/picture_cache.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/records/game_context.h"
 #include "adventure/records/system_data.h"
 #include "adventure/run/adv_archives.h"
 #include "adventure/run/adv_flow.h"
-#include "adventure/run/adv_hooks.h"
 #include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
 #include "adventure/script/script_executor.h"
 #include "battle/progress.h"

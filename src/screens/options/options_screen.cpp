@@ -7,12 +7,12 @@
 #include <iterator>
 
 #include "adventure/gfx/ani_set.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/records/info_tables.h"
 #include "adventure/records/system_data.h"
 #include "adventure/run/adv_archives.h"
 #include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
 #include "adventure/scene/menu_widget.h"
 #include "host/audio.h"

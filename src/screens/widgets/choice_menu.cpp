@@ -5,12 +5,12 @@
 
 #include "adventure/gfx/ani_cache.h"
 #include "adventure/gfx/ani_set.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/records/game_context.h"
 #include "adventure/records/record_text.h"
 #include "adventure/run/adv_archives.h"
 #include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/text/text_layout.h"
 #include "platform/raster/display.h"
 #include "platform/shell/app.h"

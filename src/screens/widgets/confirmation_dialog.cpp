@@ -5,10 +5,10 @@
 
 #include "adventure/gfx/ani_cache.h"
 #include "adventure/gfx/ani_set.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/run/adv_archives.h"
 #include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
 #include "adventure/scene/menu_widget.h"
 #include "adventure/text/glyph_font.h"

@@ -1,7 +1,7 @@
-#include "adventure/run/adv_hooks.h"
+#include "adventure/base/adv_hooks.h"
 
 #include "adventure/gfx/screen_object.h"
-#include "adventure/run/scene_services.h"
+#include "adventure/gfx/screen_slots.h"
 
 AdvScreenTable gAdvScreens = {};
 AdvModeTable gAdvModes = {};

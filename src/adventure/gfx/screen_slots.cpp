@@ -1,4 +1,4 @@
-#include "adventure/run/scene_services.h"
+#include "adventure/gfx/screen_slots.h"
 
 #include <cstring>
 
