@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "adventure/gfx/screen_slots.h"
 #include "adventure/records/game_context.h"
+#include "adventure/run/music.h"
 #include "battle/battle_script.h"
 #include "battle/data_file.h"
 #include "battle/hud.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "adventure/gfx/screen_object_manager.h"
 #include "adventure/gfx/screen_slots.h"
 #include "battle/battle_script.h"
 #include "battle/meka.h"

@@ -2,12 +2,13 @@
 // declares what it needs of the ones above in its own words, and only here
 // are the higher layers' functions put into them.
 #include "adventure/base/adv_hooks.h"
+#include "adventure/base/wait_state.h"
 #include "adventure/gfx/screen_slots.h"
 #include "adventure/records/game_context.h"
 #include "adventure/records/save_slot.h"
 #include "adventure/records/system_data.h"
 #include "adventure/run/adv_startup.h"
-#include "adventure/run/scheduler.h"
+#include "adventure/run/music.h"
 #include "battle/bat_voice.h"
 #include "battle/battle_script.h"
 #include "battle/hit.h"

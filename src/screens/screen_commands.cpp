@@ -17,9 +17,9 @@
 #include "screens/screen_commands.h"
 
 #include "adventure/base/adv_hooks.h"
+#include "adventure/base/wait_state.h"
+#include "adventure/gfx/screen_hooks.h"
 #include "adventure/gfx/screen_slots.h"
-#include "adventure/run/adv_startup.h"
-#include "adventure/run/scheduler.h"
 #include "adventure/script/script_command_groups.h"
 #include "adventure/script/script_commands.h"
 #include "adventure/script/script_engine.h"

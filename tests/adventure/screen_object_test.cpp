@@ -12,6 +12,7 @@
 #include "adventure/gfx/screen_object_manager.h"
 #include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
+#include "adventure/run/adv_kernel.h"
 
 namespace {
 

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "adventure/base/frame_input.h"
+#include "adventure/base/wait_state.h"
 #include "adventure/gfx/screen_object_manager.h"
 #include "adventure/gfx/screen_slots.h"
 #include "adventure/records/game_context.h"
@@ -18,6 +20,7 @@
 #include "adventure/scene/dive_gate.h"
 #include "adventure/scene/logout_effect.h"
 #include "adventure/scene/pixel_passes.h"
+#include "adventure/scene/scene_layers.h"
 #include "adventure/scene/tile_dissolve_effect.h"
 #include "adventure/text/line_trace.h"
 #include "adventure/transition_fixture.h"

@@ -14,14 +14,15 @@
 #include <vector>
 
 #include "adv_surface_fixture.h"
+#include "adventure/base/file_systems.h"
+#include "adventure/base/frame_input.h"
+#include "adventure/base/wait_state.h"
 #include "adventure/gfx/screen_object_manager.h"
 #include "adventure/gfx/screen_slots.h"
 #include "adventure/records/game_context.h"
 #include "adventure/records/info_tables.h"
-#include "adventure/run/adv_archives.h"
 #include "adventure/run/adv_kernel.h"
-#include "adventure/run/adv_startup.h"
-#include "adventure/run/scheduler.h"
+#include "adventure/scene/scene_layers.h"
 #include "adventure/scene/transition.h"
 #include "platform/formats/wave_format.h"
 #include "platform/shell/app.h"

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "adventure/gfx/screen_object_manager.h"
 #include "adventure/gfx/screen_slots.h"
 #include "adventure/records/game_context.h"
 #include "adventure/records/save_slot.h"

@@ -2,7 +2,7 @@
 // layer reaches the higher one it needs through its own seam.
 #include <gtest/gtest.h>
 
-#include "adventure/base/adv_hooks.h"
+#include "adventure/gfx/screen_hooks.h"
 #include "adventure/gfx/screen_slots.h"
 #include "adventure/records/system_data.h"
 #include "battle/bat_voice.h"

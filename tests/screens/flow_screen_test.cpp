@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "adventure/gfx/screen_object_manager.h"
 #include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/records/game_context.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "adventure/gfx/screen_object_manager.h"
 #include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
 #include "platform/shell/random.h"

@@ -10,10 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "adventure/base/adv_hooks.h"
-#include "adventure/gfx/screen_slots.h"
+#include "adventure/base/wait_state.h"
 #include "adventure/records/game_context.h"
-#include "adventure/run/scheduler.h"
 #include "adventure/script/script_executor.h"
 #include "adventure/script_fixture.h"
 #include "host/files.h"

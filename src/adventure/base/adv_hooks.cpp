@@ -1,61 +1,7 @@
 #include "adventure/base/adv_hooks.h"
 
-#include "adventure/gfx/screen_object.h"
-#include "adventure/gfx/screen_slots.h"
-
 AdvScreenTable gAdvScreens = {};
 AdvModeTable gAdvModes = {};
-
-void CreateGameMenu() {
-  if (!gAdvScreens.new_game_menu) return;
-  ScreenObjectParams p{};
-  p.words[1] = 0;
-  RegisterScreen(gAdvScreens.new_game_menu(), &p);
-}
-
-void BuildGameMenuButtons(int32_t kind) {
-  if (gCurrentScreens.game_menu && gAdvScreens.game_menu_build_buttons) {
-    gAdvScreens.game_menu_build_buttons(gCurrentScreens.game_menu, kind);
-  }
-}
-
-void OpenGameMenu() {
-  if (gCurrentScreens.game_menu && gAdvScreens.game_menu_open) {
-    gAdvScreens.game_menu_open(gCurrentScreens.game_menu);
-  }
-}
-
-int32_t GameMenuKind() {
-  if (!gCurrentScreens.game_menu || !gAdvScreens.game_menu_kind) return 0;
-  return gAdvScreens.game_menu_kind(gCurrentScreens.game_menu);
-}
-
-bool OpenSaveMenu(int32_t saving) {
-  if (!gAdvScreens.new_save_menu) return false;
-  ScreenObjectParams p{};
-  p.words[8] = saving;
-  return RegisterScreen(gAdvScreens.new_save_menu(), &p);
-}
-
-bool OpenRestTimeDisplay(int32_t selector) {
-  if (!gAdvScreens.new_rest_time_display) return false;
-  ScreenObjectParams p{};
-  p.words[1] = selector;
-  ScreenObject* display = gAdvScreens.new_rest_time_display();
-  if (!RegisterScreen(display, &p)) return false;
-  gCurrentScreens.rest_time = display;
-  return true;
-}
-
-void SetDetailWindowText(const char* text) {
-  if (gCurrentScreens.detail_window && gAdvScreens.detail_window_set_text) {
-    gAdvScreens.detail_window_set_text(gCurrentScreens.detail_window, text);
-  }
-}
-
-int32_t ScriptSpriteFading(ScreenObject* sprite) {
-  return sprite && gAdvScreens.script_sprite_fading ? gAdvScreens.script_sprite_fading(sprite) : 0;
-}
 
 void EnterPrepStage() {
   if (gAdvModes.stage_enter) gAdvModes.stage_enter();

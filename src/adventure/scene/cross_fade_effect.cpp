@@ -7,6 +7,7 @@
 #include "adventure/gfx/surface.h"
 #include "adventure/records/game_context.h"
 #include "adventure/scene/transition.h"
+#include "adventure/scene/visual.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "adventure/scene/dive_gate.h"
 
 #include "adventure/gfx/ani_set.h"
-#include "adventure/gfx/screen_slots.h"
+#include "adventure/gfx/screen_object_manager.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/scene/transition.h"
 #include "adventure/text/line_trace.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "adventure/gfx/screen_object_manager.h"
-#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/records/game_context.h"
 #include "adventure/scene/pixel_passes.h"

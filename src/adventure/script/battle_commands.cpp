@@ -9,6 +9,7 @@
 // branch of a lost fight) instead of waiting for a fight that cannot end.
 #include "adventure/base/adv_hooks.h"
 #include "adventure/records/save_slot.h"
+#include "adventure/run/save_game.h"
 #include "adventure/script/script_command_groups.h"
 #include "adventure/script/script_engine.h"
 #include "battle/battle_script.h"

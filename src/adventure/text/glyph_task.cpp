@@ -3,10 +3,10 @@
 
 #include <cstring>
 
+#include "adventure/base/wait_state.h"
+#include "adventure/gfx/screen_object_manager.h"
 #include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
-#include "adventure/run/adv_kernel.h"
-#include "adventure/run/scheduler.h"
 #include "adventure/scene/stand_image.h"
 #include "adventure/text/face_icon.h"
 #include "adventure/text/glyph_font.h"

@@ -2,7 +2,6 @@
 #include "platform/raster/display.h"
 
 #include "adventure/gfx/surface.h"
-#include "adventure/run/adv_kernel.h"
 #include "adventure/text/line_trace.h"
 
 WaitMarker* gWaitMarker = nullptr;

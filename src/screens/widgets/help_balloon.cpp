@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "adventure/gfx/screen_slots.h"
+#include "adventure/gfx/screen_object_manager.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/records/system_data.h"
 #include "adventure/text/glyph_font.h"
