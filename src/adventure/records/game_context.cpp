@@ -7,10 +7,6 @@
 
 #include "adventure/base/wait_state.h"
 #include "adventure/records/record_text.h"
-#include "adventure/script/script_executor.h"
-#include "adventure/text/message_window.h"
-#include "adventure/text/text_layout.h"
-#include "battle/progress.h"
 #include "host/files.h"
 #include "host/text.h"
 #include "platform/formats/byte_io.h"

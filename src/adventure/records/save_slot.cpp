@@ -6,20 +6,14 @@
 
 #include "adventure/base/file_systems.h"
 #include "adventure/gfx/picture_cache.h"
-#include "adventure/gfx/screen_object_manager.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/records/packed_block.h"
 #include "adventure/records/record_text.h"
 #include "adventure/records/system_data.h"
-#include "adventure/scene/stand_image.h"
-#include "adventure/scene/transition.h"
-#include "adventure/script/script_executor.h"
 #include "host/files.h"
 #include "platform/formats/byte_io.h"
 #include "platform/raster/display.h"
 #include "platform/shell/util.h"
-#include "platform/sound/sound_buffer.h"
-#include "platform/sound/sound_cache.h"
 
 SaveSummary gSaveSummaries[USER_SLOTS];
 

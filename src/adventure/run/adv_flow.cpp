@@ -1,4 +1,7 @@
 #include "adventure/run/adv_flow.h"
+
+#include <cstdint>
+
 #include "adventure/base/adv_hooks.h"
 #include "adventure/base/file_systems.h"
 #include "adventure/base/flow_state.h"
@@ -6,19 +9,16 @@
 #include "adventure/gfx/screen_hooks.h"
 #include "adventure/gfx/screen_object_manager.h"
 #include "adventure/gfx/screen_slots.h"
-#include "adventure/run/save_game.h"
-#include "adventure/run/script_loading.h"
-#include "adventure/scene/scene_layers.h"
-#include "adventure/scene/transition_starters.h"
-#include "adventure/scene/visual.h"
-
-#include <cstdint>
-
 #include "adventure/gfx/surface.h"
 #include "adventure/records/game_context.h"
 #include "adventure/records/save_slot.h"
 #include "adventure/run/adv_startup.h"
+#include "adventure/run/save_game.h"
+#include "adventure/run/script_loading.h"
+#include "adventure/scene/scene_layers.h"
 #include "adventure/scene/transition.h"
+#include "adventure/scene/transition_starters.h"
+#include "adventure/scene/visual.h"
 #include "adventure/script/game_script_engine.h"
 #include "adventure/script/script_commands.h"
 #include "adventure/script/script_executor.h"

@@ -1,9 +1,9 @@
 #include "adventure/run/adv_kernel.h"
-#include "adventure/gfx/screen_slots.h"
 
 #include "adventure/gfx/ani_cache.h"
 #include "adventure/gfx/picture_cache.h"
 #include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/text/cell_font.h"
 

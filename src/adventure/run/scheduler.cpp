@@ -1,25 +1,23 @@
 #include "adventure/run/scheduler.h"
+
+#include <cstdio>
+
 #include "adventure/base/adv_sounds.h"
 #include "adventure/base/wait_state.h"
 #include "adventure/gfx/screen_hooks.h"
 #include "adventure/gfx/screen_slots.h"
-#include "adventure/run/music.h"
-#include "adventure/text/text_read.h"
-
-#include <cstdio>
-
 #include "adventure/records/game_context.h"
 #include "adventure/records/system_data.h"
 #include "adventure/run/adv_flow.h"
 #include "adventure/run/adv_startup.h"
+#include "adventure/run/music.h"
 #include "adventure/script/game_script_engine.h"
 #include "adventure/script/script_executor.h"
 #include "adventure/text/message_window.h"
+#include "adventure/text/text_read.h"
 #include "battle/progress.h"
 #include "battle/waza.h"
 #include "host/audio.h"
-#include "platform/shell/app.h"
-#include "platform/shell/input.h"
 #include "platform/shell/util.h"
 #include "platform/sound/music_stream.h"
 #include "platform/sound/sound_buffer.h"

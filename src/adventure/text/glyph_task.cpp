@@ -1,5 +1,4 @@
 #include "adventure/text/glyph_task.h"
-#include "platform/raster/display.h"
 
 #include <cstring>
 
@@ -15,6 +14,7 @@
 #include "adventure/text/message_window.h"
 #include "adventure/text/text_layout.h"
 #include "adventure/text/wait_marker.h"
+#include "platform/raster/display.h"
 
 namespace {
 

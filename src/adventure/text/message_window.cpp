@@ -1,5 +1,4 @@
 #include "adventure/text/message_window.h"
-#include "platform/raster/display.h"
 
 #include <cstring>
 
@@ -20,6 +19,7 @@
 #include "adventure/text/text_layout.h"
 #include "adventure/text/text_read.h"
 #include "adventure/text/wait_marker.h"
+#include "platform/raster/display.h"
 
 namespace {
 
