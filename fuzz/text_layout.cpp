@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "adventure/base/wait_state.h"
 #include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/records/system_data.h"
 #include "adventure/run/adv_kernel.h"
-#include "adventure/run/scene_services.h"
-#include "adventure/run/scheduler.h"
 #include "adventure/text/glyph_font.h"
 #include "adventure/text/glyph_font_writer.h"
 #include "adventure/text/glyph_task.h"

@@ -1,4 +1,5 @@
 #include "battle/waza.h"
+#include "battle/waza_motion.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "adventure/records/game_context.h"
-#include "adventure/run/scene_services.h"
+#include "adventure/run/music.h"
 #include "battle/battle_script.h"
 #include "battle/data_file.h"
 #include "battle/hud.h"

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "adventure/base/file_systems.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/records/info_tables.h"
 #include "adventure/records/system_data.h"
-#include "adventure/run/adv_archives.h"
-#include "adventure/run/scene_services.h"
+#include "adventure/run/music.h"
 #include "battle/hud.h"
 #include "battle_modes/hell_select.h"
 #include "platform/raster/display.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "adventure/run/scene_services.h"
+#include "adventure/run/music.h"
 #include "battle/battle_script.h"
 #include "battle/hud.h"
 #include "battle_modes/hell.h"

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "adventure/run/scene_services.h"
+#include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "battle/battle_script.h"
 #include "battle/meka.h"
 #include "battle/waza.h"

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
+#include "adventure/base/adv_sounds.h"
+#include "adventure/base/file_systems.h"
 #include "adventure/gfx/ani_cache.h"
 #include "adventure/gfx/ani_set.h"
+#include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
-#include "adventure/run/adv_archives.h"
-#include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/scene/dimmer_effect.h"
 #include "adventure/script/script_executor.h"
 #include "adventure/text/glyph_font.h"

@@ -10,7 +10,7 @@
 #include "adventure/records/game_context.h"
 #include "adventure/records/system_data.h"
 #include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
+#include "adventure/run/music.h"
 #include "battle/bat_voice.h"
 #include "battle/battle_script.h"
 #include "battle/data_file.h"

@@ -1,7 +1,7 @@
 #include "game/game.h"
 
+#include "adventure/base/wait_state.h"
 #include "adventure/run/adv_startup.h"
-#include "adventure/run/scheduler.h"
 #include "battle/battle_script.h"
 #include "battle/meka.h"
 #include "battle/meka_control.h"

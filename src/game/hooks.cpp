@@ -8,13 +8,14 @@
 // globals have (gAdvScreenHooks). Seams that only tests fill are
 // <Concern>TestSeamTable / <Concern>TestSeams, each in its own
 // *_test_seams.h, and are never filled here.
+#include "adventure/base/adv_hooks.h"
+#include "adventure/base/wait_state.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/records/game_context.h"
 #include "adventure/records/save_slot.h"
 #include "adventure/records/system_data.h"
-#include "adventure/run/adv_hooks.h"
 #include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
-#include "adventure/run/scheduler.h"
+#include "adventure/run/music.h"
 #include "battle/bat_voice.h"
 #include "battle/battle_script.h"
 #include "battle/hit.h"

@@ -2,6 +2,7 @@
 // with the first match winning, .pac files before folders, the data disc
 // found by its label, and the message for an archive found nowhere.
 #include "adventure/run/adv_archives.h"
+#include "adventure/base/file_systems.h"
 
 #include <gtest/gtest.h>
 

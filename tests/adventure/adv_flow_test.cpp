@@ -4,7 +4,13 @@
 // and restarts the saved label at once or after its window has opened, the
 // practice stage ignores Escape while a fade runs, and the states' steps as
 // a table.
-#include "adventure/run/adv_flow.h"
+#include "adventure/base/flow_state.h"
+#include "adventure/base/wait_state.h"
+#include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
+#include "adventure/run/save_game.h"
+#include "adventure/scene/scene_layers.h"
+#include "adventure/scene/transition_starters.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +27,6 @@
 #include "adventure/records/system_data.h"
 #include "adventure/run/adv_kernel.h"
 #include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
-#include "adventure/run/scheduler.h"
 #include "adventure/scene/dimmer_effect.h"
 #include "adventure/scene/transition.h"
 #include "adventure/scene/transition_test_seams.h"

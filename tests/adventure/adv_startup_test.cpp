@@ -2,6 +2,10 @@
 // missing archive, table or font, a complete start on a minimal folder, the
 // request flags, play time, screen shake and the title's escape.
 #include "adventure/run/adv_startup.h"
+#include "adventure/base/file_systems.h"
+#include "adventure/base/flow_state.h"
+#include "adventure/base/frame_input.h"
+#include "adventure/base/wait_state.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +17,6 @@
 #include "adventure/records/info_tables.h"
 #include "adventure/records/save_slot.h"
 #include "adventure/records/system_data.h"
-#include "adventure/run/adv_archives.h"
-#include "adventure/run/adv_flow.h"
-#include "adventure/run/adv_kernel.h"
-#include "adventure/run/scene_services.h"
-#include "adventure/run/scheduler.h"
 #include "adventure/text/glyph_font.h"
 #include "battle/replay.h"
 #include "host/files.h"

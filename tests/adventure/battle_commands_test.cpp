@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "adventure/base/flow_state.h"
+#include "adventure/base/wait_state.h"
 #include "adventure/records/save_slot.h"
-#include "adventure/run/adv_flow.h"
-#include "adventure/run/scheduler.h"
 #include "adventure/script/script_commands.h"
 #include "adventure/script_fixture.h"
 #include "battle/battle_fixture.h"

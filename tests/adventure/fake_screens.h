@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "adventure/base/adv_hooks.h"
 #include "adventure/gfx/screen_object.h"
-#include "adventure/run/adv_hooks.h"
 
 namespace adv_test {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "adventure/adv_test_folder.h"
-#include "adventure/run/adv_archives.h"
+#include "adventure/base/file_systems.h"
 #include "host/files.h"
 #include "host/headless/headless.h"
 #include "platform/formats/archive.h"

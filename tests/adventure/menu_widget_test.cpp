@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "adv_surface_fixture.h"
+#include "adventure/base/file_systems.h"
 #include "adventure/gfx/ani_cache.h"
 #include "adventure/gfx/picture_cache.h"
 #include "adventure/gfx/screen_object_manager.h"
-#include "adventure/run/adv_archives.h"
+#include "adventure/run/adv_kernel.h"
 #include "adventure/scene/menu_widget.h"
 
 namespace {

@@ -12,10 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "adventure/base/adv_hooks.h"
+#include "adventure/base/file_systems.h"
+#include "adventure/base/wait_state.h"
 #include "adventure/fake_screens.h"
 #include "adventure/gfx/ani_set.h"
-#include "adventure/run/adv_archives.h"
+#include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/script_fixture.h"
+#include "adventure/text/backlog.h"
 #include "adventure/text/face_icon.h"
 #include "adventure/text/line_rule.h"
 #include "adventure/text/line_trace.h"

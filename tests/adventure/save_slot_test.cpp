@@ -13,11 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "adventure/base/flow_state.h"
+#include "adventure/base/frame_input.h"
+#include "adventure/base/wait_state.h"
 #include "adventure/records/game_context.h"
 #include "adventure/records/system_data.h"
-#include "adventure/run/adv_flow.h"
 #include "adventure/run/adv_startup.h"
-#include "adventure/run/scheduler.h"
+#include "adventure/run/save_game.h"
 #include "battle/progress.h"
 #include "battle/waza.h"
 #include "host/files.h"

@@ -1,7 +1,17 @@
 // Scene services: effect speed scaling, music through the music stream on
 // the headless device, the backlog, script loading, the seen flags, digit
 // splitting, stand slots and the background rule of the layer drawing.
-#include "adventure/run/scene_services.h"
+#include "adventure/base/file_systems.h"
+#include "adventure/base/wait_state.h"
+#include "adventure/gfx/screen_slots.h"
+#include "adventure/run/music.h"
+#include "adventure/run/script_loading.h"
+#include "adventure/scene/scene_layers.h"
+#include "adventure/scene/stand_slots.h"
+#include "adventure/scene/transition_starters.h"
+#include "adventure/scene/visual.h"
+#include "adventure/text/backlog.h"
+#include "platform/shell/decimal_digits.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +22,6 @@
 #include "adventure/records/game_context.h"
 #include "adventure/records/info_tables.h"
 #include "adventure/records/system_data.h"
-#include "adventure/run/adv_archives.h"
-#include "adventure/run/scheduler.h"
 #include "adventure/script/script_executor.h"
 #include "host/audio.h"
 #include "host/files.h"

@@ -3,6 +3,13 @@
 // waits and the skip rules, with scenario scripts run frame by frame through
 // the real script engine.
 #include "adventure/run/scheduler.h"
+#include "adventure/base/adv_sounds.h"
+#include "adventure/base/file_systems.h"
+#include "adventure/base/wait_state.h"
+#include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
+#include "adventure/run/music.h"
+#include "adventure/run/script_loading.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +24,7 @@
 #include "adventure/records/game_context.h"
 #include "adventure/records/info_tables.h"
 #include "adventure/records/system_data.h"
-#include "adventure/run/adv_archives.h"
-#include "adventure/run/adv_flow.h"
 #include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/script/game_script_engine.h"
 #include "adventure/script/script_assembler.h"
 #include "adventure/script/script_executor.h"

@@ -10,8 +10,9 @@
 #include "adv_surface_fixture.h"
 #include "adventure/gfx/screen_object.h"
 #include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
-#include "adventure/run/scene_services.h"
+#include "adventure/run/adv_kernel.h"
 
 namespace {
 

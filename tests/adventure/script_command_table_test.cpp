@@ -10,7 +10,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "adventure/run/adv_hooks.h"
+#include "adventure/base/adv_hooks.h"
 #include "adventure/script/script_commands.h"
 #include "adventure/script/script_engine.h"
 #include "adventure/script/script_executor.h"

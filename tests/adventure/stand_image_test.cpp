@@ -7,12 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "adventure/base/file_systems.h"
+#include "adventure/base/frame_input.h"
+#include "adventure/base/wait_state.h"
 #include "adventure/gfx/ani_cache.h"
 #include "adventure/gfx/picture_cache.h"
+#include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/records/info_tables.h"
-#include "adventure/run/adv_archives.h"
-#include "adventure/run/adv_startup.h"
 #include "adventure/scene/stand_image.h"
+#include "adventure/scene/stand_slots.h"
 #include "adventure/text/message_window.h"
 #include "adventure/text_fixture.h"
 

@@ -10,14 +10,17 @@
 #include <cstdlib>
 #include <vector>
 
+#include "adventure/base/frame_input.h"
+#include "adventure/base/wait_state.h"
 #include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/records/game_context.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/scene/abort_effect.h"
 #include "adventure/scene/dive_effect.h"
 #include "adventure/scene/dive_gate.h"
 #include "adventure/scene/logout_effect.h"
 #include "adventure/scene/pixel_passes.h"
+#include "adventure/scene/scene_layers.h"
 #include "adventure/scene/tile_dissolve_effect.h"
 #include "adventure/text/line_trace.h"
 #include "adventure/transition_fixture.h"

@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "adventure/run/adv_archives.h"
-#include "adventure/run/adv_startup.h"
+#include "adventure/base/adv_sounds.h"
+#include "adventure/base/file_systems.h"
+#include "adventure/base/wait_state.h"
+#include "adventure/gfx/screen_object_manager.h"
 #include "adventure/text/wait_marker.h"
 #include "adventure/text_fixture.h"
 #include "host/audio.h"

@@ -8,13 +8,17 @@
 #include <algorithm>
 #include <vector>
 
+#include "adventure/base/adv_sounds.h"
+#include "adventure/base/file_systems.h"
+#include "adventure/base/wait_state.h"
 #include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/records/game_context.h"
-#include "adventure/run/adv_archives.h"
-#include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
+#include "adventure/run/adv_kernel.h"
 #include "adventure/scene/diamond_tile_effect.h"
+#include "adventure/scene/scene_layers.h"
 #include "adventure/scene/tile_dissolve_effect.h"
+#include "adventure/scene/visual.h"
 #include "adventure/transition_fixture.h"
 #include "host/audio.h"
 #include "platform/shell/input.h"

@@ -5,9 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/records/game_context.h"
 #include "adventure/records/save_slot.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/script/script_commands.h"
 #include "adventure/script/script_executor.h"
 #include "adventure/script_fixture.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "adventure/run/scene_services.h"
+#include "adventure/gfx/screen_slots.h"
 #include "battle/battle_fixture.h"
 #include "battle/battle_script.h"
 #include "battle/meka.h"

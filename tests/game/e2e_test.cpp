@@ -47,11 +47,13 @@
 #include <vector>
 
 #include "adventure/adv_test_folder.h"
+#include "adventure/base/wait_state.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/records/game_context.h"
 #include "adventure/records/save_slot.h"
 #include "adventure/records/system_data.h"
 #include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
+#include "adventure/run/save_game.h"
 #include "adventure/run/scheduler.h"
 #include "adventure/script/script_assembler.h"
 #include "game/headless_run.h"

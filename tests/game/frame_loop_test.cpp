@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "adventure/run/scheduler.h"
+#include "adventure/base/wait_state.h"
 #include "battle/replay.h"
 #include "game/frame_test_seams.h"
 #include "game/game.h"

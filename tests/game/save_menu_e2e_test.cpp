@@ -18,13 +18,15 @@
 #include <fstream>
 #include <string>
 
+#include "adventure/base/flow_state.h"
+#include "adventure/base/wait_state.h"
+#include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/records/game_context.h"
 #include "adventure/records/save_slot.h"
-#include "adventure/run/adv_flow.h"
 #include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
-#include "adventure/run/scheduler.h"
 #include "adventure/scene/dimmer_effect.h"
+#include "adventure/scene/transition_starters.h"
 #include "adventure/script/script_commands.h"
 #include "adventure/text/text_layout.h"
 #include "game/headless_run.h"

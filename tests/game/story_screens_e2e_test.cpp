@@ -10,13 +10,14 @@
 
 #include <string>
 
+#include "adventure/base/wait_state.h"
+#include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/records/game_context.h"
 #include "adventure/records/system_data.h"
-#include "adventure/run/adv_flow.h"
 #include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
-#include "adventure/run/scheduler.h"
+#include "adventure/run/script_loading.h"
 #include "game/headless_run.h"
 #include "game/sample_run_fixture.h"
 #include "host/headless/headless.h"

@@ -2,9 +2,9 @@
 // layer reaches the higher one it needs through its own seam.
 #include <gtest/gtest.h>
 
+#include "adventure/gfx/screen_hooks.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/records/system_data.h"
-#include "adventure/run/adv_hooks.h"
-#include "adventure/run/scene_services.h"
 #include "battle/bat_voice.h"
 #include "battle/battle_script.h"
 #include "battle/hit.h"

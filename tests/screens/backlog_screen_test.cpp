@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "adventure/base/adv_sounds.h"
+#include "adventure/base/file_systems.h"
+#include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/records/system_data.h"
-#include "adventure/run/adv_archives.h"
-#include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/scene/dimmer_effect.h"
+#include "adventure/scene/transition_starters.h"
+#include "adventure/text/backlog.h"
 #include "adventure/text/text_layout.h"
 #include "platform/shell/app.h"
 #include "platform/shell/input.h"

@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "adventure/base/wait_state.h"
+#include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/records/game_context.h"
 #include "adventure/records/info_tables.h"
 #include "adventure/records/system_data.h"
-#include "adventure/run/scene_services.h"
-#include "adventure/run/scheduler.h"
 #include "adventure/text/line_trace.h"
 #include "adventure/text/text_layout.h"
 #include "platform/shell/input.h"

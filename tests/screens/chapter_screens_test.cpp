@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "adventure/base/file_systems.h"
+#include "adventure/base/wait_state.h"
+#include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/records/game_context.h"
 #include "adventure/records/info_tables.h"
 #include "adventure/records/system_data.h"
-#include "adventure/run/adv_archives.h"
-#include "adventure/run/scene_services.h"
-#include "adventure/run/scheduler.h"
 #include "platform/raster/display.h"
 #include "platform/shell/input.h"
 #include "platform/shell/random.h"

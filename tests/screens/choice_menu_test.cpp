@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "adventure/base/wait_state.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/records/game_context.h"
-#include "adventure/run/scene_services.h"
-#include "adventure/run/scheduler.h"
 #include "adventure/text/text_layout.h"
 #include "platform/shell/input.h"
 #include "screens/screen_fixture.h"

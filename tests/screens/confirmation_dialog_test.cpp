@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "adventure/base/wait_state.h"
+#include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/records/game_context.h"
-#include "adventure/run/scene_services.h"
-#include "adventure/run/scheduler.h"
 #include "adventure/scene/menu_widget.h"
 #include "adventure/text/text_layout.h"
 #include "platform/shell/input.h"

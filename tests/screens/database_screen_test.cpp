@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "adventure/base/adv_sounds.h"
+#include "adventure/base/file_systems.h"
+#include "adventure/base/wait_state.h"
+#include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/records/info_tables.h"
-#include "adventure/run/adv_archives.h"
-#include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
-#include "adventure/run/scheduler.h"
 #include "adventure/script/script_engine.h"
 #include "adventure/text/line_trace.h"
 #include "adventure/text/text_layout.h"

@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "adventure/run/scene_services.h"
-#include "adventure/run/scheduler.h"
+#include "adventure/base/wait_state.h"
+#include "adventure/gfx/screen_slots.h"
 #include "host/headless/audio_control.h"
 #include "screens/screen_fixture.h"
 

@@ -8,9 +8,10 @@
 #include <cstring>
 #include <vector>
 
+#include "adventure/base/wait_state.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
-#include "adventure/run/scene_services.h"
-#include "adventure/run/scheduler.h"
+#include "adventure/run/music.h"
 #include "platform/shell/decimal_digits.h"
 #include "platform/shell/input.h"
 #include "screens/screen_fixture.h"

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/text/line_trace.h"
 #include "platform/shell/random.h"
 #include "screens/effects/picture_band.h"

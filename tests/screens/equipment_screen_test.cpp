@@ -11,14 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "adventure/base/flow_state.h"
+#include "adventure/base/frame_input.h"
+#include "adventure/base/wait_state.h"
+#include "adventure/gfx/screen_hooks.h"
+#include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/records/game_context.h"
 #include "adventure/records/save_slot.h"
 #include "adventure/records/system_data.h"
-#include "adventure/run/adv_flow.h"
-#include "adventure/run/adv_hooks.h"
-#include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
-#include "adventure/run/scheduler.h"
 #include "adventure/script/script_executor.h"
 #include "battle/progress.h"
 #include "host/files.h"

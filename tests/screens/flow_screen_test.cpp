@@ -7,12 +7,13 @@
 #include <cstring>
 #include <vector>
 
+#include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/records/game_context.h"
 #include "adventure/records/info_tables.h"
 #include "adventure/records/progress.h"
 #include "adventure/records/system_data.h"
-#include "adventure/run/scene_services.h"
 #include "platform/shell/app.h"
 #include "platform/shell/input.h"
 #include "screens/menus/flow_nodes.h"

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "adventure/base/file_systems.h"
+#include "adventure/base/wait_state.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/records/game_context.h"
 #include "adventure/records/info_tables.h"
 #include "adventure/records/system_data.h"
-#include "adventure/run/adv_archives.h"
 #include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
-#include "adventure/run/scheduler.h"
 #include "platform/shell/input.h"
 #include "screens/galleries/cg_gallery.h"
 #include "screens/galleries/scene_gallery.h"

@@ -14,17 +14,18 @@
 #include <string>
 #include <vector>
 
+#include "adventure/base/flow_state.h"
+#include "adventure/base/frame_input.h"
+#include "adventure/base/wait_state.h"
+#include "adventure/gfx/screen_hooks.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/records/game_context.h"
 #include "adventure/records/save_slot.h"
 #include "adventure/records/system_data.h"
-#include "adventure/run/adv_flow.h"
-#include "adventure/run/adv_hooks.h"
-#include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
-#include "adventure/run/scheduler.h"
 #include "adventure/script/script_commands.h"
 #include "adventure/script/script_executor.h"
+#include "adventure/text/backlog.h"
 #include "battle/battle_script.h"
 #include "battle/progress.h"
 #include "battle_modes/wave.h"

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/records/system_data.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/text/line_trace.h"
 #include "adventure/text/text_layout.h"
 #include "screens/screen_fixture.h"

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
-#include "adventure/run/scene_services.h"
 #include "platform/shell/random.h"
 #include "screens/effects/digit_rain.h"
 #include "screens/effects/hex4_tiles.h"

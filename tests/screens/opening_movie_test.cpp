@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "adventure/base/file_systems.h"
+#include "adventure/base/wait_state.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/records/game_context.h"
 #include "adventure/records/system_data.h"
-#include "adventure/run/adv_archives.h"
-#include "adventure/run/scene_services.h"
-#include "adventure/run/scheduler.h"
 #include "adventure/script_fixture.h"
 #include "host/files.h"
 #include "host/headless/audio_control.h"

@@ -8,9 +8,10 @@
 #include <initializer_list>
 #include <string>
 
+#include "adventure/base/wait_state.h"
+#include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/records/system_data.h"
-#include "adventure/run/scene_services.h"
-#include "adventure/run/scheduler.h"
 #include "adventure/scene/menu_widget.h"
 #include "adventure/text/text_layout.h"
 #include "host/headless/input_control.h"

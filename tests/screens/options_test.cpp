@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/records/info_tables.h"
 #include "adventure/records/system_data.h"
-#include "adventure/run/scene_services.h"
+#include "adventure/scene/scene_layers.h"
 #include "adventure/text/glyph_font.h"
 #include "adventure/text/glyph_font_writer.h"
 #include "host/headless/headless.h"

@@ -7,9 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/records/game_context.h"
-#include "adventure/run/scene_services.h"
 #include "host/files.h"
 #include "host/headless/headless.h"
 #include "platform/formats/byte_io.h"

@@ -8,11 +8,12 @@
 #include <functional>
 #include <vector>
 
+#include "adventure/base/flow_state.h"
+#include "adventure/base/wait_state.h"
+#include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/records/system_data.h"
-#include "adventure/run/adv_flow.h"
 #include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
-#include "adventure/run/scheduler.h"
 #include "adventure/script/script_commands.h"
 #include "battle/replay.h"
 #include "battle_modes/wave.h"

@@ -9,14 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "adventure/base/flow_state.h"
+#include "adventure/base/wait_state.h"
+#include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/records/game_context.h"
 #include "adventure/records/info_tables.h"
 #include "adventure/records/save_slot.h"
 #include "adventure/records/system_data.h"
-#include "adventure/run/adv_flow.h"
-#include "adventure/run/scene_services.h"
-#include "adventure/run/scheduler.h"
+#include "adventure/run/save_game.h"
 #include "adventure/script/script_commands.h"
 #include "host/files.h"
 #include "platform/shell/input.h"

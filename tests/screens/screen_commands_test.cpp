@@ -10,10 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "adventure/base/wait_state.h"
 #include "adventure/records/game_context.h"
-#include "adventure/run/adv_hooks.h"
-#include "adventure/run/scene_services.h"
-#include "adventure/run/scheduler.h"
 #include "adventure/script/script_executor.h"
 #include "adventure/script_fixture.h"
 #include "host/files.h"

@@ -4,12 +4,13 @@
 
 #include <cstdio>
 
+#include "adventure/base/adv_sounds.h"
+#include "adventure/base/frame_input.h"
 #include "adventure/gfx/ani_set.h"
 #include "adventure/gfx/dib.h"
+#include "adventure/gfx/screen_object_manager.h"
 #include "adventure/gfx/surface.h"
-#include "adventure/run/adv_archives.h"
 #include "adventure/run/adv_kernel.h"
-#include "adventure/run/adv_startup.h"
 #include "adventure/text/glyph_font.h"
 #include "adventure/text/glyph_font_writer.h"
 #include "host/headless/display_control.h"

@@ -5,11 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "adventure/base/adv_sounds.h"
+#include "adventure/base/file_systems.h"
+#include "adventure/base/frame_input.h"
 #include "adventure/gfx/ani_cache.h"
 #include "adventure/gfx/ani_set.h"
-#include "adventure/run/adv_archives.h"
-#include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
+#include "adventure/gfx/screen_object_manager.h"
 #include "adventure/text/glyph_font.h"
 
 namespace {

@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "adventure/base/wait_state.h"
+#include "adventure/gfx/screen_hooks.h"
+#include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/records/game_context.h"
-#include "adventure/run/adv_hooks.h"
-#include "adventure/run/scene_services.h"
-#include "adventure/run/scheduler.h"
+#include "adventure/scene/scene_layers.h"
 #include "platform/shell/random.h"
 #include "screens/effects/download_effect.h"
 #include "screens/effects/game_over_banner.h"

@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "adventure/base/wait_state.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/records/info_tables.h"
 #include "adventure/records/system_data.h"
-#include "adventure/run/scene_services.h"
-#include "adventure/run/scheduler.h"
+#include "adventure/run/music.h"
 #include "platform/shell/input.h"
 #include "platform/sound/music_stream.h"
 #include "screens/galleries/gallery_kit.h"

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "adventure/base/flow_state.h"
+#include "adventure/base/wait_state.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/records/game_context.h"
 #include "adventure/records/system_data.h"
-#include "adventure/run/adv_flow.h"
 #include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
-#include "adventure/run/scheduler.h"
 #include "adventure/script/script_executor.h"
 #include "platform/shell/app.h"
 #include "platform/shell/input.h"

@@ -10,10 +10,11 @@
 #include <cstring>
 #include <vector>
 
+#include "adventure/base/wait_state.h"
+#include "adventure/gfx/screen_object_manager.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/records/system_data.h"
-#include "adventure/run/scene_services.h"
-#include "adventure/run/scheduler.h"
+#include "adventure/scene/scene_layers.h"
 #include "adventure/text/line_trace.h"
 #include "host/audio.h"
 #include "platform/sound/sound_buffer.h"

@@ -3,7 +3,6 @@
 #include "adventure/gfx/ani_cache.h"
 #include "adventure/gfx/image_cell.h"
 #include "adventure/gfx/surface.h"
-#include "adventure/run/adv_kernel.h"
 
 int32_t ScreenObject::HitTestCell(int32_t px, int32_t py) {
   const ImageCell* cell = ani ? ani->CellAt(animation, tick) : nullptr;

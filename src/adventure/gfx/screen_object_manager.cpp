@@ -1,10 +1,9 @@
 #include "adventure/gfx/screen_object_manager.h"
 
+#include "adventure/base/frame_input.h"
+#include "adventure/base/wait_state.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/records/game_context.h"
-#include "adventure/run/adv_kernel.h"
-#include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
-#include "adventure/run/scheduler.h"
 #include "platform/raster/display.h"
 #include "platform/shell/ptr_list.h"
 #include "stage/draw.h"
@@ -13,10 +12,6 @@
 namespace {
 
 constexpr int32_t kCaptureSlot = 10;
-
-void FillBackBuffer(uint16_t colour) {
-  if (BackBuffer) FillSurfaceRect(BackBuffer, nullptr, colour);
-}
 
 void DeleteObject(ScreenObject* object) {
   object->Destroy();
@@ -232,4 +227,38 @@ int32_t ScreenObjectManager::CountInLayer(int32_t layer) const {
 ScreenObject* ScreenObjectManager::ObjectAt(int32_t layer, int32_t n) {
   PtrList* list = layer >= 0 && layer < SCREEN_LAYER_COUNT ? lists_[layer] : nullptr;
   return list ? static_cast<ScreenObject*>(list->At(n)) : nullptr;
+}
+
+void FillBackBuffer(uint16_t colour) {
+  if (BackBuffer) FillSurfaceRect(BackBuffer, nullptr, colour);
+}
+
+// Without a manager (before the start-up or after the shut-down) nothing
+// can own the object, so it goes at once.
+ScreenObject* AddScreenObject(ScreenObject* object, const ScreenObjectParams* params) {
+  if (gScreenObjects) return gScreenObjects->Add(object, params);
+  delete object;
+  return nullptr;
+}
+bool RegisterScreen(ScreenObject* object, const ScreenObjectParams* params) {
+  return AddScreenObject(object, params) != nullptr;
+}
+ScreenObject* AddScreenObjectFront(ScreenObject* object, const ScreenObjectParams* params) {
+  if (gScreenObjects) return gScreenObjects->AddFront(object, params);
+  delete object;
+  return nullptr;
+}
+ScreenObject* AddScreenObjectCreated(ScreenObject* object, const ScreenObjectParams* params) {
+  if (gScreenObjects) return gScreenObjects->AddCreated(object, params);
+  delete object;
+  return nullptr;
+}
+void UpdateScreenObjects() {
+  if (gScreenObjects) gScreenObjects->Update();
+}
+void FlushScreenObjects() {
+  if (gScreenObjects) gScreenObjects->FlushPending();
+}
+void ReapScreenObjects() {
+  if (gScreenObjects) gScreenObjects->ReapDead();
 }

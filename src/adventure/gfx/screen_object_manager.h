@@ -72,3 +72,17 @@ class ScreenObjectManager {
 };
 
 extern ScreenObjectManager* gScreenObjects;
+
+// The back buffer filled with one colour (nothing without a back buffer).
+void FillBackBuffer(uint16_t colour);
+
+// The manager's calls, safe without a manager.
+ScreenObject* AddScreenObject(ScreenObject* object, const ScreenObjectParams* params);
+// Registers an object made by a factory: false (and nothing registered)
+// when the factory gave null or there is no manager to own it.
+bool RegisterScreen(ScreenObject* object, const ScreenObjectParams* params);
+ScreenObject* AddScreenObjectFront(ScreenObject* object, const ScreenObjectParams* params);
+ScreenObject* AddScreenObjectCreated(ScreenObject* object, const ScreenObjectParams* params);
+void UpdateScreenObjects();
+void FlushScreenObjects();
+void ReapScreenObjects();

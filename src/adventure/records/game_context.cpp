@@ -5,13 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "adventure/base/wait_state.h"
 #include "adventure/records/record_text.h"
-#include "adventure/run/scene_services.h"
-#include "adventure/run/scheduler.h"
-#include "adventure/script/script_executor.h"
-#include "adventure/text/message_window.h"
-#include "adventure/text/text_layout.h"
-#include "battle/progress.h"
 #include "host/files.h"
 #include "host/text.h"
 #include "platform/formats/byte_io.h"
@@ -229,72 +224,6 @@ void GameContext::ClearFlags() {
   bgm = -1;
   visual = -1;
   for (int32_t& s : stand) s = -1;
-}
-
-void GameContext::ToRecord(GameContextRecord* r) const {
-  std::memset(r, 0, sizeof *r);
-  std::memcpy(r->chapter_records, chapter_records, sizeof chapter_records);
-  std::memcpy(r->scene_records, scene_records, sizeof scene_records);
-  std::memcpy(r->speaker_names, speaker_names, sizeof speaker_names);
-  std::memcpy(r->script_name, script_name, sizeof script_name);
-  std::memcpy(r->loop_sound_a, loop_sound_a, sizeof loop_sound_a);
-  std::memcpy(r->loop_sound_b, loop_sound_b, sizeof loop_sound_b);
-  std::memcpy(r->choices, choices, sizeof choices);
-  r->dim_flag = dim_flag;
-  r->dive_flag = dive_flag;
-  r->fill_mode = fill_mode;
-  r->mono_filter = mono_filter;
-  r->colour_shift = colour_shift;
-  r->fill_colour = fill_colour;
-  r->chapter_screen_no = chapter_screen_no;
-  r->visual = visual;
-  std::memcpy(r->stand, stand, sizeof stand);
-  std::memcpy(r->variables, variables, sizeof variables);
-  r->label = label;
-  r->position = position;
-  r->bgm = bgm;
-  r->value8 = value8;
-  r->play_time[0] = play_hours;
-  r->play_time[1] = play_minutes;
-  r->play_time[2] = play_seconds;
-  r->script_index = script_index;
-  r->map_chapter = map_chapter;
-  r->map_scene = map_scene;
-  r->shake_amplitude = shake_amplitude;
-  r->shake_decay = shake_decay;
-  r->summary_counter = summary_counter;
-  r->pending_development = pending_development;
-  GetBestChain(PlayerProgressBlock(0), &r->best_chain[0], &r->best_chain[1]);
-  ReadSaveClock(r->saved_time);
-  r->wait_window = gWaitWindow;
-
-  const char* waited_text = nullptr;
-  for (int32_t id = 0; id < CONTEXT_WINDOWS; ++id) {
-    SavedWindow& w = r->windows[id];
-    const MessageWindow* window = gMessageWindows[id];
-    if (!window) {
-      w.kind = -1;
-      w.speaker = SPEAKER_NONE;
-      continue;
-    }
-    w.left = window->x1;
-    w.top = window->y1;
-    w.right = window->x2;
-    w.bottom = window->y2;
-    w.kind = window->kind;
-    const TextLayout* text = gWindowTexts[id];
-    w.speaker = text ? text->speaker : SPEAKER_NONE;
-    if (!text) continue;
-    // The title is the text as the window shows it, without the codes and
-    // ruby readings of its source.
-    if (id == gWaitWindow) waited_text = text->plain.c_str();
-    // The waited window's text comes back when its command is resumed,
-    // unless that command was a choice (88, 91) or 96.
-    bool resumed =
-        id == gWaitWindow && gLastCommand != 88 && gLastCommand != 91 && gLastCommand != 96;
-    if (!resumed) CopyText(w.text, sizeof w.text, text->text.c_str());
-  }
-  MakeSaveTitle(r->title, sizeof r->title, waited_text, *this, WaitKind);
 }
 
 void GameContext::FromRecord(const GameContextRecord& r) {

@@ -1,6 +1,6 @@
 #include "adventure/records/info_tables.h"
 
-#include "adventure/run/adv_archives.h"
+#include "adventure/base/file_systems.h"
 #include "host/message_box.h"
 #include "platform/formats/archive.h"
 #include "platform/formats/file_stream.h"

@@ -4,27 +4,16 @@
 #include <cstring>
 #include <memory>
 
+#include "adventure/base/file_systems.h"
 #include "adventure/gfx/picture_cache.h"
-#include "adventure/gfx/screen_object_manager.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/records/packed_block.h"
 #include "adventure/records/record_text.h"
 #include "adventure/records/system_data.h"
-#include "adventure/run/adv_archives.h"
-#include "adventure/run/adv_flow.h"
-#include "adventure/run/adv_kernel.h"
-#include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
-#include "adventure/run/scheduler.h"
-#include "adventure/scene/stand_image.h"
-#include "adventure/scene/transition.h"
-#include "adventure/script/script_executor.h"
 #include "host/files.h"
 #include "platform/formats/byte_io.h"
 #include "platform/raster/display.h"
 #include "platform/shell/util.h"
-#include "platform/sound/sound_buffer.h"
-#include "platform/sound/sound_cache.h"
 
 SaveSummary gSaveSummaries[USER_SLOTS];
 
@@ -35,8 +24,6 @@ void ForgetWaveRun(int32_t run_slot) {
 
 namespace {
 
-// "【ダイブポイント】"
-constexpr char kDiveTitle[] = "\x81y\x83_\x83\x43\x83u\x83|\x83\x43\x83\x93\x83g\x81z";
 constexpr int32_t kBlockSizes[5] = {CONTEXT_RECORD_SIZE, BATTLE_SNAPSHOT_SIZE, PLAYER_PROGRESS_SIZE,
                                     PLAYER_PROGRESS_SIZE, THUMBNAIL_PIXELS * 2};
 
@@ -69,30 +56,6 @@ void CaptureLiveBlocks(SaveSlotBlocks* blocks) {
   CaptureLiveProgress(0, &blocks->progress[0]);
   CaptureLiveProgress(1, &blocks->progress[1]);
 }
-void CaptureLiveFirstProgress(std::vector<uint8_t>* progress) {
-  CaptureLiveProgress(0, progress);
-}
-// Puts the blocks into the live state.
-void CommitLiveBlocks(const SaveSlotBlocks& blocks, bool snapshot, bool first, bool second) {
-  if (snapshot) Battle_Snapshot_Decode(blocks.snapshot.data(), blocks.snapshot.size());
-  if (first) {
-    DecodePlayerProgress(blocks.progress[0].data(), blocks.progress[0].size(),
-                         PlayerProgressBlock(0));
-  }
-  if (second) {
-    DecodePlayerProgress(blocks.progress[1].data(), blocks.progress[1].size(),
-                         PlayerProgressBlock(1));
-  }
-}
-
-bool ReadSlotFile(int32_t slot, SaveSlotPart part, SaveSlotBlocks* out,
-                  std::vector<uint8_t>* raw = nullptr) {
-  std::vector<uint8_t> bytes;
-  if (!host::ReadWholeFile(SaveSlotPath(slot), &bytes)) return false;
-  if (!DecodeSaveSlotFile(bytes.data(), bytes.size(), part, out)) return false;
-  if (raw) *raw = std::move(bytes);
-  return true;
-}
 
 void RefreshSummary(int32_t slot, const GameContextRecord& r) {
   if (slot < 0 || slot >= USER_SLOTS) return;
@@ -107,7 +70,32 @@ void RefreshSummary(int32_t slot, const GameContextRecord& r) {
   s.second = r.saved_time[5];
 }
 
-// Writes one file of the Save folder whole; a failure is reported.
+}  // namespace
+
+void CaptureLiveFirstProgress(std::vector<uint8_t>* progress) {
+  CaptureLiveProgress(0, progress);
+}
+void CommitLiveBlocks(const SaveSlotBlocks& blocks, bool snapshot, bool first, bool second) {
+  if (snapshot) Battle_Snapshot_Decode(blocks.snapshot.data(), blocks.snapshot.size());
+  if (first) {
+    DecodePlayerProgress(blocks.progress[0].data(), blocks.progress[0].size(),
+                         PlayerProgressBlock(0));
+  }
+  if (second) {
+    DecodePlayerProgress(blocks.progress[1].data(), blocks.progress[1].size(),
+                         PlayerProgressBlock(1));
+  }
+}
+
+bool ReadSaveSlotFile(int32_t slot, SaveSlotPart part, SaveSlotBlocks* out,
+                      std::vector<uint8_t>* raw) {
+  std::vector<uint8_t> bytes;
+  if (!host::ReadWholeFile(SaveSlotPath(slot), &bytes)) return false;
+  if (!DecodeSaveSlotFile(bytes.data(), bytes.size(), part, out)) return false;
+  if (raw) *raw = std::move(bytes);
+  return true;
+}
+
 bool WriteSaveFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   int error = 0;
   if (host::WriteFileAtomic(path, bytes.data(), bytes.size(), &error)) return true;
@@ -115,7 +103,7 @@ bool WriteSaveFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   return false;
 }
 
-bool WriteBlocks(const SaveSlotBlocks& blocks, int32_t slot) {
+bool WriteSaveSlotBlocks(const SaveSlotBlocks& blocks, int32_t slot) {
   // A folder that cannot be made is the first cause; the write would only
   // add "no such file or directory".
   int error = 0;
@@ -133,28 +121,12 @@ bool WriteBlocks(const SaveSlotBlocks& blocks, int32_t slot) {
   return true;
 }
 
-// Makes `to` a byte copy of `from`, or removes `to` when `from` is missing.
-bool ReplaceWithCopy(const std::string& from, const std::string& to) {
+bool ReplaceSaveFileWithCopy(const std::string& from, const std::string& to) {
   std::vector<uint8_t> bytes;
   if (!host::FileExists(from)) return !host::FileExists(to) || host::DeleteFile(to);
   if (!host::ReadWholeFile(from, &bytes)) return false;
   return WriteSaveFile(to, bytes);
 }
-
-// Releases a looped script sound and starts the saved one in its place; an
-// empty name leaves the loop stopped.
-void RestoreLoop(SoundBuffer** loop, const char* name) {
-  if (*loop) {
-    (*loop)->Stop();
-    if (gSoundCache) gSoundCache->Release(*loop);
-    *loop = nullptr;
-  }
-  if (name[0] == '\0' || !gSoundCache) return;
-  *loop = gSoundCache->Get(gMainFileSystem, name);
-  if (*loop) (*loop)->PlayLooped();
-}
-
-}  // namespace
 
 std::string SaveSlotPath(int32_t slot) {
   char path[32];
@@ -244,7 +216,7 @@ void LoadSaveSummaries() {
     SaveSummary& s = gSaveSummaries[slot];
     s = SaveSummary{};
     SaveSlotBlocks blocks;
-    if (ReadSlotFile(slot, SLOT_PART_RECORD, &blocks)) {
+    if (ReadSaveSlotFile(slot, SLOT_PART_RECORD, &blocks)) {
       RefreshSummary(slot, blocks.record);
       s.counter = blocks.record.summary_counter;
     } else {
@@ -255,7 +227,7 @@ void LoadSaveSummaries() {
 
 int32_t ReadSaveSlot(GameContextRecord* record, int32_t slot, int32_t record_only) {
   SaveSlotBlocks blocks;
-  if (!ReadSlotFile(slot, record_only ? SLOT_PART_RECORD : SLOT_PART_GAME, &blocks)) return 0;
+  if (!ReadSaveSlotFile(slot, record_only ? SLOT_PART_RECORD : SLOT_PART_GAME, &blocks)) return 0;
   *record = blocks.record;
   if (!record_only) CommitLiveBlocks(blocks, true, true, true);
   return 1;
@@ -268,12 +240,12 @@ int32_t WriteSaveSlot(const GameContextRecord& record, const uint16_t* thumbnail
   for (int32_t i = 0; i < THUMBNAIL_PIXELS; ++i) {
     blocks.thumbnail[i] = thumbnail ? To565(thumbnail[i]) : 0;
   }
-  return WriteBlocks(blocks, slot) ? 1 : 0;
+  return WriteSaveSlotBlocks(blocks, slot) ? 1 : 0;
 }
 
 int32_t ReadSaveThumbnailPixels(uint16_t* pixels, int32_t slot) {
   SaveSlotBlocks blocks;
-  if (!ReadSlotFile(slot, SLOT_PART_THUMBNAIL, &blocks)) return 0;
+  if (!ReadSaveSlotFile(slot, SLOT_PART_THUMBNAIL, &blocks)) return 0;
   for (int32_t i = 0; i < THUMBNAIL_PIXELS; ++i) pixels[i] = From565(blocks.thumbnail[i]);
   return 1;
 }
@@ -307,99 +279,14 @@ void CaptureThumbnail(uint16_t* pixels) {
   UnlockSurface(BackBuffer);
 }
 
-int32_t SaveSlot(int32_t slot, int32_t dive_title) {
-  if (!gGameContext) return 0;
-  SaveSystemData();
-  if (gGameContext->dive_flag) {
-    // Saving during a battle preparation: the story as it stood at the
-    // preparation's entry, with the current first progress block. Nothing
-    // is written unless the checkpoint reads whole.
-    SaveSlotBlocks blocks;
-    std::vector<uint8_t> checkpoint;
-    if (!ReadSlotFile(SLOT_CHECKPOINT, SLOT_PART_ALL, &blocks, &checkpoint)) return 0;
-    CaptureLiveFirstProgress(&blocks.progress[0]);
-    ReadSaveClock(blocks.record.saved_time);
-    blocks.record.play_time[0] = gGameContext->play_hours;
-    blocks.record.play_time[1] = gGameContext->play_minutes;
-    blocks.record.play_time[2] = gGameContext->play_seconds;
-    blocks.record.pending_development = gGameContext->pending_development;
-    if (!WriteBlocks(blocks, slot)) return 0;
-    CommitLiveBlocks(blocks, true, false, true);
-    return WriteSaveFile(CompanionPath(slot), checkpoint) ? 1 : 0;
-  }
-
-  GameContextRecord record;
-  gGameContext->ToRecord(&record);
-  if (dive_title) CopyText(record.title, sizeof record.title, kDiveTitle);
-  std::vector<uint16_t> thumbnail(THUMBNAIL_PIXELS);
-  if (gScreenObjects) gScreenObjects->DrawAll();
-  CaptureThumbnail(thumbnail.data());
-  Battle_Save();
-  // The load resumes after the command that opened the save menu.
-  if (WaitKind == WAIT_SAVE_MENU) {
-    record.position += 1;
-    if (gGameContext->variables[VAR_CLEARED]) record.position += 1;
-  }
-  // The slot is written first; only then does its companion change, so a
-  // failed save leaves the old slot with its own checkpoint.
-  if (!WriteSaveSlot(record, thumbnail.data(), slot)) return 0;
-  if (slot >= 0 && slot < USER_SLOTS) {
-    gSaveSummaries[slot].counter = 0;
-    if (!ReplaceWithCopy(SaveSlotPath(SLOT_CHECKPOINT), CompanionPath(slot))) return 0;
-  }
-  return 1;
-}
-
-int32_t LoadSlot(int32_t slot) {
-  if (!gGameContext) return 0;
-  ShowLoadingNotice();
-  SaveSlotBlocks blocks;
-  if (!ReadSlotFile(slot, SLOT_PART_GAME, &blocks)) return 0;
-  // Only a slot that read whole replaces the running game's checkpoint.
-  if (slot >= 0 && slot < USER_SLOTS) {
-    ReplaceWithCopy(CompanionPath(slot), SaveSlotPath(SLOT_CHECKPOINT));
-  }
-  const GameContextRecord& r = blocks.record;
-  gGameContext->FromRecord(r);
-  gGameContext->summary_counter = 0;
-  ClearBacklog();
-  CommitLiveBlocks(blocks, true, true, true);
-
-  if (r.bgm < 0) {
-    StopBgm();
-  } else {
-    PlayBgm(r.bgm, 0);
-  }
-  RestoreLoop(&gScriptLoopA, r.loop_sound_a);
-  RestoreLoop(&gScriptLoopB, r.loop_sound_b);
-  for (int32_t s = 0; s < STAND_SLOT_COUNT; ++s) {
-    if (r.stand[s] < 0) continue;
-    ScreenObjectParams p{};
-    p.words[1] = s;
-    p.words[8] = r.stand[s];
-    AddScreenObject(new StandImage(), &p);
-  }
-  Battle_Load();
-  if (r.visual >= 0) {
-    ShowVisual(r.visual);
-    FadeIn(20);
-  } else if (!r.fill_mode) {
-    FadeIn(20);
-  }
-  FreezeBattleScene();
-  gWaitWindow = r.wait_window;
-  gFlowState = 8;
-  return 1;
-}
-
 int32_t RewriteSaveSlot(int32_t slot) {
   SaveSlotBlocks blocks;
-  if (!ReadSlotFile(slot, SLOT_PART_ALL, &blocks)) return 0;
+  if (!ReadSaveSlotFile(slot, SLOT_PART_ALL, &blocks)) return 0;
   CaptureLiveFirstProgress(&blocks.progress[0]);
   if (slot <= USER_SLOTS && gGameContext) {
     blocks.record.summary_counter = gGameContext->summary_counter;
   }
-  if (!WriteBlocks(blocks, slot)) return 0;
+  if (!WriteSaveSlotBlocks(blocks, slot)) return 0;
   // As the game always did: the live snapshot and second block become the
   // slot's.
   CommitLiveBlocks(blocks, true, false, true);
@@ -408,9 +295,9 @@ int32_t RewriteSaveSlot(int32_t slot) {
 
 int32_t RewriteSaveSlotKeepingLive(int32_t slot) {
   SaveSlotBlocks blocks;
-  if (!ReadSlotFile(slot, SLOT_PART_ALL, &blocks)) return 0;
+  if (!ReadSaveSlotFile(slot, SLOT_PART_ALL, &blocks)) return 0;
   CaptureLiveFirstProgress(&blocks.progress[0]);
-  return WriteBlocks(blocks, slot) ? 1 : 0;
+  return WriteSaveSlotBlocks(blocks, slot) ? 1 : 0;
 }
 
 void ShowLoadingNotice() {

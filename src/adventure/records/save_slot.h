@@ -70,6 +70,22 @@ void ForgetWaveRun(int32_t run_slot);
 // Fills every summary from the slot files (record only).
 void LoadSaveSummaries();
 
+// Reads slot n's file whole and unpacks the parts asked for (its bytes into
+// raw when given); false when it does not read.
+bool ReadSaveSlotFile(int32_t slot, SaveSlotPart part, SaveSlotBlocks* out,
+                      std::vector<uint8_t>* raw = nullptr);
+// Writes the blocks as slot n and refreshes its summary; a failed write is
+// reported and leaves the old file.
+bool WriteSaveSlotBlocks(const SaveSlotBlocks& blocks, int32_t slot);
+// Writes one file of the Save folder whole; a failure is reported.
+bool WriteSaveFile(const std::string& path, const std::vector<uint8_t>& bytes);
+// Makes `to` a byte copy of `from`, or removes `to` when `from` is missing.
+bool ReplaceSaveFileWithCopy(const std::string& from, const std::string& to);
+// The live first progress block as the file carries it.
+void CaptureLiveFirstProgress(std::vector<uint8_t>* progress);
+// Puts the chosen battle blocks into the live state.
+void CommitLiveBlocks(const SaveSlotBlocks& blocks, bool snapshot, bool first, bool second);
+
 // Reads slot `slot`: the record, and unless record-only the battle blocks
 // into the live state. Nothing live changes unless the whole file is sound.
 int32_t ReadSaveSlot(GameContextRecord* record, int32_t slot, int32_t record_only);
@@ -81,11 +97,6 @@ int32_t WriteSaveSlot(const GameContextRecord& record, const uint16_t* thumbnail
 int32_t ReadSaveThumbnail(Surface* target, int32_t slot);
 int32_t ReadSaveThumbnailPixels(uint16_t* pixels, int32_t slot);
 
-// Saves the running game into slot n; with the flag the title is the dive
-// title. 1, or 0 when nothing could be saved (the old slot stays).
-int32_t SaveSlot(int32_t slot, int32_t dive_title);
-// Loads slot n; 0 when it does not read (nothing changed).
-int32_t LoadSlot(int32_t slot);
 // Writes slot n back with the live first progress block. 0 (nothing written,
 // nothing live changed) when the slot does not read.
 int32_t RewriteSaveSlot(int32_t slot);

@@ -1,17 +1,11 @@
 #include "adventure/run/adv_archives.h"
 
+#include "adventure/base/file_systems.h"
 #include "adventure/records/record_text.h"
 #include "host/drives.h"
 #include "host/message_box.h"
 #include "platform/formats/archive.h"
 #include "platform/shell/util.h"
-
-ArchiveFileSystem* gMainFileSystem = nullptr;
-ArchiveFileSystem* gVoiceFileSystem = nullptr;
-ArchiveFileSystem* gStandFileSystem = nullptr;
-ArchiveFileSystem* gFaceFileSystem = nullptr;
-ArchiveFileSystem* gChapterFileSystem = nullptr;
-ArchiveFileSystem* gThumbnailFileSystem = nullptr;
 
 namespace {
 

@@ -1,18 +1,8 @@
-// The six archive file systems of the adventure side and the mounting of the
-// data archives into them.
+// The mounting of the data archives into the six file systems.
 #pragma once
 
 #include <cstdint>
 #include <string>
-
-class ArchiveFileSystem;
-
-extern ArchiveFileSystem* gMainFileSystem;
-extern ArchiveFileSystem* gVoiceFileSystem;
-extern ArchiveFileSystem* gStandFileSystem;
-extern ArchiveFileSystem* gFaceFileSystem;
-extern ArchiveFileSystem* gChapterFileSystem;
-extern ArchiveFileSystem* gThumbnailFileSystem;
 
 // Creates the six file systems and mounts the nineteen rows in order. Each
 // name is taken from "NAME.pac" in the game folder, else the folder NAME,

@@ -2,16 +2,23 @@
 
 #include <cstdint>
 
+#include "adventure/base/adv_hooks.h"
+#include "adventure/base/file_systems.h"
+#include "adventure/base/flow_state.h"
+#include "adventure/base/wait_state.h"
+#include "adventure/gfx/screen_hooks.h"
+#include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/records/game_context.h"
 #include "adventure/records/save_slot.h"
-#include "adventure/run/adv_archives.h"
-#include "adventure/run/adv_hooks.h"
-#include "adventure/run/adv_kernel.h"
 #include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
-#include "adventure/run/scheduler.h"
+#include "adventure/run/save_game.h"
+#include "adventure/run/script_loading.h"
+#include "adventure/scene/scene_layers.h"
 #include "adventure/scene/transition.h"
+#include "adventure/scene/transition_starters.h"
+#include "adventure/scene/visual.h"
 #include "adventure/script/game_script_engine.h"
 #include "adventure/script/script_commands.h"
 #include "adventure/script/script_executor.h"
@@ -21,8 +28,6 @@
 #include "platform/shell/input.h"
 #include "platform/shell/util.h"
 #include "stage/draw.h"
-
-int32_t gFlowState = FLOW_MESSAGE;
 
 namespace {
 

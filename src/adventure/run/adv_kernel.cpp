@@ -3,8 +3,8 @@
 #include "adventure/gfx/ani_cache.h"
 #include "adventure/gfx/picture_cache.h"
 #include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/text/cell_font.h"
 
 int32_t AdvKernelCreate() {

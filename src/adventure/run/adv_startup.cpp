@@ -4,10 +4,18 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "adventure/base/adv_sounds.h"
+#include "adventure/base/file_systems.h"
+#include "adventure/base/flow_state.h"
+#include "adventure/base/frame_input.h"
+#include "adventure/base/wait_state.h"
 #include "adventure/gfx/ani_cache.h"
 #include "adventure/gfx/ani_set.h"
 #include "adventure/gfx/picture_cache.h"
+#include "adventure/gfx/picture_preloads.h"
+#include "adventure/gfx/screen_hooks.h"
 #include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/records/game_context.h"
 #include "adventure/records/info_tables.h"
@@ -15,14 +23,15 @@
 #include "adventure/records/save_slot.h"
 #include "adventure/records/system_data.h"
 #include "adventure/run/adv_archives.h"
-#include "adventure/run/adv_flow.h"
-#include "adventure/run/adv_hooks.h"
 #include "adventure/run/adv_kernel.h"
-#include "adventure/run/scene_services.h"
+#include "adventure/run/music.h"
 #include "adventure/run/scheduler.h"
+#include "adventure/run/script_loading.h"
+#include "adventure/scene/scene_layers.h"
 #include "adventure/scene/transition.h"
 #include "adventure/script/game_script_engine.h"
 #include "adventure/script/script_executor.h"
+#include "adventure/text/backlog.h"
 #include "adventure/text/cell_font.h"
 #include "adventure/text/glyph_font.h"
 #include "adventure/text/message_window.h"
@@ -41,23 +50,11 @@
 #include "stage/se.h"
 
 GameScriptEngine* gScriptEngine = nullptr;
-SoundCache* gSoundCache = nullptr;
-SoundBuffer* gVoiceBuffer = nullptr;
-SoundBuffer* gSystemSounds[9] = {};
-
-void PlaySystemSound(int32_t n) {
-  if (n >= 1 && n <= 9 && gSystemSounds[n - 1]) gSystemSounds[n - 1]->Play();
-}
 AniSet* gCursorAni = nullptr;
 int32_t gCgCount = 174;
 int32_t gExtraPicture4 = 0;
 int32_t gExtraPicture5 = 0;
 ReplaySummary gReplaySummaries[100];
-int32_t gMenuRequest = 0;
-int32_t gBacklogRequest = 0;
-int32_t gMouseMoved = 0;
-int32_t gShakeX = 0;
-int32_t gShakeY = 0;
 
 namespace {
 

@@ -1,21 +1,13 @@
 // The adventure side's start-up, shut-down, per-frame update and overlay
-// drawing, and the globals the start-up creates.
+// drawing, and the globals the start-up creates or finds.
 #pragma once
 
 #include <cstdint>
 
 class AniSet;
 class GameScriptEngine;
-class SoundBuffer;
-class SoundCache;
 
 extern GameScriptEngine* gScriptEngine;
-extern SoundCache* gSoundCache;
-extern SoundBuffer* gVoiceBuffer;
-// "System01.wav" to "System09.wav", held for the whole run.
-extern SoundBuffer* gSystemSounds[9];
-// "System0n.wav" (n 1-9) played once; nothing when it did not load.
-void PlaySystemSound(int32_t n);
 extern AniSet* gCursorAni;
 extern int32_t gCgCount;
 extern int32_t gExtraPicture4;
@@ -26,15 +18,6 @@ struct ReplaySummary {
   int32_t year, month, day, hour, minute, second;
 };
 extern ReplaySummary gReplaySummaries[100];
-
-// Requests made by this frame's input.
-extern int32_t gMenuRequest;
-extern int32_t gBacklogRequest;
-// 1 in a frame in which the mouse moved within the screen.
-extern int32_t gMouseMoved;
-// The screen shake of this frame.
-extern int32_t gShakeX;
-extern int32_t gShakeY;
 
 // Brings the adventure side up. On a missing archive, table or font it shows
 // the message and ends the program through the normal quit path; nothing of

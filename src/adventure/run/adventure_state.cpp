@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
+#include "adventure/base/adv_hooks.h"
+#include "adventure/base/flow_state.h"
+#include "adventure/base/wait_state.h"
 #include "adventure/records/save_slot.h"
 #include "adventure/records/system_data.h"
-#include "adventure/run/adv_flow.h"
-#include "adventure/run/adv_hooks.h"
 #include "adventure/run/adv_startup.h"
-#include "adventure/run/scheduler.h"
+#include "adventure/scene/transition.h"
 #include "adventure/scene/transition_test_seams.h"
 #include "adventure/script/script_commands.h"
 #include "adventure/script/script_engine.h"

@@ -2,47 +2,25 @@
 
 #include <cstdio>
 
+#include "adventure/base/adv_sounds.h"
+#include "adventure/base/wait_state.h"
+#include "adventure/gfx/screen_hooks.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/records/game_context.h"
 #include "adventure/records/system_data.h"
 #include "adventure/run/adv_flow.h"
-#include "adventure/run/adv_hooks.h"
 #include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
+#include "adventure/run/music.h"
 #include "adventure/script/game_script_engine.h"
 #include "adventure/script/script_executor.h"
 #include "adventure/text/message_window.h"
+#include "adventure/text/text_read.h"
 #include "battle/progress.h"
 #include "battle/waza.h"
 #include "host/audio.h"
-#include "platform/shell/app.h"
-#include "platform/shell/input.h"
 #include "platform/shell/util.h"
 #include "platform/sound/music_stream.h"
 #include "platform/sound/sound_buffer.h"
-
-int32_t WaitKind = WAIT_IDLE;
-int32_t gWaitCounter = 0;
-int32_t gWaitWindow = 0;
-int32_t gWaitStandSlot = 0;
-int32_t gConfirmAnswer = 0;
-int32_t gSkipToggle = 0;
-int32_t gSkipHeld = 0;
-int32_t gSkipActive = 0;
-int32_t gSkipAllowed = 0;
-int32_t gClickConsumed = 0;
-
-void SetWaitKind(int32_t kind) {
-  WaitKind = kind;
-}
-int32_t GetWaitKind() {
-  return WaitKind;
-}
-
-int32_t ConfirmPress() {
-  if (MouseButtonState & (MOUSE_LEFT_PRESSED | MOUSE_RIGHT_PRESSED | MOUSE_MIDDLE_PRESSED))
-    return 1;
-  return (GamePad.pressed & (PAD_BUTTON1 | PAD_BUTTON2 | PAD_BUTTON3)) ? 1 : 0;
-}
 
 namespace {
 
@@ -317,13 +295,6 @@ void RunScript() {
 }
 
 }  // namespace
-
-bool CurrentTextRead() {
-  if (GameMenuKind() == 2) return true;
-  if (!gGameContext) return false;
-  const int32_t* entry = ReadPositionEntry(gGameContext->script_index, gGameContext->label);
-  return entry && *entry > gGameContext->position;
-}
 
 void RunScriptScheduler() {
   gSkipActive = 0;

@@ -1,12 +1,11 @@
 #include "adventure/scene/background_layer.h"
 
+#include "adventure/base/file_systems.h"
 #include "adventure/gfx/picture_cache.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/records/game_context.h"
 #include "adventure/records/info_tables.h"
-#include "adventure/run/adv_archives.h"
-#include "adventure/run/adv_kernel.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/scene/transition.h"
 
 void BackgroundLayer::Init(const ScreenObjectParams* params) {

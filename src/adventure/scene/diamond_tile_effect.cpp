@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
+#include "adventure/base/frame_input.h"
 #include "adventure/gfx/screen_object_manager.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/records/game_context.h"
-#include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/scene/pixel_passes.h"
 #include "adventure/scene/transition.h"
 #include "platform/shell/random.h"

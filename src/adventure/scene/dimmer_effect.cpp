@@ -1,9 +1,8 @@
 #include "adventure/scene/dimmer_effect.h"
 
+#include "adventure/base/wait_state.h"
 #include "adventure/gfx/screen_object_manager.h"
 #include "adventure/gfx/surface.h"
-#include "adventure/run/adv_kernel.h"
-#include "adventure/run/scheduler.h"
 #include "adventure/scene/transition.h"
 
 namespace {

@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "adventure/base/wait_state.h"
 #include "adventure/gfx/ani_set.h"
 #include "adventure/gfx/screen_object_manager.h"
 #include "adventure/gfx/surface.h"
-#include "adventure/run/scene_services.h"
-#include "adventure/run/scheduler.h"
 #include "adventure/scene/dive_gate.h"
 #include "adventure/scene/pixel_passes.h"
 #include "adventure/scene/transition.h"

@@ -1,8 +1,8 @@
 #include "adventure/scene/dive_gate.h"
 
 #include "adventure/gfx/ani_set.h"
+#include "adventure/gfx/screen_object_manager.h"
 #include "adventure/gfx/surface.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/scene/transition.h"
 #include "adventure/text/line_trace.h"
 #include "platform/raster/display.h"

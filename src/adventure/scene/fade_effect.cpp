@@ -4,9 +4,9 @@
 #include <iterator>
 
 #include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/records/game_context.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/scene/transition.h"
 
 namespace {

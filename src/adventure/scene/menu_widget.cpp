@@ -1,9 +1,8 @@
 #include "adventure/scene/menu_widget.h"
 
+#include "adventure/base/file_systems.h"
 #include "adventure/gfx/ani_cache.h"
 #include "adventure/gfx/surface.h"
-#include "adventure/run/adv_archives.h"
-#include "adventure/run/adv_kernel.h"
 #include "platform/raster/display.h"
 
 namespace {}  // namespace

@@ -3,18 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
+#include "adventure/base/file_systems.h"
+#include "adventure/base/frame_input.h"
+#include "adventure/base/wait_state.h"
 #include "adventure/gfx/ani_cache.h"
 #include "adventure/gfx/image_cell.h"
 #include "adventure/gfx/picture_cache.h"
 #include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/records/game_context.h"
 #include "adventure/records/info_tables.h"
-#include "adventure/run/adv_archives.h"
-#include "adventure/run/adv_kernel.h"
-#include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
-#include "adventure/run/scheduler.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include "adventure/gfx/screen_object_manager.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/records/game_context.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/scene/pixel_passes.h"
 #include "adventure/scene/transition.h"
 

@@ -1,4 +1,4 @@
-// The transition effects the scene services start.
+// The transition effects the transition starters and the visual start.
 #pragma once
 
 #include "adventure/gfx/screen_object.h"

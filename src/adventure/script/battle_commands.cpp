@@ -7,8 +7,9 @@
 // map did not load, or one of whose mecha could not be placed, is not
 // started, so that the script goes on at once and reads no fired event (the
 // branch of a lost fight) instead of waiting for a fight that cannot end.
+#include "adventure/base/adv_hooks.h"
 #include "adventure/records/save_slot.h"
-#include "adventure/run/adv_hooks.h"
+#include "adventure/run/save_game.h"
 #include "adventure/script/script_command_groups.h"
 #include "adventure/script/script_command_table.h"
 #include "adventure/script/script_engine.h"

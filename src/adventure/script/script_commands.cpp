@@ -2,15 +2,19 @@
 
 #include <cstdio>
 
+#include "adventure/base/adv_hooks.h"
+#include "adventure/base/adv_sounds.h"
+#include "adventure/base/wait_state.h"
+#include "adventure/gfx/screen_hooks.h"
 #include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/records/game_context.h"
 #include "adventure/records/info_tables.h"
 #include "adventure/records/progress.h"
 #include "adventure/records/system_data.h"
-#include "adventure/run/adv_hooks.h"
-#include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
-#include "adventure/run/scheduler.h"
+#include "adventure/run/music.h"
+#include "adventure/run/script_loading.h"
+#include "adventure/scene/visual.h"
 #include "adventure/script/script_command_groups.h"
 #include "adventure/script/script_command_table.h"
 #include "adventure/script/script_engine.h"

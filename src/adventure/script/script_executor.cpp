@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "adventure/run/adv_startup.h"
+#include "adventure/base/adv_sounds.h"
 #include "platform/sound/sound_cache.h"
 
 int32_t gCommandCount = 0;

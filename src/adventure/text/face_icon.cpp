@@ -2,12 +2,11 @@
 
 #include <cstring>
 
+#include "adventure/base/file_systems.h"
+#include "adventure/base/wait_state.h"
 #include "adventure/gfx/picture_cache.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
-#include "adventure/run/adv_archives.h"
-#include "adventure/run/adv_kernel.h"
-#include "adventure/run/scene_services.h"
-#include "adventure/run/scheduler.h"
 
 namespace {
 

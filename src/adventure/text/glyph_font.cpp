@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "adventure/run/adv_archives.h"
+#include "adventure/base/file_systems.h"
 #include "host/message_box.h"
 #include "host/text.h"
 #include "platform/formats/byte_io.h"

@@ -1,12 +1,11 @@
 #include "adventure/text/glyph_task.h"
-#include "platform/raster/display.h"
 
 #include <cstring>
 
+#include "adventure/base/wait_state.h"
+#include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
-#include "adventure/run/adv_kernel.h"
-#include "adventure/run/scene_services.h"
-#include "adventure/run/scheduler.h"
 #include "adventure/scene/stand_image.h"
 #include "adventure/text/face_icon.h"
 #include "adventure/text/glyph_font.h"
@@ -15,6 +14,7 @@
 #include "adventure/text/message_window.h"
 #include "adventure/text/text_layout.h"
 #include "adventure/text/wait_marker.h"
+#include "platform/raster/display.h"
 
 namespace {
 

@@ -1,11 +1,10 @@
 #include "adventure/text/line_rule.h"
-#include "platform/raster/display.h"
 
+#include "adventure/base/wait_state.h"
 #include "adventure/gfx/surface.h"
-#include "adventure/run/adv_kernel.h"
-#include "adventure/run/scheduler.h"
 #include "adventure/text/glyph_task.h"
 #include "adventure/text/line_trace.h"
+#include "platform/raster/display.h"
 
 LineRule::~LineRule() {
   Detach();

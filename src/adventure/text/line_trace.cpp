@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
-#include "adventure/run/adv_kernel.h"
-#include "adventure/run/scene_services.h"
 #include "platform/raster/display.h"
 
 LineTrace* NewLineTrace() {

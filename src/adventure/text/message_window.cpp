@@ -1,24 +1,25 @@
 #include "adventure/text/message_window.h"
-#include "platform/raster/display.h"
 
 #include <cstring>
 
+#include "adventure/base/file_systems.h"
+#include "adventure/base/wait_state.h"
 #include "adventure/gfx/ani_cache.h"
+#include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/records/game_context.h"
 #include "adventure/records/system_data.h"
-#include "adventure/run/adv_archives.h"
-#include "adventure/run/adv_hooks.h"
-#include "adventure/run/adv_kernel.h"
-#include "adventure/run/scene_services.h"
-#include "adventure/run/scheduler.h"
+#include "adventure/text/backlog.h"
 #include "adventure/text/face_icon.h"
 #include "adventure/text/glyph_font.h"
 #include "adventure/text/glyph_task.h"
 #include "adventure/text/line_rule.h"
 #include "adventure/text/line_trace.h"
 #include "adventure/text/text_layout.h"
+#include "adventure/text/text_read.h"
 #include "adventure/text/wait_marker.h"
+#include "platform/raster/display.h"
 
 namespace {
 

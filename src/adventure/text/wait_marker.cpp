@@ -1,9 +1,8 @@
 #include "adventure/text/wait_marker.h"
-#include "platform/raster/display.h"
 
 #include "adventure/gfx/surface.h"
-#include "adventure/run/adv_kernel.h"
 #include "adventure/text/line_trace.h"
+#include "platform/raster/display.h"
 
 WaitMarker* gWaitMarker = nullptr;
 

@@ -10,3 +10,6 @@ constexpr int32_t DECIMAL_DIGITS_MAX = 10;
 // the single digit 0. A negative value is taken as 0, as no screen has a
 // cell for a sign.
 int32_t SplitDecimalDigits(int32_t n, int32_t digits[DECIMAL_DIGITS_MAX]);
+// The decimal digits of value, least significant first, padded with zeros
+// to `count`; returns how many were written.
+int32_t SplitDigitsPadded(int32_t value, int32_t* digits, int32_t count);

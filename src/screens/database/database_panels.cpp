@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "adventure/base/adv_sounds.h"
+#include "adventure/base/file_systems.h"
 #include "adventure/gfx/ani_cache.h"
 #include "adventure/gfx/ani_set.h"
+#include "adventure/gfx/screen_object_manager.h"
 #include "adventure/gfx/surface.h"
-#include "adventure/run/adv_archives.h"
-#include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/text/line_trace.h"
 #include "platform/raster/display.h"
 #include "platform/shell/random.h"

@@ -1,8 +1,8 @@
 #include "screens/database/mini_portrait.h"
 
+#include "adventure/base/file_systems.h"
 #include "adventure/gfx/picture_cache.h"
 #include "adventure/gfx/surface.h"
-#include "adventure/run/adv_archives.h"
 
 const char* const kMiniPortraitNames[MINI_PORTRAIT_COUNT] = {
     "mini_aria.bmp", "mini_bren.bmp", "mini_cole.bmp",

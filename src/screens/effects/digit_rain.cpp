@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstdint>
 
+#include "adventure/base/file_systems.h"
 #include "adventure/gfx/ani_cache.h"
 #include "adventure/gfx/ani_set.h"
+#include "adventure/gfx/screen_object_manager.h"
 #include "adventure/gfx/surface.h"
-#include "adventure/run/adv_archives.h"
-#include "adventure/run/scene_services.h"
 #include "platform/shell/random.h"
 #include "platform/shell/util.h"
 #include "screens/effects/effect_slots.h"

@@ -1,6 +1,6 @@
 #include "screens/effects/effect_slots.h"
 
-#include "adventure/run/scene_services.h"
+#include "adventure/gfx/screen_slots.h"
 
 void ForgetEffectSlot(const ScreenObject* object) {
   for (ScreenObject*& slot : gStaffRollObjects) {

@@ -1,9 +1,10 @@
 #include "screens/effects/hex4_tiles.h"
 
+#include "adventure/base/file_systems.h"
 #include "adventure/gfx/picture_cache.h"
+#include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
-#include "adventure/run/adv_archives.h"
-#include "adventure/run/scene_services.h"
 #include "platform/shell/random.h"
 #include "platform/shell/util.h"
 #include "screens/effects/tiled_scroll_effect.h"

@@ -1,11 +1,12 @@
 #include "screens/effects/opening_movie.h"
 
+#include "adventure/base/file_systems.h"
+#include "adventure/base/wait_state.h"
 #include "adventure/gfx/movie_surface.h"
+#include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/records/system_data.h"
-#include "adventure/run/adv_archives.h"
-#include "adventure/run/scene_services.h"
-#include "adventure/run/scheduler.h"
 #include "adventure/scene/fade_effect.h"
 #include "platform/formats/file_stream.h"
 

@@ -1,9 +1,9 @@
 #include "screens/effects/picture_band.h"
 
+#include "adventure/base/file_systems.h"
 #include "adventure/gfx/picture_cache.h"
+#include "adventure/gfx/screen_object_manager.h"
 #include "adventure/gfx/surface.h"
-#include "adventure/run/adv_archives.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/text/line_trace.h"
 
 PictureBand* NewPictureBand() {

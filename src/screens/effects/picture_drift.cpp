@@ -1,8 +1,8 @@
 #include "screens/effects/picture_drift.h"
 
+#include "adventure/base/file_systems.h"
 #include "adventure/gfx/picture_cache.h"
 #include "adventure/gfx/surface.h"
-#include "adventure/run/adv_archives.h"
 
 PictureDrift* NewPictureDrift() {
   return new PictureDrift();

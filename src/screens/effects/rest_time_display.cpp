@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
+#include "adventure/base/file_systems.h"
 #include "adventure/gfx/ani_cache.h"
 #include "adventure/gfx/ani_set.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
-#include "adventure/run/adv_archives.h"
-#include "adventure/run/scene_services.h"
 #include "battle/battle_script.h"
+#include "platform/shell/decimal_digits.h"
 
 namespace {
 

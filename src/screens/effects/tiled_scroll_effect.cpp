@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
+#include "adventure/base/file_systems.h"
 #include "adventure/gfx/picture_cache.h"
 #include "adventure/gfx/surface.h"
-#include "adventure/run/adv_archives.h"
 #include "platform/shell/random.h"
 #include "platform/shell/util.h"
 #include "screens/effects/effect_slots.h"

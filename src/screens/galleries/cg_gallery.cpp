@@ -1,10 +1,13 @@
 #include "screens/galleries/cg_gallery.h"
 
+#include "adventure/base/adv_sounds.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/records/info_tables.h"
 #include "adventure/records/system_data.h"
 #include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
+#include "adventure/scene/transition_starters.h"
+#include "adventure/scene/visual.h"
 #include "platform/shell/app.h"
 #include "platform/shell/input.h"
 

@@ -1,9 +1,9 @@
 #include "screens/galleries/ending_picture.h"
 
+#include "adventure/base/file_systems.h"
 #include "adventure/gfx/ani_cache.h"
 #include "adventure/gfx/ani_set.h"
 #include "adventure/gfx/surface.h"
-#include "adventure/run/adv_archives.h"
 #include "platform/shell/util.h"
 
 EndingPicture* NewEndingPicture() {

@@ -2,12 +2,15 @@
 
 #include <cstring>
 
+#include "adventure/base/adv_sounds.h"
+#include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/records/game_context.h"
 #include "adventure/records/info_tables.h"
 #include "adventure/records/system_data.h"
-#include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
+#include "adventure/scene/transition_starters.h"
+#include "adventure/scene/visual.h"
 #include "screens/widgets/help_balloon.h"
 
 int32_t gSceneGalleryPage = 0;

@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
+#include "adventure/base/file_systems.h"
 #include "adventure/gfx/ani_cache.h"
 #include "adventure/gfx/ani_set.h"
 #include "adventure/gfx/surface.h"
-#include "adventure/run/adv_archives.h"
 #include "platform/raster/display.h"
 #include "platform/shell/random.h"
 #include "screens/effects/effect_slots.h"

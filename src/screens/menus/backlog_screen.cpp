@@ -2,16 +2,18 @@
 
 #include <algorithm>
 
+#include "adventure/base/adv_sounds.h"
+#include "adventure/base/file_systems.h"
+#include "adventure/base/frame_input.h"
 #include "adventure/gfx/ani_cache.h"
 #include "adventure/gfx/image_cell.h"
 #include "adventure/gfx/picture_cache.h"
+#include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/records/system_data.h"
-#include "adventure/run/adv_archives.h"
-#include "adventure/run/adv_kernel.h"
-#include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/scene/dimmer_effect.h"
+#include "adventure/text/backlog.h"
 #include "adventure/text/glyph_font.h"
 #include "adventure/text/text_layout.h"
 #include "platform/raster/display.h"

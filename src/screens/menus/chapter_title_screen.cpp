@@ -4,14 +4,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "adventure/base/file_systems.h"
+#include "adventure/base/wait_state.h"
 #include "adventure/gfx/ani_cache.h"
 #include "adventure/gfx/ani_set.h"
 #include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/records/info_tables.h"
-#include "adventure/run/adv_archives.h"
-#include "adventure/run/scene_services.h"
-#include "adventure/run/scheduler.h"
+#include "adventure/scene/stand_slots.h"
 #include "adventure/text/line_trace.h"
 #include "battle/battle_script.h"
 #include "platform/raster/display.h"

@@ -4,14 +4,18 @@
 #include <cstring>
 #include <string>
 
+#include "adventure/base/adv_sounds.h"
+#include "adventure/base/file_systems.h"
+#include "adventure/base/wait_state.h"
 #include "adventure/gfx/ani_cache.h"
 #include "adventure/gfx/ani_set.h"
 #include "adventure/gfx/image_cell.h"
+#include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
-#include "adventure/run/adv_archives.h"
-#include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
-#include "adventure/run/scheduler.h"
+#include "adventure/run/music.h"
+#include "adventure/scene/transition_starters.h"
+#include "adventure/scene/visual.h"
 #include "adventure/text/glyph_font.h"
 #include "platform/raster/display.h"
 #include "platform/shell/app.h"

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "adventure/base/file_systems.h"
 #include "adventure/gfx/ani_cache.h"
 #include "adventure/gfx/ani_set.h"
 #include "adventure/gfx/surface.h"
@@ -11,7 +12,6 @@
 #include "adventure/records/info_tables.h"
 #include "adventure/records/progress.h"
 #include "adventure/records/system_data.h"
-#include "adventure/run/adv_archives.h"
 #include "adventure/text/glyph_font.h"
 #include "platform/raster/display.h"
 

@@ -4,15 +4,17 @@
 #include <cstring>
 #include <string>
 
+#include "adventure/base/adv_sounds.h"
+#include "adventure/base/file_systems.h"
+#include "adventure/base/frame_input.h"
 #include "adventure/gfx/ani_cache.h"
 #include "adventure/gfx/ani_set.h"
+#include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/records/game_context.h"
 #include "adventure/records/progress.h"
 #include "adventure/records/system_data.h"
-#include "adventure/run/adv_archives.h"
-#include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/scene/menu_widget.h"
 #include "adventure/text/glyph_font.h"
 #include "platform/raster/display.h"

@@ -4,12 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "adventure/base/file_systems.h"
 #include "adventure/gfx/ani_cache.h"
 #include "adventure/gfx/ani_set.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/records/info_tables.h"
-#include "adventure/run/adv_archives.h"
-#include "adventure/run/adv_kernel.h"
 #include "adventure/text/glyph_font.h"
 #include "platform/raster/display.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/text/glyph_font.h"
 #include "platform/raster/display.h"
 #include "platform/shell/app.h"

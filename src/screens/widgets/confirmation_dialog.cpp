@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "adventure/base/adv_sounds.h"
+#include "adventure/base/file_systems.h"
+#include "adventure/base/frame_input.h"
+#include "adventure/base/wait_state.h"
 #include "adventure/gfx/ani_cache.h"
 #include "adventure/gfx/ani_set.h"
+#include "adventure/gfx/screen_object_manager.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
-#include "adventure/run/adv_archives.h"
-#include "adventure/run/adv_startup.h"
-#include "adventure/run/scene_services.h"
-#include "adventure/run/scheduler.h"
 #include "adventure/scene/menu_widget.h"
 #include "adventure/text/glyph_font.h"
 #include "adventure/text/line_trace.h"

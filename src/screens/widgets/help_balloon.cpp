@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "adventure/gfx/screen_object_manager.h"
 #include "adventure/gfx/surface.h"
 #include "adventure/records/system_data.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/text/glyph_font.h"
 #include "adventure/text/line_trace.h"
 #include "adventure/text/text_layout.h"

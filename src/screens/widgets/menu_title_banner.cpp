@@ -1,10 +1,10 @@
 #include "screens/widgets/menu_title_banner.h"
 
+#include "adventure/base/file_systems.h"
 #include "adventure/gfx/ani_cache.h"
 #include "adventure/gfx/ani_set.h"
+#include "adventure/gfx/screen_object_manager.h"
 #include "adventure/gfx/surface.h"
-#include "adventure/run/adv_archives.h"
-#include "adventure/run/scene_services.h"
 #include "adventure/scene/menu_widget.h"
 
 MenuTitleBanner* NewMenuTitleBanner() {

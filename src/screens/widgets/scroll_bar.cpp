@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "adventure/base/file_systems.h"
 #include "adventure/gfx/ani_cache.h"
 #include "adventure/gfx/ani_set.h"
+#include "adventure/gfx/screen_slots.h"
 #include "adventure/gfx/surface.h"
-#include "adventure/run/adv_archives.h"
-#include "adventure/run/scene_services.h"
 #include "platform/raster/display.h"
 
 namespace {

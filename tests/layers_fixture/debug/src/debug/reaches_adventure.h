@@ -3,6 +3,6 @@
 // the first alone.
 #pragma once
 
-#include "adventure/run/adv_hooks.h"
+#include "adventure/base/adv_hooks.h"
 #include "battle/meka.h"
 #include "screens/screens_state.h"
