@@ -10,6 +10,7 @@
 #include "adventure/run/adv_startup.h"
 #include "adventure/run/scene_services.h"
 #include "adventure/run/scheduler.h"
+#include "adventure/scene/quake_effect.h"
 #include "adventure/scene/stand_image.h"
 #include "adventure/scene/transition_effect.h"
 #include "adventure/script/script_command_groups.h"
@@ -114,7 +115,7 @@ bool RunVisualCommand(int32_t command, const ScriptCell* args) {
       return true;
     case 61: {
       ScreenObjectParams p{};
-      for (int32_t i = 0; i < 4; ++i) p.words[8 + i] = A(args, i);
+      for (int32_t i = 0; i < 4; ++i) p.words[QUAKE_PARAM_AMPLITUDE + i] = A(args, i);
       RegisterScreen(NewTransitionEffect(EFFECT_QUAKE), &p);
       WaitKind = WAIT_EFFECT_GONE;
       return true;
@@ -147,8 +148,8 @@ bool RunVisualCommand(int32_t command, const ScriptCell* args) {
 
 StandImage* NewStandIn(int32_t slot, int32_t pose) {
   ScreenObjectParams p{};
-  p.words[1] = slot;
-  p.words[8] = pose;
+  p.words[STAND_PARAM_SLOT] = slot;
+  p.words[STAND_PARAM_POSE] = pose;
   StandImage* image = NewStandImage();
   return RegisterScreen(image, &p) ? image : nullptr;
 }
@@ -218,9 +219,9 @@ bool RunWindowCommand(int32_t command, const ScriptCell* args) {
       if (!ScriptIndexOk(command, a0, MESSAGE_WINDOW_COUNT)) return true;
       if (!gMessageWindows[a0]) {
         ScreenObjectParams p{};
-        p.words[0] = A(args, 1);
-        p.words[1] = a0;
-        for (int32_t i = 0; i < 4; ++i) p.words[8 + i] = A(args, 2 + i);
+        p.words[MESSAGE_WINDOW_PARAM_KIND] = A(args, 1);
+        p.words[MESSAGE_WINDOW_PARAM_ID] = a0;
+        for (int32_t i = 0; i < 4; ++i) p.words[MESSAGE_WINDOW_PARAM_LEFT + i] = A(args, 2 + i);
         AddScreenObject(new MessageWindow(), &p);
       }
       if (command == 77) {
