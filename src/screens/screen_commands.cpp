@@ -5,8 +5,6 @@
 #include <climits>
 #include <cstddef>
 #include <cstdio>
-#include <initializer_list>
-#include <utility>
 
 #include "adventure/gfx/dib.h"
 #include "adventure/gfx/screen_object_manager.h"
