@@ -93,8 +93,8 @@ Surface* SkillUpStill() {
 
 void SkillUpLevelBadge::Create(const ScreenObjectParams* params) {
   ani = GetAni();
-  y = Word(params, 3);
-  tick = Word(params, 4);
+  y = Word(params, SKILL_UP_PARAM_Y);
+  tick = Word(params, SKILL_UP_PARAM_TICK);
   level = 256;
   counter = 0;
 }
@@ -122,8 +122,8 @@ void SkillUpLevelBadge::Draw() {
 
 void SkillUpLevelUpLabel::Create(const ScreenObjectParams* params) {
   ani = GetAni();
-  x = Word(params, 2);
-  y = Word(params, 3);
+  x = Word(params, SKILL_UP_PARAM_X);
+  y = Word(params, SKILL_UP_PARAM_Y);
   level = 0;
 }
 
@@ -144,8 +144,8 @@ void SkillUpLevelUpLabel::Draw() {
 
 void SkillUpCostLimitLabel::Create(const ScreenObjectParams* params) {
   ani = GetAni();
-  x = Word(params, 2);
-  y = Word(params, 3);
+  x = Word(params, SKILL_UP_PARAM_X);
+  y = Word(params, SKILL_UP_PARAM_Y);
   level = 256;
   counter = 0;
 }
@@ -169,10 +169,10 @@ void SkillUpCostLimitLabel::Draw() {
 }
 
 void SkillUpCostNumber::Create(const ScreenObjectParams* params) {
-  x = Word(params, 2);
-  y = Word(params, 3);
+  x = Word(params, SKILL_UP_PARAM_X);
+  y = Word(params, SKILL_UP_PARAM_Y);
   int32_t digits[DECIMAL_DIGITS_MAX];
-  const int32_t k = SplitDecimalDigits(Word(params, 4), digits);
+  const int32_t k = SplitDecimalDigits(Word(params, SKILL_UP_PARAM_REDUCTION), digits);
   AniSet* set = GetAni();
   surface = NewSurface(k * 8 + 8, 9);
   if (surface && set) {
@@ -215,11 +215,11 @@ void SkillUpCostNumber::Draw() {
 // ---- The row ----
 
 void TechniqueRow::Create(const ScreenObjectParams* params) {
-  index = std::clamp(Word(params, 1), 0, SKILL_UP_LINES - 1);
-  x = Word(params, 2);
-  y = Word(params, 3);
-  tick = Word(params, 4);
-  delay = Word(params, 5);
+  index = std::clamp(Word(params, SKILL_UP_PARAM_SLOT), 0, SKILL_UP_LINES - 1);
+  x = Word(params, SKILL_UP_PARAM_X);
+  y = Word(params, SKILL_UP_PARAM_Y);
+  tick = Word(params, SKILL_UP_PARAM_TICK);
+  delay = Word(params, SKILL_UP_PARAM_DELAY);
   line = SkillUpLines[index];
   line.name[SKILL_UP_NAME_SIZE - 1] = '\0';
   ani = GetAni();
@@ -335,15 +335,15 @@ void TechniqueRow::StartCounting() {
     exp_left = 0;
     shown_exp_before = 0;
     ScreenObjectParams p{};
-    p.words[3] = y;
-    p.words[4] = 1;
+    p.words[SKILL_UP_PARAM_Y] = y;
+    p.words[SKILL_UP_PARAM_TICK] = 1;
     badge = static_cast<SkillUpLevelBadge*>(AddScreenObject(new SkillUpLevelBadge(), &p));
   }
   if (shown_cost <= line.base_cost / 3 || (capped_run && line.cost_capped)) {
     cost_left = 0;
     ScreenObjectParams p{};
-    p.words[2] = x + 155;
-    p.words[3] = y + 18;
+    p.words[SKILL_UP_PARAM_X] = x + 155;
+    p.words[SKILL_UP_PARAM_Y] = y + 18;
     cost_limit_label =
         static_cast<SkillUpCostLimitLabel*>(AddScreenObject(new SkillUpCostLimitLabel(), &p));
   }
@@ -358,9 +358,9 @@ void TechniqueRow::CountFrame() {
     if (shown_cost <= line.base_cost / 3) cost_left = 0;
     if (cost_left == 0 && !cost_number) {
       ScreenObjectParams p{};
-      p.words[2] = x + 178;
-      p.words[3] = y + 24;
-      p.words[4] = line.cost_gain;
+      p.words[SKILL_UP_PARAM_X] = x + 178;
+      p.words[SKILL_UP_PARAM_Y] = y + 24;
+      p.words[SKILL_UP_PARAM_REDUCTION] = line.cost_gain;
       cost_number = static_cast<SkillUpCostNumber*>(AddScreenObject(new SkillUpCostNumber(), &p));
     }
     Play(tick_sound);
@@ -383,10 +383,10 @@ void TechniqueRow::CountFrame() {
         levelled = 1;
         shown_exp_before = 0;
         ScreenObjectParams p{};
-        p.words[3] = y;
-        p.words[4] = 0;
+        p.words[SKILL_UP_PARAM_Y] = y;
+        p.words[SKILL_UP_PARAM_TICK] = 0;
         badge = static_cast<SkillUpLevelBadge*>(AddScreenObject(new SkillUpLevelBadge(), &p));
-        p.words[2] = x + 160;
+        p.words[SKILL_UP_PARAM_X] = x + 160;
         level_up_label =
             static_cast<SkillUpLevelUpLabel*>(AddScreenObject(new SkillUpLevelUpLabel(), &p));
       }

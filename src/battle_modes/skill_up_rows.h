@@ -36,6 +36,21 @@ struct SkillUpEase {
   }
 };
 
+// The words of the skill-up screen's parts and rows, by part.
+enum SkillUpParamWord : int32_t {
+  SKILL_UP_PARAM_SLOT = SCREEN_PARAM_ID,  // a technique row
+  SKILL_UP_PARAM_X = SCREEN_PARAM_X,
+  SKILL_UP_PARAM_Y = SCREEN_PARAM_Y,
+  SKILL_UP_PARAM_TICK = 4,
+  SKILL_UP_PARAM_REDUCTION = 4,  // the cost number
+  SKILL_UP_PARAM_DELAY = 5,
+  SKILL_UP_PARAM_CLIP_LEFT = 6,  // the flash, to word 9
+  SKILL_UP_PARAM_CLIP_TOP = 7,
+  SKILL_UP_PARAM_CLIP_RIGHT = 8,
+  SKILL_UP_PARAM_CLIP_BOTTOM = 9,
+  SKILL_UP_PARAM_GLOW = 6,  // a hex cell
+};
+
 class SkillUpLevelBadge : public ScreenObject {
  public:
   // Word 3 the row's y, word 4 the tick.

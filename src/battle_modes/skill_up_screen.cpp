@@ -70,10 +70,10 @@ const int32_t kTraceB[] = {161, 210, 161, 273, 163, 275, 476, 275, 478, 273,
 
 ScreenObjectParams PartParams(int32_t x, int32_t y, int32_t tick, int32_t delay) {
   ScreenObjectParams p{};
-  p.words[2] = x;
-  p.words[3] = y;
-  p.words[4] = tick;
-  p.words[5] = delay;
+  p.words[SKILL_UP_PARAM_X] = x;
+  p.words[SKILL_UP_PARAM_Y] = y;
+  p.words[SKILL_UP_PARAM_TICK] = tick;
+  p.words[SKILL_UP_PARAM_DELAY] = delay;
   return p;
 }
 
@@ -90,10 +90,10 @@ void KillPart(T*& part) {
 
 SkillUpFlash* AddFlash(int32_t x, int32_t y, int32_t delay, const Rect& clip) {
   ScreenObjectParams p = PartParams(x, y, 0, delay);
-  p.words[6] = clip.left;
-  p.words[7] = clip.top;
-  p.words[8] = clip.right;
-  p.words[9] = clip.bottom;
+  p.words[SKILL_UP_PARAM_CLIP_LEFT] = clip.left;
+  p.words[SKILL_UP_PARAM_CLIP_TOP] = clip.top;
+  p.words[SKILL_UP_PARAM_CLIP_RIGHT] = clip.right;
+  p.words[SKILL_UP_PARAM_CLIP_BOTTOM] = clip.bottom;
   return AddPart(new SkillUpFlash(), p);
 }
 
@@ -107,10 +107,10 @@ bool Confirmed() {
 // ---- Common ----
 
 void SkillUpPart::Create(const ScreenObjectParams* params) {
-  x = params ? params->Word(2) : 0;
-  y = params ? params->Word(3) : 0;
-  tick = params ? params->Word(4) : 0;
-  delay = params ? params->Word(5) : 0;
+  x = params ? params->Word(SKILL_UP_PARAM_X) : 0;
+  y = params ? params->Word(SKILL_UP_PARAM_Y) : 0;
+  tick = params ? params->Word(SKILL_UP_PARAM_TICK) : 0;
+  delay = params ? params->Word(SKILL_UP_PARAM_DELAY) : 0;
   ani = gAniCache ? gAniCache->Get(gMainFileSystem, SKILL_UP_ANI, 1) : nullptr;
   state = 0;
 }
@@ -134,7 +134,9 @@ void SkillUpPart::StampCell(int32_t animation, int32_t cell_tick, int32_t px, in
 
 void SkillUpFlash::Create(const ScreenObjectParams* params) {
   SkillUpPart::Create(params);
-  if (params) clip = Rect{params->Word(6), params->Word(7), params->Word(8), params->Word(9)};
+  if (params)
+    clip = Rect{params->Word(SKILL_UP_PARAM_CLIP_LEFT), params->Word(SKILL_UP_PARAM_CLIP_TOP),
+                params->Word(SKILL_UP_PARAM_CLIP_RIGHT), params->Word(SKILL_UP_PARAM_CLIP_BOTTOM)};
 }
 
 void SkillUpFlash::Update() {
@@ -388,7 +390,7 @@ void HexStep(SkillUpPart* part, bool waited, SkillUpEase* ease) {
 void SkillUpHexCell::Create(const ScreenObjectParams* params) {
   SkillUpPart::Create(params);
   layer = kHexLayer;
-  if (params && params->Word(6)) {
+  if (params && params->Word(SKILL_UP_PARAM_GLOW)) {
     glow = AddPart(new SkillUpHexGlow(), PartParams(x, y, 0, delay));
   }
   x += 11;
@@ -456,13 +458,13 @@ void SkillUpQuitBox::Create(const ScreenObjectParams* params) {
   const int32_t* lines[2] = {kTraceA, kTraceB};
   for (int32_t i = 0; i < 2; ++i) {
     ScreenObjectParams p{};
-    p.words[8] = 12;
-    p.words[9] = 12;
-    p.words[10] = 24;
-    p.words[11] = 100;
-    p.words[12] = 77;
-    p.SetPointer(22, lines[i]);
-    p.SetPointer(24, this);
+    p.words[LINE_TRACE_PARAM_STEPS] = 12;
+    p.words[LINE_TRACE_PARAM_TAIL] = 12;
+    p.words[LINE_TRACE_PARAM_RED] = 24;
+    p.words[LINE_TRACE_PARAM_GREEN] = 100;
+    p.words[LINE_TRACE_PARAM_BLUE] = 77;
+    p.SetPointer(LINE_TRACE_PARAM_POINTS, lines[i]);
+    p.SetPointer(LINE_TRACE_PARAM_OWNER, this);
     traces[i] = static_cast<LineTrace*>(AddScreenObject(NewLineTrace(), &p));
   }
 }
@@ -534,13 +536,13 @@ void SkillUpScreen::Build() {
   }
   for (int32_t s = 0; s < SKILL_UP_SLOT_ROWS; ++s) {
     ScreenObjectParams p = PartParams(152, kSlotY[s] - 2, 9, slot_delay(s));
-    p.words[1] = s;
+    p.words[SKILL_UP_PARAM_SLOT] = s;
     rows[s] = AddPart(new TechniqueRow(), p);
   }
   for (int32_t i = 0; i < SKILL_UP_HEX_CELLS; ++i) {
     const HexEntry& h = kHexCells[i];
     ScreenObjectParams p = PartParams(h.x, h.y, 0, h.delay);
-    p.words[6] = h.glow ? 1 : 0;
+    p.words[SKILL_UP_PARAM_GLOW] = h.glow ? 1 : 0;
     hex_cells[i] = AddPart(new SkillUpHexCell(), p);
   }
   for (int32_t i = 0; i < SKILL_UP_BANDS; ++i) {

@@ -5,8 +5,6 @@
 #include <climits>
 #include <cstddef>
 #include <cstdio>
-#include <initializer_list>
-#include <utility>
 
 #include "adventure/gfx/dib.h"
 #include "adventure/gfx/screen_object_manager.h"
@@ -93,12 +91,6 @@ bool OpenScreen(int32_t command, ScreenObject* object, const ScreenObjectParams*
   return false;
 }
 
-ScreenObjectParams Words(std::initializer_list<std::pair<int32_t, int32_t>> words) {
-  ScreenObjectParams p{};
-  for (auto [i, v] : words) p.words[i] = v;
-  return p;
-}
-
 // CMD_LOAD_FOR_PREPARE and CMD_LOAD_FOR_STAGED_SCENE: the story of the
 // slot just chosen in a load menu is brought back for the battle
 // preparation's staged scene.
@@ -170,7 +162,8 @@ bool RunTitleCommand(int32_t command, const ScriptCell* args) {
       OpenScreen(command, NewDiagnosisScreen(), nullptr, WAIT_DIAGNOSIS);
       return true;
     case CMD_RANKING_SCREEN: {
-      ScreenObjectParams p = Words({{8, A(args, 0) != 0 ? Wave_Get_Number() + 1 : 0}});
+      ScreenObjectParams p =
+          Words({{RANKING_PARAM_SCORE, A(args, 0) != 0 ? Wave_Get_Number() + 1 : 0}});
       OpenScreen(command, NewRankingScreen(), &p, WAIT_RANKING);
       return true;
     }
@@ -186,7 +179,7 @@ bool RunTitleCommand(int32_t command, const ScriptCell* args) {
       }
       return true;
     case CMD_REPLAY_MENU: {
-      ScreenObjectParams p = Words({{8, 1}});
+      ScreenObjectParams p = Words({{SLOT_MENU_PARAM_SAVING, 1}});
       OpenScreen(command, NewReplayMenu(), &p, WAIT_REPLAY_MENU);
       return true;
     }
@@ -262,29 +255,30 @@ bool RunBoxCommand(int32_t command, const ScriptCell* args) {
   ScreenObjectParams p{};
   switch (command) {
     case CMD_CONFIRMATION_DIALOG:
-      p.SetPointer(17, S(args, 0));
+      p.SetPointer(CONFIRMATION_PARAM_QUESTION, S(args, 0));
       OpenScreen(command, NewConfirmationDialog(), &p, WAIT_CONFIRM);
       return true;
     case CMD_SAVE_MENU:
       if (a0 != 0) {
         // "セーブしますか？"
-        p.SetPointer(17, "\x83Z\x81[\x83u\x82\xb5\x82\xdc\x82\xb7\x82\xa9\x81H");
+        p.SetPointer(CONFIRMATION_PARAM_QUESTION,
+                     "\x83Z\x81[\x83u\x82\xb5\x82\xdc\x82\xb7\x82\xa9\x81H");
         OpenScreen(command, NewConfirmationDialog(), &p, WAIT_SAVE_CONFIRM);
       } else {
-        p.words[8] = 1;
+        p.words[SLOT_MENU_PARAM_SAVING] = 1;
         MarkChapterAndSceneFinished();
         OpenScreen(command, NewSaveMenu(), &p, WAIT_SAVE_MENU);
       }
       return true;
     case CMD_DEVELOPED_WINDOW:
       if (c.pending_development < 0) return true;
-      p.words[8] = 1;
-      p.SetPointer(17, "");
+      p.words[DETAIL_PARAM_NO_PORTRAIT] = 1;
+      p.SetPointer(DETAIL_PARAM_TEXT, "");
       if (OpenScreen(command, NewDetailWindow(), &p, WAIT_DEVELOPED)) gWaitCounter = 0;
       return true;
     case CMD_DETAIL_WINDOW_OPEN:
       if (detail) return true;
-      p.SetPointer(17, "");
+      p.SetPointer(DETAIL_PARAM_TEXT, "");
       OpenScreen(command, NewDetailWindow(), &p, WAIT_DETAIL_OPEN);
       return true;
     case CMD_DETAIL_WINDOW_CLOSE:
@@ -301,21 +295,22 @@ bool RunBoxCommand(int32_t command, const ScriptCell* args) {
     case CMD_CHOICE_MENU_STORED:
       // The menu writes the chosen value into this context variable.
       if (!ScriptIndexOk(command, a0, CONTEXT_VARIABLES)) return true;
-      p.words[1] = a0;
+      p.words[CHOICE_MENU_PARAM_VARIABLE] = a0;
       for (int32_t i = 0; i < CONTEXT_CHOICES; ++i) {
-        p.SetPointer(17 + i, command == 88 ? S(args, 1 + i) : c.choices[i]);
+        p.SetPointer(CHOICE_MENU_PARAM_FIRST_TEXT + i,
+                     command == 88 ? S(args, 1 + i) : c.choices[i]);
       }
       OpenScreen(command, NewChoiceMenu(), &p, WAIT_CHOICE);
       return true;
     case CMD_CAPTION_BOX:
-      p.SetPointer(17, S(args, 0));
+      p.SetPointer(CAPTION_PARAM_TEXT, S(args, 0));
       // Nothing else closes the script's caption.
-      p.words[8] = 1;
+      p.words[CAPTION_PARAM_CLOSES_ON_PRESS] = 1;
       OpenScreen(command, NewCaptionBox(), &p, WAIT_CAPTION);
       return true;
     case CMD_VOICE_MESSAGE_POPUP:
       // The popup sets the run wait itself when it is done.
-      p.words[1] = a0;
+      p.words[VOICE_MESSAGE_PARAM_KIND] = a0;
       OpenScreen(command, NewVoiceMessagePopup(), &p, WAIT_IDLE);
       return true;
     default:
@@ -377,7 +372,7 @@ bool RunEffectCommand(int32_t command, const ScriptCell* args) {
   switch (command) {
     case CMD_CHAPTER_TITLE_SCREEN:
     case CMD_CHAPTER_END_SCREEN:
-      p.words[1] = c.chapter_screen_no;
+      p.words[CHAPTER_PARAM_CHAPTER] = c.chapter_screen_no;
       OpenScreen(command,
                  command == CMD_CHAPTER_TITLE_SCREEN
                      ? static_cast<ScreenObject*>(NewChapterTitleScreen())
@@ -425,8 +420,11 @@ bool RunSpriteCommand(int32_t command, const ScriptCell* args) {
   auto* sprite = static_cast<ScriptSprite*>(entry);
   if (command == CMD_SCRIPT_SPRITE) {
     if (sprite) return true;
-    ScreenObjectParams p = Words({{1, id}, {2, A(args, 3)}, {3, A(args, 4)}, {8, A(args, 2)}});
-    p.SetPointer(17, S(args, 1));
+    ScreenObjectParams p = Words({{SCRIPT_SPRITE_PARAM_SLOT, id},
+                                  {SCRIPT_SPRITE_PARAM_X, A(args, 3)},
+                                  {SCRIPT_SPRITE_PARAM_Y, A(args, 4)},
+                                  {SCRIPT_SPRITE_PARAM_TICK, A(args, 2)}});
+    p.SetPointer(SCRIPT_SPRITE_PARAM_ANI_NAME, S(args, 1));
     ScriptSprite* made = NewScriptSprite();
     if (RegisterScreen(made, &p)) entry = made;
     return true;
@@ -470,17 +468,19 @@ void StartEndingEffect(const ScriptCell* args) {
   ScreenObject** e = gStaffRollObjects;
   switch (a(0)) {
     case 0: {
-      p = Words({{1, a(2)}, {2, a(3)}, {3, a(4)}, {8, a(5)}});
+      p = Words({{STAFF_ROLL_PARAM_CELL, a(2)},
+                 {STAFF_ROLL_PARAM_X, a(3)},
+                 {STAFF_ROLL_PARAM_Y, a(4)},
+                 {STAFF_ROLL_PARAM_KIND, a(5)}});
       ScreenObject* roll = Made(NewStaffRoll(), &p);
       if (a(5) == 3) StoreStaffRoll(2, roll);
       if (a(5) == 4) StoreStaffRoll(3, roll);
       break;
     }
     case 1:
-      // Words 9 and 10 (the band of type 11) stay 0: the command has no
-      // arguments for them.
-      p = Words({{1, a(2)}, {8, a(3)}});
-      p.SetPointer(17, S(args, 1));
+      // The band of type 11 stays 0: the command has no arguments for it.
+      p = Words({{PICTURE_BAND_PARAM_TYPE, a(2)}, {PICTURE_BAND_PARAM_PLACE, a(3)}});
+      p.SetPointer(PICTURE_BAND_PARAM_PICTURE, S(args, 1));
       Made(NewPictureBand(), &p);
       break;
     case 2:
@@ -497,29 +497,40 @@ void StartEndingEffect(const ScriptCell* args) {
       StoreStaffRoll(1, Made(NewBinaryBurst(), nullptr));
       break;
     case 4:
-      p = Words({{2, a(2)}, {3, a(3)}, {4, a(4)}, {5, a(5)}});
-      p.SetPointer(17, S(args, 1));
+      p = Words({{DRIFT_PARAM_X, a(2)},
+                 {DRIFT_PARAM_Y, a(3)},
+                 {DRIFT_PARAM_VX, a(4)},
+                 {DRIFT_PARAM_VY, a(5)}});
+      p.SetPointer(DRIFT_PARAM_PICTURE, S(args, 1));
       Made(NewPictureDrift(), &p);
       break;
     case 5:
-      p = Words({{1, a(2)}, {8, a(3)}, {2, a(4)}, {3, a(5)}, {4, a(6)}, {5, a(7)}});
+      p = Words({{ENDING_PICTURE_PARAM_KIND, a(2)},
+                 {ENDING_PICTURE_PARAM_SPARE, a(3)},
+                 {ENDING_PICTURE_PARAM_X, a(4)},
+                 {ENDING_PICTURE_PARAM_Y, a(5)},
+                 {ENDING_PICTURE_PARAM_VX, a(6)},
+                 {ENDING_PICTURE_PARAM_VY, a(7)}});
       Made(NewEndingPicture(), &p);
       break;
     case 6:
       if (!ScriptIndexOk(CMD_START_ENDING_EFFECT, a(2), STAFF_ROLL_COUNT)) break;
-      p = Words({{1, a(3)}, {2, a(4)}, {3, a(5)}, {8, a(6)}});
+      p = Words({{STAFF_ROLL_PARAM_CELL, a(3)},
+                 {STAFF_ROLL_PARAM_X, a(4)},
+                 {STAFF_ROLL_PARAM_Y, a(5)},
+                 {STAFF_ROLL_PARAM_KIND, a(6)}});
       StoreStaffRoll(a(2), Made(NewStaffRollCard(), &p));
       break;
     case 7:
-      p.SetPointer(17, S(args, 1));
+      p.SetPointer(TILED_SCROLL_PARAM_PICTURE, S(args, 1));
       StoreStaffRoll(15, Made(NewTiledScrollEffect(), &p));
       break;
     case 8:
       // The highlights sit on the tiled scroll's grid; without one there is
       // nothing to decorate.
       if (!dynamic_cast<TiledScrollEffect*>(e[15])) break;
-      p.words[1] = a(2);
-      p.SetPointer(24, dynamic_cast<TiledScrollEffect*>(e[15]));
+      p.words[HEX4_PARAM_MODE] = a(2);
+      p.SetPointer(HEX4_PARAM_SCROLL, dynamic_cast<TiledScrollEffect*>(e[15]));
       Made(NewHex4Tiles(), &p);
       break;
     default:

@@ -255,3 +255,25 @@ TEST_F(MenuWidgetsTest, UnderTheEquipmentScreenTheScrollBarStartsHidden) {
 }
 
 }  // namespace
+
+TEST(ScrollBarParams, EachFieldComesBackFromItsOwnWord) {
+  ScrollBarParams s;
+  s.hidden_x = 1;
+  s.hidden_y = 2;
+  s.left = 3;
+  s.top = 4;
+  s.right = 5;
+  s.bottom = 6;
+  s.position = 7;
+  s.page = 8;
+  s.entries = 9;
+  s.spare = 10;
+  const ScreenObjectParams p = s.Block();
+  int32_t set = 0;
+  for (int32_t i = 0; i < SCREEN_PARAM_WORD_COUNT; ++i) set += p.words[i] != 0 ? 1 : 0;
+  EXPECT_EQ(set, 10);
+  const ScrollBarParams r = ScrollBarParams::Read(p);
+  const int32_t back[] = {r.hidden_x, r.hidden_y, r.left, r.top,     r.right,
+                          r.bottom,   r.position, r.page, r.entries, r.spare};
+  for (int32_t i = 0; i < 10; ++i) EXPECT_EQ(back[i], i + 1) << "field " << i;
+}

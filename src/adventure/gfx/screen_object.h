@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 
 class AniSet;
 class Surface;
@@ -28,6 +30,25 @@ struct ScreenObjectParams {
   const char* Text(int32_t i) const { return reinterpret_cast<const char*>(words[i]); }
   void SetPointer(int32_t i, const void* p) { words[i] = reinterpret_cast<intptr_t>(p); }
 };
+
+// The words most classes read alike; each class names its own others beside
+// its declaration.
+enum ScreenParamWord : int32_t {
+  SCREEN_PARAM_ID = 1,
+  SCREEN_PARAM_X = 2,
+  SCREEN_PARAM_Y = 3,
+  SCREEN_PARAM_TEXT = 17,  // the first text or object pointer
+};
+
+// A block with the given (word, value) pairs set and every other word 0.
+// A template only so that a file's own older copy of this helper still wins
+// overload resolution there; the index is always a word number.
+template <typename Index = int32_t>
+ScreenObjectParams Words(std::initializer_list<std::pair<Index, int32_t>> words) {
+  ScreenObjectParams p{};
+  for (auto [i, v] : words) p.words[i] = v;
+  return p;
+}
 
 class ScreenObject {
  public:

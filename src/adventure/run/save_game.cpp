@@ -180,8 +180,8 @@ int32_t LoadSlot(int32_t slot) {
   for (int32_t s = 0; s < STAND_SLOT_COUNT; ++s) {
     if (r.stand[s] < 0) continue;
     ScreenObjectParams p{};
-    p.words[1] = s;
-    p.words[8] = r.stand[s];
+    p.words[STAND_PARAM_SLOT] = s;
+    p.words[STAND_PARAM_POSE] = r.stand[s];
     AddScreenObject(new StandImage(), &p);
   }
   Battle_Load();

@@ -10,7 +10,7 @@
 
 void BackgroundLayer::Init(const ScreenObjectParams* params) {
   layer = 0;
-  index = params ? params->Word(1) : -1;
+  index = params ? params->Word(BACKGROUND_PARAM_VISUAL) : -1;
   surface = new Surface(TRANSITION_WIDTH, TRANSITION_HEIGHT, 0);
   if (index < 0) {
     CopyBackBuffer(surface);

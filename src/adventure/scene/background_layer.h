@@ -7,6 +7,10 @@
 
 #include "adventure/gfx/screen_object.h"
 
+enum BackgroundParamWord : int32_t {
+  BACKGROUND_PARAM_VISUAL = SCREEN_PARAM_ID,  // negative: capture the screen
+};
+
 class BackgroundLayer : public ScreenObject {
  public:
   // Word 1 the visual index; a negative index captures the screen instead.

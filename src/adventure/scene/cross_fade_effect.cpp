@@ -22,9 +22,9 @@ Surface* DrawAndCaptureScene() {
 
 void CrossFadeEffect::Create(const ScreenObjectParams* params) {
   layer = SCREEN_LAYER_EFFECT;
-  const int32_t visual = params ? params->Word(1) : -1;
+  const int32_t visual = params ? params->Word(CROSS_FADE_PARAM_VISUAL) : -1;
   // A step scaled down to 0 would never end the cross-fade on its own.
-  fade_step = std::max(1, params ? params->Word(6) : 1);
+  fade_step = std::max(1, params ? params->Word(CROSS_FADE_PARAM_STEP) : 1);
   state = 0;
   counter = 0;
   surface = DrawAndCaptureScene();

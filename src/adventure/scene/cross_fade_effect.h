@@ -6,6 +6,11 @@
 
 #include "adventure/gfx/screen_object.h"
 
+enum CrossFadeParamWord : int32_t {
+  CROSS_FADE_PARAM_VISUAL = SCREEN_PARAM_ID,  // negative: none
+  CROSS_FADE_PARAM_STEP = 6,
+};
+
 class CrossFadeEffect : public ScreenObject {
  public:
   // Word 1 the visual index (negative: none), word 6 the step.

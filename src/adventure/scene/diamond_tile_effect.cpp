@@ -53,17 +53,17 @@ Surface* CutDiamond(int32_t x, int32_t y) {
 
 void DiamondTileEffect::Create(const ScreenObjectParams* params) {
   layer = SCREEN_LAYER_EFFECT;
-  variant = params && params->Word(8) == 1 ? 1 : 0;
+  variant = params && params->Word(DIAMOND_PARAM_VARIANT) == 1 ? 1 : 0;
   TakeEffectSlot(this);
   FreezeBattleScene();
   tiles.reserve(DIAMOND_TILE_COUNT);
   for (int32_t k = 0; k < DIAMOND_COLUMNS; ++k) {
     for (int32_t j = 0; j < DIAMOND_ROWS; ++j) {
       ScreenObjectParams p{};
-      p.words[2] = j % 2 == 0 ? DIAMOND_SIZE * k : DIAMOND_SIZE * k - kHalf;
-      p.words[3] = 60 * j - 60;
-      p.words[8] = variant;
-      p.words[9] = GameRand() % 8;
+      p.words[DIAMOND_PARAM_X] = j % 2 == 0 ? DIAMOND_SIZE * k : DIAMOND_SIZE * k - kHalf;
+      p.words[DIAMOND_PARAM_Y] = 60 * j - 60;
+      p.words[DIAMOND_PARAM_VARIANT] = variant;
+      p.words[DIAMOND_PARAM_DELAY] = GameRand() % 8;
       auto* tile = new DiamondTile();
       if (AddScreenObject(tile, &p)) tiles.push_back(tile);
     }
@@ -96,12 +96,12 @@ void DiamondTileEffect::Kill() {
 void DiamondTile::Create(const ScreenObjectParams* params) {
   layer = SCREEN_LAYER_EFFECT;
   if (!params) return;
-  variant = params->Word(8);
-  x = params->Word(2) + kHalf;
-  y = params->Word(3) + kHalf;
-  counter = params->Word(9);
+  variant = params->Word(DIAMOND_PARAM_VARIANT);
+  x = params->Word(DIAMOND_PARAM_X) + kHalf;
+  y = params->Word(DIAMOND_PARAM_Y) + kHalf;
+  counter = params->Word(DIAMOND_PARAM_DELAY);
   state = DIAMOND_WAITING;
-  surface = CutDiamond(params->Word(2), params->Word(3));
+  surface = CutDiamond(params->Word(DIAMOND_PARAM_X), params->Word(DIAMOND_PARAM_Y));
   // Every tile holds the same cached sound, so each start restarts it.
   sound = GetEffectSound("Fade01.wav");
 }

@@ -23,6 +23,14 @@ enum DiamondTileState : int32_t {
   DIAMOND_DONE = 2,
 };
 
+// The effect reads the variant; its tiles all four.
+enum DiamondTileParamWord : int32_t {
+  DIAMOND_PARAM_X = SCREEN_PARAM_X,
+  DIAMOND_PARAM_Y = SCREEN_PARAM_Y,
+  DIAMOND_PARAM_VARIANT = 8,
+  DIAMOND_PARAM_DELAY = 9,
+};
+
 class DiamondTileEffect : public ScreenObject {
  public:
   // Word 8 the variant.

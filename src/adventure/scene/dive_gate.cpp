@@ -16,12 +16,12 @@ constexpr int32_t kTotal = kSteps * (kSteps + 1) / 2;
 LineTrace* NewTrace(int32_t x0, int32_t y, int32_t x1) {
   const int32_t line[] = {x0, y, x1, y, -1, -1};
   ScreenObjectParams p{};
-  p.words[8] = kSteps;
-  p.words[9] = 8;  // tail length
-  p.words[10] = kRed;
-  p.words[11] = kGreen;
-  p.words[12] = kBlue;
-  p.SetPointer(22, line);
+  p.words[LINE_TRACE_PARAM_STEPS] = kSteps;
+  p.words[LINE_TRACE_PARAM_TAIL] = 8;  // tail length
+  p.words[LINE_TRACE_PARAM_RED] = kRed;
+  p.words[LINE_TRACE_PARAM_GREEN] = kGreen;
+  p.words[LINE_TRACE_PARAM_BLUE] = kBlue;
+  p.SetPointer(LINE_TRACE_PARAM_POINTS, line);
   LineTrace* trace = NewLineTrace();
   return static_cast<LineTrace*>(AddScreenObject(trace, &p));
 }

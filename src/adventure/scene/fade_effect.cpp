@@ -42,8 +42,8 @@ void FadeEffect::Create(const ScreenObjectParams* params) {
   layer = SCREEN_LAYER_EFFECT;
   // A step scaled down to 0 (effect speed 1 halves 1) would never end the
   // fade on its own and hold the script until a click.
-  fade_step = std::max(1, params ? params->Word(6) : 1);
-  kind = params ? params->Word(8) : FADE_SCANLINE_IN;
+  fade_step = std::max(1, params ? params->Word(FADE_PARAM_STEP) : 1);
+  kind = params ? params->Word(FADE_PARAM_KIND) : FADE_SCANLINE_IN;
   if (kind < 0 || kind >= kFadeKinds) kind = FADE_SCANLINE_IN;
   state = 0;
   counter = 0;

@@ -16,6 +16,11 @@ enum FadeKind : int32_t {
   FADE_NOISE_OUT = 5,
 };
 
+enum FadeParamWord : int32_t {
+  FADE_PARAM_STEP = 6,  // level added per frame
+  FADE_PARAM_KIND = 8,
+};
+
 class FadeEffect : public ScreenObject {
  public:
   // Word 6 the step (level added per frame), word 8 the kind.

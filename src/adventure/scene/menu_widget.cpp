@@ -21,19 +21,20 @@ void MenuWidget::Create(const ScreenObjectParams* params) {
   step = 7;
   state = STATE_SLIDE_IN;
   if (!params) return;
-  index = params->Word(1);
-  animation = params->Word(10);
-  tick = params->Word(11);
-  x = origin_x = params->Word(2);
-  y = origin_y = params->Word(3);
-  target_x = params->Word(4);
-  target_y = params->Word(5);
-  exit_x = params->Word(8);
-  exit_y = params->Word(9);
+  const MenuWidgetParams m = MenuWidgetParams::Read(*params);
+  index = m.id;
+  animation = m.animation;
+  tick = m.tick;
+  x = origin_x = m.start_x;
+  y = origin_y = m.start_y;
+  target_x = m.target_x;
+  target_y = m.target_y;
+  exit_x = m.exit_x;
+  exit_y = m.exit_y;
 
   // The cell goes in with its hot spot on (0, 0), as the menus' layouts
   // expect (their cells have the hot spot at the top left).
-  const char* name = params->Text(17);
+  const char* name = m.ani_name;
   AniSet* set = name && gAniCache ? gAniCache->Get(gMainFileSystem, name, 1) : nullptr;
   if (const ImageCell* cell = set ? set->CellAt(animation, tick) : nullptr) {
     surface = new Surface(cell->Width(), cell->Height(), 1);

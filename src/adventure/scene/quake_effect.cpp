@@ -14,10 +14,10 @@ void QuakeEffect::Init(const ScreenObjectParams* params) {
   // The words come from the script. A negative amplitude would make the
   // offset's modulus 0 at -16 and below, and a decay below 1 would never
   // end a quake that nothing else can end.
-  amplitude = std::max(0, params ? params->Word(8) : 0);
-  amplitude_decay = std::max(1, params ? params->Word(9) : 1);
-  flash_level = params ? params->Word(10) : 0;
-  flash_decay = params ? params->Word(11) : 0;
+  amplitude = std::max(0, params ? params->Word(QUAKE_PARAM_AMPLITUDE) : 0);
+  amplitude_decay = std::max(1, params ? params->Word(QUAKE_PARAM_AMPLITUDE_DECAY) : 1);
+  flash_level = params ? params->Word(QUAKE_PARAM_FLASH_LEVEL) : 0;
+  flash_decay = params ? params->Word(QUAKE_PARAM_FLASH_DECAY) : 0;
   blend = flash_level != 0 ? BLEND_FADE_WHITE : BLEND_COPY;
   x = y = 0;
   if (gScreenObjects) gScreenObjects->Draw(0);

@@ -7,6 +7,13 @@
 
 #include "adventure/gfx/screen_object.h"
 
+enum QuakeParamWord : int32_t {
+  QUAKE_PARAM_AMPLITUDE = 8,
+  QUAKE_PARAM_AMPLITUDE_DECAY = 9,
+  QUAKE_PARAM_FLASH_LEVEL = 10,
+  QUAKE_PARAM_FLASH_DECAY = 11,
+};
+
 class QuakeEffect : public ScreenObject {
  public:
   // Words 8 amplitude, 9 amplitude decay, 10 flash level, 11 flash decay.

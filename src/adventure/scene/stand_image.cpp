@@ -74,8 +74,8 @@ int32_t StandImage::CharacterOf(int32_t pose) {
 }
 
 void StandImage::Create(const ScreenObjectParams* p) {
-  slot = p->Word(1);
-  index = p->Word(8);
+  slot = p->Word(STAND_PARAM_SLOT);
+  index = p->Word(STAND_PARAM_POSE);
   if (!ValidSlot(slot) || !ValidPose(index)) {
     // Slot and pose come from the script: outside the tables there is no
     // image, and the slot keeps whatever it had.

@@ -17,6 +17,11 @@ enum StandState : int32_t {
   STAND_CHANGING = 3,
 };
 
+enum StandImageParamWord : int32_t {
+  STAND_PARAM_SLOT = SCREEN_PARAM_ID,
+  STAND_PARAM_POSE = 8,
+};
+
 class StandImage : public ScreenObject {
  public:
   StandImage();

@@ -17,7 +17,7 @@ constexpr int32_t kLevelStep = 16;
 
 void TileDissolveEffect::Init(const ScreenObjectParams* params) {
   layer = SCREEN_LAYER_EFFECT;
-  variant = params && params->Word(8) == 1 ? 1 : 0;
+  variant = params && params->Word(DISSOLVE_PARAM_VARIANT) == 1 ? 1 : 0;
   TakeEffectSlot(this);
   surface = CaptureBackBuffer();
   // Darkening starts from the picture, brightening from black.
@@ -27,12 +27,12 @@ void TileDissolveEffect::Init(const ScreenObjectParams* params) {
   for (int32_t c = 0; c < DISSOLVE_COLUMNS; ++c) {
     for (int32_t r = 0; r < DISSOLVE_ROWS; ++r) {
       ScreenObjectParams p{};
-      p.words[2] = 20 * c - 10;
-      p.words[3] = c % 2 == 0 ? 20 * r - 10 : 20 * r;
-      p.words[8] = variant;
-      p.words[9] = c + 2 * (r % 2);
-      p.SetPointer(22, surface);
-      p.SetPointer(23, work);
+      p.words[DISSOLVE_PARAM_X] = 20 * c - 10;
+      p.words[DISSOLVE_PARAM_Y] = c % 2 == 0 ? 20 * r - 10 : 20 * r;
+      p.words[DISSOLVE_PARAM_VARIANT] = variant;
+      p.words[DISSOLVE_PARAM_DELAY] = c + 2 * (r % 2);
+      p.SetPointer(DISSOLVE_PARAM_CAPTURE, surface);
+      p.SetPointer(DISSOLVE_PARAM_WORK, work);
       auto* tile = new DissolveTile();
       if (AddScreenObject(tile, &p)) tiles.push_back(tile);
     }
@@ -74,12 +74,12 @@ void TileDissolveEffect::Kill() {
 void DissolveTile::Create(const ScreenObjectParams* params) {
   layer = SCREEN_LAYER_EFFECT;
   if (!params) return;
-  x = params->Word(2);
-  y = params->Word(3);
-  variant = params->Word(8);
-  counter = params->Word(9);
-  capture = params->Pointer<Surface>(22);
-  work = params->Pointer<Surface>(23);
+  x = params->Word(DISSOLVE_PARAM_X);
+  y = params->Word(DISSOLVE_PARAM_Y);
+  variant = params->Word(DISSOLVE_PARAM_VARIANT);
+  counter = params->Word(DISSOLVE_PARAM_DELAY);
+  capture = params->Pointer<Surface>(DISSOLVE_PARAM_CAPTURE);
+  work = params->Pointer<Surface>(DISSOLVE_PARAM_WORK);
   state = DISSOLVE_WAITING;
 }
 

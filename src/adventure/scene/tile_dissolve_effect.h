@@ -24,6 +24,16 @@ enum DissolveTileState : int32_t {
   DISSOLVE_DONE = 3,
 };
 
+// The effect reads the variant; its tiles all of them.
+enum DissolveTileParamWord : int32_t {
+  DISSOLVE_PARAM_X = SCREEN_PARAM_X,
+  DISSOLVE_PARAM_Y = SCREEN_PARAM_Y,
+  DISSOLVE_PARAM_VARIANT = 8,
+  DISSOLVE_PARAM_DELAY = 9,
+  DISSOLVE_PARAM_CAPTURE = 22,
+  DISSOLVE_PARAM_WORK = 23,
+};
+
 class TileDissolveEffect : public ScreenObject {
  public:
   // Word 8 the variant.

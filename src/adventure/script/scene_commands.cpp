@@ -13,6 +13,7 @@
 #include "adventure/records/save_slot.h"
 #include "adventure/run/music.h"
 #include "adventure/scene/fade_effect.h"
+#include "adventure/scene/quake_effect.h"
 #include "adventure/scene/stand_image.h"
 #include "adventure/scene/stand_slots.h"
 #include "adventure/scene/transition_effect.h"
@@ -46,8 +47,8 @@ void TransitionEpilogue() {
 
 StandImage* NewStandIn(int32_t slot, int32_t pose) {
   ScreenObjectParams p{};
-  p.words[1] = slot;
-  p.words[8] = pose;
+  p.words[STAND_PARAM_SLOT] = slot;
+  p.words[STAND_PARAM_POSE] = pose;
   StandImage* image = NewStandImage();
   return RegisterScreen(image, &p) ? image : nullptr;
 }
@@ -150,7 +151,7 @@ void RunVisualCommand(int32_t command, const ScriptCell* args) {
       return;
     case CMD_QUAKE_EFFECT: {
       ScreenObjectParams p{};
-      for (int32_t i = 0; i < 4; ++i) p.words[8 + i] = A(args, i);
+      for (int32_t i = 0; i < 4; ++i) p.words[QUAKE_PARAM_AMPLITUDE + i] = A(args, i);
       RegisterScreen(NewTransitionEffect(EFFECT_QUAKE), &p);
       WaitKind = WAIT_EFFECT_GONE;
       return;
@@ -240,9 +241,9 @@ void RunWindowCommand(int32_t command, const ScriptCell* args) {
       if (!ScriptIndexOk(command, a0, MESSAGE_WINDOW_COUNT)) return;
       if (!gMessageWindows[a0]) {
         ScreenObjectParams p{};
-        p.words[0] = A(args, 1);
-        p.words[1] = a0;
-        for (int32_t i = 0; i < 4; ++i) p.words[8 + i] = A(args, 2 + i);
+        p.words[MESSAGE_WINDOW_PARAM_KIND] = A(args, 1);
+        p.words[MESSAGE_WINDOW_PARAM_ID] = a0;
+        for (int32_t i = 0; i < 4; ++i) p.words[MESSAGE_WINDOW_PARAM_LEFT + i] = A(args, 2 + i);
         AddScreenObject(new MessageWindow(), &p);
       }
       if (command == CMD_WINDOW_OPEN_WAIT) {

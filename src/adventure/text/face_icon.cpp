@@ -29,10 +29,10 @@ void FaceIcon::ReleasePicture() {
 }
 
 void FaceIcon::Create(const ScreenObjectParams* p) {
-  index = p->Word(1);
-  x = p->Word(2);
-  y = p->Word(3);
-  const char* name = p->Text(17) ? p->Text(17) : "";
+  index = p->Word(FACE_ICON_PARAM_WINDOW);
+  x = p->Word(FACE_ICON_PARAM_X);
+  y = p->Word(FACE_ICON_PARAM_Y);
+  const char* name = p->Text(FACE_ICON_PARAM_FILE) ? p->Text(FACE_ICON_PARAM_FILE) : "";
   const size_t n = strnlen(name, sizeof face_name - 1);
   std::memcpy(face_name, name, n);
   face_name[n] = '\0';

@@ -7,6 +7,14 @@
 
 #include "adventure/gfx/screen_object.h"
 
+enum FaceIconParamWord : int32_t {
+  FACE_ICON_PARAM_SPEAKER = 0,  // written with the others, not read
+  FACE_ICON_PARAM_WINDOW = SCREEN_PARAM_ID,
+  FACE_ICON_PARAM_X = SCREEN_PARAM_X,  // the centre
+  FACE_ICON_PARAM_Y = SCREEN_PARAM_Y,
+  FACE_ICON_PARAM_FILE = SCREEN_PARAM_TEXT,
+};
+
 class FaceIcon : public ScreenObject {
  public:
   ~FaceIcon() override;

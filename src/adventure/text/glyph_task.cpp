@@ -44,27 +44,28 @@ void GlyphTask::SetWatcher(LineRule* rule) {
 }
 
 void GlyphTask::Create(const ScreenObjectParams* p) {
-  index = p->Word(1);
-  x = p->Word(2);
-  y = p->Word(3);
-  width = p->Word(4);
-  height = p->Word(5);
-  kind = p->Word(8);
-  counter = p->Word(10);
-  colour = static_cast<uint16_t>(p->Word(11));
-  font = p->Word(12);
-  const bool single = p->Word(13) != 0;
-  line = p->Word(14);
-  fade_step = p->Word(15);
-  speaker = p->Word(16);
-  if (const char* c = p->Text(17)) {
+  const GlyphTaskParams g = GlyphTaskParams::Read(*p);
+  index = g.window;
+  x = g.x;
+  y = g.y;
+  width = g.width;
+  height = g.height;
+  kind = g.kind;
+  counter = g.delay;
+  colour = static_cast<uint16_t>(g.colour);
+  font = g.font;
+  const bool single = g.single_byte != 0;
+  line = g.line;
+  fade_step = g.fade_step;
+  speaker = g.speaker;
+  if (const char* c = g.character) {
     chars[0] = c[0];
     if (!single && c[0]) chars[1] = c[1];
   }
-  char* pending = p->Pointer<char>(18);
+  char* pending = g.pending_face;
   if (pending && pending[0]) {
     CopyName(face_name, pending);
-    if (const char* pose = p->Text(19)) CopyName(pose_name, pose);
+    if (const char* pose = g.pose_name) CopyName(pose_name, pose);
     // Only the first glyph after the code carries the face.
     pending[0] = '\0';
     face_pending = 1;
@@ -139,11 +140,11 @@ void GlyphTask::ChangeFace() {
     // The window may have gone while its text was still typing.
     if (const MessageWindow* w = gMessageWindows[index]) {
       ScreenObjectParams p{};
-      p.words[0] = speaker;
-      p.words[1] = index;
-      p.words[2] = w->x1 + 32;
-      p.words[3] = w->y1 + 32;
-      p.SetPointer(17, face_name);
+      p.words[FACE_ICON_PARAM_SPEAKER] = speaker;
+      p.words[FACE_ICON_PARAM_WINDOW] = index;
+      p.words[FACE_ICON_PARAM_X] = w->x1 + 32;
+      p.words[FACE_ICON_PARAM_Y] = w->y1 + 32;
+      p.SetPointer(FACE_ICON_PARAM_FILE, face_name);
       auto* icon = new FaceIcon();
       // Without a manager AddScreenObject has already deleted the icon.
       if (AddScreenObject(icon, &p)) gFaceIcons[index] = icon;

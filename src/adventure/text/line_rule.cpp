@@ -16,10 +16,10 @@ void LineRule::Detach() {
 }
 
 void LineRule::Create(const ScreenObjectParams* p) {
-  x = p->Word(2);
-  y = p->Word(3);
-  right = p->Word(4);
-  glyph_ = p->Pointer<GlyphTask>(22);
+  x = p->Word(LINE_RULE_PARAM_X);
+  y = p->Word(LINE_RULE_PARAM_Y);
+  right = p->Word(LINE_RULE_PARAM_RIGHT);
+  glyph_ = p->Pointer<GlyphTask>(LINE_RULE_PARAM_GLYPH);
   if (glyph_) glyph_->SetWatcher(this);
   colour = PackScreenColor(57, 178, 132);
   state = 0;

@@ -9,6 +9,13 @@
 
 class GlyphTask;
 
+enum LineRuleParamWord : int32_t {
+  LINE_RULE_PARAM_X = SCREEN_PARAM_X,
+  LINE_RULE_PARAM_Y = SCREEN_PARAM_Y,
+  LINE_RULE_PARAM_RIGHT = 4,  // exclusive
+  LINE_RULE_PARAM_GLYPH = 22,
+};
+
 class LineRule : public ScreenObject {
  public:
   ~LineRule() override;

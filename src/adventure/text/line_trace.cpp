@@ -15,12 +15,12 @@ LineTrace* NewLineTrace() {
 LineTrace* AddLineTrace(const int32_t* polyline, int32_t steps, int32_t tail, int32_t r, int32_t g,
                         int32_t b) {
   ScreenObjectParams p{};
-  p.words[8] = steps;
-  p.words[9] = tail;
-  p.words[10] = r;
-  p.words[11] = g;
-  p.words[12] = b;
-  p.SetPointer(22, polyline);
+  p.words[LINE_TRACE_PARAM_STEPS] = steps;
+  p.words[LINE_TRACE_PARAM_TAIL] = tail;
+  p.words[LINE_TRACE_PARAM_RED] = r;
+  p.words[LINE_TRACE_PARAM_GREEN] = g;
+  p.words[LINE_TRACE_PARAM_BLUE] = b;
+  p.SetPointer(LINE_TRACE_PARAM_POINTS, polyline);
   return static_cast<LineTrace*>(AddScreenObject(NewLineTrace(), &p));
 }
 
@@ -75,12 +75,13 @@ void LineTrace::Rasterise(const int32_t* polyline, std::vector<TracePoint>* out)
 
 void LineTrace::Create(const ScreenObjectParams* p) {
   // No steps would divide by a total of 0: the front then jumps at once.
-  const int32_t s = std::max(p->Word(8), 1);
-  tail = std::max(p->Word(9), 0);
-  const int32_t rgb[3] = {std::clamp(p->Word(10), 0, 255), std::clamp(p->Word(11), 0, 255),
-                          std::clamp(p->Word(12), 0, 255)};
-  owner = p->Pointer<ScreenObject>(24);
-  Rasterise(p->Pointer<const int32_t>(22), &points_);
+  const int32_t s = std::max(p->Word(LINE_TRACE_PARAM_STEPS), 1);
+  tail = std::max(p->Word(LINE_TRACE_PARAM_TAIL), 0);
+  const int32_t rgb[3] = {std::clamp(p->Word(LINE_TRACE_PARAM_RED), 0, 255),
+                          std::clamp(p->Word(LINE_TRACE_PARAM_GREEN), 0, 255),
+                          std::clamp(p->Word(LINE_TRACE_PARAM_BLUE), 0, 255)};
+  owner = p->Pointer<ScreenObject>(LINE_TRACE_PARAM_OWNER);
+  Rasterise(p->Pointer<const int32_t>(LINE_TRACE_PARAM_POINTS), &points_);
   value = s;
   step = s;
   total = s * (s + 1) / 2;

@@ -22,6 +22,16 @@ struct TracePoint {
 // A trace stops taking points here (a 640 x 480 outline needs 2,240).
 constexpr int32_t TRACE_POINTS_MAX = 1 << 16;
 
+enum LineTraceParamWord : int32_t {
+  LINE_TRACE_PARAM_STEPS = 8,
+  LINE_TRACE_PARAM_TAIL = 9,
+  LINE_TRACE_PARAM_RED = 10,
+  LINE_TRACE_PARAM_GREEN = 11,
+  LINE_TRACE_PARAM_BLUE = 12,
+  LINE_TRACE_PARAM_POINTS = 22,
+  LINE_TRACE_PARAM_OWNER = 24,
+};
+
 class LineTrace : public ScreenObject {
  public:
   // Words 8 reveal steps, 9 tail length, 10-12 red, green, blue, 22 the

@@ -58,12 +58,12 @@ MessageWindow::~MessageWindow() {
 }
 
 void MessageWindow::Create(const ScreenObjectParams* p) {
-  kind = p->Word(0);
-  index = p->Word(1);
-  x1 = p->Word(8);
-  y1 = p->Word(9);
-  x2 = p->Word(10);
-  y2 = p->Word(11);
+  kind = p->Word(MESSAGE_WINDOW_PARAM_KIND);
+  index = p->Word(MESSAGE_WINDOW_PARAM_ID);
+  x1 = p->Word(MESSAGE_WINDOW_PARAM_LEFT);
+  y1 = p->Word(MESSAGE_WINDOW_PARAM_TOP);
+  x2 = p->Word(MESSAGE_WINDOW_PARAM_RIGHT);
+  y2 = p->Word(MESSAGE_WINDOW_PARAM_BOTTOM);
   layer = 6;
   if (!ValidId(index)) {
     // Ids index the window tables: another id makes no window.
@@ -203,12 +203,12 @@ void MessageWindow::TraceBorders() {
   const int32_t* lines[2] = {first, second};
   for (int32_t i = 0; i < 2; ++i) {
     ScreenObjectParams p{};
-    p.words[8] = 8;
-    p.words[9] = 8;
-    p.words[10] = 24;
-    p.words[11] = 100;
-    p.words[12] = 77;
-    p.SetPointer(22, lines[i]);
+    p.words[LINE_TRACE_PARAM_STEPS] = 8;
+    p.words[LINE_TRACE_PARAM_TAIL] = 8;
+    p.words[LINE_TRACE_PARAM_RED] = 24;
+    p.words[LINE_TRACE_PARAM_GREEN] = 100;
+    p.words[LINE_TRACE_PARAM_BLUE] = 77;
+    p.SetPointer(LINE_TRACE_PARAM_POINTS, lines[i]);
     borders[i] = Register(NewLineTrace(), &p);
   }
 }
@@ -298,17 +298,18 @@ void MessageWindow::SetNamePlate(int32_t speaker) {
   const GlyphFont* f1 = GlyphFontByNumber(1);
   const int32_t hw = f1 ? f1->half_width : 0;
   // Signed: a name wider than the field starts left of it.
-  ScreenObjectParams p{};
-  p.words[0] = 0;
-  p.words[1] = 0;
-  p.words[2] = x1 + 35 + (kPlateField - length * hw) / 2;
-  p.words[3] = y1 - 35;
-  p.words[8] = GetSchemeColour(speaker);
-  p.words[9] = TEXT_KIND_PLAIN;
-  p.words[10] = 640;
-  p.words[11] = 1;
-  p.words[12] = gSystemData.text_speed;
-  p.SetPointer(17, name);
+  TextLayoutParams t;
+  t.speaker = 0;
+  t.window = 0;
+  t.x = x1 + 35 + (kPlateField - length * hw) / 2;
+  t.y = y1 - 35;
+  t.colour = GetSchemeColour(speaker);
+  t.kind = TEXT_KIND_PLAIN;
+  t.wrap_width = 640;
+  t.font = 1;
+  t.speed = gSystemData.text_speed;
+  t.text = name;
+  ScreenObjectParams p = t.Block();
   name_plate = Register(NewTextLayout(), &p);
 }
 
@@ -334,10 +335,10 @@ void MessageWindow::AddLineRules() {
     rule_line_y = g->y;
     const GlyphFont* f = GlyphFontByNumber(g->font);
     ScreenObjectParams p{};
-    p.words[2] = text->origin_x;
-    p.words[3] = g->y + (f ? f->height : g->height) + 1;
-    p.words[4] = x2 - 4;
-    p.SetPointer(22, g);
+    p.words[LINE_RULE_PARAM_X] = text->origin_x;
+    p.words[LINE_RULE_PARAM_Y] = g->y + (f ? f->height : g->height) + 1;
+    p.words[LINE_RULE_PARAM_RIGHT] = x2 - 4;
+    p.SetPointer(LINE_RULE_PARAM_GLYPH, g);
     if (LineRule* rule = Register(new LineRule(), &p)) children.push_back(rule);
   }
 }
@@ -350,17 +351,18 @@ void MessageWindow::SetText(int32_t speaker, const char* text, int32_t restore) 
   gFaceIcons[index] = nullptr;
   CloseChildren();
 
-  ScreenObjectParams p{};
-  p.words[0] = speaker;
-  p.words[1] = index;
-  p.words[2] = x1 + 2;
-  p.words[3] = y1 + 2;
-  p.words[8] = GetSchemeColour(speaker);
-  p.words[9] = TEXT_KIND_MESSAGE;
-  p.words[10] = x2 - x1;
-  p.words[11] = 1;
-  p.words[12] = gSystemData.text_speed;
-  p.SetPointer(17, text ? text : "");
+  TextLayoutParams t;
+  t.speaker = speaker;
+  t.window = index;
+  t.x = x1 + 2;
+  t.y = y1 + 2;
+  t.colour = GetSchemeColour(speaker);
+  t.kind = TEXT_KIND_MESSAGE;
+  t.wrap_width = x2 - x1;
+  t.font = 1;
+  t.speed = gSystemData.text_speed;
+  t.text = text ? text : "";
+  ScreenObjectParams p = t.Block();
   TextLayout* layout = Register(NewTextLayout(), &p);
   gWindowTexts[index] = layout;
   AppendBacklog(speaker, text ? text : "");

@@ -30,6 +30,15 @@ enum MessageWindowState : int32_t {
   MSGWIN_SHOWING = 6,
 };
 
+enum MessageWindowParamWord : int32_t {
+  MESSAGE_WINDOW_PARAM_KIND = 0,
+  MESSAGE_WINDOW_PARAM_ID = SCREEN_PARAM_ID,  // 0-15
+  MESSAGE_WINDOW_PARAM_LEFT = 8,
+  MESSAGE_WINDOW_PARAM_TOP = 9,
+  MESSAGE_WINDOW_PARAM_RIGHT = 10,
+  MESSAGE_WINDOW_PARAM_BOTTOM = 11,
+};
+
 class MessageWindow : public ScreenObject {
  public:
   ~MessageWindow() override;

@@ -130,22 +130,23 @@ void TextLayout::SetFont(int32_t n) {
 }
 
 void TextLayout::Create(const ScreenObjectParams* p) {
-  speaker = p->Word(0);
-  index = p->Word(1);
-  colour = static_cast<uint16_t>(p->Word(8));
-  kind = p->Word(9);
-  wrap_width = p->Word(10);
-  const int32_t f = p->Word(11);
+  const TextLayoutParams t = TextLayoutParams::Read(*p);
+  speaker = t.speaker;
+  index = t.window;
+  colour = static_cast<uint16_t>(t.colour);
+  kind = t.kind;
+  wrap_width = t.wrap_width;
+  const int32_t f = t.font;
   SetFont(f >= 0 && f <= 3 ? f : 0);
-  speed = p->Word(12);
-  const char* src = p->Text(17);
+  speed = t.speed;
+  const char* src = t.text;
   // The text ends at its first zero byte, as the game's strings do.
   text.assign(src ? src : "");
   plain.clear();
   plain.reserve(text.size() + 20);
   layer = 7;
-  origin_x = p->Word(2);
-  origin_y = p->Word(3);
+  origin_x = t.x;
+  origin_y = t.y;
   if (kind != TEXT_KIND_COMPACT && kind != TEXT_KIND_NOISE) origin_y += RubyHeight() + 1;
   x = origin_x;
   y = origin_y;
@@ -300,23 +301,24 @@ GlyphTask* TextLayout::PlaceGlyph(int32_t p, int32_t bytes, int32_t gx) {
 GlyphTask* TextLayout::AddGlyph(const char* bytes, int32_t count, int32_t gx, int32_t gy,
                                 int32_t width, int32_t height, int32_t delay, uint16_t glyph_colour,
                                 int32_t glyph_font) {
-  ScreenObjectParams q{};
-  q.words[1] = index;
-  q.words[2] = gx;
-  q.words[3] = gy;
-  q.words[4] = width;
-  q.words[5] = height;
-  q.words[8] = kind;
-  q.words[10] = delay;
-  q.words[11] = glyph_colour;
-  q.words[12] = glyph_font;
-  q.words[13] = count == 1 ? 1 : 0;
-  q.words[14] = line;
-  q.words[15] = fade_step;
-  q.words[16] = speaker;
-  q.SetPointer(17, bytes);
-  q.SetPointer(18, pending_face);
-  q.SetPointer(19, pose_name);
+  GlyphTaskParams glyph;
+  glyph.window = index;
+  glyph.x = gx;
+  glyph.y = gy;
+  glyph.width = width;
+  glyph.height = height;
+  glyph.kind = kind;
+  glyph.delay = delay;
+  glyph.colour = glyph_colour;
+  glyph.font = glyph_font;
+  glyph.single_byte = count == 1 ? 1 : 0;
+  glyph.line = line;
+  glyph.fade_step = fade_step;
+  glyph.speaker = speaker;
+  glyph.character = bytes;
+  glyph.pending_face = pending_face;
+  glyph.pose_name = pose_name;
+  ScreenObjectParams q = glyph.Block();
   auto* g = Register(new GlyphTask(), &q);
   if (!g) return nullptr;
   g->SetOwner(this);

@@ -40,6 +40,62 @@ const char* FacePrefix(int32_t speaker);
 // Hundredths of a decibel for the voice-volume setting.
 int32_t VoiceVolumeLevel(int32_t setting);
 
+enum TextLayoutParamWord : int32_t {
+  TEXT_PARAM_SPEAKER = 0,
+  TEXT_PARAM_WINDOW = SCREEN_PARAM_ID,  // -1 for a text outside the windows
+  TEXT_PARAM_X = SCREEN_PARAM_X,
+  TEXT_PARAM_Y = SCREEN_PARAM_Y,
+  TEXT_PARAM_COLOUR = 8,
+  TEXT_PARAM_KIND = 9,
+  TEXT_PARAM_WRAP_WIDTH = 10,
+  TEXT_PARAM_FONT = 11,
+  TEXT_PARAM_SPEED = 12,
+  TEXT_PARAM_TEXT = SCREEN_PARAM_TEXT,
+};
+
+// What a TextLayout is made from, as one record.
+struct TextLayoutParams {
+  int32_t speaker = 0;
+  int32_t window = 0;
+  int32_t x = 0, y = 0;
+  int32_t colour = 0;  // packed screen colour
+  int32_t kind = TEXT_KIND_MESSAGE;
+  int32_t wrap_width = 0;
+  int32_t font = 0;
+  int32_t speed = 0;
+  const char* text = nullptr;
+
+  static TextLayoutParams Read(const ScreenObjectParams& p) {
+    TextLayoutParams t;
+    t.speaker = p.Word(TEXT_PARAM_SPEAKER);
+    t.window = p.Word(TEXT_PARAM_WINDOW);
+    t.x = p.Word(TEXT_PARAM_X);
+    t.y = p.Word(TEXT_PARAM_Y);
+    t.colour = p.Word(TEXT_PARAM_COLOUR);
+    t.kind = p.Word(TEXT_PARAM_KIND);
+    t.wrap_width = p.Word(TEXT_PARAM_WRAP_WIDTH);
+    t.font = p.Word(TEXT_PARAM_FONT);
+    t.speed = p.Word(TEXT_PARAM_SPEED);
+    t.text = p.Text(TEXT_PARAM_TEXT);
+    return t;
+  }
+  // A block holding these words and 0 in every other.
+  ScreenObjectParams Block() const {
+    ScreenObjectParams p{};
+    p.words[TEXT_PARAM_SPEAKER] = speaker;
+    p.words[TEXT_PARAM_WINDOW] = window;
+    p.words[TEXT_PARAM_X] = x;
+    p.words[TEXT_PARAM_Y] = y;
+    p.words[TEXT_PARAM_COLOUR] = colour;
+    p.words[TEXT_PARAM_KIND] = kind;
+    p.words[TEXT_PARAM_WRAP_WIDTH] = wrap_width;
+    p.words[TEXT_PARAM_FONT] = font;
+    p.words[TEXT_PARAM_SPEED] = speed;
+    p.SetPointer(TEXT_PARAM_TEXT, text);
+    return p;
+  }
+};
+
 class TextLayout : public ScreenObject {
  public:
   TextLayout() = default;

@@ -69,11 +69,11 @@ void ReleaseDatabaseSound(SoundBuffer** sound) {
 
 void DatabaseDecoration::Create(const ScreenObjectParams* params) {
   layer = 9;
-  x = params->Word(2);
-  y = params->Word(3);
-  animation = params->Word(8);
-  frame = params->Word(9);
-  group = params->Word(10);
+  x = params->Word(DATABASE_PARAM_X);
+  y = params->Word(DATABASE_PARAM_Y);
+  animation = params->Word(DECORATION_PARAM_ANIMATION);
+  frame = params->Word(DATABASE_PARAM_FRAME);
+  group = params->Word(DECORATION_PARAM_GROUP);
   delay = 2 * group;
   rest_flicker = group >= 3 && group <= 5 ? 1 : 0;
   captured = 0;
@@ -191,13 +191,13 @@ void DatabaseNoiseColumn::Update() {
   }
   strips.swap(kept);
   ScreenObjectParams p{};
-  p.words[2] = 16;
-  p.words[3] = 458;
+  p.words[DATABASE_PARAM_X] = 16;
+  p.words[DATABASE_PARAM_Y] = 458;
   if (glitch_left > 0) {
     --glitch_left;
-    p.words[9] = kGlitchFrame;
+    p.words[DATABASE_PARAM_FRAME] = kGlitchFrame;
   } else {
-    p.words[9] = cell;
+    p.words[DATABASE_PARAM_FRAME] = cell;
   }
   if (auto* s = static_cast<DatabaseNoiseStrip*>(AddScreenObject(new DatabaseNoiseStrip(), &p))) {
     strips.push_back(s);
@@ -219,9 +219,9 @@ void DatabaseNoiseColumn::Close() {
 
 void DatabaseNoiseStrip::Create(const ScreenObjectParams* params) {
   layer = 9;
-  x = params->Word(2);
-  y = params->Word(3);
-  frame = params->Word(9);
+  x = params->Word(DATABASE_PARAM_X);
+  y = params->Word(DATABASE_PARAM_Y);
+  frame = params->Word(DATABASE_PARAM_FRAME);
   ani = GetDatabaseAni();
   level = 256;
   state = 0;
@@ -256,7 +256,7 @@ void DatabaseNoiseStrip::Close() {
 
 void DatabaseSidePanel::Create(const ScreenObjectParams* params) {
   layer = 9;
-  access_level = params->Word(1);
+  access_level = params->Word(SIDE_PANEL_PARAM_LEVEL);
   ani = GetDatabaseAni();
   level = 512;
   state = 0;
@@ -417,7 +417,7 @@ void DatabaseSideWindow::Update() {
       if (++counter >= 16) {
         CloseTraces();
         ScreenObjectParams p{};
-        p.words[1] = result ? 0 : 1;
+        p.words[STAMP_PARAM_KIND] = result ? 0 : 1;
         AddScreenObject(new DatabaseStamp(), &p);
         counter = 0;
         state = 6;
@@ -460,7 +460,7 @@ void DatabaseSideWindow::ShowResultB() {
 
 void DatabaseStamp::Create(const ScreenObjectParams* params) {
   layer = 9;
-  kind = std::clamp(params->Word(1), 0, 2);
+  kind = std::clamp(params->Word(STAMP_PARAM_KIND), 0, 2);
   ani = GetDatabaseAni();
   sound = GetDatabaseSound(kind == 0 ? "Database02.wav" : "Database03.wav");
   surface = CellSurface(ani, 11, kind);

@@ -26,6 +26,17 @@ struct DatabaseDecorationSpec {
 constexpr int32_t DATABASE_DECORATION_COUNT = 49;
 extern const DatabaseDecorationSpec kDatabaseDecorations[DATABASE_DECORATION_COUNT];
 
+// The words of the terminal's parts, by part (each reads only its own).
+enum DatabaseParamWord : int32_t {
+  DATABASE_PARAM_X = SCREEN_PARAM_X,
+  DATABASE_PARAM_Y = SCREEN_PARAM_Y,
+  DECORATION_PARAM_ANIMATION = 8,
+  DATABASE_PARAM_FRAME = 9,  // decorations and noise strips
+  DECORATION_PARAM_GROUP = 10,
+  SIDE_PANEL_PARAM_LEVEL = SCREEN_PARAM_ID,
+  STAMP_PARAM_KIND = SCREEN_PARAM_ID,
+};
+
 class DatabaseDecoration : public ScreenObject {
  public:
   // Words 2, 3 the position, 8 animation, 9 frame, 10 group.

@@ -53,7 +53,7 @@ bool Button1Pressed() {
 
 DatabaseFacePanel* NewFace(int32_t frame) {
   ScreenObjectParams p{};
-  p.words[1] = frame;
+  p.words[FACE_PANEL_PARAM_FRAME] = frame;
   return static_cast<DatabaseFacePanel*>(AddScreenObject(new DatabaseFacePanel(), &p));
 }
 
@@ -78,11 +78,11 @@ void DatabaseScreen::Create(const ScreenObjectParams*) {
   noise_timer = 64 + GameRand() % 64;
   for (const DatabaseDecorationSpec& d : kDatabaseDecorations) {
     ScreenObjectParams p{};
-    p.words[2] = d.x;
-    p.words[3] = d.y;
-    p.words[8] = d.animation;
-    p.words[9] = d.frame;
-    p.words[10] = d.group;
+    p.words[DATABASE_PARAM_X] = d.x;
+    p.words[DATABASE_PARAM_Y] = d.y;
+    p.words[DECORATION_PARAM_ANIMATION] = d.animation;
+    p.words[DATABASE_PARAM_FRAME] = d.frame;
+    p.words[DECORATION_PARAM_GROUP] = d.group;
     if (auto* o = static_cast<DatabaseDecoration*>(AddScreenObject(new DatabaseDecoration(), &p))) {
       decorations.push_back(o);
     }
@@ -131,8 +131,8 @@ void DatabaseScreen::DiscardNotice() {
 void DatabaseScreen::StartNotice(int32_t digit, int32_t skip) {
   DiscardNotice();
   ScreenObjectParams p{};
-  p.words[1] = digit;
-  p.words[8] = skip;
+  p.words[PAGE_NOTICE_PARAM_DIGIT] = digit;
+  p.words[PAGE_NOTICE_PARAM_SKIP] = skip;
   notice = static_cast<DatabasePageNotice*>(AddScreenObject(new DatabasePageNotice(), &p));
   counter = 0;
   state = STATE_NOTICE;
@@ -149,11 +149,11 @@ void DatabaseScreen::SetEntries(const ScriptCell* args) {
     // Ids past the table name nothing but the exit plate.
     if (id < 0 || (id >= DATABASE_ENTRY_COUNT && id != DATABASE_EXIT_ENTRY)) continue;
     ScreenObjectParams p{};
-    p.words[1] = id;
-    p.words[2] = 504;
-    p.words[3] = 72 + 24 * i;
-    p.words[8] = made++;
-    p.words[9] = i;
+    p.words[PLATE_PARAM_ENTRY] = id;
+    p.words[PLATE_PARAM_X] = 504;
+    p.words[PLATE_PARAM_Y] = 72 + 24 * i;
+    p.words[PLATE_PARAM_DELAY] = made++;
+    p.words[PLATE_PARAM_SLOT] = i;
     plates[i] = static_cast<DatabasePlate*>(AddScreenObject(new DatabasePlate(), &p));
   }
   state = STATE_PLATES_IN;
@@ -201,7 +201,7 @@ void DatabaseScreen::ShowSidePanel(int32_t level) {
   // four access levels makes no panel.
   if (side_panel || level < 0 || level >= DATABASE_PAGES) return;
   ScreenObjectParams p{};
-  p.words[1] = level;
+  p.words[SIDE_PANEL_PARAM_LEVEL] = level;
   side_panel = static_cast<DatabaseSidePanel*>(AddScreenObject(new DatabaseSidePanel(), &p));
 }
 
@@ -291,21 +291,22 @@ void DatabaseScreen::StartPage() {
   }
   const std::string text = PageText(*e, page);
   if (!page_text) {
-    ScreenObjectParams p{};
-    p.words[2] = 160;
-    p.words[3] = 72;
-    p.words[8] = PackScreenColor(125, 211, 179);
-    p.words[9] = TEXT_KIND_NOISE;
-    p.words[10] = 256;
-    p.words[11] = 0;
-    p.words[12] = 3;
-    p.SetPointer(17, text.c_str());
+    TextLayoutParams t;
+    t.x = 160;
+    t.y = 72;
+    t.colour = PackScreenColor(125, 211, 179);
+    t.kind = TEXT_KIND_NOISE;
+    t.wrap_width = 256;
+    t.font = 0;
+    t.speed = 3;
+    t.text = text.c_str();
+    ScreenObjectParams p = t.Block();
     page_text = static_cast<TextLayout*>(AddScreenObject(NewTextLayout(), &p));
   }
   if (!face && e->face >= 0) face = NewFace(e->face);
   if (text == kBlankPage) {
     ScreenObjectParams p{};
-    p.words[1] = 2;
+    p.words[STAMP_PARAM_KIND] = 2;
     AddScreenObject(new DatabaseStamp(), &p);
   }
   known_lines = 1;
@@ -361,16 +362,17 @@ void DatabaseScreen::Update() {
   switch (state) {
     case STATE_OPENING:
       if (++counter >= 16) {
-        ScreenObjectParams p{};
-        p.words[2] = 415;
-        p.words[3] = 68;
-        p.words[8] = 405;
-        p.words[9] = 68;
-        p.words[10] = 433;
-        p.words[11] = 456;
-        p.words[12] = 0;
-        p.words[13] = kPageLines;
-        p.words[14] = kPageLines;
+        ScrollBarParams bar;
+        bar.hidden_x = 415;
+        bar.hidden_y = 68;
+        bar.left = 405;
+        bar.top = 68;
+        bar.right = 433;
+        bar.bottom = 456;
+        bar.position = 0;
+        bar.page = kPageLines;
+        bar.entries = kPageLines;
+        ScreenObjectParams p = bar.Block();
         scroll_bar = static_cast<ScrollBar*>(AddScreenObject(NewScrollBar(), &p));
         state = STATE_OPEN;
       }
@@ -516,11 +518,11 @@ void DatabaseScreen::Close() {
 
 void DatabasePlate::Create(const ScreenObjectParams* params) {
   layer = 9;
-  entry = params->Word(1);
-  x = params->Word(2);
-  y = params->Word(3);
-  delay = params->Word(8);
-  slot = params->Word(9);
+  entry = params->Word(PLATE_PARAM_ENTRY);
+  x = params->Word(PLATE_PARAM_X);
+  y = params->Word(PLATE_PARAM_Y);
+  delay = params->Word(PLATE_PARAM_DELAY);
+  slot = params->Word(PLATE_PARAM_SLOT);
   surface = new Surface(118, 20, 1);
   highlight = new Surface(118, 20, 1);
   surface->Clear();
@@ -613,7 +615,7 @@ void DatabasePlate::Close() {
 
 void DatabaseFacePanel::Create(const ScreenObjectParams* params) {
   layer = 9;
-  frame = params->Word(1);
+  frame = params->Word(FACE_PANEL_PARAM_FRAME);
   x = 62;
   y = 111;
   ani = gAniCache ? gAniCache->Get(gMainFileSystem, "DatabaseFace.ani", 1) : nullptr;
@@ -657,8 +659,8 @@ void DatabaseFacePanel::Close() {
 
 void DatabasePageNotice::Create(const ScreenObjectParams* params) {
   layer = 9;
-  digit = std::clamp(params->Word(1), 0, DATABASE_PAGES - 1);
-  skip = params->Word(8);
+  digit = std::clamp(params->Word(PAGE_NOTICE_PARAM_DIGIT), 0, DATABASE_PAGES - 1);
+  skip = params->Word(PAGE_NOTICE_PARAM_SKIP);
   x = 194;
   y = 258;
   level = 0;

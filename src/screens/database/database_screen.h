@@ -105,6 +105,17 @@ class DatabaseScreen : public ScreenObject {
   const DatabaseEntry* ChosenRecord() const;
 };
 
+enum DatabaseScreenParamWord : int32_t {
+  PLATE_PARAM_ENTRY = SCREEN_PARAM_ID,
+  PLATE_PARAM_X = SCREEN_PARAM_X,
+  PLATE_PARAM_Y = SCREEN_PARAM_Y,
+  PLATE_PARAM_DELAY = 8,
+  PLATE_PARAM_SLOT = 9,
+  FACE_PANEL_PARAM_FRAME = SCREEN_PARAM_ID,
+  PAGE_NOTICE_PARAM_DIGIT = SCREEN_PARAM_ID,
+  PAGE_NOTICE_PARAM_SKIP = 8,
+};
+
 class DatabasePlate : public ScreenObject {
  public:
   // Words 1 entry id, 2 and 3 the position, 8 start delay, 9 slot.

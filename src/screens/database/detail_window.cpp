@@ -37,13 +37,13 @@ void DetailWindow::Create(const ScreenObjectParams* params) {
   right = 625;
   bottom = 449;
   // Word 8 = 1 asks for the window without the companion's portrait.
-  const bool no_portrait = params && params->Word(8) == 1;
+  const bool no_portrait = params && params->Word(DETAIL_PARAM_NO_PORTRAIT) == 1;
   const int32_t item = no_portrait ? 0 : gSystemData.special_item;
   if (item == 0) {
     left -= 72;
     right -= 72;
   }
-  const char* t = params ? params->Text(17) : nullptr;
+  const char* t = params ? params->Text(DETAIL_PARAM_TEXT) : nullptr;
   CopyText(initial, sizeof initial, t ? t : "");
   gCurrentScreens.detail_window = this;
 
@@ -62,7 +62,7 @@ void DetailWindow::Create(const ScreenObjectParams* params) {
   // picture.
   if (item >= 1 && item <= MINI_PORTRAIT_COUNT) {
     ScreenObjectParams mp{};
-    mp.words[1] = item - 1;
+    mp.words[MINI_PORTRAIT_PARAM_PICTURE] = item - 1;
     portrait = static_cast<MiniPortrait*>(AddScreenObject(NewMiniPortrait(), &mp));
   }
   counter = 0;
@@ -78,17 +78,18 @@ void DetailWindow::Destroy() {
 }
 
 TextLayout* DetailWindow::AddText(const char* s, int32_t tx) {
-  ScreenObjectParams p{};
-  p.words[0] = 0;
-  p.words[1] = -1;
-  p.words[2] = left + 16;
-  p.words[3] = top + 18;
-  p.words[8] = PackScreenColor(240, 240, 240);
-  p.words[9] = TEXT_KIND_COMPACT;
-  p.words[10] = kWrapWidth;
-  p.words[11] = 1;
-  p.words[12] = 2;
-  p.SetPointer(17, s);
+  TextLayoutParams t;
+  t.speaker = 0;
+  t.window = -1;
+  t.x = left + 16;
+  t.y = top + 18;
+  t.colour = PackScreenColor(240, 240, 240);
+  t.kind = TEXT_KIND_COMPACT;
+  t.wrap_width = kWrapWidth;
+  t.font = 1;
+  t.speed = 2;
+  t.text = s;
+  ScreenObjectParams p = t.Block();
   auto* layout = static_cast<TextLayout*>(AddScreenObject(NewTextLayout(), &p));
   if (!layout) return nullptr;
   // The last laid-out glyph's line: a text of more lines starts higher.

@@ -17,6 +17,11 @@ class TextLayout;
 
 constexpr int32_t DETAIL_TEXT_SIZE = 1024;
 
+enum DetailWindowParamWord : int32_t {
+  DETAIL_PARAM_NO_PORTRAIT = 8,  // 1: the development notice, no companion
+  DETAIL_PARAM_TEXT = SCREEN_PARAM_TEXT,
+};
+
 class DetailWindow : public ScreenObject {
  public:
   enum : int32_t {

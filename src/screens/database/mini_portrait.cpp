@@ -14,7 +14,7 @@ MiniPortrait* NewMiniPortrait() {
 }
 
 void MiniPortrait::Create(const ScreenObjectParams* params) {
-  index = params ? params->Word(1) : -1;
+  index = params ? params->Word(MINI_PORTRAIT_PARAM_PICTURE) : -1;
   counter = 0;
   step = 8;
   total = 36;

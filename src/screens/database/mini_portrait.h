@@ -11,6 +11,10 @@ constexpr int32_t MINI_PORTRAIT_COUNT = 6;
 // "mini_<name>.bmp" of the small items 13-18, in that order.
 extern const char* const kMiniPortraitNames[MINI_PORTRAIT_COUNT];
 
+enum MiniPortraitParamWord : int32_t {
+  MINI_PORTRAIT_PARAM_PICTURE = SCREEN_PARAM_ID,
+};
+
 class MiniPortrait : public ScreenObject {
  public:
   enum : int32_t { STATE_SLIDING_IN = 0, STATE_SHOWN = 1, STATE_SLIDING_OUT = 2 };

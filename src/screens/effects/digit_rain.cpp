@@ -84,10 +84,12 @@ void DigitRain::Update() {
     const int32_t py = (GameRand() % 480 - 16) * 256;
     const int32_t k = FloorMod(direction, 256);
     ScreenObjectParams p{};
-    p.words[2] = px;
-    p.words[3] = py;
-    p.words[4] = static_cast<int32_t>((static_cast<int64_t>(cos_table[k]) * speed) >> 8);
-    p.words[5] = static_cast<int32_t>((static_cast<int64_t>(sin_table[k]) * speed) >> 8);
+    p.words[DIGIT_PARAM_X] = px;
+    p.words[DIGIT_PARAM_Y] = py;
+    p.words[HEX_DIGIT_PARAM_VX] =
+        static_cast<int32_t>((static_cast<int64_t>(cos_table[k]) * speed) >> 8);
+    p.words[HEX_DIGIT_PARAM_VY] =
+        static_cast<int32_t>((static_cast<int64_t>(sin_table[k]) * speed) >> 8);
     AddScreenObject(new HexDigit(), &p);
     accumulator -= 256;
   }
@@ -95,10 +97,10 @@ void DigitRain::Update() {
 
 void HexDigit::Create(const ScreenObjectParams* params) {
   layer = 9;
-  x = params ? params->Word(2) : 0;
-  y = params ? params->Word(3) : 0;
-  vx = params ? params->Word(4) : 0;
-  vy = params ? params->Word(5) : 0;
+  x = params ? params->Word(DIGIT_PARAM_X) : 0;
+  y = params ? params->Word(DIGIT_PARAM_Y) : 0;
+  vx = params ? params->Word(HEX_DIGIT_PARAM_VX) : 0;
+  vy = params ? params->Word(HEX_DIGIT_PARAM_VY) : 0;
   level = 256;
   ani = GetSet("Hex.ani");
 }
@@ -139,10 +141,10 @@ void BinaryBurst::Update() {
     const int32_t cy = GameRand() % 240 + 120;
     for (int32_t i = 0; i < 64; ++i) {
       ScreenObjectParams p{};
-      p.words[1] = i - 32;
-      p.words[2] = cx;
-      p.words[3] = cy;
-      p.words[8] = t;
+      p.words[BINARY_DIGIT_PARAM_PLACE] = i - 32;
+      p.words[DIGIT_PARAM_X] = cx;
+      p.words[DIGIT_PARAM_Y] = cy;
+      p.words[BINARY_DIGIT_PARAM_DIRECTION] = t;
       AddScreenObject(new BinaryDigit(), &p);
     }
   } else if (++counter >= 256) {
@@ -159,12 +161,12 @@ void BinaryDigit::Create(const ScreenObjectParams* params) {
   static constexpr int32_t kSteps[12][2] = {{3, 0},  {2, 1},   {1, 2},   {0, 3},  {-1, 2}, {-2, 1},
                                             {-3, 0}, {-2, -1}, {-1, -2}, {0, -3}, {1, -2}, {2, -1}};
   layer = 10;
-  index = params ? params->Word(1) : 0;
-  const int32_t t = FloorMod(params ? params->Word(8) : 0, 12);
+  index = params ? params->Word(BINARY_DIGIT_PARAM_PLACE) : 0;
+  const int32_t t = FloorMod(params ? params->Word(BINARY_DIGIT_PARAM_DIRECTION) : 0, 12);
   dx = kSteps[t][0];
   dy = kSteps[t][1];
-  x = (params ? params->Word(2) : 0) + 12 * index * dx;
-  y = (params ? params->Word(3) : 0) + 12 * index * dy;
+  x = (params ? params->Word(DIGIT_PARAM_X) : 0) + 12 * index * dx;
+  y = (params ? params->Word(DIGIT_PARAM_Y) : 0) + 12 * index * dy;
   tick = 2 * t + GameRand() % 2;
   state = 0;
   level = 0;

@@ -29,6 +29,15 @@ class DigitRain : public ScreenObject {
   int32_t length = 0, frames_left = 0;
 };
 
+enum DigitParamWord : int32_t {
+  BINARY_DIGIT_PARAM_PLACE = SCREEN_PARAM_ID,
+  DIGIT_PARAM_X = SCREEN_PARAM_X,  // a binary digit: the burst's centre
+  DIGIT_PARAM_Y = SCREEN_PARAM_Y,
+  HEX_DIGIT_PARAM_VX = 4,
+  HEX_DIGIT_PARAM_VY = 5,
+  BINARY_DIGIT_PARAM_DIRECTION = 8,
+};
+
 // One digit: words 2, 3 position and 4, 5 velocity in 1/256 pixel. It
 // holds its own reference to "Hex.ani", so it keeps drawing after the rain
 // that made it is gone.

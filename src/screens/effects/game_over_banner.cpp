@@ -57,7 +57,7 @@ bool Settle(int32_t* level) {
 }  // namespace
 
 void GameOverLetter::Create(const ScreenObjectParams* params) {
-  index = params ? params->Word(1) : 0;
+  index = params ? params->Word(GAME_OVER_LETTER_PARAM_INDEX) : 0;
   ani = gAniCache ? gAniCache->Get(gMainFileSystem, kGameOverAni, 1) : nullptr;
   work = WorkFor(ani, 0, index);
   x = (index < 4 ? 60 : 76) + 72 * index;
@@ -155,7 +155,7 @@ void GameOverBanner::Update() {
       const int32_t k = counter;
       for (int32_t i : {k, GAME_OVER_LETTERS - 1 - k}) {
         ScreenObjectParams p{};
-        p.words[1] = i;
+        p.words[GAME_OVER_LETTER_PARAM_INDEX] = i;
         letters[i] = static_cast<GameOverLetter*>(AddScreenObject(new GameOverLetter(), &p));
       }
       if (++counter >= GAME_OVER_LETTERS / 2) {

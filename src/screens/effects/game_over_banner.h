@@ -13,6 +13,10 @@ class Surface;
 
 constexpr int32_t GAME_OVER_LETTERS = 8;
 
+enum GameOverParamWord : int32_t {
+  GAME_OVER_LETTER_PARAM_INDEX = SCREEN_PARAM_ID,
+};
+
 class GameOverLetter : public ScreenObject {
  public:
   enum : int32_t { STATE_CLOSING_IN = 0, STATE_SETTLING = 1, STATE_REST = 2, STATE_PARTING = 3 };

@@ -44,8 +44,8 @@ Hex4Tiles* NewHex4Tiles() {
 
 void Hex4Tiles::Create(const ScreenObjectParams* params) {
   layer = 8;
-  mode = params ? params->Word(1) : 0;
-  scroll.Follow(params ? params->Pointer<TiledScrollEffect>(24) : nullptr);
+  mode = params ? params->Word(HEX4_PARAM_MODE) : 0;
+  scroll.Follow(params ? params->Pointer<TiledScrollEffect>(HEX4_PARAM_SCROLL) : nullptr);
   count = 16;
   state = 0;
   counter = 0;
@@ -75,8 +75,8 @@ void Hex4Tiles::AddTile(int32_t c, int32_t r) {
   const int32_t gx = w * c / 28;
   const int32_t gy = h * r / 18 + (c % 2 == 0 ? h / 36 : 0);
   ScreenObjectParams p{};
-  p.words[2] = gx + FloorMod(scroll.scroll_x, w / 14) + 16;
-  p.words[3] = gy + FloorMod(scroll.scroll_y, h / 18);
+  p.words[HEX4_PARAM_X] = gx + FloorMod(scroll.scroll_x, w / 14) + 16;
+  p.words[HEX4_PARAM_Y] = gy + FloorMod(scroll.scroll_y, h / 18);
   auto* tile = new Hex4Tile();
   tile->scroll = scroll;
   AddScreenObject(tile, &p);
@@ -113,8 +113,8 @@ void Hex4Tiles::Update() {
 // The tile's `scroll` is set by its maker before it is registered.
 void Hex4Tile::Create(const ScreenObjectParams* params) {
   layer = 9;
-  x = params ? params->Word(2) : 0;
-  y = params ? params->Word(3) : 0;
+  x = params ? params->Word(HEX4_PARAM_X) : 0;
+  y = params ? params->Word(HEX4_PARAM_Y) : 0;
   scroll.Refresh();
   base_x = scroll.scroll_x;
   base_y = scroll.scroll_y;

@@ -11,6 +11,13 @@
 
 class TiledScrollEffect;
 
+enum Hex4ParamWord : int32_t {
+  HEX4_PARAM_MODE = SCREEN_PARAM_ID,
+  HEX4_PARAM_X = SCREEN_PARAM_X,  // Hex4Tile
+  HEX4_PARAM_Y = SCREEN_PARAM_Y,  // Hex4Tile
+  HEX4_PARAM_SCROLL = 24,
+};
+
 // Neither the tiles nor their maker own the scroll, which command 130/4 can
 // remove first: they follow it only while it is the one in effect slot 15
 // (a closed scroll no longer moves), and keep its last offset after that.

@@ -61,8 +61,8 @@ void OpeningMovie::Update() {
   // goes with its end.
   if (ConfirmPress()) {
     ScreenObjectParams p{};
-    p.words[6] = 20;
-    p.words[8] = FADE_SCANLINE_OUT;
+    p.words[FADE_PARAM_STEP] = 20;
+    p.words[FADE_PARAM_KIND] = FADE_SCANLINE_OUT;
     AddScreenObject(new FadeEffect, &p);
     state = OPENING_FADING;
   }

@@ -12,11 +12,11 @@ PictureBand* NewPictureBand() {
 
 void PictureBand::Create(const ScreenObjectParams* params) {
   layer = 9;
-  type = params ? params->Word(1) : 0;
-  const int32_t a = params ? params->Word(8) : 0;
-  const int32_t b = params ? params->Word(9) : 0;
-  const int32_t c = params ? params->Word(10) : 0;
-  const char* name = params ? params->Text(17) : nullptr;
+  type = params ? params->Word(PICTURE_BAND_PARAM_TYPE) : 0;
+  const int32_t a = params ? params->Word(PICTURE_BAND_PARAM_PLACE) : 0;
+  const int32_t b = params ? params->Word(PICTURE_BAND_PARAM_BAND_A) : 0;
+  const int32_t c = params ? params->Word(PICTURE_BAND_PARAM_BAND_B) : 0;
+  const char* name = params ? params->Text(PICTURE_BAND_PARAM_PICTURE) : nullptr;
   surface = gPictureCache && name ? gPictureCache->Get(gMainFileSystem, name, 0) : nullptr;
   mode = BLEND_ALPHA;
   level = 0;
@@ -144,10 +144,11 @@ void PictureBand::Create(const ScreenObjectParams* params) {
   for (int32_t i = 0; i < 2; ++i) {
     const int32_t points[] = {polys[i][0], polys[i][1], polys[i][2], polys[i][3], -1, -1};
     ScreenObjectParams p{};
-    p.words[8] = 12;
-    p.words[9] = 12;
-    p.words[10] = p.words[11] = p.words[12] = 128;
-    p.SetPointer(22, points);
+    p.words[LINE_TRACE_PARAM_STEPS] = 12;
+    p.words[LINE_TRACE_PARAM_TAIL] = 12;
+    p.words[LINE_TRACE_PARAM_RED] = p.words[LINE_TRACE_PARAM_GREEN] =
+        p.words[LINE_TRACE_PARAM_BLUE] = 128;
+    p.SetPointer(LINE_TRACE_PARAM_POINTS, points);
     traces[i] = static_cast<LineTrace*>(AddScreenObject(NewLineTrace(), &p));
   }
 }

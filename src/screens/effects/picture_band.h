@@ -13,6 +13,14 @@
 
 class LineTrace;
 
+enum PictureBandParamWord : int32_t {
+  PICTURE_BAND_PARAM_TYPE = SCREEN_PARAM_ID,
+  PICTURE_BAND_PARAM_PLACE = 8,
+  PICTURE_BAND_PARAM_BAND_A = 9,   // type 11
+  PICTURE_BAND_PARAM_BAND_B = 10,  // type 11
+  PICTURE_BAND_PARAM_PICTURE = SCREEN_PARAM_TEXT,
+};
+
 class PictureBand : public ScreenObject {
  public:
   enum : int32_t { STATE_FADING_IN = 0, STATE_SHOWN = 1, STATE_FADING_OUT = 2 };

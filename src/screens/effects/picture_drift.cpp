@@ -10,11 +10,11 @@ PictureDrift* NewPictureDrift() {
 
 void PictureDrift::Create(const ScreenObjectParams* params) {
   layer = 9;
-  x = params ? params->Word(2) : 0;
-  y = params ? params->Word(3) : 0;
-  vx = params ? params->Word(4) : 0;
-  vy = params ? params->Word(5) : 0;
-  const char* name = params ? params->Text(17) : nullptr;
+  x = params ? params->Word(DRIFT_PARAM_X) : 0;
+  y = params ? params->Word(DRIFT_PARAM_Y) : 0;
+  vx = params ? params->Word(DRIFT_PARAM_VX) : 0;
+  vy = params ? params->Word(DRIFT_PARAM_VY) : 0;
+  const char* name = params ? params->Text(DRIFT_PARAM_PICTURE) : nullptr;
   surface = gPictureCache && name ? gPictureCache->Get(gMainFileSystem, name, 0) : nullptr;
   mode = BLEND_ALPHA;
   level = 0;

@@ -7,6 +7,14 @@
 
 #include "adventure/gfx/screen_object.h"
 
+enum DriftParamWord : int32_t {
+  DRIFT_PARAM_X = SCREEN_PARAM_X,
+  DRIFT_PARAM_Y = SCREEN_PARAM_Y,
+  DRIFT_PARAM_VX = 4,
+  DRIFT_PARAM_VY = 5,
+  DRIFT_PARAM_PICTURE = SCREEN_PARAM_TEXT,
+};
+
 class PictureDrift : public ScreenObject {
  public:
   enum : int32_t { STATE_FADING_IN = 0, STATE_SHOWN = 1, STATE_FADING_OUT = 2 };

@@ -43,7 +43,7 @@ void RestTimeDisplay::Create(const ScreenObjectParams* params) {
   ani = gAniCache ? gAniCache->Get(gMainFileSystem, "RestTime.ani", 1) : nullptr;
   x = 500;
   y = 16;
-  source = params ? params->Word(1) : 0;
+  source = params ? params->Word(REST_TIME_PARAM_SOURCE) : 0;
   level = 256;
   level_step = -8;
 }

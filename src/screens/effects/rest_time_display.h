@@ -16,6 +16,10 @@ struct RestTimeCells {
 };
 RestTimeCells RestTimeCellsOf(int32_t t);
 
+enum RestTimeParamWord : int32_t {
+  REST_TIME_PARAM_SOURCE = SCREEN_PARAM_ID,
+};
+
 class RestTimeDisplay : public ScreenObject {
  public:
   void Create(const ScreenObjectParams* params) override;

@@ -23,7 +23,7 @@ int32_t TiledScrollEffect::Height() const {
 
 void TiledScrollEffect::Create(const ScreenObjectParams* params) {
   layer = 9;
-  const char* name = params ? params->Text(17) : nullptr;
+  const char* name = params ? params->Text(TILED_SCROLL_PARAM_PICTURE) : nullptr;
   surface = gPictureCache && name ? gPictureCache->Get(gMainFileSystem, name, 0) : nullptr;
   level = 256;
   state = STATE_APPEARING;

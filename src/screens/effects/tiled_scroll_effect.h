@@ -7,6 +7,10 @@
 
 #include "adventure/gfx/screen_object.h"
 
+enum TiledScrollParamWord : int32_t {
+  TILED_SCROLL_PARAM_PICTURE = SCREEN_PARAM_TEXT,
+};
+
 class TiledScrollEffect : public ScreenObject {
  public:
   enum : int32_t { STATE_APPEARING = 0, STATE_SHOWN = 1, STATE_MOVING = 2, STATE_LEAVING = 3 };

@@ -46,10 +46,11 @@ constexpr TilePlace kTiles[VOICE_MESSAGE_TILES] = {
 
 LineTrace* AddTrace(const int32_t* points, int32_t grey, int32_t steps) {
   ScreenObjectParams p{};
-  p.words[8] = steps;
-  p.words[9] = steps;
-  p.words[10] = p.words[11] = p.words[12] = grey;
-  p.SetPointer(22, points);
+  p.words[LINE_TRACE_PARAM_STEPS] = steps;
+  p.words[LINE_TRACE_PARAM_TAIL] = steps;
+  p.words[LINE_TRACE_PARAM_RED] = p.words[LINE_TRACE_PARAM_GREEN] = p.words[LINE_TRACE_PARAM_BLUE] =
+      grey;
+  p.SetPointer(LINE_TRACE_PARAM_POINTS, points);
   return static_cast<LineTrace*>(AddScreenObject(NewLineTrace(), &p));
 }
 
@@ -71,7 +72,7 @@ VoiceMessagePopup* NewVoiceMessagePopup() {
 }
 
 void VoiceMessagePopup::Create(const ScreenObjectParams* params) {
-  kind = params ? params->Word(1) : 0;
+  kind = params ? params->Word(VOICE_MESSAGE_PARAM_KIND) : 0;
   if (kind < 0 || kind >= VOICE_MESSAGE_KINDS) {
     // The kind comes from the script; an unknown one shows nothing, and
     // the Destroy lets the script go on.
@@ -96,10 +97,10 @@ void VoiceMessagePopup::Create(const ScreenObjectParams* params) {
 
   for (int32_t i = 0; i < VOICE_MESSAGE_TILES; ++i) {
     ScreenObjectParams p{};
-    p.words[1] = kTiles[i].delay;
-    p.words[2] = kTiles[i].x;
-    p.words[3] = kTiles[i].y;
-    p.SetPointer(17, &picture);
+    p.words[HEX_TILE_PARAM_DELAY] = kTiles[i].delay;
+    p.words[HEX_TILE_PARAM_X] = kTiles[i].x;
+    p.words[HEX_TILE_PARAM_Y] = kTiles[i].y;
+    p.SetPointer(HEX_TILE_PARAM_PICTURE, &picture);
     tiles[i] = static_cast<HexMessageTile*>(AddScreenObject(new HexMessageTile(), &p));
   }
   step = 12;
@@ -192,12 +193,12 @@ void VoiceMessagePopup::Draw() {
 }
 
 void HexMessageTile::Create(const ScreenObjectParams* params) {
-  const int32_t px = params ? params->Word(2) : 0;
-  const int32_t py = params ? params->Word(3) : 0;
-  Surface* picture = params ? params->Pointer<Surface>(17) : nullptr;
+  const int32_t px = params ? params->Word(HEX_TILE_PARAM_X) : 0;
+  const int32_t py = params ? params->Word(HEX_TILE_PARAM_Y) : 0;
+  Surface* picture = params ? params->Pointer<Surface>(HEX_TILE_PARAM_PICTURE) : nullptr;
   x = (640 - VOICE_MESSAGE_WIDTH) / 2 + px - 32;
   y = (480 - VOICE_MESSAGE_HEIGHT) / 2 + py - 64;
-  counter = 4 * (params ? params->Word(1) : 0);
+  counter = 4 * (params ? params->Word(HEX_TILE_PARAM_DELAY) : 0);
   state = STATE_WAITING;
   tile = new Surface(64, 64, 1);
   work = new Surface(64, 64, 1);

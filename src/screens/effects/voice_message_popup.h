@@ -25,6 +25,14 @@ struct VoiceMessageKind {
 };
 const VoiceMessageKind& VoiceMessageKindAt(int32_t kind);
 
+enum VoiceMessageParamWord : int32_t {
+  VOICE_MESSAGE_PARAM_KIND = SCREEN_PARAM_ID,  // the popup
+  HEX_TILE_PARAM_DELAY = SCREEN_PARAM_ID,
+  HEX_TILE_PARAM_X = SCREEN_PARAM_X,
+  HEX_TILE_PARAM_Y = SCREEN_PARAM_Y,
+  HEX_TILE_PARAM_PICTURE = SCREEN_PARAM_TEXT,
+};
+
 // One tile: words 1 its delay index (4 frames each), 2 and 3 its centre in
 // the composed picture (word 17).
 class HexMessageTile : public ScreenObject {

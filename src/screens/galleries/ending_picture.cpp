@@ -12,11 +12,11 @@ EndingPicture* NewEndingPicture() {
 
 void EndingPicture::Create(const ScreenObjectParams* params) {
   layer = 9;
-  kind = FloorMod(params ? params->Word(1) : 0, 4);
-  x = params ? params->Word(2) : 0;
-  y = params ? params->Word(3) : 0;
-  vx = params ? params->Word(4) : 0;
-  vy = params ? params->Word(5) : 0;
+  kind = FloorMod(params ? params->Word(ENDING_PICTURE_PARAM_KIND) : 0, 4);
+  x = params ? params->Word(ENDING_PICTURE_PARAM_X) : 0;
+  y = params ? params->Word(ENDING_PICTURE_PARAM_Y) : 0;
+  vx = params ? params->Word(ENDING_PICTURE_PARAM_VX) : 0;
+  vy = params ? params->Word(ENDING_PICTURE_PARAM_VY) : 0;
   tick = previous = holds = 0;
   state = STATE_FADING_IN;
   level = 0;

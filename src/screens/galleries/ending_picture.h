@@ -9,6 +9,15 @@
 
 #include "adventure/gfx/screen_object.h"
 
+enum EndingPictureParamWord : int32_t {
+  ENDING_PICTURE_PARAM_KIND = SCREEN_PARAM_ID,
+  ENDING_PICTURE_PARAM_X = SCREEN_PARAM_X,
+  ENDING_PICTURE_PARAM_Y = SCREEN_PARAM_Y,
+  ENDING_PICTURE_PARAM_VX = 4,
+  ENDING_PICTURE_PARAM_VY = 5,
+  ENDING_PICTURE_PARAM_SPARE = 8,  // written by the script, not read
+};
+
 class EndingPicture : public ScreenObject {
  public:
   enum : int32_t {

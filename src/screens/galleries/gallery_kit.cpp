@@ -37,10 +37,10 @@ bool Decided() {
 
 void GalleryPageButton::Create(const ScreenObjectParams* params) {
   layer = 1;
-  index = tick = params ? params->Word(1) : 0;
-  x = params ? params->Word(2) : 0;
-  y = params ? params->Word(3) : 0;
-  const char* set = params ? params->Text(17) : nullptr;
+  index = tick = params ? params->Word(GALLERY_PARAM_ID) : 0;
+  x = params ? params->Word(GALLERY_PARAM_X) : 0;
+  y = params ? params->Word(GALLERY_PARAM_Y) : 0;
+  const char* set = params ? params->Text(PAGE_BUTTON_PARAM_ANI_NAME) : nullptr;
   ani = gAniCache && set ? gAniCache->Get(gMainFileSystem, set, 1) : nullptr;
   focused = 0;
   visible = 1;
@@ -91,11 +91,11 @@ void GalleryPageButton::FocusOff() {
 
 void ThumbnailTile::Create(const ScreenObjectParams* params) {
   layer = 1;
-  entry = params ? params->Word(1) : 0;
-  x = params ? params->Word(2) : 0;
-  y = params ? params->Word(3) : 0;
-  counter = params ? params->Word(4) : 0;
-  cycle = params ? params->Word(5) : 0;
+  entry = params ? params->Word(GALLERY_PARAM_ID) : 0;
+  x = params ? params->Word(GALLERY_PARAM_X) : 0;
+  y = params ? params->Word(GALLERY_PARAM_Y) : 0;
+  counter = params ? params->Word(THUMBNAIL_PARAM_COUNTER) : 0;
+  cycle = params ? params->Word(THUMBNAIL_PARAM_CYCLE) : 0;
   for (int32_t& s : strips) s = 256;
   visible = 1;
   focused = 0;
@@ -198,10 +198,10 @@ void GalleryScreen::Open(int32_t background) {
   const int32_t xs[3] = {361, 465, 585};
   for (int32_t i = 0; i < 3; ++i) {
     ScreenObjectParams p{};
-    p.words[1] = i;
-    p.words[2] = xs[i];
-    p.words[3] = 5;
-    p.SetPointer(17, "CGMode.Ani");
+    p.words[GALLERY_PARAM_ID] = i;
+    p.words[GALLERY_PARAM_X] = xs[i];
+    p.words[GALLERY_PARAM_Y] = 5;
+    p.SetPointer(PAGE_BUTTON_PARAM_ANI_NAME, "CGMode.Ani");
     buttons[i] = static_cast<GalleryPageButton*>(AddScreenObject(new GalleryPageButton(), &p));
   }
   ShowVisual(background);
@@ -227,11 +227,11 @@ void GalleryScreen::BuildPage() {
   }
   for (int32_t i = 0; i < kTiles; ++i) {
     ScreenObjectParams p{};
-    p.words[1] = page * kTiles + i;
-    p.words[2] = 33 + 148 * (i % 4);
-    p.words[3] = 50 + 106 * (i / 4);
-    p.words[4] = -4 * (i / 4 + 1);
-    p.words[5] = i;
+    p.words[GALLERY_PARAM_ID] = page * kTiles + i;
+    p.words[GALLERY_PARAM_X] = 33 + 148 * (i % 4);
+    p.words[GALLERY_PARAM_Y] = 50 + 106 * (i / 4);
+    p.words[THUMBNAIL_PARAM_COUNTER] = -4 * (i / 4 + 1);
+    p.words[THUMBNAIL_PARAM_CYCLE] = i;
     tiles[i] = static_cast<ThumbnailTile*>(AddScreenObject(NewTile(), &p));
   }
   // The new tiles take the focus where the old page had it.

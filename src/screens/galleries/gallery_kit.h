@@ -10,6 +10,15 @@
 
 #include "adventure/gfx/screen_object.h"
 
+enum GalleryParamWord : int32_t {
+  GALLERY_PARAM_ID = SCREEN_PARAM_ID,  // a button's id, a tile's entry
+  GALLERY_PARAM_X = SCREEN_PARAM_X,
+  GALLERY_PARAM_Y = SCREEN_PARAM_Y,
+  THUMBNAIL_PARAM_COUNTER = 4,
+  THUMBNAIL_PARAM_CYCLE = 5,
+  PAGE_BUTTON_PARAM_ANI_NAME = SCREEN_PARAM_TEXT,
+};
+
 // Words 1 id (its frame of animation 0), 2 x, 3 y, 17 the .ani set's name.
 class GalleryPageButton : public ScreenObject {
  public:

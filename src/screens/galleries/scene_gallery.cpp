@@ -82,9 +82,9 @@ void SceneGallery::FocusChanged() {
   char text[sizeof gSceneInfo[0].caption + 1] = {};
   std::memcpy(text, caption, sizeof gSceneInfo[0].caption);
   ScreenObjectParams p{};
-  p.words[2] = tile->x + 64;
-  p.words[3] = tile->y + 64;
-  p.SetPointer(17, text);
+  p.words[HELP_BALLOON_PARAM_ANCHOR_X] = tile->x + 64;
+  p.words[HELP_BALLOON_PARAM_ANCHOR_Y] = tile->y + 64;
+  p.SetPointer(HELP_BALLOON_PARAM_TEXT, text);
   balloon = static_cast<HelpBalloon*>(AddScreenObject(NewHelpBalloon(), &p));
 }
 

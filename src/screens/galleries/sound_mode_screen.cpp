@@ -26,10 +26,10 @@ constexpr int32_t kRows = 15;
 
 void TrackButton::Create(const ScreenObjectParams* params) {
   layer = 1;
-  track = params ? params->Word(1) : 0;
-  x = params ? params->Word(2) : 0;
-  y = params ? params->Word(3) : 0;
-  heard = params ? params->Word(8) : 0;
+  track = params ? params->Word(TRACK_BUTTON_PARAM_TRACK) : 0;
+  x = params ? params->Word(TRACK_BUTTON_PARAM_X) : 0;
+  y = params ? params->Word(TRACK_BUTTON_PARAM_Y) : 0;
+  heard = params ? params->Word(TRACK_BUTTON_PARAM_HEARD) : 0;
   focused = 0;
   visible = 1;
   level = 0;
@@ -105,10 +105,10 @@ void SoundModeScreen::Create(const ScreenObjectParams*) {
   const int32_t places[3][2] = {{386, 6}, {426, 6}, {585, 5}};
   for (int32_t i = 0; i < 3; ++i) {
     ScreenObjectParams p{};
-    p.words[1] = i;
-    p.words[2] = places[i][0];
-    p.words[3] = places[i][1];
-    p.SetPointer(17, kSet);
+    p.words[GALLERY_PARAM_ID] = i;
+    p.words[GALLERY_PARAM_X] = places[i][0];
+    p.words[GALLERY_PARAM_Y] = places[i][1];
+    p.SetPointer(PAGE_BUTTON_PARAM_ANI_NAME, kSet);
     buttons[i] = static_cast<GalleryPageButton*>(AddScreenObject(new GalleryPageButton(), &p));
   }
   ShowVisual(kBackground);
@@ -145,10 +145,10 @@ void SoundModeScreen::Update() {
       for (int32_t column = 0; column < 2; ++column) {
         const int32_t track = column * kRows + r;
         ScreenObjectParams p{};
-        p.words[1] = track;
-        p.words[2] = column == 0 ? 20 : 320;
-        p.words[3] = 34 + 29 * r;
-        p.words[8] = gSystemData.bgm_heard[track] != 0 ? 1 : 0;
+        p.words[TRACK_BUTTON_PARAM_TRACK] = track;
+        p.words[TRACK_BUTTON_PARAM_X] = column == 0 ? 20 : 320;
+        p.words[TRACK_BUTTON_PARAM_Y] = 34 + 29 * r;
+        p.words[TRACK_BUTTON_PARAM_HEARD] = gSystemData.bgm_heard[track] != 0 ? 1 : 0;
         tracks[track] = static_cast<TrackButton*>(AddScreenObject(new TrackButton(), &p));
       }
       if (rows_built >= kRows) state = STATE_CHOOSING;

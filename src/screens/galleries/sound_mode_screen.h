@@ -13,6 +13,13 @@ class Surface;
 
 constexpr int32_t SOUND_MODE_TRACKS = 30;
 
+enum TrackButtonParamWord : int32_t {
+  TRACK_BUTTON_PARAM_TRACK = SCREEN_PARAM_ID,
+  TRACK_BUTTON_PARAM_X = SCREEN_PARAM_X,
+  TRACK_BUTTON_PARAM_Y = SCREEN_PARAM_Y,
+  TRACK_BUTTON_PARAM_HEARD = 8,
+};
+
 // Words 1 track, 2 x, 3 y, 8 heard. The level is the slide counter while
 // the button drops into place and its highlight afterwards.
 class TrackButton : public ScreenObject {

@@ -20,10 +20,10 @@ StaffRollCard* NewStaffRollCard() {
 
 void StaffRoll::Create(const ScreenObjectParams* params) {
   layer = 11;
-  tick = params ? params->Word(1) : 0;
-  x = params ? params->Word(2) * 256 : 0;
-  y = params ? params->Word(3) : 0;
-  kind = params ? params->Word(8) : 0;
+  tick = params ? params->Word(STAFF_ROLL_PARAM_CELL) : 0;
+  x = params ? params->Word(STAFF_ROLL_PARAM_X) * 256 : 0;
+  y = params ? params->Word(STAFF_ROLL_PARAM_Y) : 0;
+  kind = params ? params->Word(STAFF_ROLL_PARAM_KIND) : 0;
   vx = kind == 0 ? 4096 : kind == 1 ? -4096 : 0;
   ax = kind == 0 ? -128 : kind == 1 ? 128 : 0;
   disturbance = 256;
@@ -93,9 +93,9 @@ void StaffRoll::Close() {
 
 void StaffRollCard::Create(const ScreenObjectParams* params) {
   layer = 11;
-  tick = params ? params->Word(1) : 0;
-  x = params ? params->Word(2) : 0;
-  y = params ? params->Word(3) : 0;
+  tick = params ? params->Word(STAFF_ROLL_PARAM_CELL) : 0;
+  x = params ? params->Word(STAFF_ROLL_PARAM_X) : 0;
+  y = params ? params->Word(STAFF_ROLL_PARAM_Y) : 0;
   direction = x < 320 ? 0 : x > 320 ? 1 : 2;
   level = 256;
   for (int32_t& b : bars) b = 0;

@@ -7,6 +7,13 @@
 
 #include "adventure/gfx/screen_object.h"
 
+enum StaffRollParamWord : int32_t {
+  STAFF_ROLL_PARAM_CELL = SCREEN_PARAM_ID,
+  STAFF_ROLL_PARAM_X = SCREEN_PARAM_X,
+  STAFF_ROLL_PARAM_Y = SCREEN_PARAM_Y,
+  STAFF_ROLL_PARAM_KIND = 8,  // StaffRoll only
+};
+
 // Words 1 cell of "Staffroll1.ani" animation 0, 2 x, 3 y, 8 kind (0..4).
 // Kinds 0 and 1 glide 264 px right and left while they shimmer in; kinds 3
 // and 4 stop at y 180 and 260 and wait for Close; the others scroll away.

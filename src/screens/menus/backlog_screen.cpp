@@ -39,16 +39,17 @@ uint16_t FrameColour() {
 // The bar works in pixels of the stack; asked for a position past the end,
 // it keeps the bottom of the stack.
 ScrollBar* OpenScrollBar(int32_t total) {
-  ScreenObjectParams p{};
-  p.words[2] = 640;
-  p.words[3] = BACKLOG_VIEW_TOP;
-  p.words[8] = 612;
-  p.words[9] = BACKLOG_VIEW_TOP;
-  p.words[10] = 640;
-  p.words[11] = BACKLOG_VIEW_BOTTOM;
-  p.words[12] = total + BACKLOG_VIEW_HEIGHT;
-  p.words[13] = BACKLOG_VIEW_HEIGHT;
-  p.words[14] = total;
+  ScrollBarParams s;
+  s.hidden_x = 640;
+  s.hidden_y = BACKLOG_VIEW_TOP;
+  s.left = 612;
+  s.top = BACKLOG_VIEW_TOP;
+  s.right = 640;
+  s.bottom = BACKLOG_VIEW_BOTTOM;
+  s.position = total + BACKLOG_VIEW_HEIGHT;
+  s.page = BACKLOG_VIEW_HEIGHT;
+  s.entries = total;
+  ScreenObjectParams p = s.Block();
   return static_cast<ScrollBar*>(AddScreenObject(NewScrollBar(), &p));
 }
 
@@ -57,19 +58,20 @@ ScrollBar* OpenScrollBar(int32_t total) {
 // --- entries ----------------------------------------------------------------
 
 void BacklogEntry::Create(const ScreenObjectParams* params) {
-  index = params ? params->Word(1) : 0;
-  const int32_t speaker = params ? params->Word(8) : 0;
-  picture = params ? params->Pointer<Surface>(22) : nullptr;
-  const char* record = params ? params->Text(17) : nullptr;
-  ScreenObjectParams p{};
-  p.words[0] = speaker;
-  p.words[1] = -1;
-  p.words[8] = GetSchemeColour(speaker);
-  p.words[9] = TEXT_KIND_IMMEDIATE;
-  p.words[10] = 560;
-  p.words[11] = 1;
-  p.words[12] = 4;
-  p.SetPointer(17, record ? record : "");
+  index = params ? params->Word(BACKLOG_ENTRY_PARAM_PLACE) : 0;
+  const int32_t speaker = params ? params->Word(BACKLOG_ENTRY_PARAM_SPEAKER) : 0;
+  picture = params ? params->Pointer<Surface>(BACKLOG_ENTRY_PARAM_PICTURE) : nullptr;
+  const char* record = params ? params->Text(BACKLOG_ENTRY_PARAM_TEXT) : nullptr;
+  TextLayoutParams t;
+  t.speaker = speaker;
+  t.window = -1;
+  t.colour = GetSchemeColour(speaker);
+  t.kind = TEXT_KIND_IMMEDIATE;
+  t.wrap_width = 560;
+  t.font = 1;
+  t.speed = 4;
+  t.text = record ? record : "";
+  ScreenObjectParams p = t.Block();
   text = static_cast<TextLayout*>(AddScreenObject(NewTextLayout(), &p));
   height = (text ? text->GetHeight() : 0) + 8;
   if (text && text->face_name[0]) {
@@ -255,10 +257,10 @@ void BacklogScreen::Build() {
        p = gBacklog->Prev(), ++i) {
     const auto* record = static_cast<const BacklogRecord*>(p);
     ScreenObjectParams e{};
-    e.words[1] = i;
-    e.words[8] = record->kind;
-    e.SetPointer(17, record->text);
-    e.SetPointer(22, picture);
+    e.words[BACKLOG_ENTRY_PARAM_PLACE] = i;
+    e.words[BACKLOG_ENTRY_PARAM_SPEAKER] = record->kind;
+    e.SetPointer(BACKLOG_ENTRY_PARAM_TEXT, record->text);
+    e.SetPointer(BACKLOG_ENTRY_PARAM_PICTURE, picture);
     items[i] = static_cast<BacklogEntry*>(AddScreenObject(new BacklogEntry(), &e));
     total_height += items[i]->height;
   }

@@ -21,6 +21,13 @@ constexpr int32_t BACKLOG_VIEW_TOP = 40;
 constexpr int32_t BACKLOG_VIEW_BOTTOM = 472;
 constexpr int32_t BACKLOG_VIEW_HEIGHT = BACKLOG_VIEW_BOTTOM - BACKLOG_VIEW_TOP;
 
+enum BacklogEntryParamWord : int32_t {
+  BACKLOG_ENTRY_PARAM_PLACE = SCREEN_PARAM_ID,
+  BACKLOG_ENTRY_PARAM_SPEAKER = 8,
+  BACKLOG_ENTRY_PARAM_TEXT = SCREEN_PARAM_TEXT,
+  BACKLOG_ENTRY_PARAM_PICTURE = 22,
+};
+
 // One record: words 1 its place (0 the newest), 8 the speaker, 17 the text,
 // 22 the screen's picture.
 class BacklogEntry : public MenuWidget {

@@ -31,7 +31,7 @@ ChapterEndScreen* NewChapterEndScreen() {
 void ChapterEndScreen::Create(const ScreenObjectParams* params) {
   gCurrentScreens.chapter_screen = this;
   ScreenObjectParams p{};
-  p.words[1] = params ? params->Word(1) : -1;
+  p.words[CHAPTER_PARAM_CHAPTER] = params ? params->Word(CHAPTER_PARAM_CHAPTER) : -1;
   picture = static_cast<ChapterEndPicture*>(AddScreenObject(new ChapterEndPicture(), &p));
   // The picture may be missing; it then kills itself and is not driven.
   if (picture && picture->dead) picture = nullptr;
@@ -130,7 +130,7 @@ void ChapterEndScreen::Draw() {
 void ChapterEndPicture::Create(const ScreenObjectParams* params) {
   char name[64];
   if (gPictureCache && gChapterFileSystem &&
-      ChapterFileName(params->Word(1), "_end.bmp", name, sizeof name)) {
+      ChapterFileName(params->Word(CHAPTER_PARAM_CHAPTER), "_end.bmp", name, sizeof name)) {
     surface = gPictureCache->Get(gChapterFileSystem, name, 1);
   }
   if (!surface) {

@@ -90,7 +90,7 @@ ChapterTitleScreen* NewChapterTitleScreen() {
 }
 
 void ChapterTitleScreen::Create(const ScreenObjectParams* params) {
-  chapter = params ? params->Word(1) : -1;
+  chapter = params ? params->Word(CHAPTER_PARAM_CHAPTER) : -1;
   gCurrentScreens.chapter_screen = this;
 
   char name[64];
@@ -101,8 +101,8 @@ void ChapterTitleScreen::Create(const ScreenObjectParams* params) {
   if (AniSet* hex = gAniCache ? gAniCache->Get(gMainFileSystem, kHexAni, 1) : nullptr) {
     for (const Point& at : LayoutHexBand()) {
       ScreenObjectParams p{};
-      p.words[2] = at.x;
-      p.words[3] = at.y;
+      p.words[CHAPTER_PART_PARAM_X] = at.x;
+      p.words[CHAPTER_PART_PARAM_Y] = at.y;
       if (auto* tile = static_cast<HexTile*>(AddScreenObject(new HexTile(), &p))) {
         tiles.push_back(tile);
       }
@@ -116,17 +116,17 @@ void ChapterTitleScreen::Create(const ScreenObjectParams* params) {
     for (int32_t i = 0; i < letter_count; ++i) {
       const CellPlace c = PlaceOf(ani, i + 1);
       ScreenObjectParams p{};
-      p.words[1] = i;
-      p.words[2] = 640 - w - last.hx - first.hx + (c.sx - first.sx) + c.hx;
-      p.words[3] = 240 - c.hy;
-      p.SetPointer(17, name);
+      p.words[CHAPTER_LETTER_PARAM_INDEX] = i;
+      p.words[CHAPTER_PART_PARAM_X] = 640 - w - last.hx - first.hx + (c.sx - first.sx) + c.hx;
+      p.words[CHAPTER_PART_PARAM_Y] = 240 - c.hy;
+      p.SetPointer(CHAPTER_PART_PARAM_SET, name);
       letters[i] = static_cast<ChapterTitleLetter*>(AddScreenObject(new ChapterTitleLetter(), &p));
     }
   }
   if (ani && ani->TickCount(0) > 0) {
     ScreenObjectParams p{};
-    p.words[1] = std::max(letter_count - 1, 0);
-    p.SetPointer(17, name);
+    p.words[CHAPTER_CAPTION_PARAM_LAST_LETTER] = std::max(letter_count - 1, 0);
+    p.SetPointer(CHAPTER_PART_PARAM_SET, name);
     caption = static_cast<ChapterTitleCaption*>(AddScreenObject(new ChapterTitleCaption(), &p));
   }
   lines = static_cast<ChapterTitleLines*>(AddScreenObject(new ChapterTitleLines(), nullptr));
@@ -194,10 +194,10 @@ void ChapterTitleScreen::Draw() {
 // ---- letters
 
 void ChapterTitleLetter::Create(const ScreenObjectParams* params) {
-  index = params->Word(1);
-  x = params->Word(2);
-  y = params->Word(3);
-  ani = GetChapterAni(params->Text(17));
+  index = params->Word(CHAPTER_LETTER_PARAM_INDEX);
+  x = params->Word(CHAPTER_PART_PARAM_X);
+  y = params->Word(CHAPTER_PART_PARAM_Y);
+  ani = GetChapterAni(params->Text(CHAPTER_PART_PARAM_SET));
   delay = 2 * index;
   animation = 0;
   tick = index + 1;
@@ -296,8 +296,8 @@ void ChapterTitleLetter::Close() {
 // ---- hexagon tiles
 
 void HexTile::Create(const ScreenObjectParams* params) {
-  x = params->Word(2);
-  y = params->Word(3);
+  x = params->Word(CHAPTER_PART_PARAM_X);
+  y = params->Word(CHAPTER_PART_PARAM_Y);
   ani = gAniCache ? gAniCache->Get(gMainFileSystem, kHexAni, 1) : nullptr;
   closing = 0;
   delay = closing_delay = x / 64;
@@ -407,12 +407,12 @@ void ChapterTitleLines::Close() {
 // ---- caption
 
 void ChapterTitleCaption::Create(const ScreenObjectParams* params) {
-  ani = GetChapterAni(params->Text(17));
+  ani = GetChapterAni(params->Text(CHAPTER_PART_PARAM_SET));
   const ImageCell* c = ani ? ani->CellAt(0, 0) : nullptr;
   home_x = 632 - (c ? c->HotX() : 0);
   x = home_x;
   y = 170;
-  delay = 2 * std::max(params->Word(1), 0);
+  delay = 2 * std::max(params->Word(CHAPTER_CAPTION_PARAM_LAST_LETTER), 0);
   state = 0;
 }
 

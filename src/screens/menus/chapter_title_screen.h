@@ -25,6 +25,17 @@ class HexTile;
 
 constexpr int32_t CHAPTER_TITLE_LETTERS_MAX = 16;
 
+// Also the word of the chapter end.
+enum ChapterScreenParamWord : int32_t {
+  CHAPTER_PARAM_CHAPTER = SCREEN_PARAM_ID,
+  // The parts of the title.
+  CHAPTER_PART_PARAM_X = SCREEN_PARAM_X,
+  CHAPTER_PART_PARAM_Y = SCREEN_PARAM_Y,
+  CHAPTER_LETTER_PARAM_INDEX = SCREEN_PARAM_ID,
+  CHAPTER_CAPTION_PARAM_LAST_LETTER = SCREEN_PARAM_ID,
+  CHAPTER_PART_PARAM_SET = SCREEN_PARAM_TEXT,
+};
+
 class ChapterTitleScreen : public ScreenObject {
  public:
   void Create(const ScreenObjectParams* params) override;

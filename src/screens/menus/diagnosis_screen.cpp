@@ -162,8 +162,8 @@ void DiagnosisPortrait::Draw() {
 
 void DiagnosisAnswerCard::Create(const ScreenObjectParams* params) {
   layer = kPartLayer;
-  index = params ? params->Word(1) : 0;
-  tick = params ? params->Word(4) : 0;
+  index = params ? params->Word(DIAGNOSIS_PARAM_INDEX) : 0;
+  tick = params ? params->Word(DIAGNOSIS_PARAM_CELL) : 0;
   ani = GetAni(kCardAni);
   sound = GetSound(EvenOddSound(index));
   step = 8;
@@ -206,8 +206,8 @@ void DiagnosisAnswerCard::Close() {
 
 void DiagnosisAnswerLabel::Create(const ScreenObjectParams* params) {
   layer = kPartLayer;
-  index = params ? params->Word(1) : 0;
-  tick = params ? params->Word(4) : 0;
+  index = params ? params->Word(DIAGNOSIS_PARAM_INDEX) : 0;
+  tick = params ? params->Word(DIAGNOSIS_PARAM_CELL) : 0;
   ani = GetAni(kLabelAni);
   sound = GetSound(EvenOddSound(index));
   y = 60 + 40 * index + 504;
@@ -279,7 +279,7 @@ void DiagnosisAnswerLabel::Close() {
 
 void DiagnosisFrame::Create(const ScreenObjectParams* params) {
   layer = kPartLayer;
-  index = params ? params->Word(1) : 0;
+  index = params ? params->Word(DIAGNOSIS_PARAM_HALF) : 0;
   ani = GetAni(kTableAni);
   y = 200;
   step = 12;
@@ -306,8 +306,8 @@ void DiagnosisFrame::Draw() {
 
 void DiagnosisHeading::Create(const ScreenObjectParams* params) {
   layer = kPartLayer;
-  index = params ? params->Word(1) : 0;
-  y = params ? params->Word(3) : 0;
+  index = params ? params->Word(DIAGNOSIS_PARAM_ROW) : 0;
+  y = params ? params->Word(DIAGNOSIS_PARAM_Y) : 0;
   ani = GetAni(kTableAni);
   step = 8;
   total = progress = 36;
@@ -330,15 +330,15 @@ void DiagnosisHeading::Draw() {
 
 void DiagnosisValue::Create(const ScreenObjectParams* params) {
   layer = kPartLayer;
-  index = params ? params->Word(1) : 0;
-  y = params ? params->Word(3) : 0;
+  index = params ? params->Word(DIAGNOSIS_PARAM_ROW) : 0;
+  y = params ? params->Word(DIAGNOSIS_PARAM_Y) : 0;
   ani = GetAni(kTableAni);
   sound = GetSound("Diagnosis03.wav");
   step = 8;
   total = progress = 36;
   picture = new Surface();
   if (index == kNoteRow) {
-    const char* text = params ? params->Text(17) : nullptr;
+    const char* text = params ? params->Text(DIAGNOSIS_PARAM_NOTE) : nullptr;
     // The note is a fixed buffer: never read past it, terminated or not.
     const int32_t length = text ? static_cast<int32_t>(strnlen(text, DIAGNOSIS_NOTE_SIZE - 1)) : 0;
     std::string note(text ? text : "", static_cast<size_t>(length));
@@ -349,7 +349,7 @@ void DiagnosisValue::Create(const ScreenObjectParams* params) {
     x = 520 - 9 * length;
   } else {
     int32_t digits[DECIMAL_DIGITS_MAX];
-    const int32_t k = SplitDecimalDigits(params ? params->Word(4) : 0, digits);
+    const int32_t k = SplitDecimalDigits(params ? params->Word(DIAGNOSIS_PARAM_NUMBER) : 0, digits);
     if (picture->Create(24 * k + 64, 20, 0) && ani) {
       for (int32_t i = 0; i < k; ++i) {
         ani->Draw(picture, 10 + 24 * i, 10, 3, digits[k - 1 - i], BLEND_COPY, 256);
@@ -403,7 +403,7 @@ void DiagnosisTotalBar::Draw() {
 
 void DiagnosisRankMark::Create(const ScreenObjectParams* params) {
   layer = kPartLayer;
-  tick = params ? params->Word(4) : 0;
+  tick = params ? params->Word(DIAGNOSIS_PARAM_CELL) : 0;
   ani = GetAni(kTableAni);
   sound = GetSound("Diagnosis02.wav");
   x = 480;
@@ -472,13 +472,13 @@ void DiagnosisScreen::Create(const ScreenObjectParams*) {
 
 void DiagnosisScreen::AddRow(int32_t row, int32_t y_row) {
   ScreenObjectParams p{};
-  p.words[1] = row;
-  p.words[3] = y_row;
+  p.words[DIAGNOSIS_PARAM_ROW] = row;
+  p.words[DIAGNOSIS_PARAM_Y] = y_row;
   headings[row] = Add(new DiagnosisHeading(), &p);
   if (row == kNoteRow) {
-    p.SetPointer(17, gDiagnosisStats.note);
+    p.SetPointer(DIAGNOSIS_PARAM_NOTE, gDiagnosisStats.note);
   } else {
-    p.words[4] = RowValue(row);
+    p.words[DIAGNOSIS_PARAM_NUMBER] = RowValue(row);
   }
   values[row] = Add(new DiagnosisValue(), &p);
 }
@@ -498,8 +498,8 @@ void DiagnosisScreen::Update() {
         state = 1;
       } else {
         ScreenObjectParams p{};
-        p.words[1] = index;
-        p.words[4] = cells[index];
+        p.words[DIAGNOSIS_PARAM_INDEX] = index;
+        p.words[DIAGNOSIS_PARAM_CELL] = cells[index];
         card = Add(new DiagnosisAnswerCard(), &p);
         ++index;
         counter = 32;
@@ -512,8 +512,8 @@ void DiagnosisScreen::Update() {
       }
       if (index < DIAGNOSIS_CARDS) {
         ScreenObjectParams p{};
-        p.words[1] = index;
-        p.words[4] = cells[index];
+        p.words[DIAGNOSIS_PARAM_INDEX] = index;
+        p.words[DIAGNOSIS_PARAM_CELL] = cells[index];
         labels[index] = Add(new DiagnosisAnswerLabel(), &p);
         ++index;
         counter = 4;
@@ -537,7 +537,7 @@ void DiagnosisScreen::Update() {
     case 3:
       for (int32_t half = 0; half < 2; ++half) {
         ScreenObjectParams p{};
-        p.words[1] = half;
+        p.words[DIAGNOSIS_PARAM_HALF] = half;
         frames[half] = Add(new DiagnosisFrame(), &p);
       }
       counter = 0;
@@ -569,7 +569,7 @@ void DiagnosisScreen::Update() {
     case 7:
       if (++counter >= 8) {
         ScreenObjectParams p{};
-        p.words[4] = 5 - gDiagnosisStats.rank;
+        p.words[DIAGNOSIS_PARAM_CELL] = 5 - gDiagnosisStats.rank;
         rank_mark = Add(new DiagnosisRankMark(), &p);
         state = 8;
         counter = 0;

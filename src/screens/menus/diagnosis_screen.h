@@ -30,6 +30,17 @@ extern DiagnosisStats gDiagnosisStats;
 // The ten answer cells: 0, 1, 2 + answers[0], ..., 52 + answers[6], 68.
 void DiagnosisAnswerCells(const DiagnosisStats& stats, int32_t cells[DIAGNOSIS_CARDS]);
 
+// The words of the parts, by part (each reads only its own).
+enum DiagnosisParamWord : int32_t {
+  DIAGNOSIS_PARAM_INDEX = SCREEN_PARAM_ID,  // answer cards and labels
+  DIAGNOSIS_PARAM_HALF = SCREEN_PARAM_ID,   // frame: 0 upper, 1 lower
+  DIAGNOSIS_PARAM_ROW = SCREEN_PARAM_ID,    // headings and values
+  DIAGNOSIS_PARAM_Y = SCREEN_PARAM_Y,
+  DIAGNOSIS_PARAM_CELL = 4,    // cards, labels and the rank mark
+  DIAGNOSIS_PARAM_NUMBER = 4,  // values
+  DIAGNOSIS_PARAM_NOTE = SCREEN_PARAM_TEXT,
+};
+
 // The parts share a progress that eases by a falling step.
 class DiagnosisPart : public ScreenObject {
  public:

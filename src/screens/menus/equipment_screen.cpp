@@ -119,12 +119,12 @@ void DrawCellColumns(const AniSet* ani, int32_t a, int32_t t, Surface* target, i
 EquipmentButton* AddButton(int32_t kind, int32_t number, int32_t x, int32_t y, int32_t id,
                            ScrollBar* scroll) {
   ScreenObjectParams p{};
-  p.words[1] = number;
-  p.words[2] = x;
-  p.words[3] = y;
-  p.words[8] = kind;
-  p.words[9] = id;
-  p.SetPointer(24, scroll);
+  p.words[EQUIPMENT_BUTTON_PARAM_NUMBER] = number;
+  p.words[EQUIPMENT_BUTTON_PARAM_X] = x;
+  p.words[EQUIPMENT_BUTTON_PARAM_Y] = y;
+  p.words[EQUIPMENT_BUTTON_PARAM_KIND] = kind;
+  p.words[EQUIPMENT_BUTTON_PARAM_ID] = id;
+  p.SetPointer(EQUIPMENT_BUTTON_PARAM_SCROLL, scroll);
   return static_cast<EquipmentButton*>(AddScreenObject(new EquipmentButton(), &p));
 }
 
@@ -205,13 +205,13 @@ int32_t EquipListStep(int32_t index, int32_t count, uint16_t direction) {
 
 void EquipmentButton::Create(const ScreenObjectParams* params) {
   const ScreenObjectParams p = params ? *params : ScreenObjectParams{};
-  number = p.Word(1);
+  number = p.Word(EQUIPMENT_BUTTON_PARAM_NUMBER);
   index = number;
-  home_x = p.Word(2);
-  home_y = p.Word(3);
-  kind = p.Word(8);
-  id = p.Word(9);
-  scroll = p.Pointer<ScrollBar>(24);
+  home_x = p.Word(EQUIPMENT_BUTTON_PARAM_X);
+  home_y = p.Word(EQUIPMENT_BUTTON_PARAM_Y);
+  kind = p.Word(EQUIPMENT_BUTTON_PARAM_KIND);
+  id = p.Word(EQUIPMENT_BUTTON_PARAM_ID);
+  scroll = p.Pointer<ScrollBar>(EQUIPMENT_BUTTON_PARAM_SCROLL);
   layer = 9;
   ani = gAniCache ? gAniCache->Get(gMainFileSystem, kAni, 1) : nullptr;
   animation = kind == EQUIP_KIND_SET ? 8 : 0;
@@ -509,16 +509,17 @@ void EquipmentScreen::Create(const ScreenObjectParams*) {
   const int32_t current = progress ? progress->current_loadout : 0;
   const WazaLoadout* loadout = progress ? CurrentLoadout(progress) : nullptr;
 
-  ScreenObjectParams sp{};
-  sp.words[2] = 640;
-  sp.words[3] = kListTop;
-  sp.words[8] = 612;
-  sp.words[9] = kListTop;
-  sp.words[10] = 640;
-  sp.words[11] = 480;
-  sp.words[12] = 0;
-  sp.words[13] = kPage;
-  sp.words[14] = (weapon_count + 2) / 3;
+  ScrollBarParams bar;
+  bar.hidden_x = 640;
+  bar.hidden_y = kListTop;
+  bar.left = 612;
+  bar.top = kListTop;
+  bar.right = 640;
+  bar.bottom = 480;
+  bar.position = 0;
+  bar.page = kPage;
+  bar.entries = (weapon_count + 2) / 3;
+  ScreenObjectParams sp = bar.Block();
   scroll_bar = static_cast<ScrollBar*>(AddScreenObject(NewScrollBar(), &sp));
   if (scroll_bar) scroll_bar->Hide();
 
@@ -743,8 +744,8 @@ void EquipmentScreen::HideList(bool parts_list) {
 
 void EquipmentScreen::OpenDetail(int32_t id) {
   ScreenObjectParams p{};
-  p.words[8] = 1;  // no portrait
-  p.SetPointer(17, Description(id));
+  p.words[DETAIL_PARAM_NO_PORTRAIT] = 1;  // no portrait
+  p.SetPointer(DETAIL_PARAM_TEXT, Description(id));
   detail = static_cast<DetailWindow*>(AddScreenObject(NewDetailWindow(), &p));
 }
 
@@ -951,7 +952,7 @@ void EquipmentScreen::UpdateList(bool parts_list) {
         HideList(parts_list);
         OpenDetail(item->id);
         ScreenObjectParams p{};
-        p.SetPointer(17, kDevelopQuestion);
+        p.SetPointer(CONFIRMATION_PARAM_QUESTION, kDevelopQuestion);
         // No second box can open while another lives; the question then
         // counts as answered no.
         asked = RegisterScreen(NewConfirmationDialog(), &p);

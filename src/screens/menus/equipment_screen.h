@@ -61,6 +61,15 @@ int32_t EquipSlotStep(int32_t focus, uint16_t direction);
 // rows, left and right within the row.
 int32_t EquipListStep(int32_t index, int32_t count, uint16_t direction);
 
+enum EquipmentButtonParamWord : int32_t {
+  EQUIPMENT_BUTTON_PARAM_NUMBER = SCREEN_PARAM_ID,
+  EQUIPMENT_BUTTON_PARAM_X = SCREEN_PARAM_X,
+  EQUIPMENT_BUTTON_PARAM_Y = SCREEN_PARAM_Y,
+  EQUIPMENT_BUTTON_PARAM_KIND = 8,
+  EQUIPMENT_BUTTON_PARAM_ID = 9,
+  EQUIPMENT_BUTTON_PARAM_SCROLL = 24,  // the list's scroll bar, or null
+};
+
 class EquipmentButton : public ScreenObject {
  public:
   enum : int32_t {

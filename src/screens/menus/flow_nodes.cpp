@@ -266,10 +266,10 @@ void FlowNode::DrawNode(Point camera, int32_t half, bool scale_up, bool chapter_
 // ---- chapter nodes
 
 void ChapterNode::Create(const ScreenObjectParams* params) {
-  index = params->Word(1);
-  x = params->Word(2);
-  y = params->Word(3);
-  kind = params->Word(10);
+  index = params->Word(FLOW_NODE_PARAM_RECORD);
+  x = params->Word(FLOW_NODE_PARAM_X);
+  y = params->Word(FLOW_NODE_PARAM_Y);
+  kind = params->Word(FLOW_NODE_PARAM_KIND);
   ani = gAniCache ? gAniCache->Get(gMainFileSystem, FLOW_ANI, 0) : nullptr;
   Appear();
   if (kind == FLOW_HIDDEN) return;
@@ -285,8 +285,9 @@ void ChapterNode::Create(const ScreenObjectParams* params) {
   const bool dim = kind == FLOW_REACHED_EVER;
   surface->FillRect(0, 0, 40, 28, Pack(dim ? TwoThirds(c.fill) : c.fill), BLEND_COPY, 256);
   surface->FillRect(40, 0, 208, 28, Pack(dim ? TwoThirds(c.edge) : c.edge), BLEND_COPY, 256);
-  const std::string label = Field(params->Text(17), 32), title = Field(params->Text(18), 32),
-                    subtitle = Field(params->Text(19), 32);
+  const std::string label = Field(params->Text(CHAPTER_NODE_PARAM_LABEL), 32),
+                    title = Field(params->Text(CHAPTER_NODE_PARAM_TITLE), 32),
+                    subtitle = Field(params->Text(CHAPTER_NODE_PARAM_SUBTITLE), 32);
   if (GlyphFont* f1 = GlyphFontByNumber(1)) {
     const int32_t n = static_cast<int32_t>(label.size()), m = static_cast<int32_t>(title.size());
     f1->DrawText(surface, label.c_str(), (40 - n * f1->half_width) / 2, 8,
@@ -326,12 +327,12 @@ void ChapterNode::BuildLines() {
 // ---- scene nodes
 
 void SceneNode::Create(const ScreenObjectParams* params) {
-  index = params->Word(1);
-  x = params->Word(2);
-  y = params->Word(3);
-  chapter = params->Word(8);
-  kind = params->Word(10);
-  int32_t icon = params->Word(11);
+  index = params->Word(FLOW_NODE_PARAM_RECORD);
+  x = params->Word(FLOW_NODE_PARAM_X);
+  y = params->Word(FLOW_NODE_PARAM_Y);
+  chapter = params->Word(SCENE_NODE_PARAM_CHAPTER);
+  kind = params->Word(FLOW_NODE_PARAM_KIND);
+  int32_t icon = params->Word(SCENE_NODE_PARAM_ICON);
   // The icon and the row come from the tables and pick sheet cells.
   if (icon < 0 || icon > 4) icon = 0;
   ani = gAniCache ? gAniCache->Get(gMainFileSystem, FLOW_ANI, 0) : nullptr;
@@ -339,7 +340,7 @@ void SceneNode::Create(const ScreenObjectParams* params) {
   progress = 0;
   if (kind == FLOW_HIDDEN) return;
   const int32_t column = kind == FLOW_KNOWN ? 10 : kind == FLOW_REACHED_EVER ? icon + 5 : icon;
-  if (Surface* sheet = params->Pointer<Surface>(22)) {
+  if (Surface* sheet = params->Pointer<Surface>(SCENE_NODE_PARAM_SHEET)) {
     cell.Set(sheet, 32 * column, 16 * SceneColourKind(index), 32, 16, 16, 8);
   }
 }

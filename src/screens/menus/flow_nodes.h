@@ -74,6 +74,19 @@ class AniSet;
 class Surface;
 Surface* BuildSceneSheet(const AniSet* flow);
 
+enum FlowNodeParamWord : int32_t {
+  FLOW_NODE_PARAM_RECORD = SCREEN_PARAM_ID,  // the chapter or scene
+  FLOW_NODE_PARAM_X = SCREEN_PARAM_X,
+  FLOW_NODE_PARAM_Y = SCREEN_PARAM_Y,
+  SCENE_NODE_PARAM_CHAPTER = 8,
+  FLOW_NODE_PARAM_KIND = 10,
+  SCENE_NODE_PARAM_ICON = 11,
+  CHAPTER_NODE_PARAM_LABEL = SCREEN_PARAM_TEXT,
+  CHAPTER_NODE_PARAM_TITLE = 18,
+  CHAPTER_NODE_PARAM_SUBTITLE = 19,
+  SCENE_NODE_PARAM_SHEET = 22,
+};
+
 // What both node classes share: state, kind, focus, markers and lines.
 class FlowNode : public ScreenObject {
  public:

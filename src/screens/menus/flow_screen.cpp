@@ -82,13 +82,13 @@ void FlowScreen::Create(const ScreenObjectParams*) {
     const ChapterFlowInfo& r = gChapterFlowInfo[i];
     const Point at = ChapterAt(r);
     ScreenObjectParams p{};
-    p.words[1] = i;
-    p.words[2] = at.x;
-    p.words[3] = at.y;
-    p.words[10] = ChapterNodeKind(i);
-    p.SetPointer(17, r.label);
-    p.SetPointer(18, r.title);
-    p.SetPointer(19, r.subtitle);
+    p.words[FLOW_NODE_PARAM_RECORD] = i;
+    p.words[FLOW_NODE_PARAM_X] = at.x;
+    p.words[FLOW_NODE_PARAM_Y] = at.y;
+    p.words[FLOW_NODE_PARAM_KIND] = ChapterNodeKind(i);
+    p.SetPointer(CHAPTER_NODE_PARAM_LABEL, r.label);
+    p.SetPointer(CHAPTER_NODE_PARAM_TITLE, r.title);
+    p.SetPointer(CHAPTER_NODE_PARAM_SUBTITLE, r.subtitle);
     chapters[i] = static_cast<ChapterNode*>(AddScreenObject(new ChapterNode(), &p));
     if (chapters[i] && chapters[i]->Shown()) chapter_bounds.Widen(at.x, at.y);
   }
@@ -112,13 +112,13 @@ void FlowScreen::Create(const ScreenObjectParams*) {
     const Point at = SceneAt(r);
     const int32_t chapter = ChapterOfScene(k);
     ScreenObjectParams p{};
-    p.words[1] = k;
-    p.words[2] = at.x;
-    p.words[3] = at.y;
-    p.words[8] = chapter;
-    p.words[10] = SceneNodeKind(k);
-    p.words[11] = r.kind;
-    p.SetPointer(22, sheet);
+    p.words[FLOW_NODE_PARAM_RECORD] = k;
+    p.words[FLOW_NODE_PARAM_X] = at.x;
+    p.words[FLOW_NODE_PARAM_Y] = at.y;
+    p.words[SCENE_NODE_PARAM_CHAPTER] = chapter;
+    p.words[FLOW_NODE_PARAM_KIND] = SceneNodeKind(k);
+    p.words[SCENE_NODE_PARAM_ICON] = r.kind;
+    p.SetPointer(SCENE_NODE_PARAM_SHEET, sheet);
     scenes[k] = static_cast<SceneNode*>(AddScreenObject(new SceneNode(), &p));
     if (!scenes[k] || !scenes[k]->Shown()) continue;
     if (chapter >= 0) grids[chapter].Widen(r.column, r.row);
@@ -148,11 +148,11 @@ void FlowScreen::Create(const ScreenObjectParams*) {
                                             g.max_x * 40 + 338, g.max_y * 24 + 90};
     const FlowColours& c = FlowColoursOf(gChapterFlowInfo[i].colour_kind);
     ScreenObjectParams p{};
-    p.words[1] = i;
-    p.SetPointer(22, &a);
-    p.SetPointer(23, &b);
-    p.words[8] = Pack(c.fill);
-    p.words[9] = Pack({c.edge.r, c.fill.g, c.edge.b});
+    p.words[CHAPTER_AREA_PARAM_CHAPTER] = i;
+    p.SetPointer(CHAPTER_AREA_PARAM_RECT_A, &a);
+    p.SetPointer(CHAPTER_AREA_PARAM_RECT_B, &b);
+    p.words[CHAPTER_AREA_PARAM_INNER] = Pack(c.fill);
+    p.words[CHAPTER_AREA_PARAM_OUTER] = Pack({c.edge.r, c.fill.g, c.edge.b});
     areas[i] = static_cast<ChapterArea*>(AddScreenObject(new ChapterArea(), &p));
   }
 
@@ -223,8 +223,8 @@ void FlowScreen::FocusBack(bool chapter_level) {
 void FlowScreen::NewCaption(const SceneNode* node) {
   if (!node || !SceneFinished(node->index)) return;
   ScreenObjectParams p{};
-  p.SetPointer(17, gFlowInfo[node->index].name);
-  p.words[2] = node->y - gSceneCamera.y;
+  p.SetPointer(SCENE_CAPTION_PARAM_NAME, gFlowInfo[node->index].name);
+  p.words[SCENE_CAPTION_PARAM_SCREEN_Y] = node->y - gSceneCamera.y;
   caption = static_cast<SceneCaption*>(AddScreenObject(new SceneCaption(), &p));
 }
 
@@ -421,11 +421,11 @@ void FlowScreen::Close() {
 // ---- chapter areas
 
 void ChapterArea::Create(const ScreenObjectParams* params) {
-  index = params->Word(1);
-  if (const Rect* r = params->Pointer<const Rect>(22)) a = *r;
-  if (const Rect* r = params->Pointer<const Rect>(23)) b = *r;
-  inner = static_cast<uint16_t>(params->Word(8));
-  outer = static_cast<uint16_t>(params->Word(9));
+  index = params->Word(CHAPTER_AREA_PARAM_CHAPTER);
+  if (const Rect* r = params->Pointer<const Rect>(CHAPTER_AREA_PARAM_RECT_A)) a = *r;
+  if (const Rect* r = params->Pointer<const Rect>(CHAPTER_AREA_PARAM_RECT_B)) b = *r;
+  inner = static_cast<uint16_t>(params->Word(CHAPTER_AREA_PARAM_INNER));
+  outer = static_cast<uint16_t>(params->Word(CHAPTER_AREA_PARAM_OUTER));
   zoom = 0;
   zoomed = 0;
   base_level = 128;
@@ -498,11 +498,11 @@ void ChapterArea::HighlightOn() {
 // ---- scene caption
 
 void SceneCaption::Create(const ScreenObjectParams* params) {
-  const char* name = params->Text(17);
+  const char* name = params->Text(SCENE_CAPTION_PARAM_NAME);
   const int32_t bytes = name ? static_cast<int32_t>(strnlen(name, sizeof(FlowInfo::name) - 1)) : 0;
   rect.left = 310 - bytes * 7 / 2;
   rect.right = 330 + bytes * 7 / 2;
-  if (params->Word(2) >= 250) {
+  if (params->Word(SCENE_CAPTION_PARAM_SCREEN_Y) >= 250) {
     rect.top = 48;
     rect.bottom = 72;
   } else {

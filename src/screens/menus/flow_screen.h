@@ -72,6 +72,16 @@ class FlowScreen : public ScreenObject {
   void HoverScenes();
 };
 
+enum FlowScreenParamWord : int32_t {
+  CHAPTER_AREA_PARAM_CHAPTER = SCREEN_PARAM_ID,
+  CHAPTER_AREA_PARAM_INNER = 8,
+  CHAPTER_AREA_PARAM_OUTER = 9,
+  CHAPTER_AREA_PARAM_RECT_A = 22,
+  CHAPTER_AREA_PARAM_RECT_B = 23,
+  SCENE_CAPTION_PARAM_SCREEN_Y = 2,
+  SCENE_CAPTION_PARAM_NAME = SCREEN_PARAM_TEXT,
+};
+
 class ChapterArea : public ScreenObject {
  public:
   // Word 1 the chapter; 22 and 23 pointers to rectangles A and B; 8, 9 the

@@ -225,9 +225,7 @@ void OpenMechaPanel() {
   BatMenu_MekaPanel_Open();
 }
 
-bool OpenWithWord8(ScreenObject* screen, int32_t word8) {
-  ScreenObjectParams p{};
-  p.words[8] = word8;
+bool OpenWith(ScreenObject* screen, ScreenObjectParams p) {
   return RegisterScreen(screen, &p);
 }
 
@@ -254,7 +252,7 @@ void GameMenu::Create(const ScreenObjectParams* params) {
   for (StatusPanelItem*& s : status) s = nullptr;
   for (GameMenuButton*& b : buttons) b = nullptr;
   kind = -1;
-  BuildButtons(params ? params->Word(1) : 0);
+  BuildButtons(params ? params->Word(GAME_MENU_PARAM_KIND) : 0);
 }
 
 void GameMenu::Destroy() {
@@ -286,10 +284,10 @@ void GameMenu::BuildButtons(int32_t new_kind) {
   const int32_t first_y = kRowBottom - kRowSpacing * (row.count - 1);
   for (int32_t j = 0; j < row.count && j < GAME_MENU_BUTTONS; ++j) {
     ScreenObjectParams p{};
-    p.words[1] = j;
-    p.words[3] = first_y + kRowSpacing * j;
-    p.words[8] = row.commands[j];
-    p.SetPointer(24, this);
+    p.words[GAME_BUTTON_PARAM_PLACE] = j;
+    p.words[GAME_BUTTON_PARAM_Y] = first_y + kRowSpacing * j;
+    p.words[GAME_BUTTON_PARAM_COMMAND] = row.commands[j];
+    p.SetPointer(GAME_BUTTON_PARAM_MENU, this);
     buttons[count++] = static_cast<GameMenuButton*>(AddScreenObject(new GameMenuButton(), &p));
   }
 }
@@ -375,10 +373,10 @@ void GameMenu::CreateStatusPanel() {
     if (type == 0 && (kind == 3 || kind == 5)) continue;
     if (status[type]) continue;
     ScreenObjectParams p{};
-    p.words[1] = type;
-    p.words[2] = 32;
-    p.words[3] = y;
-    p.words[8] = type;
+    p.words[STATUS_ITEM_PARAM_TYPE] = type;
+    p.words[STATUS_ITEM_PARAM_X] = 32;
+    p.words[STATUS_ITEM_PARAM_Y] = y;
+    p.words[STATUS_ITEM_PARAM_DELAY] = type;
     status[type] = static_cast<StatusPanelItem*>(AddScreenObject(new StatusPanelItem(), &p));
     y += 48;
   }
@@ -691,7 +689,7 @@ void GameMenu::RunCommand(int32_t command) {
       break;
     case 4:
     case 5:
-      OpenWithWord8(NewSaveMenu(), command == 5 ? 1 : 0);
+      OpenWith(NewSaveMenu(), Words({{SLOT_MENU_PARAM_SAVING, command == 5 ? 1 : 0}}));
       state = STATE_SAVE_MENU;
       break;
     case 6:
@@ -702,7 +700,7 @@ void GameMenu::RunCommand(int32_t command) {
     case 13: {
       Retract();
       ScreenObjectParams p{};
-      p.SetPointer(17, kHelp[command == 7 ? ASK_TITLE : ASK_SCENE]);
+      p.SetPointer(CONFIRMATION_PARAM_QUESTION, kHelp[command == 7 ? ASK_TITLE : ASK_SCENE]);
       RegisterScreen(NewConfirmationDialog(), &p);
       state = STATE_CONFIRM;
       gFlowState = kFlowConfirm;
@@ -745,12 +743,12 @@ void GameMenu::RunCommand(int32_t command) {
       HandOnToFlow(FLOW_RETURN_STORY, command == 14 ? 2 : 3);
       break;
     case 16:
-      OpenWithWord8(NewRankingScreen(), 0);
+      OpenWith(NewRankingScreen(), Words({{RANKING_PARAM_SCORE, 0}}));
       state = STATE_RANKING;
       break;
     case 17:
       gExecuteAll = kReplayMode;
-      OpenWithWord8(NewReplayMenu(), 0);
+      OpenWith(NewReplayMenu(), Words({{SLOT_MENU_PARAM_SAVING, 0}}));
       state = STATE_REPLAYS;
       break;
     case 18:
@@ -765,15 +763,15 @@ void GameMenu::RunCommand(int32_t command) {
 // ---- GameMenuButton -------------------------------------------------------
 
 void GameMenuButton::Create(const ScreenObjectParams* params) {
-  command = params ? params->Word(8) : 0;
-  index = params ? params->Word(1) : 0;
+  command = params ? params->Word(GAME_BUTTON_PARAM_COMMAND) : 0;
+  index = params ? params->Word(GAME_BUTTON_PARAM_PLACE) : 0;
   x = GAME_MENU_HIDDEN_X;
-  y = params ? params->Word(3) : 0;
+  y = params ? params->Word(GAME_BUTTON_PARAM_Y) : 0;
   step = 8;
   total = 36;
   focused = 0;
   level = 0;
-  menu = params ? params->Pointer<GameMenu>(24) : nullptr;
+  menu = params ? params->Pointer<GameMenu>(GAME_BUTTON_PARAM_MENU) : nullptr;
   ani = gAniCache ? gAniCache->Get(gMainFileSystem, kAni, 1) : nullptr;
   // Files that vanish later do not change what the menu offers.
   switch (command) {
@@ -863,9 +861,9 @@ void GameMenuButton::Update() {
     case STATE_RESTING:
       if (focused && !balloon && x != GAME_MENU_HIDDEN_X) {
         ScreenObjectParams p{};
-        p.words[2] = x + 19;
-        p.words[3] = y + 9;
-        p.SetPointer(17, GameMenuHelp(command, x));
+        p.words[HELP_BALLOON_PARAM_ANCHOR_X] = x + 19;
+        p.words[HELP_BALLOON_PARAM_ANCHOR_Y] = y + 9;
+        p.SetPointer(HELP_BALLOON_PARAM_TEXT, GameMenuHelp(command, x));
         balloon = static_cast<HelpBalloon*>(AddScreenObject(NewHelpBalloon(), &p));
       }
       break;
@@ -914,10 +912,10 @@ void GameMenuButton::Close() {
 // ---- StatusPanelItem ------------------------------------------------------
 
 void StatusPanelItem::Create(const ScreenObjectParams* params) {
-  type = params ? params->Word(1) : 0;
+  type = params ? params->Word(STATUS_ITEM_PARAM_TYPE) : 0;
   x = 8;
-  y = params ? params->Word(3) : 0;
-  user = params ? params->Word(8) : 0;  // the start delay
+  y = params ? params->Word(STATUS_ITEM_PARAM_Y) : 0;
+  user = params ? params->Word(STATUS_ITEM_PARAM_DELAY) : 0;  // the start delay
   counter = 0;
   state = 0;
   ani = gAniCache ? gAniCache->Get(gMainFileSystem, kAni, 1) : nullptr;

@@ -26,6 +26,18 @@ const char* GameMenuHelp(int32_t command, int32_t x);
 
 class GameMenu;
 
+enum GameMenuParamWord : int32_t {
+  GAME_MENU_PARAM_KIND = SCREEN_PARAM_ID,  // the menu: which row of commands
+  GAME_BUTTON_PARAM_PLACE = SCREEN_PARAM_ID,
+  GAME_BUTTON_PARAM_Y = SCREEN_PARAM_Y,
+  GAME_BUTTON_PARAM_COMMAND = 8,
+  GAME_BUTTON_PARAM_MENU = 24,
+  STATUS_ITEM_PARAM_TYPE = SCREEN_PARAM_ID,
+  STATUS_ITEM_PARAM_X = SCREEN_PARAM_X,  // written, the item keeps its own
+  STATUS_ITEM_PARAM_Y = SCREEN_PARAM_Y,
+  STATUS_ITEM_PARAM_DELAY = 8,
+};
+
 // One command: words 1 its place in the menu, 3 its y, 8 the command, 24
 // the menu.
 class GameMenuButton : public ScreenObject {

@@ -167,17 +167,18 @@ void RankingTitle::Close() {
 // RankingRow
 
 void RankingRow::Create(const ScreenObjectParams* params) {
-  y = params ? params->Word(3) : 0;
+  y = params ? params->Word(RANKING_ROW_PARAM_Y) : 0;
   resource = gCurrentScreens.ranking_screen;
   step = 8;
   total = kEaseTotal;
   x = kRowX;
-  state = params ? params->Word(9) : ROW_APPEAR;
+  state = params ? params->Word(RANKING_ROW_PARAM_STATE) : ROW_APPEAR;
   progress = state == ROW_APPEAR ? kEaseTotal : 0;
   trace = nullptr;
   ani = GetRankingAni();
   sound = gSoundCache ? gSoundCache->Get(gMainFileSystem, kRankingSound) : nullptr;
-  const RankingRecord* record = params ? params->Pointer<const RankingRecord>(22) : nullptr;
+  const RankingRecord* record =
+      params ? params->Pointer<const RankingRecord>(RANKING_ROW_PARAM_RECORD) : nullptr;
   const RankingRecord shown = record ? *record : RankingRecord{};
   Ranking_DateLine(shown, text);
   if (shown.score <= 0) return;
@@ -210,13 +211,13 @@ void RankingRow::Ease() {
 
 void RankingRow::Settle(int32_t from_state) {
   ScreenObjectParams p{};
-  p.words[8] = from_state == ROW_APPEAR ? 16 : 32;
-  p.words[9] = 8;
-  p.words[10] = from_state == ROW_APPEAR ? 16 : 8;
-  p.words[11] = 128;
-  p.words[12] = 84;
-  p.SetPointer(22, kRowOutline);
-  p.SetPointer(24, this);
+  p.words[LINE_TRACE_PARAM_STEPS] = from_state == ROW_APPEAR ? 16 : 32;
+  p.words[LINE_TRACE_PARAM_TAIL] = 8;
+  p.words[LINE_TRACE_PARAM_RED] = from_state == ROW_APPEAR ? 16 : 8;
+  p.words[LINE_TRACE_PARAM_GREEN] = 128;
+  p.words[LINE_TRACE_PARAM_BLUE] = 84;
+  p.SetPointer(LINE_TRACE_PARAM_POINTS, kRowOutline);
+  p.SetPointer(LINE_TRACE_PARAM_OWNER, this);
   trace = static_cast<LineTrace*>(AddScreenObject(NewLineTrace(), &p));
   state = ROW_REST_FLASH;
   progress = 512;
@@ -330,9 +331,9 @@ namespace {
 
 RankingRow* AddRow(int32_t y, int32_t initial_state, const RankingRecord* record) {
   ScreenObjectParams p{};
-  p.words[3] = y;
-  p.words[9] = initial_state;
-  p.SetPointer(22, record);
+  p.words[RANKING_ROW_PARAM_Y] = y;
+  p.words[RANKING_ROW_PARAM_STATE] = initial_state;
+  p.SetPointer(RANKING_ROW_PARAM_RECORD, record);
   return static_cast<RankingRow*>(AddScreenObject(new RankingRow(), &p));
 }
 
@@ -350,8 +351,13 @@ void RankingScreen::Create(const ScreenObjectParams* params) {
   LoadRankingFile(records);
   int32_t now[6];
   ReadSaveClock(now);
-  new_record =
-      RankingRecord{params ? params->Word(8) : 0, now[0], now[1], now[2], now[3], now[4], now[5]};
+  new_record = RankingRecord{params ? params->Word(RANKING_PARAM_SCORE) : 0,
+                             now[0],
+                             now[1],
+                             now[2],
+                             now[3],
+                             now[4],
+                             now[5]};
   place = Ranking_Place(records, new_record.score);
   state = 0;
   counter = 0;

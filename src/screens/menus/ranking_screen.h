@@ -43,6 +43,13 @@ bool LoadRankingFile(RankingRecord records[RANKING_ENTRIES]);
 // when it cannot be written.
 bool SaveRankingFile(const RankingRecord records[RANKING_ENTRIES]);
 
+enum RankingParamWord : int32_t {
+  RANKING_PARAM_SCORE = 8,  // 0: only look
+  RANKING_ROW_PARAM_Y = SCREEN_PARAM_Y,
+  RANKING_ROW_PARAM_STATE = 9,  // the state it starts in
+  RANKING_ROW_PARAM_RECORD = 22,
+};
+
 class RankingTitle : public MenuWidget {
  public:
   void Create(const ScreenObjectParams* params) override;

@@ -77,7 +77,7 @@ int32_t& ReplayMenuFocus() {
 // --- rows -----------------------------------------------------------------
 
 void ReplaySlotItem::Compose(const ScreenObjectParams* params) {
-  slot = std::clamp(params->Word(12), 0, REPLAY_MENU_PAGES * REPLAY_MENU_ROWS - 1);
+  slot = std::clamp(params->Word(SLOT_ROW_PARAM_SLOT), 0, REPLAY_MENU_PAGES * REPLAY_MENU_ROWS - 1);
   const ReplaySummary& r = gReplaySummaries[slot];
   has_data = r.stage >= 0 ? 1 : 0;
   if (surface) {
@@ -100,15 +100,15 @@ void ReplaySlotItem::Compose(const ScreenObjectParams* params) {
       DrawGlyphs(0, surface, "--:--:--", 526, 15, yellow);
     }
   }
-  if (params->Word(13)) FocusOn();
+  if (params->Word(SLOT_ROW_PARAM_FOCUSED)) FocusOn();
 }
 
 // --- selector arrows ------------------------------------------------------
 
 void SelectorArrow::Create(const ScreenObjectParams* params) {
-  kind = params ? params->Word(1) : 0;
-  x = params ? params->Word(2) : 0;
-  y = params ? params->Word(3) : 0;
+  kind = params ? params->Word(SELECTOR_ARROW_PARAM_KIND) : 0;
+  x = params ? params->Word(SELECTOR_ARROW_PARAM_X) : 0;
+  y = params ? params->Word(SELECTOR_ARROW_PARAM_Y) : 0;
   direction = kind == 0 ? 1 : -1;
   offset = 0;
   pressed = 0;
@@ -145,7 +145,7 @@ void SelectorArrow::SetPressed(bool on) {
 
 void StageSelector::Create(const ScreenObjectParams* params) {
   value = 0;
-  limit = std::max(1, params ? params->Word(8) : 1);
+  limit = std::max(1, params ? params->Word(STAGE_SELECTOR_PARAM_WAVES) : 1);
   counter = 0;
   step = 6;
   total = 21;
@@ -232,9 +232,9 @@ void StageSelector::Update() {
         const int32_t at[2][2] = {{320, 286}, {320, 331}};
         for (int32_t i = 0; i < 2; ++i) {
           ScreenObjectParams p{};
-          p.words[1] = i;
-          p.words[2] = at[i][0];
-          p.words[3] = at[i][1];
+          p.words[SELECTOR_ARROW_PARAM_KIND] = i;
+          p.words[SELECTOR_ARROW_PARAM_X] = at[i][0];
+          p.words[SELECTOR_ARROW_PARAM_Y] = at[i][1];
           arrows[i] = static_cast<SelectorArrow*>(AddScreenObject(new SelectorArrow(), &p));
         }
         state = SEL_SHOWN;
@@ -353,11 +353,11 @@ void ReplayMenu::ChooseRow() {
   PlaySystemSound(kSoundDecide);
   if (mode == 0) {
     ScreenObjectParams s{};
-    s.words[8] = SelectableWaves(row->slot);
+    s.words[STAGE_SELECTOR_PARAM_WAVES] = SelectableWaves(row->slot);
     selector = static_cast<StageSelector*>(AddScreenObject(new StageSelector(), &s));
   }
   ScreenObjectParams p{};
-  p.SetPointer(17, mode == 0 ? kAskLoad : kAskSave);
+  p.SetPointer(CONFIRMATION_PARAM_QUESTION, mode == 0 ? kAskLoad : kAskSave);
   // Without a box there is no yes: the menu goes back to its input.
   gConfirmAnswer = 1;
   RegisterScreen(NewConfirmationDialog(), &p);

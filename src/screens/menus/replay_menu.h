@@ -36,6 +36,13 @@ class ReplaySlotItem : public MenuWidget {
   int32_t has_data = 0;
 };
 
+enum ReplayMenuParamWord : int32_t {
+  SELECTOR_ARROW_PARAM_KIND = SCREEN_PARAM_ID,
+  SELECTOR_ARROW_PARAM_X = SCREEN_PARAM_X,
+  SELECTOR_ARROW_PARAM_Y = SCREEN_PARAM_Y,
+  STAGE_SELECTOR_PARAM_WAVES = 8,  // the number of waves to pick from
+};
+
 // An up (kind 0) or down (kind 1) arrow of the stage selector, bouncing by
 // -8..8 pixels; words 1 kind, 2 and 3 position.
 class SelectorArrow : public ScreenObject {

@@ -83,21 +83,21 @@ void DrawGlyphs(int32_t font, Surface* target, const char* text, int32_t x, int3
 
 }  // namespace
 
-ScreenObjectParams MenuWidgetParams(int32_t index, int32_t sx, int32_t sy, int32_t tx, int32_t ty,
-                                    int32_t ex, int32_t ey, int32_t animation, int32_t frame,
-                                    const char* ani) {
-  ScreenObjectParams p{};
-  p.words[1] = index;
-  p.words[2] = sx;
-  p.words[3] = sy;
-  p.words[4] = tx;
-  p.words[5] = ty;
-  p.words[8] = ex;
-  p.words[9] = ey;
-  p.words[10] = animation;
-  p.words[11] = frame;
-  p.SetPointer(17, ani);
-  return p;
+ScreenObjectParams MenuItemWords(int32_t index, int32_t sx, int32_t sy, int32_t tx, int32_t ty,
+                                 int32_t ex, int32_t ey, int32_t animation, int32_t frame,
+                                 const char* ani) {
+  MenuWidgetParams m;
+  m.id = index;
+  m.start_x = sx;
+  m.start_y = sy;
+  m.target_x = tx;
+  m.target_y = ty;
+  m.exit_x = ex;
+  m.exit_y = ey;
+  m.animation = animation;
+  m.tick = frame;
+  m.ani_name = ani;
+  return m.Block();
 }
 
 int32_t& SaveMenuLastPage() {
@@ -110,12 +110,12 @@ int32_t& SaveMenuLastRow() {
 // --- rows -----------------------------------------------------------------
 
 void SaveSlotButton::Compose(const ScreenObjectParams* params) {
-  slot = std::clamp(params->Word(12), 0, USER_SLOTS - 1);
+  slot = std::clamp(params->Word(SLOT_ROW_PARAM_SLOT), 0, USER_SLOTS - 1);
   const SaveSummary& r = gSaveSummaries[slot];
   const ChapterFlowInfo* chapter = ChapterOf(r.chapter);
   has_data = chapter ? 1 : 0;
   if (surface) DrawSaveSlotRow(r, chapter);
-  if (params->Word(13)) FocusOn();
+  if (params->Word(SLOT_ROW_PARAM_FOCUSED)) FocusOn();
 }
 
 void SaveSlotButton::DrawSaveSlotRow(const SaveSummary& r, const ChapterFlowInfo* chapter) {
@@ -186,7 +186,7 @@ void SaveMenuFooter::Draw() {
 // --- detail popup ---------------------------------------------------------
 
 void SaveDetailPopup::Create(const ScreenObjectParams* params) {
-  slot = params ? std::clamp(params->Word(1), 0, USER_SLOTS - 1) : 0;
+  slot = params ? std::clamp(params->Word(SAVE_DETAIL_PARAM_SLOT), 0, USER_SLOTS - 1) : 0;
   static const int32_t kLine[] = {BOX_LEFT, BOX_TOP, BOX_RIGHT, BOX_BOTTOM, -1, 0};
   trace = AddDetailTrace(kLine);
   ani = gAniCache ? gAniCache->Get(gMainFileSystem, kDetailAni, 1) : nullptr;
@@ -325,7 +325,7 @@ void SaveDetailPopup::Close() {
 
 void PagedSlotMenu::Create(const ScreenObjectParams* params) {
   gCurrentScreens.save_menu = this;
-  mode = params && params->Word(8) ? 1 : 0;
+  mode = params && params->Word(SLOT_MENU_PARAM_SAVING) ? 1 : 0;
   focused = nullptr;
   // Both come from the settings file: a page outside 0-9 would name a slot
   // past the summaries.
@@ -343,10 +343,10 @@ void PagedSlotMenu::Destroy() {
 ScreenObjectParams PagedSlotMenu::RowParams(int32_t row, int32_t slot, int32_t focused_at_start) {
   const bool even = (row & 1) == 0;
   const int32_t y = 44 + 40 * row;
-  ScreenObjectParams p = MenuWidgetParams(row, even ? 640 : -640, y, 0, y, even ? -640 : 640, y, 0,
-                                          row & 1, kSaveMenuAni);
-  p.words[12] = slot;
-  p.words[13] = focused_at_start;
+  ScreenObjectParams p = MenuItemWords(row, even ? 640 : -640, y, 0, y, even ? -640 : 640, y, 0,
+                                       row & 1, kSaveMenuAni);
+  p.words[SLOT_ROW_PARAM_SLOT] = slot;
+  p.words[SLOT_ROW_PARAM_FOCUSED] = focused_at_start;
   return p;
 }
 
@@ -458,10 +458,10 @@ void PagedSlotMenu::Update() {
       banner = OpenMenuTitleBanner(mode == 0 ? 1 : 0);
       footer = static_cast<SaveMenuFooter*>(AddScreenObject(new SaveMenuFooter(), nullptr));
       ScreenObjectParams b =
-          MenuWidgetParams(SAVE_BUTTON_PREVIOUS, 11, 424, 11, 456, 11, 488, 0, 3, kSaveMenuAni);
+          MenuItemWords(SAVE_BUTTON_PREVIOUS, 11, 424, 11, 456, 11, 488, 0, 3, kSaveMenuAni);
       buttons[SAVE_BUTTON_PREVIOUS] =
           static_cast<MenuWidget*>(AddScreenObject(new MenuWidget(), &b));
-      b = MenuWidgetParams(SAVE_BUTTON_NEXT, 78, 424, 78, 456, 78, 488, 0, 4, kSaveMenuAni);
+      b = MenuItemWords(SAVE_BUTTON_NEXT, 78, 424, 78, 456, 78, 488, 0, 4, kSaveMenuAni);
       buttons[SAVE_BUTTON_NEXT] = static_cast<MenuWidget*>(AddScreenObject(new MenuWidget(), &b));
       buttons[SAVE_BUTTON_CLOSE] = OpenMenuBackButton(SAVE_BUTTON_CLOSE);
       rows = 0;
@@ -530,12 +530,12 @@ void SaveMenu::ChooseRow() {
   chosen = row->slot;
   if (row->has_data && !popup) {
     ScreenObjectParams p{};
-    p.words[1] = chosen;
+    p.words[SAVE_DETAIL_PARAM_SLOT] = chosen;
     popup = static_cast<SaveDetailPopup*>(AddScreenObject(new SaveDetailPopup(), &p));
   }
   PlaySystemSound(2);
   ScreenObjectParams p{};
-  p.SetPointer(17, mode == 0 ? kAskLoad : kAskSave);
+  p.SetPointer(CONFIRMATION_PARAM_QUESTION, mode == 0 ? kAskLoad : kAskSave);
   // Without a box there is no yes: the menu goes back to its input.
   gConfirmAnswer = 1;
   RegisterScreen(NewConfirmationDialog(), &p);

@@ -23,9 +23,18 @@ constexpr int32_t SAVE_BUTTON_NEXT = 12;
 
 // The words of a sliding menu item: id; start, target and exit positions;
 // animation and frame of the .ani member.
-ScreenObjectParams MenuWidgetParams(int32_t index, int32_t sx, int32_t sy, int32_t tx, int32_t ty,
-                                    int32_t ex, int32_t ey, int32_t animation, int32_t frame,
-                                    const char* ani);
+ScreenObjectParams MenuItemWords(int32_t index, int32_t sx, int32_t sy, int32_t tx, int32_t ty,
+                                 int32_t ex, int32_t ey, int32_t animation, int32_t frame,
+                                 const char* ani);
+
+// Words of the slot menus (save, load and replay) and their rows, after the
+// menu widget's own.
+enum SlotMenuParamWord : int32_t {
+  SLOT_MENU_PARAM_SAVING = 8,  // the menu: 1 save mode
+  SLOT_ROW_PARAM_SLOT = 12,
+  SLOT_ROW_PARAM_FOCUSED = 13,  // set when the row starts focused
+  SAVE_DETAIL_PARAM_SLOT = SCREEN_PARAM_ID,
+};
 
 // The last page and row of the menu, kept in the settings file.
 int32_t& SaveMenuLastPage();

@@ -109,9 +109,9 @@ void TitleScreen::CreateParts() {
   for (int32_t i = 0; i < TITLE_ENTRY_COUNT; ++i) {
     if (i == TITLE_EXTRA_ENTRY && !gExtraPicture5) continue;
     ScreenObjectParams p{};
-    p.words[1] = i;
-    p.words[2] = kEntryX;
-    p.words[3] = y;
+    p.words[TITLE_ENTRY_PARAM_NUMBER] = i;
+    p.words[TITLE_ENTRY_PARAM_X] = kEntryX;
+    p.words[TITLE_ENTRY_PARAM_Y] = y;
     entries[i] = static_cast<TitleMenuButton*>(AddScreenObject(new TitleMenuButton(), &p));
     y += kEntrySpacing;
   }
@@ -222,7 +222,7 @@ void TitleScreen::OnEntry(int32_t entry) {
       if (entry == 3) gExecuteAll = kChallengeMode;
       StartScreenDim(kFade, 0);
       ScreenObjectParams p{};
-      p.words[8] = 0;
+      p.words[SLOT_MENU_PARAM_SAVING] = 0;
       RegisterScreen(NewSaveMenu(), &p);
       state = STATE_LOAD_MENU;
       break;
@@ -318,9 +318,9 @@ void MakerLogo::Close() {
 
 void TitleMenuButton::Create(const ScreenObjectParams* params) {
   layer = 1;
-  index = params ? params->Word(1) : 0;
-  x = params ? params->Word(2) : kEntryX;
-  y = params ? params->Word(3) : 0;
+  index = params ? params->Word(TITLE_ENTRY_PARAM_NUMBER) : 0;
+  x = params ? params->Word(TITLE_ENTRY_PARAM_X) : kEntryX;
+  y = params ? params->Word(TITLE_ENTRY_PARAM_Y) : 0;
   enabled = TitleScreen::EntryEnabled(index) ? 1 : 0;
   focused = index == 0 ? 1 : 0;
   counter = index;

@@ -42,6 +42,12 @@ class MakerLogo : public ScreenObject {
   int32_t amplitude = 256;
 };
 
+enum TitleMenuParamWord : int32_t {
+  TITLE_ENTRY_PARAM_NUMBER = SCREEN_PARAM_ID,
+  TITLE_ENTRY_PARAM_X = SCREEN_PARAM_X,
+  TITLE_ENTRY_PARAM_Y = SCREEN_PARAM_Y,
+};
+
 // One entry: words 1 its number (also its frame in "TITLE_MENU.ani"), 3 its
 // y. It waits its number of frames, then slides in from the left.
 class TitleMenuButton : public ScreenObject {

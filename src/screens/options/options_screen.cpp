@@ -45,16 +45,20 @@ constexpr uint16_t kArrowDown = 0xD0;
 constexpr uint16_t kArrowKeys[8] = {0xD0, 0xFFFF, 0xCB, 0xFFFF, 0xC8, 0xFFFF, 0xCD, 0xFFFF};
 constexpr uint16_t kKeypadKeys[8] = {0x50, 0x4F, 0x4B, 0x47, 0x48, 0x49, 0x4D, 0x51};
 
+MenuWidgetParams SlideWords(int32_t id, int32_t start_x, int32_t home_x, int32_t y) {
+  MenuWidgetParams m;
+  m.id = id;
+  m.start_x = start_x;
+  m.start_y = y;
+  m.target_x = home_x;
+  m.target_y = y;
+  m.exit_x = start_x;
+  m.exit_y = y;
+  return m;
+}
+
 ScreenObjectParams Slide(int32_t id, int32_t start_x, int32_t home_x, int32_t y) {
-  ScreenObjectParams p{};
-  p.words[1] = id;
-  p.words[2] = start_x;
-  p.words[3] = y;
-  p.words[4] = home_x;
-  p.words[5] = y;
-  p.words[8] = start_x;
-  p.words[9] = y;
-  return p;
+  return SlideWords(id, start_x, home_x, y).Block();
 }
 
 bool IsSlider(int32_t id) {
@@ -112,30 +116,31 @@ void OptionsScreen::Create(const ScreenObjectParams*) {
   gSystemData.screen_mode_option = FullscreenFlag ? 1 : 0;
   state = STATE_OPENING;
 
-  ScreenObjectParams b{};
-  b.words[1] = 3;
+  ScreenObjectParams b = Words({{MENU_TITLE_PARAM_TITLE, 3}});
   banner = static_cast<MenuTitleBanner*>(AddScreenObject(NewMenuTitleBanner(), &b));
   content_height = 0;
   Build();
 
-  ScreenObjectParams r = Slide(kOptionsReturnId, 589, 589, 36);
-  r.words[5] = 4;
-  r.words[9] = -28;
-  r.words[10] = 1;
-  r.words[11] = 0;
-  r.SetPointer(17, "MenuTitle.ani");
+  MenuWidgetParams back = SlideWords(kOptionsReturnId, 589, 589, 36);
+  back.target_y = 4;
+  back.exit_y = -28;
+  back.animation = 1;
+  back.tick = 0;
+  back.ani_name = "MenuTitle.ani";
+  ScreenObjectParams r = back.Block();
   widgets[kOptionsReturnId] = static_cast<MenuWidget*>(AddScreenObject(new MenuWidget(), &r));
 
-  ScreenObjectParams s{};
-  s.words[2] = 640;
-  s.words[3] = 40;
-  s.words[8] = 612;
-  s.words[9] = 40;
-  s.words[10] = 640;
-  s.words[11] = 472;
-  s.words[12] = 0;
-  s.words[13] = kOptionsPage;
-  s.words[14] = content_height;
+  ScrollBarParams bar;
+  bar.hidden_x = 640;
+  bar.hidden_y = 40;
+  bar.left = 612;
+  bar.top = 40;
+  bar.right = 640;
+  bar.bottom = 472;
+  bar.position = 0;
+  bar.page = kOptionsPage;
+  bar.entries = content_height;
+  ScreenObjectParams s = bar.Block();
   scroll_bar = static_cast<ScrollBar*>(AddScreenObject(NewScrollBar(), &s));
   ScrollTo(gSystemData.options_scroll);
 
@@ -155,24 +160,24 @@ void OptionsScreen::Build() {
   };
   auto panel = [&](int32_t id, int32_t cell) {
     ScreenObjectParams p = Slide(id, -128, 0, row_y());
-    p.words[10] = cell;
+    p.words[PANEL_LABEL_PARAM_TITLE_FRAME] = cell;
     add_label(id, new PanelLabel(), p);
     content_height += kRow;
   };
   auto name_label = [&](int32_t id, const char* name, int32_t y) {
     ScreenObjectParams p = Slide(id, -112, 16, y);
-    p.words[10] = OptionLabel::KIND_WIDE;
-    p.words[11] = 146;
-    p.SetPointer(17, name);
+    p.words[OPTION_LABEL_PARAM_KIND] = OptionLabel::KIND_WIDE;
+    p.words[OPTION_LABEL_PARAM_WIDTH] = 146;
+    p.SetPointer(OPTION_LABEL_PARAM_TEXT, name);
     add_label(id, new OptionLabel(), p);
   };
   auto button = [&](int32_t id, int32_t home_x, int32_t start_x, int32_t y, int32_t width,
                     int32_t bar, int32_t selected, const char* text) {
     ScreenObjectParams p = Slide(id, start_x, home_x, y);
-    p.words[10] = selected;
-    p.words[12] = width;
-    p.words[13] = bar;
-    p.SetPointer(17, text);
+    p.words[CHOICE_BUTTON_PARAM_SELECTED] = selected;
+    p.words[CHOICE_BUTTON_PARAM_WIDTH] = width;
+    p.words[CHOICE_BUTTON_PARAM_BAR_WIDTH] = bar;
+    p.SetPointer(CHOICE_BUTTON_PARAM_TEXT, text);
     add_widget(id, new ChoiceButton(), p);
   };
   // A row of 2, 3 or 4 buttons, the one at `chosen` selected.
@@ -201,12 +206,12 @@ void OptionsScreen::Build() {
   for (int32_t i = 0; i < 3; ++i) {
     const int32_t y = row_y();
     ScreenObjectParams l = Slide(1 + i, -104, 24, y);
-    l.words[10] = OptionLabel::KIND_PLATE;
-    l.SetPointer(17, volume_names[i]);
+    l.words[OPTION_LABEL_PARAM_KIND] = OptionLabel::KIND_PLATE;
+    l.SetPointer(OPTION_LABEL_PARAM_TEXT, volume_names[i]);
     add_label(1 + i, new OptionLabel(), l);
     ScreenObjectParams s = Slide(i, -41, 87, y + 18);
-    s.words[10] = volumes[i];
-    s.words[11] = 128;
+    s.words[VOLUME_SLIDER_PARAM_VALUE] = volumes[i];
+    s.words[VOLUME_SLIDER_PARAM_MAXIMUM] = 128;
     add_widget(i, new VolumeSlider(), s);
     content_height += volume_heights[i];
   }
@@ -293,14 +298,14 @@ void OptionsScreen::Build() {
   for (int32_t i = 0; i < 7; ++i) {
     const int32_t y = row_y();
     ScreenObjectParams l = Slide(30 + i, -112, 16, y);
-    l.words[10] = OptionLabel::KIND_SWATCH;
-    l.words[11] = 7 + i;
-    l.words[12] = sd.colour_scheme[i];
+    l.words[OPTION_LABEL_PARAM_KIND] = OptionLabel::KIND_SWATCH;
+    l.words[OPTION_LABEL_PARAM_SWATCH_FRAME] = 7 + i;
+    l.words[OPTION_LABEL_PARAM_COLOUR] = sd.colour_scheme[i];
     add_label(30 + i, new OptionLabel(), l);
     for (int32_t c = 0; c < 3; ++c) {
       ScreenObjectParams s = Slide(47 + 3 * i + c, -112, 16, y);
-      s.words[10] = c;
-      s.words[11] = Channel(sd.colour_scheme[i], c);
+      s.words[COLOUR_SLIDER_PARAM_CHANNEL] = c;
+      s.words[COLOUR_SLIDER_PARAM_VALUE] = Channel(sd.colour_scheme[i], c);
       add_widget(47 + 3 * i + c, new ColourSlider(), s);
     }
     content_height += kRow;
@@ -328,13 +333,13 @@ void OptionsScreen::Build() {
   for (int32_t n = 0; n < ITEM_INFO_COUNT; ++n) {
     const int32_t y = row_y();
     ScreenObjectParams e = Slide(40 + n, -128, 0, y);
-    e.words[10] = sd.item_obtained[n];
-    e.words[11] = sd.item_hint[n];
+    e.words[ITEM_ENTRY_PARAM_OBTAINED] = sd.item_obtained[n];
+    e.words[ITEM_ENTRY_PARAM_HINT_KNOWN] = sd.item_hint[n];
     add_label(40 + n, new ItemEntry(), e);
     const int32_t kind = gItemInfo[n].kind;
     if (sd.item_obtained[n] && (kind == 0 || kind == 2 || n == 28 || n == 29)) {
       ScreenObjectParams t = Slide(86 + n, 432, 560, y - 6);
-      t.words[10] = sd.item_active[n];
+      t.words[ITEM_TOGGLE_PARAM_ON] = sd.item_active[n];
       add_widget(86 + n, new ItemToggle(), t);
     }
     content_height += 32;
@@ -585,7 +590,7 @@ void OptionsScreen::Decide(bool by_mouse) {
     }
   } else if (id == 68) {
     ScreenObjectParams p{};
-    p.SetPointer(17,
+    p.SetPointer(CONFIRMATION_PARAM_QUESTION,
                  "\x94z\x90\x46\x82\xf0\x83\x66\x83t\x83H\x83\x8b\x83g\x82\xc9\x96\xdf\x82\xb5\x82"
                  "\xdc\x82\xb7\x82\xa9\x81H");  // "配色をデフォルトに戻しますか？"
     if (RegisterScreen(NewConfirmationDialog(), &p)) state = STATE_RESET_CONFIRM;
@@ -729,9 +734,9 @@ void OptionsScreen::ShowHelp() {
   const char* text = HelpText(id);
   if (ay < 0 || ay > 479 || !text) return;
   ScreenObjectParams p{};
-  p.words[2] = ax;
-  p.words[3] = ay;
-  p.SetPointer(17, text);
+  p.words[HELP_BALLOON_PARAM_ANCHOR_X] = ax;
+  p.words[HELP_BALLOON_PARAM_ANCHOR_Y] = ay;
+  p.SetPointer(HELP_BALLOON_PARAM_TEXT, text);
   balloon = static_cast<HelpBalloon*>(AddScreenObject(NewHelpBalloon(), &p));
 }
 

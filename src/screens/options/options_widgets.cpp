@@ -88,13 +88,14 @@ ConfigWidget::~ConfigWidget() = default;
 void ConfigWidget::Create(const ScreenObjectParams* params) {
   ScreenObjectParams none{};
   const ScreenObjectParams& p = params ? *params : none;
-  index = p.Word(1);
-  x = origin_x = p.Word(2);
-  y = origin_y = p.Word(3);
-  home_x = target_x = p.Word(4);
-  home_y = target_y = p.Word(5);
-  exit_x = p.Word(8);
-  exit_y = p.Word(9);
+  const MenuWidgetParams m = MenuWidgetParams::Read(p);
+  index = m.id;
+  x = origin_x = m.start_x;
+  y = origin_y = m.start_y;
+  home_x = target_x = m.target_x;
+  home_y = target_y = m.target_y;
+  exit_x = m.exit_x;
+  exit_y = m.exit_y;
   total = 36;
   counter = 0;
   step = 8;
@@ -143,9 +144,9 @@ void ChoiceButton::Destroy() {
 }
 
 void ChoiceButton::Build(const ScreenObjectParams& p) {
-  selected = p.Word(10);
-  width = std::max(p.Word(12), 1);
-  const int32_t bar_width = std::max(p.Word(13) - 12, 1);
+  selected = p.Word(CHOICE_BUTTON_PARAM_SELECTED);
+  width = std::max(p.Word(CHOICE_BUTTON_PARAM_WIDTH), 1);
+  const int32_t bar_width = std::max(p.Word(CHOICE_BUTTON_PARAM_BAR_WIDTH) - 12, 1);
   plate = new Surface(width, 29, 1);
   DrawCell(Cell(3, 0), plate, 0, 0, BLEND_COPY, 256);
   DrawCell(Cell(3, 2), plate, width - 3, 0, BLEND_COPY, 256);
@@ -154,12 +155,12 @@ void ChoiceButton::Build(const ScreenObjectParams& p) {
   DrawCell(Cell(3, 1), plate, width - 19, 0, BLEND_COPY, 256);
 
   bar = new Surface(bar_width, 3, 1);
-  const int32_t b = p.Word(13);
+  const int32_t b = p.Word(CHOICE_BUTTON_PARAM_BAR_WIDTH);
   for (int32_t px = 0; px < b - 31; px += 16) DrawCell(Cell(3, 3), bar, px, 0, BLEND_COPY, 256);
   DrawCell(Cell(3, 3), bar, b - 31, 0, BLEND_COPY, 256);
 
   text = new Surface(width, 29, 1);
-  SetText(p.Text(17));
+  SetText(p.Text(CHOICE_BUTTON_PARAM_TEXT));
 }
 
 void ChoiceButton::SetText(const char* s) {
@@ -196,8 +197,8 @@ int32_t ChoiceButton::HitTestCell(int32_t px, int32_t py) {
 // --- VolumeSlider ---
 
 void VolumeSlider::Build(const ScreenObjectParams& p) {
-  value = p.Word(10);
-  maximum = p.Word(11);
+  value = p.Word(VOLUME_SLIDER_PARAM_VALUE);
+  maximum = p.Word(VOLUME_SLIDER_PARAM_MAXIMUM);
 }
 
 void VolumeSlider::Draw() {
@@ -220,8 +221,8 @@ void VolumeSlider::SetFromMouse(int32_t mx) {
 // --- ColourSlider ---
 
 void ColourSlider::Build(const ScreenObjectParams& p) {
-  channel = std::clamp(p.Word(10), 0, 2);
-  value = p.Word(11);
+  channel = std::clamp(p.Word(COLOUR_SLIDER_PARAM_CHANNEL), 0, 2);
+  value = p.Word(COLOUR_SLIDER_PARAM_VALUE);
   maximum = 240;
 }
 
@@ -247,7 +248,7 @@ void ColourSlider::SetFromMouse(int32_t mx) {
 // --- ItemToggle ---
 
 void ItemToggle::Build(const ScreenObjectParams& p) {
-  on = p.Word(10);
+  on = p.Word(ITEM_TOGGLE_PARAM_ON);
 }
 
 void ItemToggle::Draw() {
@@ -276,13 +277,14 @@ int32_t ItemToggle::HitTestCell(int32_t px, int32_t py) {
 void PageLabel::Create(const ScreenObjectParams* params) {
   ScreenObjectParams none{};
   const ScreenObjectParams& p = params ? *params : none;
-  index = p.Word(1);
-  x = start_x = p.Word(2);
-  y = start_y = p.Word(3);
-  home_x = p.Word(4);
-  home_y = p.Word(5);
-  exit_x = p.Word(8);
-  exit_y = p.Word(9);
+  const MenuWidgetParams m = MenuWidgetParams::Read(p);
+  index = m.id;
+  x = start_x = m.start_x;
+  y = start_y = m.start_y;
+  home_x = m.target_x;
+  home_y = m.target_y;
+  exit_x = m.exit_x;
+  exit_y = m.exit_y;
   total = 36;
   counter = 0;
   step = 8;
@@ -332,7 +334,7 @@ const ImageCell* PageLabel::Cell(int32_t a, int32_t t) const {
 // --- PanelLabel ---
 
 void PanelLabel::Build(const ScreenObjectParams& p) {
-  title_frame = p.Word(10);
+  title_frame = p.Word(PANEL_LABEL_PARAM_TITLE_FRAME);
 }
 
 void PanelLabel::Draw() {
@@ -357,13 +359,13 @@ void OptionLabel::Destroy() {
 }
 
 void OptionLabel::Build(const ScreenObjectParams& p) {
-  kind = std::clamp(p.Word(10), 0, 2);
+  kind = std::clamp(p.Word(OPTION_LABEL_PARAM_KIND), 0, 2);
   const uint16_t colour = PackScreenColor(157, 216, 192);
   const uint16_t edge = PackScreenColor(56, 179, 133);
-  const char* name = p.Text(17);
+  const char* name = p.Text(OPTION_LABEL_PARAM_TEXT);
   if (kind == KIND_WIDE) {
     const ImageCell* left = Cell(2, 0);
-    const int32_t w = std::max(p.Word(11), 1);
+    const int32_t w = std::max(p.Word(OPTION_LABEL_PARAM_WIDTH), 1);
     surface = new Surface(w, left ? std::max(left->Height(), 1) : 1, 1);
     DrawCell(left, surface, 0, 0, BLEND_COPY, 256);
     for (int32_t px = 66; px < w - 19; px += 16)
@@ -380,8 +382,8 @@ void OptionLabel::Build(const ScreenObjectParams& p) {
     const ImageCell* frame = Cell(4, 0);
     surface = new Surface(frame ? std::max(frame->Width(), 1) : 1,
                           frame ? std::max(frame->Height(), 1) : 1, 1);
-    swatch_frame = p.Word(11);
-    SetSwatch(static_cast<uint16_t>(p.Word(12)));
+    swatch_frame = p.Word(OPTION_LABEL_PARAM_SWATCH_FRAME);
+    SetSwatch(static_cast<uint16_t>(p.Word(OPTION_LABEL_PARAM_COLOUR)));
   }
   // Only the swatch is drawn again later.
   if (kind != KIND_SWATCH) ReleaseAniSet();
@@ -428,10 +430,10 @@ void ItemEntry::Build(const ScreenObjectParams& p) {
   const uint16_t edge = PackScreenColor(8, 8, 8);
   // "？？？？？？？？"
   static const char kUnknown[] = "\x81H\x81H\x81H\x81H\x81H\x81H\x81H\x81H";
-  if (p.Word(10)) {
+  if (p.Word(ITEM_ENTRY_PARAM_OBTAINED)) {
     DrawFontText(1, surface, name, 8, 0, kind_colour, edge, 8);
     DrawFontText(0, surface, text, 160, 2, PackScreenColor(255, 255, 0), edge, 8);
-  } else if (p.Word(11)) {
+  } else if (p.Word(ITEM_ENTRY_PARAM_HINT_KNOWN)) {
     char line[sizeof hint + 16];
     std::snprintf(line, sizeof line, "\x83q\x83\x93\x83g\x81\x84%s", hint);  // "ヒント＞%s"
     DrawFontText(1, surface, kUnknown, 8, 0, kind_colour, edge, 8);

@@ -5,8 +5,8 @@
 // over 12, draw clipped to the page (0, 40)-(640, 472) and follow the page
 // scroll with SetY.
 //
-// Words: 1 id; 2, 3 start; 4, 5 home; 8, 9 exit; 10 and 11 by class; 12,
-// 13 widths; 17 the text.
+// Words: 1 id; 2, 3 start; 4, 5 home; 8, 9 exit (the menu widget's slide
+// words); 10 and 11 by class; 12, 13 widths; 17 the text.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,27 @@ class ImageCell;
 class Surface;
 
 constexpr const char* kConfigAni = "Config.ani";
+// The words after the slide, by class.
+enum OptionWidgetParamWord : int32_t {
+  CHOICE_BUTTON_PARAM_SELECTED = 10,
+  CHOICE_BUTTON_PARAM_WIDTH = 12,
+  CHOICE_BUTTON_PARAM_BAR_WIDTH = 13,
+  CHOICE_BUTTON_PARAM_TEXT = SCREEN_PARAM_TEXT,
+  VOLUME_SLIDER_PARAM_VALUE = 10,
+  VOLUME_SLIDER_PARAM_MAXIMUM = 11,
+  COLOUR_SLIDER_PARAM_CHANNEL = 10,  // 0 red, 1 green, 2 blue
+  COLOUR_SLIDER_PARAM_VALUE = 11,
+  ITEM_TOGGLE_PARAM_ON = 10,
+  PANEL_LABEL_PARAM_TITLE_FRAME = 10,
+  OPTION_LABEL_PARAM_KIND = 10,
+  OPTION_LABEL_PARAM_WIDTH = 11,         // KIND_WIDE
+  OPTION_LABEL_PARAM_SWATCH_FRAME = 11,  // KIND_SWATCH
+  OPTION_LABEL_PARAM_COLOUR = 12,        // KIND_SWATCH, packed
+  OPTION_LABEL_PARAM_TEXT = SCREEN_PARAM_TEXT,
+  ITEM_ENTRY_PARAM_OBTAINED = 10,
+  ITEM_ENTRY_PARAM_HINT_KNOWN = 11,
+};
+
 // The part of the screen the page shows.
 constexpr int32_t kPageTop = 40;
 constexpr int32_t kPageBottom = 472;

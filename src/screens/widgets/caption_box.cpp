@@ -15,9 +15,9 @@ CaptionBox* NewCaptionBox() {
 }
 
 void CaptionBox::Create(const ScreenObjectParams* params) {
-  const char* text = params ? params->Text(17) : nullptr;
+  const char* text = params ? params->Text(CAPTION_PARAM_TEXT) : nullptr;
   if (!text) text = "";
-  closes_on_press = params ? params->Word(8) : 0;
+  closes_on_press = params ? params->Word(CAPTION_PARAM_CLOSES_ON_PRESS) : 0;
   const int32_t n = static_cast<int32_t>(strnlen(text, kMaxBytes));
   left = 310 - 9 * n / 2;
   right = 330 + 9 * n / 2;

@@ -14,6 +14,11 @@
 
 class Surface;
 
+enum CaptionBoxParamWord : int32_t {
+  CAPTION_PARAM_CLOSES_ON_PRESS = 8,
+  CAPTION_PARAM_TEXT = SCREEN_PARAM_TEXT,
+};
+
 class CaptionBox : public ScreenObject {
  public:
   enum : int32_t { STATE_GROWING = 1, STATE_REVEALING = 2, STATE_SHOWN = 3, STATE_CLOSING = 4 };

@@ -39,12 +39,12 @@ void ChoiceMenu::Create(const ScreenObjectParams* params) {
   current = -1;
   counter = 0;
   state = STATE_OPENING;
-  variable = params ? params->Word(1) : -1;
+  variable = params ? params->Word(CHOICE_MENU_PARAM_VARIABLE) : -1;
   const char* texts[CHOICE_COUNT] = {};
   int32_t n = 0;
   size_t longest = 0;
   for (int32_t i = 0; i < CHOICE_COUNT; ++i) {
-    texts[i] = params ? params->Text(17 + i) : nullptr;
+    texts[i] = params ? params->Text(CHOICE_MENU_PARAM_FIRST_TEXT + i) : nullptr;
     const size_t len = LabelLength(texts[i]);
     if (len == 0) continue;
     ++n;
@@ -65,13 +65,13 @@ void ChoiceMenu::Create(const ScreenObjectParams* params) {
   for (int32_t i = 0; i < CHOICE_COUNT; ++i) {
     if (LabelLength(texts[i]) == 0) continue;
     ScreenObjectParams p{};
-    p.words[1] = i;
-    p.words[2] = bx;
-    p.words[3] = by;
-    p.words[4] = width;
-    p.words[8] = 4 * created;
-    p.words[9] = created;
-    p.SetPointer(17, texts[i]);
+    p.words[CHOICE_ITEM_PARAM_STRING] = i;
+    p.words[CHOICE_ITEM_PARAM_X] = bx;
+    p.words[CHOICE_ITEM_PARAM_Y] = by;
+    p.words[CHOICE_ITEM_PARAM_WIDTH] = width;
+    p.words[CHOICE_ITEM_PARAM_DELAY] = 4 * created;
+    p.words[CHOICE_ITEM_PARAM_ORDER] = created;
+    p.SetPointer(CHOICE_ITEM_PARAM_TEXT, texts[i]);
     buttons[i] = static_cast<ChoiceMenuButton*>(AddScreenObject(new ChoiceMenuButton(), &p));
     ++created;
     by += 48;
@@ -189,13 +189,14 @@ void ChoiceMenuButton::Create(const ScreenObjectParams* params) {
     state = STATE_HIDDEN;
     return;
   }
-  index = params->Word(1);
-  x = params->Word(2);
-  y = params->Word(3);
-  width = std::max(params->Word(4), 1);
-  counter = std::max(params->Word(8), 0);
-  number_cell = params->Word(9) + 8;
-  CopyText(label, sizeof label, params->Text(17) ? params->Text(17) : "");
+  index = params->Word(CHOICE_ITEM_PARAM_STRING);
+  x = params->Word(CHOICE_ITEM_PARAM_X);
+  y = params->Word(CHOICE_ITEM_PARAM_Y);
+  width = std::max(params->Word(CHOICE_ITEM_PARAM_WIDTH), 1);
+  counter = std::max(params->Word(CHOICE_ITEM_PARAM_DELAY), 0);
+  number_cell = params->Word(CHOICE_ITEM_PARAM_ORDER) + 8;
+  CopyText(label, sizeof label,
+           params->Text(CHOICE_ITEM_PARAM_TEXT) ? params->Text(CHOICE_ITEM_PARAM_TEXT) : "");
   state = STATE_WAITING;
   ani = gAniCache ? gAniCache->Get(gMainFileSystem, "SelectMenu.ani", 0) : nullptr;
   plate = new Surface(width, kHeight, 1);
@@ -281,17 +282,18 @@ void ChoiceMenuButton::Update() {
 }
 
 void ChoiceMenuButton::ShowText() {
-  ScreenObjectParams p{};
-  p.words[0] = 0;
-  p.words[1] = -1;
-  p.words[2] = x + 91;
-  p.words[3] = y + 8;
-  p.words[8] = PackScreenColor(240, 240, 0);
-  p.words[9] = TEXT_KIND_COMPACT;
-  p.words[10] = 640;
-  p.words[11] = 1;
-  p.words[12] = 2;
-  p.SetPointer(17, label);
+  TextLayoutParams t;
+  t.speaker = 0;
+  t.window = -1;
+  t.x = x + 91;
+  t.y = y + 8;
+  t.colour = PackScreenColor(240, 240, 0);
+  t.kind = TEXT_KIND_COMPACT;
+  t.wrap_width = 640;
+  t.font = 1;
+  t.speed = 2;
+  t.text = label;
+  ScreenObjectParams p = t.Block();
   text = static_cast<TextLayout*>(AddScreenObjectFront(NewTextLayout(), &p));
 }
 

@@ -61,6 +61,21 @@ class ChoiceMenuButton : public ScreenObject {
   void DrawSlide(int32_t plate_x, int32_t overlay_x, int32_t cell_x, int32_t add, int32_t alpha);
 };
 
+enum ChoiceMenuParamWord : int32_t {
+  CHOICE_MENU_PARAM_VARIABLE = SCREEN_PARAM_ID,
+  CHOICE_MENU_PARAM_FIRST_TEXT = SCREEN_PARAM_TEXT,  // then one word per choice
+};
+
+enum ChoiceButtonParamWord : int32_t {
+  CHOICE_ITEM_PARAM_STRING = SCREEN_PARAM_ID,
+  CHOICE_ITEM_PARAM_X = SCREEN_PARAM_X,
+  CHOICE_ITEM_PARAM_Y = SCREEN_PARAM_Y,
+  CHOICE_ITEM_PARAM_WIDTH = 4,
+  CHOICE_ITEM_PARAM_DELAY = 8,
+  CHOICE_ITEM_PARAM_ORDER = 9,
+  CHOICE_ITEM_PARAM_TEXT = SCREEN_PARAM_TEXT,
+};
+
 class ChoiceMenu : public ScreenObject {
  public:
   enum : int32_t { STATE_OPENING = 0, STATE_CHOOSING = 1, STATE_HIDDEN = 2, STATE_CLOSING = 3 };

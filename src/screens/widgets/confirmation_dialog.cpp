@@ -26,17 +26,18 @@ constexpr const char* kAni = "Confirmation.ani";
 
 MenuWidget* AddButton(int32_t index, int32_t start_x, int32_t target_x, int32_t exit_x,
                       int32_t frame) {
-  ScreenObjectParams p{};
-  p.words[1] = index;
-  p.words[2] = start_x;
-  p.words[3] = 190;
-  p.words[4] = target_x;
-  p.words[5] = 190;
-  p.words[8] = exit_x;
-  p.words[9] = 210;
-  p.words[10] = 0;
-  p.words[11] = frame;
-  p.SetPointer(17, kAni);
+  MenuWidgetParams m;
+  m.id = index;
+  m.start_x = start_x;
+  m.start_y = 190;
+  m.target_x = target_x;
+  m.target_y = 190;
+  m.exit_x = exit_x;
+  m.exit_y = 210;
+  m.animation = 0;
+  m.tick = frame;
+  m.ani_name = kAni;
+  ScreenObjectParams p = m.Block();
   return static_cast<MenuWidget*>(AddScreenObject(new MenuWidget(), &p));
 }
 
@@ -62,23 +63,24 @@ void ConfirmationDialog::Create(const ScreenObjectParams* params) {
   gCurrentScreens.confirmation = this;
   ani = gAniCache ? gAniCache->Get(gMainFileSystem, kAni, 1) : nullptr;
 
-  const char* text = params ? params->Text(17) : nullptr;
+  const char* text = params ? params->Text(CONFIRMATION_PARAM_QUESTION) : nullptr;
   if (!text) text = "";
   const GlyphFont* font = GlyphFontByNumber(1);
   const int64_t width = static_cast<int64_t>(std::strlen(text)) * (font ? font->half_width : 8);
-  ScreenObjectParams p{};
-  p.words[0] = 0;
-  p.words[1] = -1;
+  TextLayoutParams t;
+  t.speaker = 0;
+  t.window = -1;
   // Centred over 490 pixels; a question too wide for that starts at the
   // left edge instead of off the screen.
-  p.words[2] = static_cast<int32_t>(std::max<int64_t>(0, (490 - width) / 2));
-  p.words[3] = 140;
-  p.words[8] = PackScreenColor(240, 240, 0);
-  p.words[9] = TEXT_KIND_COMPACT;
-  p.words[10] = 640;
-  p.words[11] = 1;
-  p.words[12] = 2;
-  p.SetPointer(17, text);
+  t.x = static_cast<int32_t>(std::max<int64_t>(0, (490 - width) / 2));
+  t.y = 140;
+  t.colour = PackScreenColor(240, 240, 0);
+  t.kind = TEXT_KIND_COMPACT;
+  t.wrap_width = 640;
+  t.font = 1;
+  t.speed = 2;
+  t.text = text;
+  ScreenObjectParams p = t.Block();
   message = static_cast<TextLayout*>(AddScreenObject(NewTextLayout(), &p));
 
   left = AddButton(0, 640, 216, -240, 2);

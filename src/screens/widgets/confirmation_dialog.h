@@ -12,6 +12,10 @@ class LineTrace;
 class MenuWidget;
 class TextLayout;
 
+enum ConfirmationParamWord : int32_t {
+  CONFIRMATION_PARAM_QUESTION = SCREEN_PARAM_TEXT,
+};
+
 class ConfirmationDialog : public ScreenObject {
  public:
   enum : int32_t { STATE_OPENING = 0, STATE_SLIDING = 1, STATE_CHOOSING = 2, STATE_CLOSING = 3 };

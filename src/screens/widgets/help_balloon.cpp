@@ -20,8 +20,9 @@ void HelpBalloon::Create(const ScreenObjectParams* params) {
     state = STATE_IDLE;
     return;
   }
-  const int32_t ax = params->Word(2), ay = params->Word(3);
-  const char* help = params->Text(17);
+  const int32_t ax = params->Word(HELP_BALLOON_PARAM_ANCHOR_X),
+                ay = params->Word(HELP_BALLOON_PARAM_ANCHOR_Y);
+  const char* help = params->Text(HELP_BALLOON_PARAM_TEXT);
   if (!help) help = "";
   const GlyphFont* font = GlyphFontByNumber(0);
   const int32_t half = font ? font->half_width : 6;
@@ -34,28 +35,29 @@ void HelpBalloon::Create(const ScreenObjectParams* params) {
   y1 = ay < 240 ? ay + 16 : ay - 16;
   const int32_t points[] = {ax, ay, x1, y1, x2, y1, -1, -1};
   ScreenObjectParams p{};
-  p.words[8] = 8;
-  p.words[9] = 8;
-  p.words[10] = 0;
-  p.words[11] = 240;
-  p.words[12] = 0;
-  p.SetPointer(22, points);
+  p.words[LINE_TRACE_PARAM_STEPS] = 8;
+  p.words[LINE_TRACE_PARAM_TAIL] = 8;
+  p.words[LINE_TRACE_PARAM_RED] = 0;
+  p.words[LINE_TRACE_PARAM_GREEN] = 240;
+  p.words[LINE_TRACE_PARAM_BLUE] = 0;
+  p.SetPointer(LINE_TRACE_PARAM_POINTS, points);
   trace = static_cast<LineTrace*>(AddScreenObject(NewLineTrace(), &p));
 
-  p = ScreenObjectParams{};
-  p.words[1] = -1;
-  p.words[2] = ax < 320 ? x1 : x2;
-  p.words[3] = y1 + 12 - 2 * height;
-  p.words[8] = PackScreenColor(0, 240, 0);
-  p.words[9] = TEXT_KIND_COMPACT;
-  p.words[10] = 640;
-  p.words[11] = 0;
-  p.words[12] = 3;
-  p.SetPointer(17, help);
+  TextLayoutParams t;
+  t.window = -1;
+  t.x = ax < 320 ? x1 : x2;
+  t.y = y1 + 12 - 2 * height;
+  t.colour = PackScreenColor(0, 240, 0);
+  t.kind = TEXT_KIND_COMPACT;
+  t.wrap_width = 640;
+  t.font = 0;
+  t.speed = 3;
+  t.text = help;
+  p = t.Block();
   text = static_cast<TextLayout*>(AddScreenObject(NewTextLayout(), &p));
 
-  x = static_cast<int32_t>(p.words[2]);
-  y = static_cast<int32_t>(p.words[3]);
+  x = t.x;
+  y = t.y;
   step = 8;
   total = 36;
   counter = 0;

@@ -12,6 +12,12 @@
 class LineTrace;
 class TextLayout;
 
+enum HelpBalloonParamWord : int32_t {
+  HELP_BALLOON_PARAM_ANCHOR_X = SCREEN_PARAM_X,
+  HELP_BALLOON_PARAM_ANCHOR_Y = SCREEN_PARAM_Y,
+  HELP_BALLOON_PARAM_TEXT = SCREEN_PARAM_TEXT,
+};
+
 class HelpBalloon : public ScreenObject {
  public:
   enum : int32_t { STATE_OPENING = 0, STATE_SHOWN = 1, STATE_CLOSING = 2, STATE_IDLE = 3 };

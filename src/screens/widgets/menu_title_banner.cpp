@@ -12,7 +12,7 @@ MenuTitleBanner* NewMenuTitleBanner() {
 }
 
 void MenuTitleBanner::Create(const ScreenObjectParams* params) {
-  index = params ? params->Word(1) : 0;
+  index = params ? params->Word(MENU_TITLE_PARAM_TITLE) : 0;
   counter = 36;
   step = 8;
   total = 36;
@@ -56,22 +56,20 @@ void MenuTitleBanner::Close() {
 }
 
 ScreenObject* OpenMenuTitleBanner(int32_t title) {
-  ScreenObjectParams p{};
-  p.words[1] = title;
+  ScreenObjectParams p = Words({{MENU_TITLE_PARAM_TITLE, title}});
   return AddScreenObject(NewMenuTitleBanner(), &p);
 }
 
 MenuWidget* OpenMenuBackButton(int32_t id) {
-  ScreenObjectParams b{};
-  b.words[1] = id;
-  b.words[2] = 589;
-  b.words[3] = 36;
-  b.words[4] = 589;
-  b.words[5] = 4;
-  b.words[8] = 589;
-  b.words[9] = -28;
-  b.words[10] = 1;
-  b.words[11] = 0;
-  b.SetPointer(17, "MenuTitle.ani");
+  MenuWidgetParams m;
+  m.id = id;
+  m.start_x = m.target_x = m.exit_x = 589;
+  m.start_y = 36;
+  m.target_y = 4;
+  m.exit_y = -28;
+  m.animation = 1;
+  m.tick = 0;
+  m.ani_name = "MenuTitle.ani";
+  ScreenObjectParams b = m.Block();
   return static_cast<MenuWidget*>(AddScreenObject(new MenuWidget(), &b));
 }

@@ -7,6 +7,10 @@
 
 #include "adventure/gfx/screen_object.h"
 
+enum MenuTitleParamWord : int32_t {
+  MENU_TITLE_PARAM_TITLE = SCREEN_PARAM_ID,
+};
+
 class MenuTitleBanner : public ScreenObject {
  public:
   enum : int32_t { STATE_ENTERING = 0, STATE_SHOWN = 1, STATE_LEAVING = 2 };

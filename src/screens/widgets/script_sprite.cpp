@@ -12,11 +12,11 @@ ScriptSprite* NewScriptSprite() {
 
 void ScriptSprite::Create(const ScreenObjectParams* params) {
   layer = 9;
-  index = params ? params->Word(1) : -1;
-  x = params ? params->Word(2) : 0;
-  y = params ? params->Word(3) : 0;
-  tick = params ? params->Word(8) : 0;
-  const char* name = params ? params->Text(17) : nullptr;
+  index = params ? params->Word(SCRIPT_SPRITE_PARAM_SLOT) : -1;
+  x = params ? params->Word(SCRIPT_SPRITE_PARAM_X) : 0;
+  y = params ? params->Word(SCRIPT_SPRITE_PARAM_Y) : 0;
+  tick = params ? params->Word(SCRIPT_SPRITE_PARAM_TICK) : 0;
+  const char* name = params ? params->Text(SCRIPT_SPRITE_PARAM_ANI_NAME) : nullptr;
   ani = gAniCache && name ? gAniCache->Get(gMainFileSystem, name, 1) : nullptr;
   mode = BLEND_COPY;
   fade_counter = 0;

@@ -7,6 +7,14 @@
 
 #include "adventure/gfx/screen_object.h"
 
+enum ScriptSpriteParamWord : int32_t {
+  SCRIPT_SPRITE_PARAM_SLOT = SCREEN_PARAM_ID,
+  SCRIPT_SPRITE_PARAM_X = SCREEN_PARAM_X,
+  SCRIPT_SPRITE_PARAM_Y = SCREEN_PARAM_Y,
+  SCRIPT_SPRITE_PARAM_TICK = 8,
+  SCRIPT_SPRITE_PARAM_ANI_NAME = SCREEN_PARAM_TEXT,
+};
+
 class ScriptSprite : public ScreenObject {
  public:
   void Create(const ScreenObjectParams* params) override;

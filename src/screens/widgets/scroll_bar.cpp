@@ -25,20 +25,19 @@ ScrollBar* NewScrollBar() {
 }
 
 void ScrollBar::Create(const ScreenObjectParams* params) {
-  ScreenObjectParams none{};
-  const ScreenObjectParams& p = params ? *params : none;
-  hidden_x = p.Word(2);
-  hidden_y = p.Word(3);
-  shown_x = p.Word(8);
-  shown_y = p.Word(9);
-  width = p.Word(10) - shown_x;
-  height = p.Word(11) - shown_y;
+  const ScrollBarParams p = params ? ScrollBarParams::Read(*params) : ScrollBarParams{};
+  hidden_x = p.hidden_x;
+  hidden_y = p.hidden_y;
+  shown_x = p.left;
+  shown_y = p.top;
+  width = p.right - shown_x;
+  height = p.bottom - shown_y;
   // The thumb is measured in entries over the total: an empty list counts
   // as one entry rather than dividing by zero.
-  entries = std::max(p.Word(14), 1);
-  page = std::min(p.Word(13), entries);
-  spare = p.Word(15);
-  SetPosition(p.Word(12));
+  entries = std::max(p.entries, 1);
+  page = std::min(p.page, entries);
+  spare = p.spare;
+  SetPosition(p.position);
 
   x = from_x = hidden_x;
   y = from_y = hidden_y;

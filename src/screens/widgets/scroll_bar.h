@@ -12,6 +12,57 @@
 #include "adventure/gfx/screen_object.h"
 #include "platform/shell/util.h"
 
+enum ScrollBarParamWord : int32_t {
+  SCROLL_BAR_PARAM_HIDDEN_X = SCREEN_PARAM_X,
+  SCROLL_BAR_PARAM_HIDDEN_Y = SCREEN_PARAM_Y,
+  SCROLL_BAR_PARAM_LEFT = 8,
+  SCROLL_BAR_PARAM_TOP = 9,
+  SCROLL_BAR_PARAM_RIGHT = 10,
+  SCROLL_BAR_PARAM_BOTTOM = 11,
+  SCROLL_BAR_PARAM_POSITION = 12,
+  SCROLL_BAR_PARAM_PAGE = 13,
+  SCROLL_BAR_PARAM_ENTRIES = 14,
+  SCROLL_BAR_PARAM_SPARE = 15,
+};
+
+// The words above as one record.
+struct ScrollBarParams {
+  int32_t hidden_x = 0, hidden_y = 0;
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+  int32_t position = 0, page = 0, entries = 0;
+  int32_t spare = 0;
+
+  static ScrollBarParams Read(const ScreenObjectParams& p) {
+    ScrollBarParams s;
+    s.hidden_x = p.Word(SCROLL_BAR_PARAM_HIDDEN_X);
+    s.hidden_y = p.Word(SCROLL_BAR_PARAM_HIDDEN_Y);
+    s.left = p.Word(SCROLL_BAR_PARAM_LEFT);
+    s.top = p.Word(SCROLL_BAR_PARAM_TOP);
+    s.right = p.Word(SCROLL_BAR_PARAM_RIGHT);
+    s.bottom = p.Word(SCROLL_BAR_PARAM_BOTTOM);
+    s.position = p.Word(SCROLL_BAR_PARAM_POSITION);
+    s.page = p.Word(SCROLL_BAR_PARAM_PAGE);
+    s.entries = p.Word(SCROLL_BAR_PARAM_ENTRIES);
+    s.spare = p.Word(SCROLL_BAR_PARAM_SPARE);
+    return s;
+  }
+  // A block holding these words and 0 in every other.
+  ScreenObjectParams Block() const {
+    ScreenObjectParams p{};
+    p.words[SCROLL_BAR_PARAM_HIDDEN_X] = hidden_x;
+    p.words[SCROLL_BAR_PARAM_HIDDEN_Y] = hidden_y;
+    p.words[SCROLL_BAR_PARAM_LEFT] = left;
+    p.words[SCROLL_BAR_PARAM_TOP] = top;
+    p.words[SCROLL_BAR_PARAM_RIGHT] = right;
+    p.words[SCROLL_BAR_PARAM_BOTTOM] = bottom;
+    p.words[SCROLL_BAR_PARAM_POSITION] = position;
+    p.words[SCROLL_BAR_PARAM_PAGE] = page;
+    p.words[SCROLL_BAR_PARAM_ENTRIES] = entries;
+    p.words[SCROLL_BAR_PARAM_SPARE] = spare;
+    return p;
+  }
+};
+
 class ScrollBar : public ScreenObject {
  public:
   enum : int32_t {
