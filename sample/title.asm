@@ -370,7 +370,8 @@ extras:
 ; Between two chapters, reached from the first pass's third answer (or
 ; when the game starts this label): the first chapter's end, the second chapter's title, then the database
 ; terminal with two entries and the exit plate; the entry chosen is kept in
-; variable DB_CHOSEN. The second chapter's sortie (label 21) follows.
+; variable DB_CHOSEN. The second chapter's sortie (label 21) follows; when
+; the first record was the one read, the diagnosis (label 22) comes first.
 .equ DB_OPEN, 15
 .equ DB_ENTRIES, 16
 .equ DB_CHOOSE, 17
@@ -382,6 +383,7 @@ extras:
 .equ CHAPTER_SCREEN, 86
 .equ DB_CHOSEN, 103
 .equ SORTIE, 21     ; the second chapter's sortie, after the terminal
+.equ DIAGNOSIS_VISIT, 22 ; the diagnosis, after the first record is read
 
 .label 20
         push 0
@@ -437,6 +439,14 @@ extras:
         clear
         sys DB_CLOSE, 0
         clear
+        ; The first record read leads through the diagnosis (label 22).
+        push DB_CHOSEN
+        sys GET_VAR, 1
+        jnz to_sortie
+        push DIAGNOSIS_VISIT
+        sys GO_TO_LABEL, 1
+        clear
+to_sortie:
         push SORTIE
         sys GO_TO_LABEL, 1
         clear
@@ -813,6 +823,38 @@ survival_menu:
         sys PREPARE, 0
         clear
         push 14
+        sys GO_TO_LABEL, 1
+        clear
+        end
+
+; The diagnosis, between the database terminal and the sortie when the first
+; record was read there: the message window closes and Mina's stand makes
+; way for the screen's portrait,
+; the answer cards and the table of results follow (a click after each), and
+; the screen's log-out takes the room away; the room and Mina come back
+; before the sortie's alarm.
+.equ DIAGNOSIS, 8
+
+.label 22
+        push WINDOW
+        sys WINDOW_CLOSE, 1
+        clear
+        push 0
+        sys STAND_HIDE, 1
+        clear
+        sys DIAGNOSIS, 0
+        clear
+        push ROOM
+        sys SHOW_VISUAL, 1
+        clear
+        push 16
+        sys FADE_IN, 1
+        clear
+        push 0
+        push MINA_POSE
+        sys STAND_SHOW, 2
+        clear
+        push SORTIE
         sys GO_TO_LABEL, 1
         clear
         end

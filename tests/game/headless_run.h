@@ -149,7 +149,8 @@ inline int RunHeadless(const std::string& game, const std::string& dir, int32_t 
                        const std::vector<int32_t>& captures, const std::string& input) {
   std::string command = Quote(TVO_BINARY_DIR "/tvo-headless") + " --game " + Quote(game) +
                         " --frames " + std::to_string(frames) + " --audio " +
-                        Quote(dir + "/run.wav") + " --trace " + Quote(dir + "/trace.txt");
+                        Quote(dir + "/run.wav") + " --trace " + Quote(dir + "/trace.txt") +
+                        " --missing " + Quote(dir + "/missing.txt");
   if (!input.empty()) {
     std::ofstream(dir + "/input.txt") << input;
     command += " --input " + Quote(dir + "/input.txt");
