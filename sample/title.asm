@@ -831,9 +831,14 @@ survival_menu:
 ; record was read there: the message window closes and Mina's stand makes
 ; way for the screen's portrait,
 ; the answer cards and the table of results follow (a click after each), and
-; the screen's log-out takes the room away; the room and Mina come back
-; before the sortie's alarm.
+; the screen's log-out takes the room away; the room comes back, the
+; results go out (a heartbeat line, the download, a quake, the push-start
+; sign) and Mina comes back before the sortie's alarm.
 .equ DIAGNOSIS, 8
+.equ HEARTBEAT, 64
+.equ DOWNLOAD, 70
+.equ QUAKE, 61
+.equ CURSOR_AND_SIGNS, 38   ; 3 shows the push-start sign, 2 removes it
 
 .label 22
         push WINDOW
@@ -849,6 +854,31 @@ survival_menu:
         clear
         push 16
         sys FADE_IN, 1
+        clear
+        ; The results go out: a heartbeat line crosses the room, the
+        ; download runs, the room shakes with a flash, and the push-start
+        ; sign blinks for a while.
+        sys HEARTBEAT, 0
+        clear
+        push 30
+        sys WAIT_FRAMES, 1
+        clear
+        sys DOWNLOAD, 0
+        clear
+        push 12             ; amplitude
+        push 1              ; its decay a frame
+        push 192            ; flash level
+        push 16             ; its decay a frame
+        sys QUAKE, 4
+        clear
+        push 3
+        sys CURSOR_AND_SIGNS, 1
+        clear
+        push 90
+        sys WAIT_FRAMES, 1
+        clear
+        push 2
+        sys CURSOR_AND_SIGNS, 1
         clear
         push 0
         push MINA_POSE
