@@ -371,7 +371,8 @@ extras:
 ; when the game starts this label): the first chapter's end, the second chapter's title, then the database
 ; terminal with two entries and the exit plate; the entry chosen is kept in
 ; variable DB_CHOSEN. The second chapter's sortie (label 21) follows; when
-; the first record was the one read, the diagnosis (label 22) comes first.
+; when the first record was the one read, the diagnosis (label 22) and the
+; story's own battle preparation (label 17) come instead.
 .equ DB_OPEN, 15
 .equ DB_ENTRIES, 16
 .equ DB_CHOOSE, 17
@@ -827,13 +828,13 @@ survival_menu:
         clear
         end
 
-; The diagnosis, between the database terminal and the sortie when the first
-; record was read there: the message window closes and Mina's stand makes
+; The diagnosis, after the database terminal when its first record was read
+; there: the message window closes and Mina's stand makes
 ; way for the screen's portrait,
 ; the answer cards and the table of results follow (a click after each), and
 ; the screen's log-out takes the room away; the room comes back, the
 ; results go out (a heartbeat line, the download, a quake, the push-start
-; sign) and Mina comes back before the sortie's alarm.
+; sign), and the story's own battle preparation (label 17) follows.
 .equ DIAGNOSIS, 8
 .equ HEARTBEAT, 64
 .equ DOWNLOAD, 70
@@ -880,11 +881,12 @@ survival_menu:
         push 2
         sys CURSOR_AND_SIGNS, 1
         clear
-        push 0
-        push MINA_POSE
-        sys STAND_SHOW, 2
+        ; The story's own battle preparation (label 17) follows; the chapter
+        ; title stopped the battle side's tasks.
+        push 1
+        sys BATTLE_ACTIVE, 1
         clear
-        push SORTIE
+        push 17
         sys GO_TO_LABEL, 1
         clear
         end
