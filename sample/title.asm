@@ -370,7 +370,9 @@ extras:
 ; Between two chapters, reached from the first pass's third answer (or
 ; when the game starts this label): the first chapter's end, the second chapter's title, then the database
 ; terminal with two entries and the exit plate; the entry chosen is kept in
-; variable DB_CHOSEN. The second chapter's sortie (label 21) follows.
+; variable DB_CHOSEN. The second chapter's sortie (label 21) follows; when
+; when the first record was the one read, the diagnosis (label 22) and the
+; story's own battle preparation (label 17) come instead.
 .equ DB_OPEN, 15
 .equ DB_ENTRIES, 16
 .equ DB_CHOOSE, 17
@@ -382,6 +384,7 @@ extras:
 .equ CHAPTER_SCREEN, 86
 .equ DB_CHOSEN, 103
 .equ SORTIE, 21     ; the second chapter's sortie, after the terminal
+.equ DIAGNOSIS_VISIT, 22 ; the diagnosis, after the first record is read
 
 .label 20
         push 0
@@ -437,6 +440,14 @@ extras:
         clear
         sys DB_CLOSE, 0
         clear
+        ; The first record read leads through the diagnosis (label 22).
+        push DB_CHOSEN
+        sys GET_VAR, 1
+        jnz to_sortie
+        push DIAGNOSIS_VISIT
+        sys GO_TO_LABEL, 1
+        clear
+to_sortie:
         push SORTIE
         sys GO_TO_LABEL, 1
         clear
@@ -813,6 +824,69 @@ survival_menu:
         sys PREPARE, 0
         clear
         push 14
+        sys GO_TO_LABEL, 1
+        clear
+        end
+
+; The diagnosis, after the database terminal when its first record was read
+; there: the message window closes and Mina's stand makes
+; way for the screen's portrait,
+; the answer cards and the table of results follow (a click after each), and
+; the screen's log-out takes the room away; the room comes back, the
+; results go out (a heartbeat line, the download, a quake, the push-start
+; sign), and the story's own battle preparation (label 17) follows.
+.equ DIAGNOSIS, 8
+.equ HEARTBEAT, 64
+.equ DOWNLOAD, 70
+.equ QUAKE, 61
+.equ CURSOR_AND_SIGNS, 38   ; 3 shows the push-start sign, 2 removes it
+
+.label 22
+        push WINDOW
+        sys WINDOW_CLOSE, 1
+        clear
+        push 0
+        sys STAND_HIDE, 1
+        clear
+        sys DIAGNOSIS, 0
+        clear
+        push ROOM
+        sys SHOW_VISUAL, 1
+        clear
+        push 16
+        sys FADE_IN, 1
+        clear
+        ; The results go out: a heartbeat line crosses the room, the
+        ; download runs, the room shakes with a flash, and the push-start
+        ; sign blinks for a while.
+        sys HEARTBEAT, 0
+        clear
+        push 30
+        sys WAIT_FRAMES, 1
+        clear
+        sys DOWNLOAD, 0
+        clear
+        push 12             ; amplitude
+        push 1              ; its decay a frame
+        push 192            ; flash level
+        push 16             ; its decay a frame
+        sys QUAKE, 4
+        clear
+        push 3
+        sys CURSOR_AND_SIGNS, 1
+        clear
+        push 90
+        sys WAIT_FRAMES, 1
+        clear
+        push 2
+        sys CURSOR_AND_SIGNS, 1
+        clear
+        ; The story's own battle preparation (label 17) follows; the chapter
+        ; title stopped the battle side's tasks.
+        push 1
+        sys BATTLE_ACTIVE, 1
+        clear
+        push 17
         sys GO_TO_LABEL, 1
         clear
         end

@@ -4,7 +4,7 @@
 // have seen and heard.
 //   tvo-headless --game DIR --frames N [--input FILE]
 //                [--capture FRAME:OUT.png]... [--audio OUT.wav] [--trace OUT.txt]
-//                [--battle-hash OUT.txt]
+//                [--battle-hash OUT.txt] [--missing OUT.txt]
 // Frame 0 is the first frame step of the loop. A capture writes the picture
 // presented by the end of that frame. The audio is everything the device
 // mixed, 44,100 Hz 16-bit stereo; the trace holds the developer trace lines
@@ -12,7 +12,11 @@
 // kept in memory, however much a script traces). The battle hash file has
 // one line "FRAME HASH" for every frame stepped in the battle mode or the
 // survival mode, the hash of the battle's state at the end of that frame
-// in 16 hex digits.
+// in 16 hex digits. The missing file lists what the game looked for and did
+// not find, written at the end of the run: "file NAME" for each file (or
+// archive member) it could not open for reading, once, in the order first
+// tried; "glyph FONT CHARACTER COUNT" for each character drawn that the font
+// has no glyph for, with the number of times it was drawn.
 // The trace also names each editor dialog
 // as it opens and closes. The input file is described in
 // tools/README.md. Errors are one line on standard error and exit status 1.
@@ -33,6 +37,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/battle_hash.h"
@@ -46,6 +51,7 @@
 #include "host/headless/headless.h"
 #include "host/headless/input_control.h"
 #include "host/host.h"
+#include "host/missing.h"
 #include "host/settings.h"
 #include "host/text.h"
 #include "lib/png_file.h"
@@ -81,6 +87,7 @@ const char kUsage[] =
     "  --audio OUT.wav          write what the sound device mixed\n"
     "  --trace OUT.txt          write the trace lines, message boxes and dialogs\n"
     "  --battle-hash OUT.txt    write the battle state's hash of every battle frame\n"
+    "  --missing OUT.txt        write the files that did not open and the glyphs fonts lack\n"
     "example: tvo-headless --game sample-game --frames 300 --capture 299:title.png\n";
 
 // The run's settings folder, removed on the way out; its name carries the
@@ -466,6 +473,38 @@ void TraceDialogs(std::FILE* trace, std::map<host::DialogHandle, DialogSeen>* kn
   }
 }
 
+// What the game looked for and did not find, as host/missing.h tells it.
+struct MissingSeen {
+  std::vector<std::string> files;                       // in the order first tried
+  std::vector<std::pair<std::string, int64_t>> glyphs;  // font and character, times drawn
+
+  void Record(host::MissingKind kind, const std::string& what) {
+    if (kind == host::MISSING_FILE) {
+      if (std::find(files.begin(), files.end(), what) == files.end()) files.push_back(what);
+      return;
+    }
+    for (auto& [glyph, count] : glyphs) {
+      if (glyph == what) {
+        ++count;
+        return;
+      }
+    }
+    glyphs.emplace_back(what, 1);
+  }
+
+  bool Write(const std::string& path) const {
+    std::FILE* out = std::fopen(path.c_str(), "w");
+    if (!out) return false;
+    for (const std::string& f : files) std::fprintf(out, "file %s\n", host::SjisToUtf8(f).c_str());
+    for (const auto& [glyph, count] : glyphs) {
+      std::fprintf(out, "glyph %s %lld\n", host::SjisToUtf8(glyph).c_str(),
+                   static_cast<long long>(count));
+    }
+    const bool written = !std::ferror(out);
+    return std::fclose(out) == 0 && written;
+  }
+};
+
 std::string Absolute(const std::string& path) {
   return std::filesystem::absolute(path).lexically_normal().string();
 }
@@ -473,7 +512,7 @@ std::string Absolute(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string game, input, audio, trace, battle_hash;
+  std::string game, input, audio, trace, battle_hash, missing;
   int64_t frames = -1;
   std::vector<Capture> captures;
   for (int i = 1; i < argc; ++i) {
@@ -504,6 +543,8 @@ int main(int argc, char** argv) {
       trace = Absolute(value);
     } else if (arg == "--battle-hash") {
       battle_hash = Absolute(value);
+    } else if (arg == "--missing") {
+      missing = Absolute(value);
     } else {
       Usage();
     }
@@ -535,6 +576,12 @@ int main(int argc, char** argv) {
   if (!battle_hash.empty()) {
     hash_file = std::fopen(battle_hash.c_str(), "w");
     if (!hash_file) Fail("cannot write " + battle_hash + ": " + std::strerror(errno));
+  }
+  MissingSeen missing_seen;
+  if (!missing.empty()) {
+    host::SetMissingRecorder([&missing_seen](host::MissingKind kind, const std::string& what) {
+      missing_seen.Record(kind, what);
+    });
   }
   // The window settings go to a folder of this run, not the user's.
   const std::string config = MakeConfigFolder();
@@ -636,6 +683,10 @@ int main(int argc, char** argv) {
   if (hash_file) {
     const bool written = !std::ferror(hash_file);
     if (std::fclose(hash_file) != 0 || !written) Fail("cannot write " + battle_hash);
+  }
+  if (!missing.empty()) {
+    host::SetMissingRecorder({});
+    if (!missing_seen.Write(missing)) Fail("cannot write " + missing);
   }
   if (!failure.empty()) Fail(failure);
   if (StartupFailed) {

@@ -862,8 +862,15 @@ void WriteVoices(const fs::path& sources, const fs::path& media, const fs::path&
   host::CreateDirectory("Dat\\BatVoice");
   host::CreateDirectory("Se");
   host::CreateDirectory("Se\\Voice");
-  Run(tools / "tvo-batvoice", {"build", (sources / "battle" / "vanguard.voice.txt").string(), "-o",
-                               host::ResolvePath("Dat\\BatVoice\\Vanguard.dat")});
+  // The survival mode and the practice ask for the enemies' tables too;
+  // theirs name no voice.
+  for (const auto& [text, stem] :
+       {std::pair{"vanguard.voice.txt", "Vanguard"}, std::pair{"silent.voice.txt", "Raider"},
+        std::pair{"silent.voice.txt", "Target"}}) {
+    Run(tools / "tvo-batvoice",
+        {"build", (sources / "battle" / text).string(), "-o",
+         host::ResolvePath(std::string("Dat\\BatVoice\\") + stem + ".dat")});
+  }
   for (const char* wave : {"v_attack.wav", "v_damage.wav", "v_ko.wav", "v_victory.wav"}) {
     WriteGamePath(std::string("Se\\Voice\\") + wave, ReadFile(media / wave));
   }
@@ -1196,14 +1203,14 @@ void WriteChallenge(const fs::path& sources, const fs::path& work, const fs::pat
     }
   }
   if (!FontFileWrite("Dat\\Fnt16x16.fnt", 16, 16, glyphs)) Fail("cannot write Dat\\Fnt16x16.fnt");
-  // The stages' descriptions, UTF-8 in the sources.
+  // The stages' descriptions, UTF-8 in the sources; the mode reads every
+  // stage's, so a stage without one gets an empty description.
   host::CreateDirectory("Dat\\Hell");
   for (int32_t stage = 0; stage < HELL_STAGE_COUNT; ++stage) {
     char name[16];
     std::snprintf(name, sizeof name, "stage%02d.txt", stage);
     const fs::path text = sources / "challenge" / name;
-    if (!fs::exists(text)) continue;
-    const Bytes utf8 = ReadFile(text);
+    const Bytes utf8 = fs::exists(text) ? ReadFile(text) : Bytes();
     const std::string sjis = host::Utf8ToSjis(std::string(utf8.begin(), utf8.end()));
     WriteGamePath(Hell_Description_Path(stage), Bytes(sjis.begin(), sjis.end()));
   }

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
+#include <string>
 
 #include "host/files.h"
+#include "host/missing.h"
 #include "platform/formats/byte_io.h"
 #include "platform/formats/lzss_stream.h"
 #include "platform/raster/display.h"
@@ -306,11 +308,17 @@ void FONT_Set_Color(int32_t top, int32_t bottom, int32_t shadow) {
   }
 }
 
+// The battle's bitmap fonts share one layout of code ranges, so a character
+// outside it is missing from all of them.
+constexpr char kBitmapFontName[] = "bitmap-font";
+
 int32_t FONT_Half_Glyph(uint8_t byte) {
   if (byte >= 0x20 && byte <= 0x7F) return byte - 0x20;
   if (byte >= 0xA0 && byte <= 0xDF) return byte - 0xA0 + 96;
   // "未登録フォント(0x%x)"
   DebugTrace("\x96\xa2\x93\x6f\x98\x5e\x83\x74\x83\x48\x83\x93\x83\x67(0x%x)", byte);
+  host::RecordMissing(host::MISSING_GLYPH,
+                      std::string(kBitmapFontName) + " " + std::string(1, static_cast<char>(byte)));
   return 10;
 }
 
@@ -329,6 +337,9 @@ int32_t FONT_Sjis_Glyph(uint16_t code) {
   // "未登録フォント(%c%c:0x%x)"
   DebugTrace("\x96\xa2\x93\x6f\x98\x5e\x83\x74\x83\x48\x83\x93\x83\x67(%c%c:0x%x)", code >> 8,
              code & 0xFF, code);
+  host::RecordMissing(host::MISSING_GLYPH, std::string(kBitmapFontName) + " " +
+                                               static_cast<char>(code >> 8) +
+                                               static_cast<char>(code & 0xFF));
   return 97;
 }
 

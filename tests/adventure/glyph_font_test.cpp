@@ -13,6 +13,8 @@
 
 #include "adventure/text/glyph_font_writer.h"
 #include "host/files.h"
+#include "host/missing.h"
+#include "platform/formats/archive.h"
 #include "platform/formats/byte_io.h"
 #include "platform/raster/display.h"
 #include "support/test_support.h"
@@ -300,6 +302,37 @@ TEST(GlyphFont, GlyphOffsetsOutsideTheDataAreSkipped) {
     EXPECT_EQ(c.at(4, 0), 7);
     EXPECT_TRUE(c.GuardIntact(0));
   }
+}
+
+// A character the font has no glyph for is told to the missing-glyph
+// recorder with the font's name, each time it is drawn (a blank is not);
+// its advance is kept.
+class GlyphFontMissing : public tvo_test::HostTest {};
+
+TEST_F(GlyphFontMissing, ACharacterWithoutAGlyphIsToldWithTheFontsName) {
+  SetFormat(true);
+  GlyphFontWriter w(4, 4);
+  ASSERT_TRUE(w.AddGlyph('A', std::vector<uint8_t>(16, 3)));
+  const Bytes bytes = w.Build();
+  ASSERT_TRUE(host::WriteFileAtomic("Tiny.fnt", bytes.data(), bytes.size()));
+  ArchiveFileSystem fs;
+  ASSERT_TRUE(fs.AddFile("Tiny.fnt"));
+  GlyphFont font;
+  ASSERT_EQ(font.Load(&fs, "Tiny.fnt"), 1);
+  std::vector<std::string> told;
+  host::SetMissingRecorder([&told](host::MissingKind kind, const std::string& what) {
+    EXPECT_EQ(kind, host::MISSING_GLYPH);
+    told.push_back(what);
+  });
+  Canvas c(24, 4, 0);
+  font.DrawRaw(c.Target(),
+               "AB\x82\xa0"
+               "A",
+               0, 0, 7, 0, 0, 0);
+  font.DrawRaw(c.Target(), " B", 0, 0, 7, 0, 0, 0);
+  host::SetMissingRecorder({});
+  EXPECT_EQ(told, (std::vector<std::string>{"Tiny.fnt B", "Tiny.fnt \x82\xa0", "Tiny.fnt B"}));
+  EXPECT_EQ(c.at(16, 0), 7) << "the last A after one single and one double advance";
 }
 
 // A font rasterised by tvo-glyphfont from a Japanese system font.

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -115,6 +117,25 @@ TEST_F(HeadlessRunEnd, AFailedStartUpSaysWhy) {
             std::string::npos)
       << Err();
   EXPECT_TRUE(Left().empty());
+}
+
+// The missing list names each file the game could not open once, by the
+// name the game asked for; the minimal folder has no battle fonts.
+TEST_F(HeadlessRunEnd, TheMissingListNamesEachFileNotFoundOnce) {
+  const std::string list = dir_ + "/missing.txt";
+  ASSERT_EQ(
+      Wait(Start({"--game", game_, "--frames", "10", "--missing", list}), std::chrono::seconds(20)),
+      0)
+      << Err();
+  std::istringstream lines(ReadText(list));
+  std::set<std::string> files;
+  bool font = false;
+  for (std::string line; std::getline(lines, line);) {
+    ASSERT_EQ(line.rfind("file ", 0), 0u) << line;
+    EXPECT_TRUE(files.insert(line).second) << "twice: " << line;
+    font |= line.size() > 17 && line.compare(line.size() - 17, 17, "\\Dat\\Fnt10x10.fnt") == 0;
+  }
+  EXPECT_TRUE(font) << ReadText(list);
 }
 
 // A run stopped by a signal removes its folder on the way out; one killed

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "game/headless_run.h"
+#include "game/sample_left_out.h"
 #include "host/files.h"
 #include "platform/formats/archive.h"
 #include "support/test_support.h"
@@ -46,23 +47,6 @@ std::set<std::string> FixedNames() {
   return names;
 }
 
-// The names sample/README.md gives as left out: `- "NAME": reason` lines of
-// its "Files left out" section.
-std::set<std::string> LeftOut() {
-  const std::string readme = ReadText(TVO_SOURCE_DIR "/sample/README.md");
-  const size_t at = readme.find("\n## Files left out\n");
-  std::set<std::string> names;
-  if (at == std::string::npos) return names;
-  const size_t end = readme.find("\n## ", at + 1);
-  const std::string section = readme.substr(at, end == std::string::npos ? end : end - at);
-  static const std::regex line(R"re(\n- "([^"]+)": \S)re");
-  for (auto it = std::sregex_iterator(section.begin(), section.end(), line);
-       it != std::sregex_iterator(); ++it) {
-    names.insert((*it)[1].str());
-  }
-  return names;
-}
-
 class SampleFiles : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -84,11 +68,10 @@ TEST_F(SampleFiles, EveryFixedNameTheEngineLoadsIsInTheFolderOrNamedAsLeftOut) {
   }
   const std::set<std::string> names = FixedNames();
   ASSERT_GT(names.size(), 50u) << "the loaders' names were not found";
-  const std::set<std::string> left_out = LeftOut();
+  const std::set<std::string> left_out = tvo_test::SampleLeftOutFiles();
   std::string missing, listed_but_present;
   for (const std::string& name : names) {
-    // Saves and settings are the game's own writing, not the sample's.
-    if (name.rfind("Save\\", 0) == 0) continue;
+    if (tvo_test::IsGamesOwnFile(name)) continue;
     const bool present = name.find('\\') != std::string::npos
                              ? host::FileExists(name)
                              : members.Find(name) != nullptr || host::FileExists(name);

@@ -52,7 +52,8 @@ std::string SampleRun::Command(const HeadlessRun& run) const {
   std::string command = Quote(TVO_BINARY_DIR "/tvo-headless") + " --game " +
                         Quote(run.game.empty() ? game_ : run.game) + " --frames " +
                         std::to_string(run.frames) + " --input " + Quote(Path(run.name + ".txt")) +
-                        " --trace " + Quote(Path(run.name + ".trace"));
+                        " --trace " + Quote(Path(run.name + ".trace")) + " --missing " +
+                        Quote(Path(run.name + ".missing"));
   if (run.battle_hash) command += " --battle-hash " + Quote(Path(run.name + ".hash"));
   if (run.audio) command += " --audio " + Quote(Path(run.name + ".wav"));
   for (int32_t f : run.captures) {

@@ -20,8 +20,8 @@ namespace tvo_test {
 
 // One tvo-headless run. Its files in the runs' folder are named after it:
 // the input NAME.txt, the trace NAME.trace, the battle hashes NAME.hash,
-// the mixed sound NAME.wav, standard error NAME.err and each captured frame
-// F as NAME-F.png.
+// the mixed sound NAME.wav, standard error NAME.err, the files looked for
+// and not found NAME.missing and each captured frame F as NAME-F.png.
 struct HeadlessRun {
   explicit HeadlessRun(int32_t frames, std::string input = {}, std::vector<int32_t> captures = {})
       : frames(frames), input(std::move(input)), captures(std::move(captures)) {}
@@ -112,6 +112,8 @@ class SampleRun {
   // The trace of the run `name` (of the last run when not named).
   std::string Trace(const std::string& name) const { return ReadText(Path(name + ".trace")); }
   std::string Trace() const { return Trace(last_); }
+  // What the last run looked for and did not find (tvo-headless --missing).
+  std::string Missing() const { return ReadText(Path(last_ + ".missing")); }
   // The last run's frame `f` against the expected picture NAME.png.
   void ExpectFrame(int32_t f, const std::string& name) const {
     SCOPED_TRACE(name);

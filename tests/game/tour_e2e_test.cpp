@@ -14,12 +14,14 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "adventure/records/system_data.h"
 #include "game/headless_run.h"
+#include "game/sample_left_out.h"
 #include "game/sample_run_fixture.h"
 #include "support/test_support.h"
 
@@ -149,6 +151,38 @@ bool TellsOfSomethingMissing(const std::string& trace, std::string* line_out) {
   return false;
 }
 
+// What a run looked for and did not find (tvo-headless --missing), less the
+// files the sample leaves out on purpose and the game's own saves: one line
+// per file or glyph, empty when nothing was missing.
+std::string MissingBeyondLeftOut(const std::string& listing) {
+  // Game paths match without regard to letter case.
+  const auto lower = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  static const std::set<std::string> left_out = [&] {
+    std::set<std::string> names;
+    for (const std::string& n : tvo_test::SampleLeftOutFiles()) names.insert(lower(n));
+    return names;
+  }();
+  std::istringstream lines(listing);
+  std::string line, out;
+  while (std::getline(lines, line)) {
+    if (line.rfind("file ", 0) == 0) {
+      std::string name = line.substr(5);
+      // Battle data is opened by its host path: the game folder, then the
+      // game path.
+      if (const size_t slash = name.rfind('/'); slash != std::string::npos) {
+        name = name.substr(std::min(name.find('\\', slash), name.size() - 1) + 1);
+      }
+      if (tvo_test::IsGamesOwnFile(name) || left_out.count(lower(name))) continue;
+      line = "file " + name;
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
 void PrintTo(const Route& r, std::ostream* os) {
   *os << r.name;
 }
@@ -182,6 +216,9 @@ TEST_P(Tour, EveryScreenLooksAsItsPicture) {
 
     std::string missing;
     EXPECT_FALSE(TellsOfSomethingMissing(Trace(), &missing)) << missing;
+    EXPECT_EQ(MissingBeyondLeftOut(Missing()), "")
+        << "looked for and not found, and not named under \"Files left out\" in "
+           "sample/README.md";
 
     for (const Shot& s : run.shots) {
       SCOPED_TRACE(s.name);

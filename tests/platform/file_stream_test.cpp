@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/files.h"
+#include "host/missing.h"
 #include "platform/formats/archive.h"
 #include "platform/formats/pac_writer.h"
 #include "support/test_support.h"
@@ -230,3 +231,31 @@ TEST_F(FileStreamTest, AFifoDoesNotOpenAndIsNotWaitedOn) {
 }
 
 }  // namespace
+
+// Each open for reading that fails is told to the missing-file recorder by
+// the name the game asked for; writes, probes and opens that succeed are
+// not, nor is a nameless member (a visual without a picture).
+TEST_F(FileStreamTest, FailedReadsAreToldToTheMissingRecorderByTheirName) {
+  std::vector<std::string> told;
+  host::SetMissingRecorder([&told](host::MissingKind kind, const std::string& what) {
+    EXPECT_EQ(kind, host::MISSING_FILE);
+    told.push_back(what);
+  });
+  FileStream s;
+  EXPECT_TRUE(s.OpenMember(&fs_, "Mid.bin"));
+  EXPECT_TRUE(s.Open("Plain.bin", false));
+  EXPECT_FALSE(s.OpenMember(&fs_, "Nothing.bin"));
+  EXPECT_FALSE(s.OpenMember(&fs_, "Empty.bin"));
+  EXPECT_FALSE(s.OpenMember(&fs_, ""));
+  EXPECT_FALSE(s.Open("Dat\\Nothing.dat", false));
+  EXPECT_TRUE(s.Open("Written.dat", true));
+  s.Close();
+  EXPECT_FALSE(host::FileExists("Dat\\Probe.dat"));
+  std::vector<uint8_t> bytes;
+  EXPECT_FALSE(host::ReadWholeFile("Dat\\Whole.dat", &bytes));
+  EXPECT_TRUE(host::ReadWholeFile("Plain.bin", &bytes));
+  host::SetMissingRecorder({});
+  EXPECT_FALSE(s.OpenMember(&fs_, "After.recorder.bin"));
+  EXPECT_EQ(told, (std::vector<std::string>{"Nothing.bin", "Empty.bin", "Dat\\Nothing.dat",
+                                            "Dat\\Whole.dat"}));
+}

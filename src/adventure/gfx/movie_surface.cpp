@@ -1,5 +1,6 @@
 #include "adventure/gfx/movie_surface.h"
 
+#include "host/missing.h"
 #include "host/movie.h"
 #include "platform/formats/archive.h"
 #include "platform/raster/display.h"
@@ -13,7 +14,10 @@ MovieSurface::~MovieSurface() {
 // range is opened.
 int32_t MovieSurface::Open(ArchiveFileSystem* fs, std::string_view name) {
   StoredRange range;
-  if (!fs || !fs->GetStoredRange(name, &range)) return 0;
+  if (!fs || !fs->GetStoredRange(name, &range)) {
+    host::RecordMissing(host::MISSING_FILE, std::string(name));
+    return 0;
+  }
   return OpenFile(range);
 }
 

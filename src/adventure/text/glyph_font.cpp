@@ -5,6 +5,7 @@
 
 #include "adventure/base/file_systems.h"
 #include "host/message_box.h"
+#include "host/missing.h"
 #include "host/text.h"
 #include "platform/formats/byte_io.h"
 #include "platform/formats/file_stream.h"
@@ -98,6 +99,17 @@ constexpr Painter kPainters[9] = {
 };
 
 const char* const kFontFiles[4] = {"g0612.fnt", "g0816.fnt", "g1224.fnt", "g1632.fnt"};
+// A character the font draws as nothing although it is no blank: it has no
+// glyph, or the empty one at which a font points every code it has no glyph
+// for. Only told to the missing-glyph recorder.
+bool Lacks(const uint8_t* glyph, int32_t bytes, const char* ch, int32_t consumed) {
+  const unsigned char lead = static_cast<unsigned char>(ch[0]);
+  if (consumed == 1 && (lead <= 0x20 || lead == 0x7F)) return false;
+  if (consumed == 2 && lead == 0x81 && static_cast<unsigned char>(ch[1]) == 0x40) return false;
+  if (!glyph) return true;
+  return std::all_of(glyph, glyph + bytes, [](uint8_t b) { return b == 0; });
+}
+
 GlyphFont** const kFontSlots[4] = {&gGlyphFont0612, &gGlyphFont0816, &gGlyphFont1224,
                                    &gGlyphFont1632};
 
@@ -117,7 +129,9 @@ int32_t GlyphFont::Load(ArchiveFileSystem* fs, std::string_view name) {
     *this = GlyphFont();
     return 0;
   }
-  return Parse(&stream);
+  const int32_t parsed = Parse(&stream);
+  name_ = std::string(name);
+  return parsed;
 }
 
 int32_t GlyphFont::Parse(FileStream* stream) {
@@ -224,6 +238,9 @@ void GlyphFont::DrawRaw(const GlyphTarget& target, const char* text, int32_t x, 
     int32_t w = 0, consumed = 0;
     const uint8_t* glyph = Glyph(text, &w, &consumed);
     if (consumed == 0) break;
+    if (Lacks(glyph, height * ((w + 3) / 4), text, consumed)) {
+      host::RecordMissing(host::MISSING_GLYPH, name_ + " " + std::string(text, consumed));
+    }
     text += consumed;
     const int32_t col_from = std::max(left - x, 0);
     const int32_t col_to = std::min(right - x, w);

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -80,6 +81,7 @@ class GlyphFont {
   std::vector<int32_t> lead2_;   // 0xE0-0xFF
   std::vector<uint8_t> data_;
   bool loaded_ = false;
+  std::string name_;  // the member it was loaded from, for the missing-glyph record
 };
 
 extern GlyphFont* gGlyphFont0612;

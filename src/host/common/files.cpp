@@ -13,6 +13,7 @@
 #include <ctime>
 
 #include "host/common/posix_files.h"
+#include "host/missing.h"
 #include "host/text.h"
 
 namespace host {
@@ -168,7 +169,10 @@ File* FileOpen(const std::string& game_path, FileMode mode) {
       break;
   }
   int fd = posix::OpenRegular(path, flags);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    if (mode == FILE_READ) RecordMissing(MISSING_FILE, game_path);
+    return nullptr;
+  }
   return new File{fd};
 }
 
@@ -297,7 +301,9 @@ LocalTime NowLocalTime() {
 }
 
 bool ReadWholeFile(const std::string& game_path, std::vector<uint8_t>* out) {
-  return posix::ReadAll(ResolvePath(game_path), out);
+  if (posix::ReadAll(ResolvePath(game_path), out)) return true;
+  RecordMissing(MISSING_FILE, game_path);
+  return false;
 }
 
 bool WriteFileAtomic(const std::string& game_path, const void* data, size_t size, int* error) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/missing.h"
 #include "platform/formats/archive.h"
 #include "platform/formats/byte_io.h"
 
@@ -42,6 +43,13 @@ bool FileStream::OpenMemory(void* block, uint32_t size) {
 }
 
 bool FileStream::OpenMember(ArchiveFileSystem* fs, std::string_view name) {
+  if (OpenMemberOf(fs, name)) return true;
+  // An empty name (a visual without a picture) names no file.
+  if (!name.empty()) host::RecordMissing(host::MISSING_FILE, std::string(name));
+  return false;
+}
+
+bool FileStream::OpenMemberOf(ArchiveFileSystem* fs, std::string_view name) {
   Close();
   if (!fs) return false;
   const ArchiveEntry* entry = fs->Find(name);

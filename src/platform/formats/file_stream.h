@@ -35,7 +35,8 @@ class FileStream {
   bool OpenMemory(void* block, uint32_t size);
   // A member of `fs`: a stored member is read in place from its container
   // file, a packed member is unpacked at once into a block the stream owns.
-  // A missing or empty member, or one that cannot be read whole, gives false.
+  // A missing or empty member, or one that cannot be read whole, gives false
+  // (and is told to the recorder of host/missing.h).
   bool OpenMember(ArchiveFileSystem* fs, std::string_view name);
   void Close();
   bool IsOpen() const { return kind_ != KIND_CLOSED; }
@@ -69,6 +70,9 @@ class FileStream {
   bool GetModifiedTime(host::LocalTime* out) const;
 
  private:
+  // OpenMember without telling a failure to the missing-file recorder.
+  bool OpenMemberOf(ArchiveFileSystem* fs, std::string_view name);
+
   enum Kind { KIND_CLOSED = 0, KIND_FILE = 1, KIND_MEMORY = 2 };
 
   host::File* file_ = nullptr;
