@@ -8,7 +8,7 @@
 void CreateGameMenu() {
   if (!gAdvScreenHooks.new_game_menu) return;
   ScreenObjectParams p{};
-  p.words[1] = 0;
+  p.words[OPENED_GAME_MENU_KIND] = 0;
   RegisterScreen(gAdvScreenHooks.new_game_menu(), &p);
 }
 
@@ -32,14 +32,14 @@ int32_t GameMenuKind() {
 bool OpenSaveMenu(int32_t saving) {
   if (!gAdvScreenHooks.new_save_menu) return false;
   ScreenObjectParams p{};
-  p.words[8] = saving;
+  p.words[OPENED_SAVE_MENU_SAVING] = saving;
   return RegisterScreen(gAdvScreenHooks.new_save_menu(), &p);
 }
 
 bool OpenRestTimeDisplay(int32_t selector) {
   if (!gAdvScreenHooks.new_rest_time_display) return false;
   ScreenObjectParams p{};
-  p.words[1] = selector;
+  p.words[OPENED_REST_TIME_SOURCE] = selector;
   ScreenObject* display = gAdvScreenHooks.new_rest_time_display();
   if (!RegisterScreen(display, &p)) return false;
   gCurrentScreens.rest_time = display;

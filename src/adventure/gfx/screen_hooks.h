@@ -4,7 +4,17 @@
 
 #include <cstdint>
 
+#include "adventure/gfx/screen_object.h"
+
 class ScreenObject;
+
+// The words the adventure hands the screens it opens through the table;
+// each screen's own header names its words after these.
+enum OpenedScreenWord : int32_t {
+  OPENED_GAME_MENU_KIND = SCREEN_PARAM_ID,
+  OPENED_SAVE_MENU_SAVING = 8,
+  OPENED_REST_TIME_SOURCE = SCREEN_PARAM_ID,
+};
 
 // The game menu of kind 0, made and registered (nothing without the screen).
 void CreateGameMenu();

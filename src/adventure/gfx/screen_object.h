@@ -41,10 +41,7 @@ enum ScreenParamWord : int32_t {
 };
 
 // A block with the given (word, value) pairs set and every other word 0.
-// A template only so that a file's own older copy of this helper still wins
-// overload resolution there; the index is always a word number.
-template <typename Index = int32_t>
-ScreenObjectParams Words(std::initializer_list<std::pair<Index, int32_t>> words) {
+inline ScreenObjectParams Words(std::initializer_list<std::pair<int32_t, int32_t>> words) {
   ScreenObjectParams p{};
   for (auto [i, v] : words) p.words[i] = v;
   return p;

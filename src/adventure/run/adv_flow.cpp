@@ -157,12 +157,12 @@ void Rebuild() {
     const SavedWindow& saved = c.windows[id];
     if (saved.kind == -1) continue;
     ScreenObjectParams p{};
-    p.words[0] = saved.kind;
-    p.words[1] = id;
-    p.words[8] = saved.left;
-    p.words[9] = saved.top;
-    p.words[10] = saved.right;
-    p.words[11] = saved.bottom;
+    p.words[MESSAGE_WINDOW_PARAM_KIND] = saved.kind;
+    p.words[MESSAGE_WINDOW_PARAM_ID] = id;
+    p.words[MESSAGE_WINDOW_PARAM_LEFT] = saved.left;
+    p.words[MESSAGE_WINDOW_PARAM_TOP] = saved.top;
+    p.words[MESSAGE_WINDOW_PARAM_RIGHT] = saved.right;
+    p.words[MESSAGE_WINDOW_PARAM_BOTTOM] = saved.bottom;
     MessageWindow* window = NewMessageWindow();
     if (!AddScreenObject(window, &p) || gMessageWindows[id] != window) continue;
     ++rebuilt;

@@ -27,6 +27,7 @@ enum DiamondTileState : int32_t {
 enum DiamondTileParamWord : int32_t {
   DIAMOND_PARAM_X = SCREEN_PARAM_X,
   DIAMOND_PARAM_Y = SCREEN_PARAM_Y,
+  DIAMOND_PARAM_STEP = 6,  // sent by the starter, read by neither
   DIAMOND_PARAM_VARIANT = 8,
   DIAMOND_PARAM_DELAY = 9,
 };

@@ -28,6 +28,7 @@ enum DissolveTileState : int32_t {
 enum DissolveTileParamWord : int32_t {
   DISSOLVE_PARAM_X = SCREEN_PARAM_X,
   DISSOLVE_PARAM_Y = SCREEN_PARAM_Y,
+  DISSOLVE_PARAM_STEP = 6,  // sent by the starter, read by neither
   DISSOLVE_PARAM_VARIANT = 8,
   DISSOLVE_PARAM_DELAY = 9,
   DISSOLVE_PARAM_CAPTURE = 22,

@@ -1,13 +1,14 @@
 #include "adventure/scene/transition_starters.h"
 
-#include <initializer_list>
-#include <utility>
-
 #include "adventure/gfx/screen_object_manager.h"
 #include "adventure/gfx/screen_slots.h"
 #include "adventure/records/game_context.h"
 #include "adventure/records/system_data.h"
+#include "adventure/scene/cross_fade_effect.h"
+#include "adventure/scene/diamond_tile_effect.h"
+#include "adventure/scene/fade_effect.h"
 #include "adventure/scene/stand_slots.h"
+#include "adventure/scene/tile_dissolve_effect.h"
 #include "adventure/scene/transition_effect.h"
 #include "adventure/scene/visual.h"
 #include "adventure/text/window_close.h"
@@ -40,12 +41,6 @@ void Register(TransitionEffectKind kind, const ScreenObjectParams& params) {
   if (ScreenObject* effect = NewTransitionEffect(kind)) AddScreenObject(effect, &params);
 }
 
-ScreenObjectParams Words(std::initializer_list<std::pair<int, int32_t>> words) {
-  ScreenObjectParams p{};
-  for (auto [i, v] : words) p.words[i] = v;
-  return p;
-}
-
 void CloseUnlessKept() {
   if (!KeepsWindows()) CloseMessageWindows();
 }
@@ -72,7 +67,7 @@ void FadeTransition(int32_t kind, int32_t n) {
   } else {
     BeginOutTransition();
   }
-  Register(EFFECT_FADE, Words({{6, ScaleEffectStep(n)}, {8, kind}}));
+  Register(EFFECT_FADE, Words({{FADE_PARAM_STEP, ScaleEffectStep(n)}, {FADE_PARAM_KIND, kind}}));
   if (in) FillBackBuffer(0);
   CloseUnlessKept();
 }
@@ -80,29 +75,33 @@ void FadeTransition(int32_t kind, int32_t n) {
 void StartTileDissolve(int32_t n, int32_t out) {
   if (out) {
     BeginOutTransition();
-    Register(EFFECT_TILE_DISSOLVE, Words({{6, ScaleEffectStep(n)}, {8, 1}}));
+    Register(EFFECT_TILE_DISSOLVE,
+             Words({{DISSOLVE_PARAM_STEP, ScaleEffectStep(n)}, {DISSOLVE_PARAM_VARIANT, 1}}));
   } else {
     BeginInTransition();
-    Register(EFFECT_TILE_DISSOLVE, Words({{1, -1}, {6, ScaleEffectStep(n)}, {8, 0}}));
+    Register(EFFECT_TILE_DISSOLVE, Words({{SCREEN_PARAM_ID, -1},
+                                          {DISSOLVE_PARAM_STEP, ScaleEffectStep(n)},
+                                          {DISSOLVE_PARAM_VARIANT, 0}}));
   }
   CloseUnlessKept();
 }
 
 void StartDiamondTiles(int32_t n) {
   BeginInTransition();
-  Register(EFFECT_DIAMOND_TILES, Words({{6, n}, {8, 0}}));
+  Register(EFFECT_DIAMOND_TILES, Words({{DIAMOND_PARAM_STEP, n}, {DIAMOND_PARAM_VARIANT, 0}}));
   CloseUnlessKept();
 }
 
 void DiamondTilesOut(int32_t n) {
   BeginOutTransition();
-  Register(EFFECT_DIAMOND_TILES, Words({{6, n}, {8, 1}}));
+  Register(EFFECT_DIAMOND_TILES, Words({{DIAMOND_PARAM_STEP, n}, {DIAMOND_PARAM_VARIANT, 1}}));
   CloseUnlessKept();
 }
 
 void CrossFadeVisual(int32_t visual, int32_t n) {
   if (gGameContext) gGameContext->fill_mode = 0;
-  ScreenObjectParams p = Words({{1, visual}, {6, ScaleEffectStep(n)}});
+  ScreenObjectParams p =
+      Words({{CROSS_FADE_PARAM_VISUAL, visual}, {CROSS_FADE_PARAM_STEP, ScaleEffectStep(n)}});
   if (ScreenObject* effect = NewTransitionEffect(EFFECT_CROSS_FADE)) {
     AddScreenObjectCreated(effect, &p);
   }

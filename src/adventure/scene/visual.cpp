@@ -5,13 +5,14 @@
 #include "adventure/records/game_context.h"
 #include "adventure/records/info_tables.h"
 #include "adventure/records/system_data.h"
+#include "adventure/scene/background_layer.h"
 #include "adventure/scene/transition.h"
 #include "adventure/scene/transition_effect.h"
 
 void ShowVisual(int32_t visual) {
   RemoveVisual();
   ScreenObjectParams p{};
-  p.words[1] = visual;
+  p.words[BACKGROUND_PARAM_VISUAL] = visual;
   if (ScreenObject* layer = NewBackgroundLayer()) AddScreenObject(layer, &p);
   if (gGameContext) gGameContext->visual = visual;
   MarkVisualSeen(visual);

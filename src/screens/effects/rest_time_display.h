@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "adventure/gfx/screen_hooks.h"
 #include "adventure/gfx/screen_object.h"
 
 // The cells of a time of `t` frames (30 a second): the animation row and
@@ -17,7 +18,7 @@ struct RestTimeCells {
 RestTimeCells RestTimeCellsOf(int32_t t);
 
 enum RestTimeParamWord : int32_t {
-  REST_TIME_PARAM_SOURCE = SCREEN_PARAM_ID,
+  REST_TIME_PARAM_SOURCE = OPENED_REST_TIME_SOURCE,
 };
 
 class RestTimeDisplay : public ScreenObject {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "adventure/gfx/screen_hooks.h"
 #include "adventure/gfx/screen_object.h"
 
 class HelpBalloon;
@@ -27,7 +28,7 @@ const char* GameMenuHelp(int32_t command, int32_t x);
 class GameMenu;
 
 enum GameMenuParamWord : int32_t {
-  GAME_MENU_PARAM_KIND = SCREEN_PARAM_ID,  // the menu: which row of commands
+  GAME_MENU_PARAM_KIND = OPENED_GAME_MENU_KIND,  // the menu: which row of commands
   GAME_BUTTON_PARAM_PLACE = SCREEN_PARAM_ID,
   GAME_BUTTON_PARAM_Y = SCREEN_PARAM_Y,
   GAME_BUTTON_PARAM_COMMAND = 8,

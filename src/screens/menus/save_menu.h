@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "adventure/gfx/screen_hooks.h"
 #include "adventure/gfx/screen_object.h"
 #include "adventure/scene/menu_widget.h"
 #include "screens/widgets/menu_title_banner.h"
@@ -30,7 +31,7 @@ ScreenObjectParams MenuItemWords(int32_t index, int32_t sx, int32_t sy, int32_t 
 // Words of the slot menus (save, load and replay) and their rows, after the
 // menu widget's own.
 enum SlotMenuParamWord : int32_t {
-  SLOT_MENU_PARAM_SAVING = 8,  // the menu: 1 save mode
+  SLOT_MENU_PARAM_SAVING = OPENED_SAVE_MENU_SAVING,  // the menu: 1 save mode
   SLOT_ROW_PARAM_SLOT = 12,
   SLOT_ROW_PARAM_FOCUSED = 13,  // set when the row starts focused
   SAVE_DETAIL_PARAM_SLOT = SCREEN_PARAM_ID,
