@@ -834,12 +834,37 @@ survival_menu:
 ; the answer cards and the table of results follow (a click after each), and
 ; the screen's log-out takes the room away; the room comes back, the
 ; results go out (a heartbeat line, the download, a quake, the push-start
-; sign), and the story's own battle preparation (label 17) follows.
+; sign); the scene changes by every other transition (white, noise, the
+; tile dissolve, the diamond tiles), dims, shows a sprite of its own, and
+; dives, logs out and aborts; then the story's own battle preparation
+; (label 17) follows.
 .equ DIAGNOSIS, 8
 .equ HEARTBEAT, 64
 .equ DOWNLOAD, 70
 .equ QUAKE, 61
 .equ CURSOR_AND_SIGNS, 38   ; 3 shows the push-start sign, 2 removes it
+.equ FADE_WHITE_IN, 48
+.equ FADE_WHITE_OUT, 49
+.equ SCREEN_DIM_END, 50
+.equ SCREEN_DIM_START, 51
+.equ FADE_NOISE_IN, 52
+.equ FADE_NOISE_OUT, 53
+.equ TILE_DISSOLVE_IN, 54
+.equ TILE_DISSOLVE_OUT, 55
+.equ DIAMOND_TILES_IN, 56
+.equ DIAMOND_TILES_OUT, 57
+.equ DIVE, 65
+.equ LOGOUT, 66
+.equ ABORT, 67
+.equ SPRITE_MAKE, 121
+.equ SPRITE_KILL, 122
+.equ SPRITE_NOTHING, 123
+.equ SPRITE_FADE, 124
+.equ SPRITE_MOVE, 125
+.equ SPRITE_WAIT_FADE, 126
+.equ SPRITE_SHOW, 127
+.equ SPRITE_HIDE, 128
+.equ PORTRAIT, 0            ; the script sprite's id
 
 .label 22
         push WINDOW
@@ -880,6 +905,121 @@ survival_menu:
         clear
         push 2
         sys CURSOR_AND_SIGNS, 1
+        clear
+        ; The room goes to white and the sky comes out of it, the sky goes
+        ; to noise and the room comes out of it, then the tiles dissolve
+        ; the room into the sky and back, and the diamond tiles the sky
+        ; into the room.
+        push 16
+        sys FADE_WHITE_OUT, 1
+        clear
+        push SKY
+        sys SHOW_VISUAL, 1
+        clear
+        push 16
+        sys FADE_WHITE_IN, 1
+        clear
+        push 16
+        sys FADE_NOISE_OUT, 1
+        clear
+        push ROOM
+        sys SHOW_VISUAL, 1
+        clear
+        push 16
+        sys FADE_NOISE_IN, 1
+        clear
+        push 16
+        sys TILE_DISSOLVE_OUT, 1
+        clear
+        push SKY
+        sys SHOW_VISUAL, 1
+        clear
+        push 16
+        sys TILE_DISSOLVE_IN, 1
+        clear
+        push 16
+        sys DIAMOND_TILES_OUT, 1
+        clear
+        push ROOM
+        sys SHOW_VISUAL, 1
+        clear
+        push 16
+        sys DIAMOND_TILES_IN, 1
+        clear
+        ; The room dims for a while and brightens again.
+        push 0
+        sys SCREEN_DIM_START, 1
+        clear
+        push 40
+        sys WAIT_FRAMES, 1
+        clear
+        sys SCREEN_DIM_END, 0
+        clear
+        ; The diagnosis's portrait as a sprite of the script's own: it
+        ; fades in, slides left, hides, shows again and goes.
+        push PORTRAIT
+        push "ShindanChara.ani"
+        push 0              ; its cell tick
+        push 480            ; x of its top middle
+        push 40             ; y
+        sys SPRITE_MAKE, 5
+        clear
+        push PORTRAIT
+        push 8              ; alpha blend
+        push 0              ; from
+        push 256            ; to
+        push 30             ; frames
+        sys SPRITE_FADE, 5
+        clear
+        push PORTRAIT
+        sys SPRITE_WAIT_FADE, 1
+        clear
+        push PORTRAIT
+        push 320
+        push 40
+        push 0
+        push 12             ; steps
+        sys SPRITE_MOVE, 5
+        clear
+        push 30
+        sys WAIT_FRAMES, 1
+        clear
+        push PORTRAIT
+        sys SPRITE_HIDE, 1
+        clear
+        push 15
+        sys WAIT_FRAMES, 1
+        clear
+        push PORTRAIT
+        sys SPRITE_SHOW, 1
+        clear
+        push 15
+        sys WAIT_FRAMES, 1
+        clear
+        sys SPRITE_NOTHING, 0
+        clear
+        push PORTRAIT
+        sys SPRITE_KILL, 1
+        clear
+        ; The dive into the room, the log-out out of it, and the abort out
+        ; of it again.
+        sys DIVE, 0
+        clear
+        sys LOGOUT, 0
+        clear
+        push ROOM
+        sys SHOW_VISUAL, 1
+        clear
+        push 16
+        sys FADE_IN, 1
+        clear
+        sys ABORT, 0
+        clear
+        push ROOM
+        sys SHOW_VISUAL, 1
+        clear
+        push 16
+        sys FADE_IN, 1
         clear
         ; The story's own battle preparation (label 17) follows; the chapter
         ; title stopped the battle side's tasks.
