@@ -865,6 +865,11 @@ survival_menu:
 .equ SPRITE_SHOW, 127
 .equ SPRITE_HIDE, 128
 .equ PORTRAIT, 0            ; the script sprite's id
+.equ CONFIRM, 24
+.equ CLEAR_CHOICES, 89
+.equ SET_CHOICE, 90
+.equ CHOICE_STORED, 91
+.equ NEXT_STEP, 105         ; the answer of the choice from the context's texts
 
 .label 22
         push WINDOW
@@ -1020,6 +1025,119 @@ survival_menu:
         clear
         push 16
         sys FADE_IN, 1
+        clear
+        ; A question of the script's own (answered yes), the save point's
+        ; question (answered no: no save menu) and a choice made of the
+        ; context's texts.
+        push "ここで一息つきますか？"
+        sys CONFIRM, 1
+        clear
+        push 1
+        sys SAVE_POINT, 1
+        clear
+        sys CLEAR_CHOICES, 0
+        clear
+        push 0
+        push "教室に戻る"
+        sys SET_CHOICE, 2
+        clear
+        push 1
+        push "屋上へ行く"
+        sys SET_CHOICE, 2
+        clear
+        push 2
+        push "このまま出撃する"
+        sys SET_CHOICE, 2
+        clear
+        push NEXT_STEP
+        sys CHOICE_STORED, 1
+        clear
+        ; The ending's other effects over the room: a staff-roll cell that
+        ; rises and stops on its row, the digit rain (turned once) with the
+        ; binary burst, a drifting picture, the tiled ending picture, and
+        ; the tiled scroll with its hexagon highlights (moved once); the
+        ; cell, the rain, the burst and the scroll are closed, the others
+        ; end by themselves.
+        push 0
+        push 0
+        push 0              ; "STORY"
+        push 320
+        push 300
+        push 3              ; stops at y 180
+        sys ENDING_EFFECT, 6
+        clear
+        push 2
+        sys ENDING_EFFECT, 1
+        clear
+        push 3
+        sys ENDING_EFFECT, 1
+        clear
+        push 40
+        sys WAIT_FRAMES, 1
+        clear
+        push 0
+        push 64             ; downwards
+        push 1024           ; speed
+        push 512            ; rate
+        push 32             ; frames
+        sys ENDING_CLOSE, 5
+        clear
+        push 40
+        sys WAIT_FRAMES, 1
+        clear
+        push 1
+        sys ENDING_CLOSE, 1
+        clear
+        push 2
+        sys ENDING_CLOSE, 1
+        clear
+        push 4
+        push "band.bmp"
+        push 0
+        push 40
+        push 2              ; vx
+        push 0              ; vy
+        sys ENDING_EFFECT, 6
+        clear
+        push 150
+        sys WAIT_FRAMES, 1
+        clear
+        push 5
+        push 0
+        push 0              ; tiled along x
+        push 0
+        push 0
+        push 160
+        push 1              ; vx
+        push 0              ; vy
+        sys ENDING_EFFECT, 8
+        clear
+        push 340
+        sys WAIT_FRAMES, 1
+        clear
+        push 7
+        push "band.bmp"
+        sys ENDING_EFFECT, 2
+        clear
+        push 30
+        sys WAIT_FRAMES, 1
+        clear
+        push 8
+        push 0
+        push 0              ; tiles at random
+        sys ENDING_EFFECT, 3
+        clear
+        push 3
+        sys ENDING_CLOSE, 1
+        clear
+        push 40
+        sys WAIT_FRAMES, 1
+        clear
+        push 4
+        sys ENDING_CLOSE, 1
+        clear
+        push 40
+        sys WAIT_FRAMES, 1
         clear
         ; The story's own battle preparation (label 17) follows; the chapter
         ; title stopped the battle side's tasks.
