@@ -836,8 +836,10 @@ survival_menu:
 ; results go out (a heartbeat line, the download, a quake, the push-start
 ; sign); the scene changes by every other transition (white, noise, the
 ; tile dissolve, the diamond tiles), dims, shows a sprite of its own, and
-; dives, logs out and aborts; then the story's own battle preparation
-; (label 17) follows.
+; dives, logs out and aborts; a question, the save point's question and a
+; choice from the context's texts are asked, the ending's other effects
+; play and the rest-time display shows; then the story's own battle
+; preparation (label 17) follows.
 .equ DIAGNOSIS, 8
 .equ HEARTBEAT, 64
 .equ DOWNLOAD, 70
@@ -870,6 +872,8 @@ survival_menu:
 .equ SET_CHOICE, 90
 .equ CHOICE_STORED, 91
 .equ NEXT_STEP, 105         ; the answer of the choice from the context's texts
+.equ REST_TIME, 39
+.equ REST_TIME_CLOSE, 40
 
 .label 22
         push WINDOW
@@ -1137,6 +1141,18 @@ survival_menu:
         sys ENDING_CLOSE, 1
         clear
         push 40
+        sys WAIT_FRAMES, 1
+        clear
+        ; The rest-time display of the whole run's clock, for a while.
+        push 1
+        sys REST_TIME, 1
+        clear
+        push 60
+        sys WAIT_FRAMES, 1
+        clear
+        sys REST_TIME_CLOSE, 0
+        clear
+        push 30
         sys WAIT_FRAMES, 1
         clear
         ; The story's own battle preparation (label 17) follows; the chapter
