@@ -370,7 +370,8 @@ extras:
 ; Between two chapters, reached from the first pass's third answer (or
 ; when the game starts this label): the first chapter's end, the second chapter's title, then the database
 ; terminal with two entries and the exit plate; the entry chosen is kept in
-; variable DB_CHOSEN. The second chapter's sortie (label 21) follows; when
+; variable DB_CHOSEN (after the first, the side window opens twice, with
+; each of its results). The second chapter's sortie (label 21) follows; when
 ; when the first record was the one read, the diagnosis (label 22) and the
 ; story's own battle preparation (label 17) come instead.
 .equ DB_OPEN, 15
@@ -379,6 +380,9 @@ extras:
 .equ DB_CLOSE, 18
 .equ DB_CHOSEN_ENTRY, 19
 .equ DB_PANELS, 20
+.equ DB_SIDE_WINDOW, 21
+.equ DB_SIDE_RESULT_A, 22
+.equ DB_SIDE_RESULT_B, 23
 .equ CHAPTER_TITLE, 68
 .equ CHAPTER_END, 69
 .equ CHAPTER_SCREEN, 86
@@ -438,6 +442,20 @@ extras:
         sys DB_CHOSEN_ENTRY, 0
         sys SET_VAR, 2
         clear
+        ; After the first record the terminal's side window opens twice,
+        ; with its first result and then its second.
+        push DB_CHOSEN
+        sys GET_VAR, 1
+        jnz db_close
+        sys DB_SIDE_WINDOW, 0
+        clear
+        sys DB_SIDE_RESULT_A, 0
+        clear
+        sys DB_SIDE_WINDOW, 0
+        clear
+        sys DB_SIDE_RESULT_B, 0
+        clear
+db_close:
         sys DB_CLOSE, 0
         clear
         ; The first record read leads through the diagnosis (label 22).
