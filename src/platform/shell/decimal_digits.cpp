@@ -11,10 +11,8 @@ int32_t SplitDecimalDigits(int32_t n, int32_t digits[DECIMAL_DIGITS_MAX]) {
 }
 
 int32_t SplitDigitsPadded(int32_t value, int32_t* digits, int32_t count) {
-  int32_t n = 0;
-  for (uint32_t v = value > 0 ? static_cast<uint32_t>(value) : 0; v; v /= 10) {
-    digits[n++] = static_cast<int32_t>(v % 10);
-  }
+  // Unlike SplitDecimalDigits, 0 has no digits of its own: only the padding.
+  int32_t n = value > 0 ? SplitDecimalDigits(value, digits) : 0;
   while (n < count) digits[n++] = 0;
   return n;
 }
