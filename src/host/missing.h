@@ -20,5 +20,8 @@ using MissingRecorder = std::function<void(MissingKind kind, const std::string& 
 // they reach the recorder one at a time.
 void SetMissingRecorder(MissingRecorder recorder);
 void RecordMissing(MissingKind kind, const std::string& what);
+// Whether a recorder is set: a check worth skipping on a drawing path
+// (looking at every glyph drawn) is made only then.
+bool RecordingMissing();
 
 }  // namespace host

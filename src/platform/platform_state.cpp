@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "host/missing.h"
+
 #include "platform/raster/display.h"
 #include "platform/raster/raster.h"
 #include "platform/shell/app.h"
@@ -16,6 +18,8 @@ void ResetPlatformState() {
   ReleaseShellSounds();
   ReleaseSound();
   ReleaseInput();
+  // A recorder a test set must not outlive it.
+  host::SetMissingRecorder({});
   std::memset(KeyboardState, 0, sizeof KeyboardState);
   FadingStream = nullptr;
   ReleaseDisplay();

@@ -238,7 +238,7 @@ void GlyphFont::DrawRaw(const GlyphTarget& target, const char* text, int32_t x, 
     int32_t w = 0, consumed = 0;
     const uint8_t* glyph = Glyph(text, &w, &consumed);
     if (consumed == 0) break;
-    if (Lacks(glyph, height * ((w + 3) / 4), text, consumed)) {
+    if (host::RecordingMissing() && Lacks(glyph, height * ((w + 3) / 4), text, consumed)) {
       host::RecordMissing(host::MISSING_GLYPH, name_ + " " + std::string(text, consumed));
     }
     text += consumed;
