@@ -631,17 +631,19 @@ convert -size 240x24 xc:black -fill '#f0f0f0' -font "$jfont" -pointsize 18 -draw
 convert -size 296x24 xc:black -fill '#40c040' -draw 'rectangle 0,0 7,23' -draw 'rectangle 8,0 15,23' \
   -fill '#0c3010' -draw 'rectangle 16,0 295,23' -fill '#60f060' -font "$jfont" -pointsize 12 \
   -draw "text 120,16 'DOWNLOAD'" -strip PNG24:download.png
-# "resttime.png" (272 x 56): the rest time's digits 0-9 (20 x 28), its colon
-# (8 x 28) and its label (64 x 12), in white and, below, in red for the last
-# thirty seconds.
+# "resttime.png" (192 x 60): the rest time's digits 0-9 (12 x 18), its colon
+# (8 x 18) and its label (64 x 30, the words in its lowest rows, so that it
+# stands below the digits it is drawn over), in white and, below, in red for
+# the last thirty seconds. The display sets its digits 20 px apart from x 500,
+# so a digit wider than 12 px would run past the screen's right edge.
 args=()
 for r in 0 1; do
   c=$([ $r -eq 0 ] && echo '#f0f0f0' || echo '#f04040')
-  for d in $(seq 0 9); do args+=(-fill "$c" -draw "text $((20 * d + 3)),$((28 * r + 24)) '$d'"); done
-  args+=(-fill "$c" -draw "rectangle 202,$((28 * r + 8)) 205,$((28 * r + 11))" -draw "rectangle 202,$((28 * r + 18)) 205,$((28 * r + 21))")
-  args+=(-pointsize 10 -draw "text 210,$((28 * r + 10)) 'REST TIME'" -pointsize 26)
+  for d in $(seq 0 9); do args+=(-fill "$c" -draw "text $((12 * d + 1)),$((30 * r + 16)) '$d'"); done
+  args+=(-fill "$c" -draw "rectangle 122,$((30 * r + 5)) 124,$((30 * r + 7))" -draw "rectangle 122,$((30 * r + 12)) 124,$((30 * r + 14))")
+  args+=(-pointsize 10 -draw "text 130,$((30 * r + 28)) 'REST TIME'" -pointsize 18)
 done
-convert -size 272x56 xc:black -font "$jfont" -pointsize 26 "${args[@]}" -strip PNG24:resttime.png
+convert -size 192x60 xc:black -font "$jfont" -pointsize 18 "${args[@]}" -strip PNG24:resttime.png
 # "voicemessage.png" (96 x 384): for each of the six network events a
 # 64 x 64 tile picture and two 16 x 16 decoration marks beside it.
 args=()

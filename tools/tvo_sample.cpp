@@ -506,9 +506,9 @@ void AddEffectScreens(Add add, const fs::path& media) {
   picture("resttime");
   std::vector<std::vector<AniCellRecord>> rows(2);
   for (int32_t r = 0; r < 2; ++r) {
-    for (int32_t d = 0; d < 10; ++d) rows[r].push_back({20 * d, 28 * r, 20, 28, 0, 0, 0});
-    rows[r].push_back({200, 28 * r, 8, 28, 0, 0, 0});
-    rows[r].push_back({208, 28 * r, 64, 12, 0, 0, 0});
+    for (int32_t d = 0; d < 10; ++d) rows[r].push_back({12 * d, 30 * r, 12, 18, 0, 0, 0});
+    rows[r].push_back({120, 30 * r, 8, 18, 0, 0, 0});
+    rows[r].push_back({128, 30 * r, 64, 30, 0, 0, 0});
   }
   add("Bmp_adv", "RestTime.ani", Layouts("resttime.bmp", rows));
   picture("voicemessage");
